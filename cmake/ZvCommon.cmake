@@ -1,0 +1,36 @@
+# Shared compile settings of the project's targets.
+add_library(zv_options INTERFACE)
+target_compile_options(zv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_compile_definitions(zv_options INTERFACE
+    ZV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    ZV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    ZV_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+    ZV_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
+
+# One precompiled header shared by the libraries (Qt headers dominate build time).
+set(ZV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QDate> <QtCore/QDateTime>
+    <QtCore/QVariant> <QtCore/QHash> <QtCore/QDir> <QtCore/QFile> <QtWidgets/QWidget>
+    <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QLineEdit>
+    <vector> <string> <memory> <optional>)
+
+function(zv_library name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${A_SOURCES})
+    target_link_libraries(${name} PUBLIC zv_options ${A_LIBS})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS})
+endfunction()
+
+# A GoogleTest program run by CTest. Tests get a fresh offscreen display.
+function(zv_test name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${name} PRIVATE zv_options zv_testsupport ${A_LIBS} GTest::gtest)
+    target_precompile_headers(${name} REUSE_FROM zv_testsupport)
+    add_dependencies(${name} zv_template_db)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
+        TIMEOUT 600)
+endfunction()

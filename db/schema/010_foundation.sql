@@ -1,0 +1,11 @@
+/* Configuration of the installation: one row, read through ViewCfg at start. */
+SET SQL DIALECT 1;
+
+CREATE TABLE CFG (
+    ID INTEGER DEFAULT 1 NOT NULL,
+    INSTITUTION VARCHAR(120),
+    NYEAR INTEGER,
+    DDSRATE DOUBLE PRECISION DEFAULT 20,
+    HASLIC SMALLINT DEFAULT 0,
+    CONSTRAINT PK_CFG PRIMARY KEY (ID)
+);

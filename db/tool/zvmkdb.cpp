@@ -1,0 +1,45 @@
+// Creates a database of the system from the scripts of db/:
+//   zvmkdb [--replace] [--kind main|licences|penalty|remote] [--demo] DBFOLDER TARGET.fdb
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "db/schema.h"
+#include "platform/fb/error.h"
+#include "platform/sys/system.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    sys::configureEmbeddedEngine();
+    QStringList args = app.arguments().mid(1);
+    bool replace = false;
+    bool demo = false;
+    QString kind = QStringLiteral("main");
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--replace")) replace = true;
+        else if (args[i] == QLatin1String("--demo")) demo = true;
+        else if (args[i] == QLatin1String("--kind") && i + 1 < args.size()) kind = args[++i];
+        else positional.append(args[i]);
+    }
+    QTextStream err(stderr);
+    if (positional.size() != 2) {
+        err << "usage: zvmkdb [--replace] [--kind main|licences|penalty|remote] [--demo] DBFOLDER TARGET.fdb\n";
+        return 2;
+    }
+    const QString folder = positional[0];
+    QStringList scripts;
+    if (kind == QLatin1String("main")) {
+        scripts = dbschema::mainScripts(folder);
+        if (demo) scripts.append(folder + QStringLiteral("/demo/demo.sql"));
+    } else {
+        scripts.append(folder + QStringLiteral("/external/") + kind + QStringLiteral(".sql"));
+    }
+    try {
+        dbschema::createDatabase(positional[1], QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), scripts,
+                                 replace);
+    } catch (const fb::Error& e) {
+        err << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}

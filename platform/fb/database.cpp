@@ -1,0 +1,86 @@
+#include "platform/fb/database.h"
+
+#include <ibase.h>
+
+#include <type_traits>
+
+#include "platform/fb/codec.h"
+#include "platform/fb/error.h"
+
+static_assert(std::is_same_v<FB_API_HANDLE, fb::Handle>, "handle type of the client library");
+
+namespace fb {
+
+namespace {
+
+void addString(std::string& dpb, char tag, const QByteArray& value) {
+    if (value.size() > 255) throw Error(QStringLiteral("Твърде дълъг параметър на връзката"));
+    dpb.push_back(tag);
+    dpb.push_back(static_cast<char>(value.size()));
+    dpb.append(value.constData(), static_cast<size_t>(value.size()));
+}
+
+std::string buildDpb(const ConnectParams& p, bool forCreate) {
+    std::string dpb;
+    dpb.push_back(isc_dpb_version1);
+    addString(dpb, isc_dpb_user_name, toWin1251(p.user));
+    addString(dpb, isc_dpb_password, toWin1251(p.password));
+    if (!forCreate) addString(dpb, isc_dpb_lc_ctype, p.charset.toLatin1());
+    if (forCreate) {
+        addString(dpb, isc_dpb_set_db_charset, p.charset.toLatin1());
+        dpb.push_back(isc_dpb_sql_dialect);
+        dpb.push_back(4);
+        const int dialect = 1;
+        dpb.append(reinterpret_cast<const char*>(&dialect), 4);
+    }
+    return dpb;
+}
+
+}  // namespace
+
+Database::~Database() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Database::open(const ConnectParams& params) {
+    close();
+    ISC_STATUS_ARRAY status;
+    const std::string dpb = buildDpb(params, false);
+    const QByteArray name = params.database.toLocal8Bit();
+    isc_db_handle h = 0;
+    if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &h,
+                            static_cast<short>(dpb.size()), dpb.data())) {
+        throw Error::fromStatus(status);
+    }
+    handle_ = h;
+    params_ = params;
+}
+
+void Database::close() {
+    if (!handle_) return;
+    ISC_STATUS_ARRAY status;
+    isc_db_handle h = handle_;
+    const ISC_STATUS rc = isc_detach_database(status, &h);
+    handle_ = 0;
+    if (rc) throw Error::fromStatus(status);
+}
+
+void Database::create(const ConnectParams& params, int pageSize) {
+    ISC_STATUS_ARRAY status;
+    std::string dpb = buildDpb(params, true);
+    dpb.push_back(isc_dpb_page_size);
+    dpb.push_back(4);
+    dpb.append(reinterpret_cast<const char*>(&pageSize), 4);
+    const QByteArray name = params.database.toLocal8Bit();
+    isc_db_handle h = 0;
+    if (isc_create_database(status, static_cast<short>(name.size()), name.constData(), &h,
+                            static_cast<short>(dpb.size()), dpb.data(), 0)) {
+        throw Error::fromStatus(status);
+    }
+    isc_detach_database(status, &h);
+}
+
+}  // namespace fb

@@ -1,0 +1,43 @@
+#pragma once
+// One attachment to a Firebird database (main, licences, penalty, or a worker's own).
+
+#include <QString>
+#include <cstdint>
+
+namespace fb {
+
+// A client-library handle (attachment, transaction, statement, blob).
+using Handle = unsigned int;
+
+struct ConnectParams {
+    QString database;  // the connection string: a path, "server:path", ...
+    QString user;
+    QString password;
+    QString charset = QStringLiteral("WIN1251");
+};
+
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens with exactly the user, the password and lc_ctype; no prompt, dialect 1.
+    void open(const ConnectParams& params);
+    void close();
+    bool isConnected() const { return handle_ != 0; }
+    const ConnectParams& params() const { return params_; }
+    int dialect() const { return 1; }
+
+    // Creates a new dialect-1 database with the given default character set and opens it.
+    static void create(const ConnectParams& params, int pageSize = 8192);
+
+    Handle* handlePtr() { return &handle_; }
+
+private:
+    Handle handle_ = 0;  // isc_db_handle
+    ConnectParams params_;
+};
+
+}  // namespace fb

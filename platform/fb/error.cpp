@@ -1,0 +1,50 @@
+#include "platform/fb/error.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+
+namespace fb {
+
+Error::Error(const QString& message, int sqlCode, std::vector<long> gdsCodes)
+    : std::runtime_error(message.toStdString()),
+      message_(message),
+      sqlCode_(sqlCode),
+      gdsCodes_(std::move(gdsCodes)) {}
+
+Error Error::fromStatus(const long* status, const QString& context) {
+    std::vector<long> codes;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        const ISC_STATUS value = *p++;
+        if (kind == isc_arg_gds) codes.push_back(value);
+        if (kind == isc_arg_cstring) ++p;  // length, then pointer
+    }
+    QString text;
+    char buffer[1024];
+    const ISC_STATUS* cursor = status;
+    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        // Server messages arrive in the attachment's character set.
+        text += QString::fromLocal8Bit(buffer);
+    }
+    if (!context.isEmpty()) text = context + QStringLiteral(": ") + text;
+    const int sqlCode = static_cast<int>(isc_sqlcode(status));
+    return Error(text, sqlCode, std::move(codes));
+}
+
+bool Error::hasCode(long gds) const {
+    return std::find(gdsCodes_.begin(), gdsCodes_.end(), gds) != gdsCodes_.end();
+}
+
+namespace {
+bool conflictCodes(const Error& e) { return e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock); }
+}  // namespace
+
+bool Error::isUpdateConflict() const { return !noWait_ && !hasCode(isc_lock_conflict) && conflictCodes(*this); }
+
+bool Error::isLockConflict() const { return hasCode(isc_lock_conflict) || (noWait_ && conflictCodes(*this)); }
+
+bool Error::isUniqueViolation() const { return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup); }
+
+}  // namespace fb

@@ -1,0 +1,39 @@
+#pragma once
+// The one exception type of the data-access layer.
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace fb {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message, int sqlCode = 0, std::vector<long> gdsCodes = {});
+
+    // Builds the error from a client-library status vector.
+    static Error fromStatus(const long* status, const QString& context = QString());
+
+    QString message() const { return message_; }
+    int sqlCode() const { return sqlCode_; }
+    const std::vector<long>& gdsCodes() const { return gdsCodes_; }
+    bool hasCode(long gds) const;
+
+    // Another transaction committed a change of the row after this one started.
+    bool isUpdateConflict() const;
+    // Another, still active transaction holds the row and this one would not wait.
+    bool isLockConflict() const;
+    // The server reports both cases with the same codes; the statement knows whether
+    // its transaction waits, and tells the error so (a no-wait conflict is a lock).
+    void setRaisedWithoutWait(bool noWait) { noWait_ = noWait; }
+    // A primary or unique key would be duplicated.
+    bool isUniqueViolation() const;
+
+private:
+    QString message_;
+    int sqlCode_ = 0;
+    std::vector<long> gdsCodes_;
+    bool noWait_ = false;
+};
+
+}  // namespace fb

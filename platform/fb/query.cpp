@@ -1,0 +1,547 @@
+#include "platform/fb/query.h"
+
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "platform/fb/codec.h"
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/transaction.h"
+
+namespace fb {
+
+QString parseNamedParams(const QString& sql, QStringList* names) {
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {  // literal (dialect 1) or quoted name
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+            if (j < 0) j = n;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char(':') && i + 1 < n &&
+                   (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_') ||
+                             sql.at(j) == QLatin1Char('$')))
+                ++j;
+            names->append(sql.mid(i + 1, j - i - 1).toUpper());
+            out += QLatin1Char('?');
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+constexpr short kDialect = 1;
+
+struct SqldaDeleter {
+    void operator()(XSQLDA* p) const { std::free(p); }
+};
+using SqldaPtr = std::unique_ptr<XSQLDA, SqldaDeleter>;
+
+SqldaPtr allocSqlda(int n) {
+    if (n < 1) n = 1;
+    auto* p = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    p->version = SQLDA_VERSION1;
+    p->sqln = static_cast<short>(n);
+    return SqldaPtr(p);
+}
+
+int baseType(const XSQLVAR& v) { return v.sqltype & ~1; }
+
+ISC_TIMESTAMP encodeDateTime(const QDateTime& dt) {
+    std::tm t{};
+    t.tm_year = dt.date().year() - 1900;
+    t.tm_mon = dt.date().month() - 1;
+    t.tm_mday = dt.date().day();
+    t.tm_hour = dt.time().hour();
+    t.tm_min = dt.time().minute();
+    t.tm_sec = dt.time().second();
+    ISC_TIMESTAMP ts;
+    isc_encode_timestamp(&t, &ts);
+    ts.timestamp_time += static_cast<ISC_TIME>(dt.time().msec() * 10);
+    return ts;
+}
+
+QDateTime decodeTimestamp(const ISC_TIMESTAMP& ts) {
+    std::tm t{};
+    ISC_TIMESTAMP copy = ts;
+    isc_decode_timestamp(&copy, &t);
+    const int msec = static_cast<int>((ts.timestamp_time % 10000) / 10);
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
+                     QTime(t.tm_hour, t.tm_min, t.tm_sec, msec));
+}
+
+QDate decodeDate(ISC_DATE d) {
+    std::tm t{};
+    isc_decode_sql_date(&d, &t);
+    return QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+}
+
+std::int64_t pow10(int n) {
+    std::int64_t r = 1;
+    while (n-- > 0) r *= 10;
+    return r;
+}
+
+}  // namespace
+
+struct Query::Impl {
+    Database& db;
+    isc_stmt_handle stmt = 0;
+    QString parsedSql;
+    QStringList paramOrder;                 // one entry per "?" in order
+    QHash<QString, Value> bindings;         // by upper-cased name
+    SqldaPtr in;
+    SqldaPtr out;
+    std::vector<QByteArray> inBuffers;
+    std::vector<short> inNulls;
+    std::vector<QByteArray> outBuffers;
+    std::vector<short> outNulls;
+    QHash<QString, int> columnIndex;        // upper-cased alias -> index
+    QStringList columns;
+    int stmtType = 0;
+    bool cursorOpen = false;
+    bool rowValid = false;
+    bool singleRowPending = false;  // the one row of a procedure call, not yet taken by next()
+    std::vector<Value> row;
+
+    explicit Impl(Database& d) : db(d) {}
+    ~Impl() {
+        if (stmt) {
+            ISC_STATUS_ARRAY status;
+            isc_dsql_free_statement(status, &stmt, DSQL_drop);
+        }
+    }
+};
+
+Query::Query(Transaction& tr, const QString& sql) : tr_(tr), sql_(sql), d_(std::make_unique<Impl>(tr.database())) {
+    d_->parsedSql = parseNamedParams(sql, &d_->paramOrder);
+}
+
+Query::~Query() = default;
+
+Query& Query::bind(const QString& name, const Value& value) {
+    const QString key = name.toUpper();
+    if (!d_->paramOrder.contains(key))
+        throw Error(QStringLiteral("Няма параметър %1 в заявката: %2").arg(name, sql_));
+    d_->bindings.insert(key, value);
+    return *this;
+}
+
+void Query::clearBindings() { d_->bindings.clear(); }
+
+QStringList Query::paramNames() const {
+    QStringList unique;
+    for (const QString& n : d_->paramOrder)
+        if (!unique.contains(n)) unique.append(n);
+    return unique;
+}
+
+bool Query::isOpen() const { return d_->cursorOpen; }
+bool Query::hasRow() const { return d_->rowValid; }
+
+void Query::close() {
+    if (d_->cursorOpen) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &d_->stmt, DSQL_close);
+        d_->cursorOpen = false;
+    }
+    d_->rowValid = false;
+    d_->singleRowPending = false;
+}
+
+namespace {
+
+// Allocates the statement, prepares it and describes its columns and parameters.
+void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_allocate_statement(status, d->db.handlePtr(), &d->stmt)) throw Error::fromStatus(status);
+    const QByteArray text = toWin1251(d->parsedSql);
+    d->out = allocSqlda(20);
+    if (isc_dsql_prepare(status, tr.handlePtr(), &d->stmt, 0, text.constData(), kDialect, d->out.get())) {
+        Error e = Error::fromStatus(status);
+        isc_dsql_free_statement(status, &d->stmt, DSQL_drop);
+        d->stmt = 0;
+        throw Error(e.message() + QStringLiteral("\n") + sql, e.sqlCode(), e.gdsCodes());
+    }
+    if (d->out->sqld > d->out->sqln) {
+        const int n = d->out->sqld;
+        d->out = allocSqlda(n);
+        if (isc_dsql_describe(status, &d->stmt, kDialect, d->out.get())) throw Error::fromStatus(status);
+    }
+    d->in = allocSqlda(static_cast<int>(d->paramOrder.size()));
+    if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get())) throw Error::fromStatus(status);
+    if (d->in->sqld > d->in->sqln) {
+        const int n = d->in->sqld;
+        d->in = allocSqlda(n);
+        if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get())) throw Error::fromStatus(status);
+    }
+    if (d->in->sqld != d->paramOrder.size())
+        throw Error(QStringLiteral("Параметрите на заявката не съвпадат: %1").arg(sql));
+
+    const char item = isc_info_sql_stmt_type;
+    char info[16];
+    if (isc_dsql_sql_info(status, &d->stmt, 1, &item, sizeof info, info)) throw Error::fromStatus(status);
+    const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+    d->stmtType = static_cast<int>(isc_vax_integer(info + 3, len));
+
+    // Output buffers: each column gets its own storage and null indicator.
+    const int nOut = d->out->sqld;
+    d->outBuffers.assign(nOut, QByteArray());
+    d->outNulls.assign(nOut, 0);
+    d->columns.clear();
+    d->columnIndex.clear();
+    for (int i = 0; i < nOut; ++i) {
+        XSQLVAR& v = d->out->sqlvar[i];
+        int size = v.sqllen;
+        if (baseType(v) == SQL_VARYING) size += 2;
+        d->outBuffers[i].fill('\0', size + 8);
+        v.sqldata = d->outBuffers[i].data();
+        v.sqlind = &d->outNulls[i];
+        v.sqltype |= 1;
+        const QString alias = QString::fromLatin1(v.aliasname, v.aliasname_length).trimmed();
+        d->columns.append(alias);
+        if (!d->columnIndex.contains(alias.toUpper())) d->columnIndex.insert(alias.toUpper(), i);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+QString readBlobText(Query::Impl* d, Transaction& tr, ISC_QUAD id) {
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    if (isc_open_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr))
+        throw Error::fromStatus(status);
+    QByteArray bytes;
+    char segment[8192];
+    unsigned short got = 0;
+    for (;;) {
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);
+        if (rc == 0 || status[1] == isc_segment) {
+            bytes.append(segment, got);
+            continue;
+        }
+        if (status[1] == isc_segstr_eof) break;
+        Error e = Error::fromStatus(status);
+        isc_close_blob(status, &blob);
+        throw e;
+    }
+    isc_close_blob(status, &blob);
+    return fromWin1251(bytes);
+}
+
+ISC_QUAD writeBlob(Query::Impl* d, Transaction& tr, const QByteArray& bytes) {
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    if (isc_create_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr))
+        throw Error::fromStatus(status);
+    for (qsizetype off = 0; off < bytes.size(); off += 32000) {
+        const auto len = static_cast<unsigned short>(std::min<qsizetype>(32000, bytes.size() - off));
+        if (isc_put_segment(status, &blob, len, bytes.constData() + off)) {
+            Error e = Error::fromStatus(status);
+            isc_cancel_blob(status, &blob);
+            throw e;
+        }
+    }
+    if (isc_close_blob(status, &blob)) throw Error::fromStatus(status);
+    return id;
+}
+
+// Each parameter is sent in the type of the value; the server converts it to the
+// column's type, as it would a literal.
+void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
+    XSQLVAR& v = d->in->sqlvar[i];
+    QByteArray& buf = d->inBuffers[i];
+    d->inNulls[i] = 0;
+    v.sqlind = &d->inNulls[i];
+    if (value.isNull()) {
+        d->inNulls[i] = -1;
+        if (baseType(v) == SQL_NULL) v.sqltype = SQL_TEXT | 1;
+        v.sqltype |= 1;
+        buf.fill('\0', std::max<int>(v.sqllen, 8) + 2);
+        v.sqldata = buf.data();
+        return;
+    }
+    const int described = baseType(v);
+    if (described == SQL_BLOB) {
+        const QByteArray bytes =
+            value.type() == Value::Type::Bytes ? value.toBytes() : toWin1251(value.toString());
+        const ISC_QUAD id = writeBlob(d, tr, bytes);
+        buf = QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
+        v.sqltype = SQL_BLOB | 1;
+        v.sqllen = sizeof(ISC_QUAD);
+        v.sqldata = buf.data();
+        return;
+    }
+    switch (value.type()) {
+        case Value::Type::Int: {
+            const std::int64_t x = value.toInt64();
+            buf = QByteArray(reinterpret_cast<const char*>(&x), sizeof x);
+            v.sqltype = SQL_INT64 | 1;
+            v.sqlscale = 0;
+            v.sqllen = sizeof x;
+            break;
+        }
+        case Value::Type::Double: {
+            const double x = value.toDouble();
+            buf = QByteArray(reinterpret_cast<const char*>(&x), sizeof x);
+            v.sqltype = SQL_DOUBLE | 1;
+            v.sqlscale = 0;
+            v.sqllen = sizeof x;
+            break;
+        }
+        case Value::Type::Date:
+        case Value::Type::DateTime: {
+            const ISC_TIMESTAMP ts = encodeDateTime(value.toDateTime());
+            buf = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
+            v.sqltype = SQL_TIMESTAMP | 1;
+            v.sqlscale = 0;
+            v.sqllen = sizeof ts;
+            break;
+        }
+        case Value::Type::Text:
+        case Value::Type::Bytes:
+        default: {
+            buf = value.type() == Value::Type::Bytes ? value.toBytes() : toWin1251(value.toString());
+            if (buf.size() > 32765) throw Error(QStringLiteral("Твърде дълъг текст за параметър"));
+            if (described != SQL_TEXT && described != SQL_VARYING) v.sqlsubtype = 52;  // WIN1251
+            v.sqltype = SQL_TEXT | 1;
+            v.sqlscale = 0;
+            v.sqllen = static_cast<short>(buf.size());
+            if (buf.isEmpty()) buf.fill('\0', 1), v.sqllen = 0;
+            break;
+        }
+    }
+    v.sqldata = buf.data();
+}
+
+Value readColumn(Query::Impl* d, Transaction& tr, int i) {
+    const XSQLVAR& v = d->out->sqlvar[i];
+    if ((v.sqltype & 1) && *v.sqlind < 0) return Value();
+    const char* p = v.sqldata;
+    const auto scaled = [&](std::int64_t raw) -> Value {
+        if (v.sqlscale == 0) return Value(static_cast<long long>(raw));
+        return Value(static_cast<double>(raw) / static_cast<double>(pow10(-v.sqlscale)));
+    };
+    switch (baseType(v)) {
+        case SQL_TEXT: {
+            // Fixed-length text arrives padded; the character set decides the byte width.
+            return Value(fromWin1251(p, v.sqllen));
+        }
+        case SQL_VARYING: {
+            short len;
+            std::memcpy(&len, p, 2);
+            return Value(fromWin1251(p + 2, len));
+        }
+        case SQL_SHORT: {
+            short x;
+            std::memcpy(&x, p, sizeof x);
+            return scaled(x);
+        }
+        case SQL_LONG: {
+            ISC_LONG x;
+            std::memcpy(&x, p, sizeof x);
+            return scaled(x);
+        }
+        case SQL_INT64: {
+            ISC_INT64 x;
+            std::memcpy(&x, p, sizeof x);
+            return scaled(x);
+        }
+        case SQL_FLOAT: {
+            float x;
+            std::memcpy(&x, p, sizeof x);
+            return Value(static_cast<double>(x));
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double x;
+            std::memcpy(&x, p, sizeof x);
+            return Value(x);
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, p, sizeof ts);
+            return Value(decodeTimestamp(ts));
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, sizeof x);
+            return Value(decodeDate(x));
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, sizeof x);
+            return Value(QTime::fromMSecsSinceStartOfDay(static_cast<int>(x / 10)).toString(QStringLiteral("hh:mm:ss")));
+        }
+        case SQL_BOOLEAN: return Value(static_cast<int>(*p ? 1 : 0));
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            return Value(readBlobText(d, tr, id));
+        }
+        default: return Value();
+    }
+}
+
+void loadRow(Query::Impl* d, Transaction& tr) {
+    const int n = d->out->sqld;
+    d->row.resize(n);
+    for (int i = 0; i < n; ++i) d->row[i] = readColumn(d, tr, i);
+    d->rowValid = true;
+}
+
+}  // namespace
+
+namespace {
+Error statementError(const ISC_STATUS* status, Transaction& tr) {
+    Error e = Error::fromStatus(status);
+    e.setRaisedWithoutWait(tr.isolation() == Isolation::ReadCommittedNoWait);
+    return e;
+}
+}  // namespace
+
+void Query::exec() {
+    if (!tr_.isActive()) throw Error(QStringLiteral("Транзакцията не е активна: %1").arg(sql_));
+    close();
+    if (!d_->stmt) prepareImpl(d_.get(), tr_, sql_);
+    const int nIn = d_->in->sqld;
+    d_->inBuffers.assign(nIn, QByteArray());
+    d_->inNulls.assign(nIn, 0);
+    for (int i = 0; i < nIn; ++i) {
+        const QString& name = d_->paramOrder.at(i);
+        const auto it = d_->bindings.constFind(name);
+        if (it == d_->bindings.constEnd())
+            throw Error(QStringLiteral("Не е зададена стойност на параметър %1: %2").arg(name, sql_));
+        setParam(d_.get(), tr_, i, it.value());
+    }
+    ISC_STATUS_ARRAY status;
+    XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;
+    const bool isSelect = d_->stmtType == isc_info_sql_stmt_select ||
+                          d_->stmtType == isc_info_sql_stmt_select_for_upd;
+    if (isSelect) {
+        if (isc_dsql_execute(status, tr_.handlePtr(), &d_->stmt, kDialect, in)) throw statementError(status, tr_);
+        d_->cursorOpen = true;
+        return;
+    }
+    XSQLDA* out = d_->out->sqld > 0 ? d_->out.get() : nullptr;
+    if (isc_dsql_execute2(status, tr_.handlePtr(), &d_->stmt, kDialect, in, out))
+        throw statementError(status, tr_);
+    if (out) {
+        loadRow(d_.get(), tr_);
+        d_->singleRowPending = true;
+    }
+}
+
+bool Query::next() {
+    if (!d_->cursorOpen) {
+        // A procedure call or RETURNING gives its single row once.
+        if (d_->singleRowPending) {
+            d_->singleRowPending = false;
+            return true;
+        }
+        d_->rowValid = false;
+        return false;
+    }
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS rc = isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get());
+    if (rc == 100) {
+        close();
+        return false;
+    }
+    if (rc) {
+        Error e = statementError(status, tr_);
+        close();
+        throw e;
+    }
+    loadRow(d_.get(), tr_);
+    return true;
+}
+
+Value Query::value(const QString& column) const {
+    const auto it = d_->columnIndex.constFind(column.toUpper());
+    if (it == d_->columnIndex.constEnd())
+        throw Error(QStringLiteral("Няма колона %1 в резултата на: %2").arg(column, sql_));
+    return value(it.value());
+}
+
+Value Query::value(int index) const {
+    if (!d_->rowValid) throw Error(QStringLiteral("Няма текущ ред: %1").arg(sql_));
+    if (index < 0 || index >= static_cast<int>(d_->row.size()))
+        throw Error(QStringLiteral("Няма колона %1: %2").arg(index).arg(sql_));
+    return d_->row[static_cast<size_t>(index)];
+}
+
+bool Query::hasColumn(const QString& column) const {
+    return d_->columnIndex.contains(column.toUpper());
+}
+
+int Query::columnCount() const { return static_cast<int>(d_->columns.size()); }
+QString Query::columnName(int index) const { return d_->columns.value(index); }
+QStringList Query::columnNames() const { return d_->columns; }
+
+int Query::rowsAffected() const {
+    if (!d_->stmt) return 0;
+    ISC_STATUS_ARRAY status;
+    const char item = isc_info_sql_records;
+    char info[64];
+    if (isc_dsql_sql_info(status, &d_->stmt, 1, &item, sizeof info, info)) return 0;
+    if (info[0] != isc_info_sql_records) return 0;
+    int total = 0;
+    const char* p = info + 3;
+    while (*p != isc_info_end) {
+        const char kind = *p++;
+        const short len = static_cast<short>(isc_vax_integer(p, 2));
+        p += 2;
+        const int count = static_cast<int>(isc_vax_integer(p, len));
+        p += len;
+        if (kind == isc_info_req_insert_count || kind == isc_info_req_update_count ||
+            kind == isc_info_req_delete_count)
+            total += count;
+    }
+    return total;
+}
+
+Value Query::scalar() {
+    exec();
+    if (!next()) return Value();
+    Value v = value(0);
+    close();
+    return v;
+}
+
+}  // namespace fb

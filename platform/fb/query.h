@@ -1,0 +1,66 @@
+#pragma once
+// A statement with named parameters (":NAME", the same name may appear more than once).
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/fb/value.h"
+
+namespace fb {
+
+class Transaction;
+
+class Query {
+public:
+    Query(Transaction& tr, const QString& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Parameters keep their value across executions until set again.
+    Query& bind(const QString& name, const Value& value);
+    Query& bindNull(const QString& name) { return bind(name, Value()); }
+    void clearBindings();
+    QStringList paramNames() const;
+
+    // Runs the statement. A select opens its cursor (read rows with next()); an
+    // executable procedure or a statement with RETURNING has its one row at once.
+    void exec();
+    bool next();
+    void close();
+    bool isOpen() const;
+    bool hasRow() const;
+
+    // Columns are found by name without regard to case.
+    Value value(const QString& column) const;
+    Value value(int index) const;
+    Value operator[](const QString& column) const { return value(column); }
+    bool hasColumn(const QString& column) const;
+    int columnCount() const;
+    QString columnName(int index) const;
+    QStringList columnNames() const;
+
+    // Rows changed by the last insert, update or delete.
+    int rowsAffected() const;
+
+    // Convenience: exec() and the first row's first column (null when there is no row).
+    Value scalar();
+
+    Transaction& transaction() { return tr_; }
+    const QString& sql() const { return sql_; }
+
+    struct Impl;
+
+private:
+    Transaction& tr_;
+    QString sql_;
+    std::unique_ptr<Impl> d_;
+};
+
+// Replaces ":NAME" markers outside literals and comments by "?", giving the names in order.
+QString parseNamedParams(const QString& sql, QStringList* names);
+
+}  // namespace fb

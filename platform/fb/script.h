@@ -1,0 +1,35 @@
+#pragma once
+// Runs SQL script text the way the command-line tool does: "SET TERM" changes the
+// terminator, "COMMIT" commits, and each DDL statement is committed at once.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace fb {
+
+class Database;
+
+struct ScriptStatement {
+    QString text;
+    int line = 0;  // first line of the statement in the script
+};
+
+// Splits a script into statements (comments and "SET TERM" handled, literals kept whole).
+QList<ScriptStatement> splitScript(const QString& script);
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(Database& db) : db_(db) {}
+    // Called before each statement; returning false stops the run.
+    std::function<bool(const ScriptStatement&)> onStatement;
+
+    // Runs the whole script; on an error rolls back the open work and raises fb::Error
+    // naming the script line.
+    void run(const QString& script, const QString& scriptName = QString());
+
+private:
+    Database& db_;
+};
+
+}  // namespace fb

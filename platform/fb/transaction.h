@@ -1,0 +1,64 @@
+#pragma once
+// A transaction of one attachment, with its own parameters.
+
+#include "platform/fb/database.h"
+
+namespace fb {
+
+
+
+enum class Isolation {
+    Snapshot,              // the server's default: concurrency, wait
+    ReadCommitted,         // read_committed, rec_version, wait
+    ReadCommittedNoWait,   // read_committed, rec_version, nowait
+};
+
+class Transaction {
+public:
+    Transaction(Database& db, Isolation isolation = Isolation::Snapshot);
+    ~Transaction();  // rolls back when still active
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void start();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    bool isActive() const { return handle_ != 0; }
+    // Starts the transaction when it is not active (the common "start when not active").
+    void ensureStarted() {
+        if (!isActive()) start();
+    }
+    // Commits when active; the reading services do this before reopening a query.
+    void commitIfActive() {
+        if (isActive()) commit();
+    }
+
+    Database& database() { return db_; }
+    Isolation isolation() const { return isolation_; }
+    Handle* handlePtr() { return &handle_; }
+
+private:
+    Database& db_;
+    Isolation isolation_;
+    Handle handle_ = 0;  // isc_tr_handle
+};
+
+// Starts the transaction when needed and rolls it back on every path that did not commit.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Transaction& tr) : tr_(tr) { tr_.ensureStarted(); }
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    void commit();
+    void rollback();
+    Transaction& transaction() { return tr_; }
+
+private:
+    Transaction& tr_;
+    bool done_ = false;
+};
+
+}  // namespace fb

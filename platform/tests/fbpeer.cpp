@@ -1,0 +1,31 @@
+// A second process for the shared-access test: opens a database, inserts a row
+// into T_PEER with the given value, commits, and reports the row count.
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) return 2;
+    try {
+        fb::Database db;
+        db.open({QString::fromLocal8Bit(argv[1]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+        fb::Transaction tr(db);
+        tr.start();
+        fb::Query ins(tr, QStringLiteral("insert into T_PEER (V) values (:v)"));
+        ins.bind(QStringLiteral("v"), QString::fromLocal8Bit(argv[2]).toInt()).exec();
+        tr.commit();
+        tr.start();
+        fb::Query cnt(tr, QStringLiteral("select count(*) from T_PEER"));
+        QTextStream(stdout) << cnt.scalar().toInt() << "\n";
+        tr.commit();
+    } catch (const fb::Error& e) {
+        QTextStream(stderr) << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,52 @@
+#include "tests/support/testsupport.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace testsupport {
+
+QString scratchDir() {
+    static const QString dir = [] {
+        QString base = qEnvironmentVariable("ZV_TEST_TMP");
+        if (base.isEmpty()) base = QDir::tempPath() + QStringLiteral("/zvtests");
+        const QString d = base + QStringLiteral("/") + QFileInfo(QFile::decodeName(program_invocation_name)).fileName() +
+                          QStringLiteral("-") + QString::number(getpid());
+        QDir(d).removeRecursively();
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir;
+}
+
+namespace {
+QString copyTemplate(const QString& templ, const QString& name) {
+    static int counter = 0;
+    const QString target = scratchDir() + QStringLiteral("/%1-%2.fdb").arg(name).arg(++counter);
+    QFile::remove(target);
+    if (!QFile::copy(templ, target))
+        throw std::runtime_error(("cannot copy the template database " + templ).toStdString());
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return target;
+}
+}  // namespace
+
+QString freshDatabase(const QString& name) { return copyTemplate(QStringLiteral(ZV_TEMPLATE_DB), name); }
+
+QString freshExternalDatabase(const QString& kind) {
+    return copyTemplate(QFileInfo(QStringLiteral(ZV_TEMPLATE_DB)).path() + QStringLiteral("/") + kind +
+                            QStringLiteral(".fdb"),
+                        kind);
+}
+
+fb::ConnectParams connectParams(const QString& path) {
+    return fb::ConnectParams{path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
+}
+
+QString dbSourceFolder() { return QStringLiteral(ZV_SOURCE_DIR "/db"); }
+QString binFolder() { return QStringLiteral(ZV_BIN_DIR); }
+
+}  // namespace testsupport

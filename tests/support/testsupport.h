@@ -1,0 +1,26 @@
+#pragma once
+// Fixtures shared by the test programs: fresh databases copied from the template
+// that the build creates from db/, and a scratch folder per test program.
+
+#include <QString>
+
+#include "platform/fb/database.h"
+
+namespace testsupport {
+
+// A scratch folder of this test program, emptied at start.
+QString scratchDir();
+
+// A fresh main database (a copy of the template built from db/schema) in the scratch
+// folder; each call gives a new file.
+QString freshDatabase(const QString& name = QStringLiteral("main"));
+// A fresh external database: "licences", "penalty" or "remote".
+QString freshExternalDatabase(const QString& kind);
+
+fb::ConnectParams connectParams(const QString& path);
+
+// The source tree's db/ folder and the build's program folder.
+QString dbSourceFolder();
+QString binFolder();
+
+}  // namespace testsupport
