@@ -34,3 +34,17 @@ function(zv_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
         TIMEOUT 600)
 endfunction()
+
+# A subsystem folder: its *.cpp form the library zv_<name>, its tests/test_*.cpp the
+# test program test_<name>. Nothing is created while the folder has no sources.
+function(zv_subsystem name)
+    cmake_parse_arguments(A "" "" "LIBS;TEST_LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        zv_library(zv_${name} SOURCES ${sources} LIBS ${A_LIBS})
+    endif()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.cpp)
+    if(tests AND sources)
+        zv_test(test_${name} SOURCES ${tests} LIBS zv_${name} ${A_TEST_LIBS})
+    endif()
+endfunction()

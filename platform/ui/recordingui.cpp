@@ -1,5 +1,7 @@
 #include "platform/ui/recordingui.h"
 
+#include <QDialog>
+
 namespace ui {
 
 Answer RecordingUi::message(const MessageRequest& r) {
@@ -26,6 +28,14 @@ QString RecordingUi::saveFileName(const FileRequest& r) { return openFileName(r)
 bool RecordingUi::openDocument(const QString& path) {
     openedDocuments.append(path);
     return true;
+}
+
+int RecordingUi::execDialog(QDialog& dialog) {
+    shownDialogs.append(dialog.windowTitle());
+    if (dialogHandlers.empty()) return QDialog::Rejected;
+    auto handler = std::move(dialogHandlers.front());
+    dialogHandlers.pop_front();
+    return handler(dialog);
 }
 
 QStringList RecordingUi::texts() const {

@@ -25,11 +25,16 @@ public:
     QStringList openedDocuments;
     // Called for each message before it is answered (a test may act on the window here).
     std::function<void(const Shown&)> onMessage;
+    // Handlers for modal windows, taken in order: each gets the window (not yet shown),
+    // may fill and press it, and returns its result. With none left a window is rejected.
+    std::deque<std::function<int(QDialog&)>> dialogHandlers;
+    QStringList shownDialogs;  // window titles, in order
 
     Answer message(const MessageRequest& request) override;
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     bool openDocument(const QString& path) override;
+    int execDialog(QDialog& dialog) override;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
     QStringList texts() const;

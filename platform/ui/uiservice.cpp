@@ -88,4 +88,8 @@ bool WidgetUiService::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+int WidgetUiService::execDialog(QDialog& dialog) { return dialog.exec(); }
+
+int execDialog(QDialog& dialog) { return UiService::instance().execDialog(dialog); }
+
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QWidget;
+class QDialog;
 
 namespace ui {
 
@@ -40,6 +41,9 @@ public:
     virtual QString saveFileName(const FileRequest& request) = 0;
     // Opens a file with the system's default application (the desktop's opener).
     virtual bool openDocument(const QString& path) = 0;
+    // Shows a window modally and returns its result (QDialog::Accepted / Rejected).
+    // Every modal window of the programs is shown through here.
+    virtual int execDialog(QDialog& dialog) = 0;
 
     static UiService& instance();
     // Installs a replacement (tests); returns the previous one. Null restores the default.
@@ -53,6 +57,10 @@ public:
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
     bool openDocument(const QString& path) override;
+    int execDialog(QDialog& dialog) override;
 };
+
+// Shorthand for UiService::instance().execDialog(dialog).
+int execDialog(QDialog& dialog);
 
 }  // namespace ui

@@ -1,0 +1,53 @@
+#include "foundation/startup.h"
+
+#include <QApplication>
+#include <memory>
+#include <vector>
+
+#include "foundation/application.h"
+#include "foundation/datam.h"
+#include "foundation/frmmainf.h"
+#include "foundation/frmsplash.h"
+#include "foundation/messages.h"
+#include "platform/sys/system.h"
+
+namespace {
+std::vector<std::pair<void (*)(), void (*)()>>& longLived() {
+    static std::vector<std::pair<void (*)(), void (*)()>> list;
+    return list;
+}
+}  // namespace
+
+void RegisterLongLivedWindow(void (*create)(), void (*destroy)()) { longLived().push_back({create, destroy}); }
+
+int RunDeskProgram() {
+    sys::InstanceLock instance(QStringLiteral("zor_van_mtx"));
+    if (!instance.acquired()) {
+        CaptionedInfoBox(QStringLiteral("Zorvan"), QStringLiteral("Вече съм стартирано"));
+        return 0;
+    }
+    // The program keeps "." and "dd.MM.yyyy" itself, whatever the user's locale says.
+    QLocale::setDefault(QLocale::c());
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->show();
+    QApplication::processEvents();
+    QApplication::setApplicationDisplayName(QString());
+    QApplication::setApplicationName(kAppTitle);
+
+    auto datam = std::make_unique<TDatam>();
+    std::unique_ptr<TfrmMainf> mainWindow;
+    int rc = 0;
+    if (!AppTerminated()) {
+        mainWindow = std::make_unique<TfrmMainf>();
+        for (auto& w : longLived()) w.first();
+        splash.reset();
+        mainWindow->show();
+        if (!AppTerminated()) rc = QApplication::exec();
+        for (auto it = longLived().rbegin(); it != longLived().rend(); ++it) it->second();
+    }
+    splash.reset();
+    mainWindow.reset();
+    datam.reset();
+    return rc;
+}

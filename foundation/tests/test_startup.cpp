@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include "foundation/application.h"
+#include "foundation/datam.h"
+#include "foundation/frmdbreg.h"
+#include "foundation/frmmainf.h"
+#include "foundation/inifile.h"
+#include "foundation/startup.h"
+#include "foundation/ulog.h"
+#include "platform/fb/database.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+#include "platform/sys/system.h"
+#include "platform/ui/recordingui.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+QString readLog(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+// A program folder with a settings file pointing at a database.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAppTerminated();
+        folder = testsupport::scratchDir() + QStringLiteral("/prog-") +
+                 QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        sys::setProgramFolder(folder);
+        logPath = folder + QStringLiteral("/Selvaro.log");
+    }
+    void TearDown() override {
+        sys::setProgramFolder(QString());
+        ResetAppTerminated();
+        SetLogFileName(QString());
+    }
+    void writeIni(const QString& dbPath) {
+        IniFile ini;
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"), logPath);
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), dbPath);
+        ini.writeInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol"), -1);
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+        ASSERT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
+    }
+    QString databaseWithConfig() {
+        const QString path = testsupport::freshDatabase();
+        fb::Database db;
+        db.open(testsupport::connectParams(path));
+        fb::Transaction tr(db);
+        tr.start();
+        fb::Query(tr, QStringLiteral("insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values "
+                                     "(:i, :y, 20, 1)"))
+            .bind(QStringLiteral("i"), QStringLiteral("Община Тест"))
+            .bind(QStringLiteral("y"), 2026)
+            .exec();
+        tr.commit();
+        return path;
+    }
+    QString folder;
+    QString logPath;
+};
+
+TEST_F(StartupTest, GoodStartLogsAndLoadsTheConfiguration) {
+    writeIni(databaseWithConfig());
+    ui::ScopedRecordingUi rec;
+    {
+        TDatam datam;
+        EXPECT_FALSE(AppTerminated());
+        EXPECT_TRUE(datam.db.isConnected());
+        EXPECT_EQ(WorkYear, 2026);
+        EXPECT_EQ(WorkYearFirstDay, QDate(2026, 1, 1));
+        EXPECT_EQ(WorkYearLastDay, QDate(2026, 12, 31));
+        EXPECT_TRUE(CfgHasLic);
+        EXPECT_TRUE(InstitutionHeader.startsWith(QStringLiteral("Община Тест ")));
+    }
+    EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+    const QString log = readLog(logPath);
+    EXPECT_TRUE(log.contains(QStringLiteral(" | Params readed from ") + folder + QStringLiteral("/Selvaro.ini\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" | DB Opening...\r\n")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
+    EXPECT_FALSE(log.contains(QStringLiteral("masterkey")));
+}
+
+TEST_F(StartupTest, MissingSettingsFileEndsAfterOfferingTheDialog) {
+    ui::ScopedRecordingUi rec;
+    {
+        TDatam datam;
+        EXPECT_TRUE(AppTerminated());
+        EXPECT_FALSE(datam.db.isConnected());
+    }
+    ASSERT_GE(rec->messages.size(), 2);
+    EXPECT_EQ(rec->messages[0].caption, QStringLiteral("Изключителна грешка"));
+    EXPECT_EQ(rec->messages[0].text, QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
+    EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Регистрация на база данни")});
+    EXPECT_EQ(rec->messages.last().text, QStringLiteral("Моля стартирайте програмата отново"));
+    // The connection step's failure path writes a new settings file.
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Selvaro.ini")));
+    EXPECT_FALSE(readLog(logPath).contains(QStringLiteral("Disconneted")));
+}
+
+TEST_F(StartupTest, WrongDatabasePathLogsOffersDialogAndRewritesSettings) {
+    writeIni(folder + QStringLiteral("/nosuch.fdb"));
+    ui::ScopedRecordingUi rec;
+    rec->dialogHandlers.push_back([](QDialog& d) {
+        auto& dlg = static_cast<TfrmDBRegF&>(d);
+        dlg.edDatabase->setText(QStringLiteral("/data/new.fdb"));
+        dlg.btnOk->click();
+        return dlg.result();
+    });
+    {
+        TDatam datam;
+        EXPECT_TRUE(AppTerminated());
+    }
+    EXPECT_EQ(rec->messages.last().text, QStringLiteral("Моля стартирайте програмата отново"));
+    EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Финансово счетоводна информационна система"));
+    const QString log = readLog(logPath);
+    EXPECT_TRUE(log.contains(QStringLiteral(" | DB Opening...\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" | DB connecting failed ")));
+    IniFile ini(folder + QStringLiteral("/Selvaro.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SELVARO"), QStringLiteral("database_name")), QStringLiteral("/data/new.fdb"));
+}
+
+TEST_F(StartupTest, SecondStartIsRefused) {
+    sys::InstanceLock first(QStringLiteral("zor_van_mtx"));
+    ASSERT_TRUE(first.acquired());
+    ui::ScopedRecordingUi rec;
+    EXPECT_EQ(RunDeskProgram(), 0);
+    ASSERT_EQ(rec->messages.size(), 1);
+    EXPECT_EQ(rec->messages[0].caption, QStringLiteral("Zorvan"));
+    EXPECT_EQ(rec->messages[0].text, QStringLiteral("Вече съм стартирано"));
+    EXPECT_EQ(rec->messages[0].icon, ui::Icon::Information);
+    EXPECT_FALSE(QFile::exists(logPath));  // it touched neither settings nor database
+}
+
+TEST_F(StartupTest, WholeRunShowsTheMainWindowAndShutsDownInOrder) {
+    writeIni(databaseWithConfig());
+    ui::ScopedRecordingUi rec;
+    QString status1;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TfrmMainf*>(w)) {
+                status1 = m->StatusPanels[1]->text();
+                m->close();
+            }
+    });
+    EXPECT_EQ(RunDeskProgram(), 0);
+    EXPECT_EQ(status1, QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_TRUE(readLog(logPath).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
+    EXPECT_EQ(RemotePenaltyIniPath, folder + QStringLiteral("/RemotePenalty.ini"));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds the project into build/ (targets as arguments; all by default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if (($#)); then
+    cmake --build build --target "$@"
+else
+    cmake --build build
+fi
