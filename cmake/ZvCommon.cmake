@@ -27,7 +27,7 @@ function(zv_test name)
     add_executable(${name} ${A_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE zv_options zv_testsupport ${A_LIBS} GTest::gtest)
-    target_precompile_headers(${name} REUSE_FROM zv_testsupport)
+    target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS} <gtest/gtest.h>)
     add_dependencies(${name} zv_template_db)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
