@@ -69,6 +69,7 @@ TDatam::~TDatam() {
 }
 
 void TDatam::closeAll() {
+    writeNumbers_.reset();
     for (fb::Transaction* t : {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna,
                                &trCfgLicEx, &trMend, &trVidNaAutoNum, &trGetDate, &IBTransactionlic, &trLic_read}) {
         try {
@@ -88,6 +89,7 @@ void TDatam::closeAll() {
 
 void TDatam::ConnectDatabase() {
     QMutexLocker guard(&SettingsLock());
+    writeNumbers_.reset();
     if (db.isConnected()) {
         for (fb::Transaction* t : {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna,
                                    &trCfgLicEx, &trMend, &trVidNaAutoNum, &trGetDate})

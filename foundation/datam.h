@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "foundation/numbering.h"
 #include "foundation/settings.h"
 #include "platform/fb/database.h"
 #include "platform/fb/transaction.h"
@@ -99,12 +100,55 @@ public:
     void ReadColourOptions();
     void WriteColourOptions();
 
+    // Today on the database server.
+    QDate ServerDate();
+    // The month (1..12) of the year is not closed.
+    bool IsMonthOpen(int month, int year);
+    void GetVidNaRights(int code, int& hasUserRights, QString& enabledUsers);
+    // The employee may work with the kind of rent relation.
+    bool UserMayUseVidNa(int code, int employeeId);
+    // The next contract number of an automatically numbered kind (empty when it is not).
+    void NextVidNaAutoNumber(int code, QString& number);
+    void LoadLicSettings();
+    void LoadLicSettingsForKind(int kindDoc);
+    void SaveLicSettings();
+
+    // Numbers drawn inside the caller's write transaction trWrite (given back on rollback).
+    int NextOrderIdEx();
+    int NextOrdersNumEx();
+    QString NextInvoiceNumberEx();
+    QString NextProtocolNumberEx();
+    int NextMonthOperNumEx(int month);
+    int NextVidOrderNumEx(int code);
+    int NextPkoNumberEx();
+    // The same numbers in the data module's other transactions.
+    int NextOrderId();
+    int NextOrdersNum();
+    QString NextInvoiceNumberDelim();
+    int NextMonthOperNum(int month);
+
     void ReadIniSettings() { ::ReadIniSettings(iniPath, settings); }
     bool WriteIniSettings() { return ::WriteIniSettings(iniPath, settings); }
 
+    // The number source of the write transaction (prepared statements kept for its life).
+    NumberSource& writeNumbers();
+
 private:
     void closeAll();
+    std::unique_ptr<NumberSource> writeNumbers_;
 };
+
+// The text of an invoice or protocol number: zero-filled to 10 characters, or the prefix
+// and the zero-filled number together 10 characters. Empty when the number is 0 or when
+// prefix and digits would not fit in 10 characters (cutting digits would repeat numbers).
+QString FormatDocumentNumber(qint64 number, const QString& prefix);
+// The same with a region delimiter in place of the third character.
+QString FormatDocumentNumberDelim(qint64 number, const QString& prefix, const QString& delimiter);
+// The contract number of an automatically numbered kind: serial + digits, the fill text
+// put in front (whole) until serial and digits reach the width.
+QString ComposeVidNaNumber(const QString& serial, qint64 number, const QString& fill, int width);
+// The month column name ("M" + 1..12) of a validated month; throws for any other month.
+QString MonthColumn(const char* prefix, int month);
 
 // The one data module of the running program (null before it is created).
 extern TDatam* Datam;

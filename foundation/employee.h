@@ -21,3 +21,13 @@ extern TEmplRights EmplRights;
 
 // Forgets the logged-in employee (name, password, short name, access text empty; id and level 0).
 void ClearCurrentUser();
+
+// Looks up the employee whose short name and password are exactly these texts (compared
+// by the database). With exactly one such row fills the globals above and gives true;
+// otherwise changes nothing and gives false.
+bool LoginEmployee(const QString& shortName, const QString& password);
+// Fills EmplRights from the employee's row; all 0 when there is no such employee.
+void LoadEmplRights(int id);
+// A menu item is granted when its component name occurs anywhere in the access text
+// (case-sensitive): the administration program stores the granted names run together.
+bool MenuAccessGrants(const QString& componentName, const QString& accessText);

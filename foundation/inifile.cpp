@@ -105,3 +105,11 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {
     writeString(section, key, QString::number(value));
 }
+
+void IniFile::eraseSection(const QString& section) {
+    for (int s = findSection(section); s >= 0; s = findSection(section)) {
+        auto end = lines_.begin() + s + 1;
+        while (end != lines_.end() && end->section.isEmpty()) ++end;
+        lines_.erase(lines_.begin() + s, end);
+    }
+}

@@ -24,6 +24,8 @@ public:
     int readInteger(const QString& section, const QString& key, int def = 0) const;
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
+    // Removes the section with all its lines; nothing when it is absent.
+    void eraseSection(const QString& section);
 
     QString text() const;
 

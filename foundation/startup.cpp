@@ -9,6 +9,7 @@
 #include "foundation/frmmainf.h"
 #include "foundation/frmsplash.h"
 #include "foundation/messages.h"
+#include "foundation/waitwindows.h"
 #include "platform/sys/system.h"
 
 namespace {
@@ -19,6 +20,20 @@ std::vector<std::pair<void (*)(), void (*)()>>& longLived() {
 }  // namespace
 
 void RegisterLongLivedWindow(void (*create)(), void (*destroy)()) { longLived().push_back({create, destroy}); }
+
+void RegisterStartupWindows() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    RegisterLongLivedWindow(CreateFGaugeEx, FreeFGaugeEx);
+    RegisterLongLivedWindow(CreateFrmWaitF, FreeFrmWaitF);
+    RegisterLongLivedWindow(CreateFrmShowMeF, FreeFrmShowMeF);
+    // The posting window and the find-next window follow here.
+    RegisterLongLivedWindow(CreateFGauge, FreeFGauge);
+    // The master-book period window follows here.
+    RegisterLongLivedWindow(CreateUanimatedGaugeF, FreeUanimatedGaugeF);
+    RegisterLongLivedWindow(CreateUanimatedFanF, FreeUanimatedFanF);
+}
 
 int RunDeskProgram() {
     sys::InstanceLock instance(QStringLiteral("zor_van_mtx"));
@@ -35,6 +50,7 @@ int RunDeskProgram() {
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(kAppTitle);
 
+    RegisterStartupWindows();
     auto datam = std::make_unique<TDatam>();
     std::unique_ptr<TfrmMainf> mainWindow;
     int rc = 0;

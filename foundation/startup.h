@@ -8,3 +8,5 @@ int RunDeskProgram();
 // Windows kept for the whole run, created after the main window (the wait windows).
 // Units that own such windows register their creator here.
 void RegisterLongLivedWindow(void (*create)(), void (*destroy)());
+// Registers the windows kept for the run, in the order start-up creates them (the first call only).
+void RegisterStartupWindows();

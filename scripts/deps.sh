@@ -7,6 +7,7 @@ PACKAGES=(
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libgtest-dev googletest
     libxlsxwriter-dev
+    cups-client
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "foundation/application.h"
@@ -9,6 +11,7 @@
 #include "foundation/frmdbreg.h"
 #include "foundation/frmmainf.h"
 #include "foundation/inifile.h"
+#include "foundation/passworddlg.h"
 #include "foundation/startup.h"
 #include "foundation/ulog.h"
 #include "platform/fb/database.h"
@@ -144,20 +147,52 @@ TEST_F(StartupTest, SecondStartIsRefused) {
 }
 
 TEST_F(StartupTest, WholeRunShowsTheMainWindowAndShutsDownInOrder) {
-    writeIni(databaseWithConfig());
+    const QString dbPath = databaseWithConfig();
+    {
+        fb::Database db;
+        db.open(testsupport::connectParams(dbPath));
+        fb::Transaction tr(db);
+        tr.start();
+        fb::Query(tr, QStringLiteral("insert into Empl (Id, ShortUName, Passw, Name) values (1, :s, :p, :n)"))
+            .bind(QStringLiteral("s"), QStringLiteral("KASA"))
+            .bind(QStringLiteral("p"), QStringLiteral("k1"))
+            .bind(QStringLiteral("n"), QStringLiteral("Касиер"))
+            .exec();
+        tr.commit();
+    }
+    writeIni(dbPath);
     ui::ScopedRecordingUi rec;
-    QString status1;
+    rec->dialogHandlers.push_back([](QDialog& d) {  // the login
+        auto& dlg = static_cast<TPasswordDlg&>(d);
+        dlg.edUser->setText(QStringLiteral("KASA"));
+        dlg.edPassword->setText(QStringLiteral("k1"));
+        dlg.btnOk->click();
+        return dlg.result();
+    });
+    QString status0, status1;
     QTimer::singleShot(200, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* m = qobject_cast<TfrmMainf*>(w)) {
+                status0 = m->StatusPanels[0]->text();
                 status1 = m->StatusPanels[1]->text();
                 m->close();
             }
     });
     EXPECT_EQ(RunDeskProgram(), 0);
+    EXPECT_EQ(status0, QStringLiteral("KASA"));
     EXPECT_EQ(status1, QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(readLog(logPath).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
     EXPECT_EQ(RemotePenaltyIniPath, folder + QStringLiteral("/RemotePenalty.ini"));
+}
+
+TEST_F(StartupTest, CancelledLoginEndsTheRunWithoutAWindowLeft) {
+    writeIni(databaseWithConfig());
+    ui::ScopedRecordingUi rec;  // no login handler: the dialog is cancelled
+    EXPECT_EQ(RunDeskProgram(), 0);
+    EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Достъп до системата")});
+    EXPECT_TRUE(rec->messages.isEmpty());
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TfrmMainf*>(w), nullptr);
+    EXPECT_TRUE(readLog(logPath).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ TEST_F(LogTest, ChangingTheFileFlushesToTheOldOneAndSameNameDoesNothing) {
     EXPECT_FALSE(PendingLogText().isEmpty());
     SetLogFileName(a);
     SetLogBuffered(true);
-    WriteLog(QStringLiteral("pending"));  // buffered, within ten seconds
+    WriteLog(QStringLiteral("trigger"));  // may be the first line ten seconds after the last timed write
+    WriteLog(QStringLiteral("pending"));  // buffered, within ten seconds of it
     EXPECT_TRUE(PendingLogText().contains(QStringLiteral("pending")));
     SetLogFileName(a);  // same name: nothing happens
     EXPECT_TRUE(PendingLogText().contains(QStringLiteral("pending")));

@@ -1,0 +1,145 @@
+#pragma once
+// The routines of the modules that the main menu opens. Most modules live in libraries
+// built on top of this one, so the menu calls them through replaceable entry points:
+// each library assigns its real routine at start-up, before the main window is shown,
+//     modules::ShowChartOfAccounts = &ShowChartOfAccounts;
+// and an entry point left unassigned tells the user that the module is not in this build.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <utility>
+
+namespace modules {
+
+// The information box of a module that this build does not contain.
+void ShowModuleMissing(const QString& moduleName);
+
+template <class Signature>
+class EntryPoint;
+
+template <class R, class... Args>
+class EntryPoint<R(Args...)> {
+public:
+    // The name is the module's name as the user knows it from the menu.
+    explicit EntryPoint(const char* moduleName) : name_(moduleName) {}
+    EntryPoint(const EntryPoint&) = delete;
+    EntryPoint& operator=(const EntryPoint&) = delete;
+
+    template <class F>
+    EntryPoint& operator=(F&& routine) {
+        routine_ = std::function<R(Args...)>(std::forward<F>(routine));
+        return *this;
+    }
+    // Back to "not in this build".
+    void reset() { routine_ = nullptr; }
+    bool installed() const { return static_cast<bool>(routine_); }
+    QString moduleName() const { return QString::fromUtf8(name_); }
+
+    // Without a routine: the information box, and the result of a cancelled window.
+    R operator()(Args... args) const {
+        if (routine_) return routine_(std::forward<Args>(args)...);
+        ShowModuleMissing(moduleName());
+        return R();
+    }
+
+private:
+    const char* name_;
+    std::function<R(Args...)> routine_;
+};
+
+using Routine = EntryPoint<void()>;
+
+// ---- Rent register, settlement, close (the contract side)
+extern Routine ShowGrowingInterestCalc;
+extern Routine ShowRentModule;
+extern Routine ShowRentPaymentSearch;
+extern Routine ShowRentDocReversal;
+extern Routine ShowRentPkoReversal;
+extern Routine ShowRentInvProSearch;
+extern Routine ShowFixDtKtRent;
+// Out: kinds text, caption, invoice date; the kinds text stays empty on cancel.
+extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskRentInvoiceKinds;
+extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)> ShowRentInvoiceCreation;
+// Out: kinds text, caption, date, year, month index (0 none, 1..12), register mode.
+extern EntryPoint<void(QString& kinds, QString& caption, QDate& date, int& year, int& monthIndex, int& mode)>
+    AskInvProKinds;
+extern EntryPoint<void(const QString& kinds, const QString& caption, int year, int mode, int monthIndex,
+                       const QDate& date)>
+    ShowInvProRegister;
+
+// ---- Obligations
+extern Routine ShowTaxFreePayment;
+extern Routine ShowTaxFreeRegister;
+extern Routine ShowTrashSettings;
+
+// ---- Licence fees
+extern Routine ShowLicPayment;
+extern Routine ShowLicInvoiceStorno;
+extern Routine ShowLicPkoAnnulment;
+extern Routine ShowLicSettings;
+extern Routine ShowLicSettingsByKind;
+extern Routine ShowLicTransfer;
+
+// ---- Penalties
+// True on OK with the person's id in the penalty database, the kind of penalty and the local person id.
+extern EntryPoint<bool(int& personId, int& kindId, int& localPersonId)> PickPenaltyPayer;
+extern EntryPoint<bool(int& personId, int& kindId, int& localPersonId)> PickPenaltyPayerModel1;
+// True on OK; also the base's identification text and the index (0..3) of the base searched.
+extern EntryPoint<bool(int& personId, int& kindId, int& localPersonId, QString& baseText, int& baseIndex)>
+    PickRemotePenaltyPayer;
+extern EntryPoint<void(int personId, int kindId, int localPersonId)> ShowPenaltyPayment;
+extern EntryPoint<void(int personId, int kindId, int localPersonId)> ShowPenaltyPaymentModel1;
+extern EntryPoint<void(int personId, int kindId, int localPersonId, int baseIndex, int account7Id, int remotePartId,
+                       int localPartId, const QString& baseText)>
+    ShowRemotePenaltyPayment;
+extern Routine ShowPenaltyInvoiceStorno;
+extern Routine ShowPenaltyPkoAnnulment;
+
+// ---- Closing and reports
+extern Routine ShowDayEnd;
+extern Routine ShowMonthEnd;
+extern Routine ShowYearEnd;
+extern Routine ShowChronologicalTurnoverSheet;
+extern Routine ShowSalesJournal;
+extern Routine ShowBinDistribution;
+extern Routine ShowTextPrinterReports;
+extern Routine ShowRevenueOperations;
+extern Routine ShowEmployeeOperations;
+extern Routine ShowOperationsByTemplate;
+extern Routine ShowAccountsByBin;
+
+// ---- Ledger
+extern Routine ShowManualEntry;
+extern Routine ShowChartOfAccounts;
+extern Routine PickBin;  // the BIN register; the menu does not use the chosen row
+extern Routine ShowKindPartRegister;
+extern Routine ShowDefContRegister;
+extern Routine ShowDocumentRegisterFilter;
+extern Routine ShowPersonDocuments;
+extern Routine ShowOperationListPeriod;
+extern Routine ShowAccountJournalPeriod;
+extern Routine ShowGeneralLedgerPeriod;
+extern Routine ShowSyntheticTurnoverPeriod;
+extern Routine ShowAnalyticTurnoverPeriod;
+extern Routine ShowAccountsState;
+
+// ---- Cash desk
+extern Routine ShowFeeInvoicingEntry;
+extern Routine ShowPkoDuplicate;
+extern Routine ShowInvoiceRegister;
+
+// ---- Rent register, reference side
+extern Routine ShowCurrencyRates;
+
+// ---- Foundation registers and settings
+extern Routine ShowPersonalOptions;
+extern Routine ShowGeneralSettings;
+extern Routine ShowCashierSettings;
+extern Routine ShowPersonsRegister;  // the menu does not use the chosen person
+extern Routine ShowEntityKinds;
+extern Routine ShowSettlements;
+extern Routine ShowInterestRates;
+extern Routine ShowInterestCalc;
+
+}  // namespace modules

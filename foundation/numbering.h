@@ -1,0 +1,33 @@
+#pragma once
+// Document, operation and order numbers from the numbering procedures, drawn inside
+// a given transaction so that a rollback gives them back. Statements are prepared
+// once per source, since postings draw a number for every article.
+
+#include <QString>
+#include <memory>
+
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+class NumberSource {
+public:
+    explicit NumberSource(fb::Transaction& tr) : tr_(tr) {}
+
+    int orderId();            // GetNOrdersId: the next document id
+    int ordersNum();          // GetOrdersNum: the next number of a reference
+    qint64 invoiceNumber();   // GetNumInvoice: 0 when the range is used up
+    qint64 protocolNumber();  // GetNumProt: 0 when the range is used up
+    int monthOperNum(int month);  // GetMonthOperNum: the next operation number of a month
+    int vidOrderNum(int code);    // GetVidOrderNum: the next number of a kind of order
+
+    fb::Transaction& transaction() { return tr_; }
+
+private:
+    qint64 draw(std::unique_ptr<fb::Query>& q, const char* sql, const char* column);
+    fb::Transaction& tr_;
+    std::unique_ptr<fb::Query> orderId_, ordersNum_, invoice_, protocol_, monthOper_, vidOrder_;
+};
+
+// The invoice and protocol number texts and their messages.
+extern const QString kBadInvoiceNumberText;
+extern const QString kBadProtocolNumberText;

@@ -1,0 +1,12 @@
+#include "ledger/ledgermodules.h"
+
+#include "foundation/modules.h"
+#include "ledger/frmbin.h"
+
+void InstallLedgerModules() {
+    // The main menu opens the register and does nothing with the chosen BIN.
+    modules::PickBin = [] {
+        QString bin, paragraph, name;
+        PickBin(bin, paragraph, name);
+    };
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Puts the ledger's routines behind the main menu's entry points (foundation/modules.h).
+// The desk program calls it once at start-up, before the main window is shown.
+
+void InstallLedgerModules();

@@ -1,0 +1,307 @@
+#include "ledger/posting.h"
+
+#include <QDateTime>
+
+#include "foundation/datam.h"
+#include "foundation/employee.h"
+#include "foundation/toolbox.h"
+#include "platform/fb/error.h"
+
+namespace ledger {
+
+PostingProfile PostingProfile::ManualEntry() {
+    PostingProfile p;
+    p.ansy = AnsyMode::Sql;
+    p.partyBalances = true;
+    p.raiseOperM = true;
+    p.testMonthOpen = true;
+    return p;
+}
+
+PostingProfile PostingProfile::FeeDocument() {
+    PostingProfile p;
+    p.partyBalances = false;
+    p.raiseOperM = true;
+    p.testMonthOpen = true;
+    return p;
+}
+
+PostingProfile PostingProfile::DeskReversalTable() {
+    PostingProfile p;
+    p.ansy = AnsyMode::Table;
+    p.partyBalances = false;
+    p.raiseOperM = true;
+    return p;
+}
+
+PostingProfile PostingProfile::ContractDocument() {
+    PostingProfile p;
+    p.partyBalances = true;
+    p.raiseOperM = false;
+    return p;
+}
+
+PostingContext PostingContext::Current() {
+    return PostingContext{InstitutionConfig.RRemoteLocationId, WorkYear, CurUserId, QDate::currentDate()};
+}
+
+QString BuildReference(const QString& letters, int number, int year) {
+    const QString yy = QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
+    return (letters + QString::number(number) + QLatin1Char('/') + yy).left(10);
+}
+
+Poster::Poster(fb::Transaction& tr, PostingContext context) : tr_(tr), ctx_(std::move(context)), numbers_(tr) {
+    if (!ctx_.today.isValid()) ctx_.today = QDate::currentDate();
+}
+
+Poster::~Poster() = default;
+
+fb::Query& Poster::prepared(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<fb::Query>(tr_, sql)).first;
+    return *it->second;
+}
+
+namespace {
+
+fb::Value opt(const std::optional<int>& v) { return v ? fb::Value(*v) : fb::Value(); }
+fb::Value opt(const std::optional<double>& v) { return v ? fb::Value(*v) : fb::Value(); }
+fb::Value opt(const std::optional<QString>& v) { return v ? fb::Value(*v) : fb::Value(); }
+
+QDateTime day(QDate d) { return QDateTime(d, QTime(0, 0)); }
+
+}  // namespace
+
+void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month) {
+    // The columns a family leaves out keep the database's defaults, so the column list
+    // follows what the header carries (the names are constants, the values are bound).
+    std::vector<std::pair<QString, fb::Value>> cols = {
+        {QStringLiteral("ONR"), ctx_.onr},
+        {QStringLiteral("ORDER_ID"), doc.orderId},
+        {QStringLiteral("NY"), ctx_.workYear},
+        {QStringLiteral("NM"), month},
+        {QStringLiteral("DATE_O"), day(h.dateO)},
+        {QStringLiteral("DATE_R"), day(h.dateR.isValid() ? h.dateR : ctx_.today)},
+        {QStringLiteral("AMAUNT_ITEMS"), Round2(h.amountItems)},
+        {QStringLiteral("AMAUNT_DDS"), Round2(h.amountDds)},
+        {QStringLiteral("AMAUNT_TOTAL"), Round2(h.amountTotal)},
+        {QStringLiteral("TAXRATE"), h.taxRate},
+        {QStringLiteral("DDSRATE"), h.ddsRate},
+        {QStringLiteral("INVOICE_NUM"), h.invoiceNum},
+        {QStringLiteral("REF_NUM"), doc.refNum},
+        {QStringLiteral("REF"), doc.ref},
+        {QStringLiteral("EGN"), h.egn},
+        {QStringLiteral("CUSTNAME"), h.custName.left(40)},
+        {QStringLiteral("DNOM"), h.dnom},
+        {QStringLiteral("BULSTAT"), h.bulstat},
+        {QStringLiteral("CUST_ID"), h.custId},
+        {QStringLiteral("TYPE_O"), h.typeO},
+        {QStringLiteral("UCODE"), ctx_.userId},
+        {QStringLiteral("OSN"), h.osn},
+        {QStringLiteral("KLI_ID"), h.kliId},
+        {QStringLiteral("KINDPAIMENT"), h.kindPaiment},
+    };
+    auto add = [&cols](const char* name, const fb::Value& v, bool present) {
+        if (present) cols.emplace_back(QString::fromLatin1(name), v);
+    };
+    add("ARTICLEID", opt(h.articleId), h.articleId.has_value());
+    add("REGTYPE", opt(h.regType), h.regType.has_value());
+    add("REGID", opt(h.regId), h.regId.has_value());
+    add("PKO_NUM", opt(h.pkoNum), h.pkoNum.has_value());
+    add("VATN", opt(h.vatn), h.vatn.has_value());
+    add("NOTES", opt(h.notes), h.notes.has_value());
+    add("APPLYOSN", opt(h.applyOsn), h.applyOsn.has_value());
+    add("BANK_ID", opt(h.bankId), h.bankId.has_value());
+    add("AMAUNT_DDS_BASE", opt(h.amountDdsBase), h.amountDdsBase.has_value());
+    add("VIDDOCID", opt(h.viddocId), h.viddocId.has_value());
+    add("DEFKONT", opt(h.defKont), h.defKont.has_value());
+    add("MD", opt(h.md), h.md.has_value());
+    QStringList names, markers;
+    for (const auto& c : cols) {
+        names << c.first;
+        markers << QLatin1Char(':') + c.first;
+    }
+    fb::Query& q = prepared(QStringLiteral("insert into Norders (%1) values (%2)")
+                                .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+    for (const auto& c : cols) q.bind(c.first, c.second);
+    q.exec();
+}
+
+PostedDocument Poster::postDocument(DocumentHeader& header, const std::vector<Article>& articles, int month,
+                                    const PostingProfile& profile,
+                                    const std::function<void(Poster&, DocumentHeader&)>& numbering,
+                                    const std::function<void(Poster&, const PostedDocument&)>& afterArticles) {
+    MonthColumn("M", month);
+    if (articles.empty()) throw fb::Error(QStringLiteral("Няма въведени операции за осчетоводяване"));
+    if (!tr_.isActive()) throw fb::Error(QStringLiteral("Осчетоводяването изисква започната транзакция"));
+    PostedDocument doc;
+    doc.month = month;
+    doc.orderId = numbers_.orderId();
+    doc.refNum = header.refSource == DocumentHeader::RefSource::InternalOrder ? numbers_.vidOrderNum(7)
+                                                                               : numbers_.ordersNum();
+    doc.ref = BuildReference(header.refLetters, doc.refNum, ctx_.workYear);
+    if (numbering) numbering(*this, header);
+    insertHeader(doc, header, month);
+    for (const Article& a : articles) postArticle(doc, header, a, month, profile);
+    if (afterArticles) afterArticles(*this, doc);
+    return doc;
+}
+
+void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode) {
+    fb::Query& add = prepared(QStringLiteral("execute procedure ADDANSY :CONR, :CSINS, :CSUBANS, :NYEAR"));
+    add.bind(QStringLiteral("CONR"), ctx_.onr)
+        .bind(QStringLiteral("CSINS"), side.sins)
+        .bind(QStringLiteral("CSUBANS"), side.subAns)
+        .bind(QStringLiteral("NYEAR"), ctx_.workYear)
+        .exec();
+    const QString column = MonthColumn(prefix, month);
+    int changed = 0;
+    if (mode == AnsyMode::Sql) {
+        fb::Query& q = prepared(
+            QStringLiteral("update Ansy set %1 = %1 + :amount where CodeAns = :code and ny = :ny and Onr = :onr")
+                .arg(column));
+        q.bind(QStringLiteral("amount"), amount)
+            .bind(QStringLiteral("code"), side.codeAns)
+            .bind(QStringLiteral("ny"), ctx_.workYear)
+            .bind(QStringLiteral("onr"), ctx_.onr)
+            .exec();
+        changed = q.rowsAffected();
+    } else {
+        fb::Query& read = prepared(
+            QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr").arg(column));
+        read.bind(QStringLiteral("code"), side.codeAns)
+            .bind(QStringLiteral("ny"), ctx_.workYear)
+            .bind(QStringLiteral("onr"), ctx_.onr)
+            .exec();
+        if (read.next()) {
+            const double sum = Round2(read.value(0).toDouble() + amount);
+            read.close();
+            fb::Query& write = prepared(
+                QStringLiteral("update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr")
+                    .arg(column));
+            write.bind(QStringLiteral("value"), sum)
+                .bind(QStringLiteral("code"), side.codeAns)
+                .bind(QStringLiteral("ny"), ctx_.workYear)
+                .bind(QStringLiteral("onr"), ctx_.onr)
+                .exec();
+            changed = write.rowsAffected();
+        }
+    }
+    // A turnover that would be silently lost is a posting error.
+    if (changed != 1)
+        throw fb::Error(QStringLiteral("Липсва годишен ред на сметка %1 (код %2) за %3 г.")
+                            .arg(side.ans.trimmed())
+                            .arg(side.codeAns)
+                            .arg(ctx_.workYear));
+}
+
+void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile) {
+    if (profile.partyBalances && side.kindPart >= 1) {
+        if (side.partyId <= 0)
+            throw fb::Error(QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида")
+                                .arg(side.ans.trimmed()));
+        fb::Query& q = prepared(QStringLiteral("execute procedure %1 :NID, :NSUMA, :NKINDUPDATE, :CONR")
+                                    .arg(profile.partyProcedure == QLatin1String("UPDATEPARTB_AND_ANS")
+                                             ? QStringLiteral("UPDATEPARTB_AND_ANS")
+                                             : QStringLiteral("UPDATEPARTY_AND_ANS")));
+        q.bind(QStringLiteral("NID"), side.partyId)
+            .bind(QStringLiteral("NSUMA"), amount)
+            .bind(QStringLiteral("NKINDUPDATE"), kind)
+            .bind(QStringLiteral("CONR"), ctx_.onr)
+            .exec();
+        return;
+    }
+    fb::Query& q = prepared(QStringLiteral("execute procedure UPDATEANS :NCODE, :NSUMA, :NKINDUPDATE, :CONR"));
+    q.bind(QStringLiteral("NCODE"), side.codeAns)
+        .bind(QStringLiteral("NSUMA"), amount)
+        .bind(QStringLiteral("NKINDUPDATE"), kind)
+        .bind(QStringLiteral("CONR"), ctx_.onr)
+        .exec();
+}
+
+void Poster::raiseOperM(const Article& a, int month, double amount) {
+    const QString column = MonthColumn("M", month);
+    fb::Query& find = prepared(QStringLiteral(
+        "select Id from OperM where ny = :ny and dtcodeAns = :dt and KtCodeAns = :kt and ONR = :onr"));
+    find.bind(QStringLiteral("ny"), ctx_.workYear)
+        .bind(QStringLiteral("dt"), a.dt.codeAns)
+        .bind(QStringLiteral("kt"), a.kt.codeAns)
+        .bind(QStringLiteral("onr"), ctx_.onr)
+        .exec();
+    const bool found = find.next();
+    const int id = found ? find.value(0).toInt() : 0;
+    find.close();
+    if (found) {
+        fb::Query& up = prepared(QStringLiteral("update OperM set %1 = %1 + :amount where Id = :id").arg(column));
+        up.bind(QStringLiteral("amount"), amount).bind(QStringLiteral("id"), id).exec();
+        return;
+    }
+    // The unique key of the pair refuses a twin that another desk inserts meanwhile;
+    // that posting then fails whole and can be repeated.
+    fb::Query& ins = prepared(
+        QStringLiteral("insert into OperM (Onr, ny, dtAns, dtCodeAns, ktAns, ktCodeAns, dtSins, ktSins, %1) "
+                       "values (:onr, :ny, :dtans, :dtcode, :ktans, :ktcode, :dtsins, :ktsins, :amount)")
+            .arg(column));
+    ins.bind(QStringLiteral("onr"), ctx_.onr)
+        .bind(QStringLiteral("ny"), ctx_.workYear)
+        .bind(QStringLiteral("dtans"), a.dt.ans)
+        .bind(QStringLiteral("dtcode"), a.dt.codeAns)
+        .bind(QStringLiteral("ktans"), a.kt.ans)
+        .bind(QStringLiteral("ktcode"), a.kt.codeAns)
+        .bind(QStringLiteral("dtsins"), a.dt.sins)
+        .bind(QStringLiteral("ktsins"), a.kt.sins)
+        .bind(QStringLiteral("amount"), amount)
+        .exec();
+}
+
+void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
+                         const PostingProfile& profile) {
+    const double amount = Round2(a.value);
+    if (amount == 0) throw fb::Error(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
+    raiseAnsy(a.dt, "D", month, amount, profile.ansy);
+    raiseBalance(a.dt, 0, amount, profile);
+    raiseAnsy(a.kt, "K", month, amount, profile.ansy);
+    raiseBalance(a.kt, 1, amount, profile);
+    const int omn = numbers_.monthOperNum(month);
+    fb::Query& ins = prepared(QStringLiteral(
+        "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, DATE_D, "
+        "UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, MEASURE, AMOUNT, PRICE, "
+        "DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values (:ONR, :NY, :NM, :OMN, :DTSINS, :DTANS, "
+        ":DTCODEANS, :KTSINS, :KTANS, :KTCODEANS, :DATE_R, :DATE_D, :UCODE, :OSN, :NVALUE, :KINDOPER, :ORDER_ID, "
+        ":DTPART, :KTPART, :DTKINDPART, :KTKINDPART, :MEASURE, :AMOUNT, :PRICE, :DTPARTY_ID, :KTPARTY_ID, "
+        ":DDS_RATE, :DDS_BASE, :DEFKONT, :PKIND)"));
+    ins.bind(QStringLiteral("ONR"), ctx_.onr)
+        .bind(QStringLiteral("NY"), ctx_.workYear)
+        .bind(QStringLiteral("NM"), month)
+        .bind(QStringLiteral("OMN"), omn)
+        .bind(QStringLiteral("DTSINS"), a.dt.sins)
+        .bind(QStringLiteral("DTANS"), a.dt.ans)
+        .bind(QStringLiteral("DTCODEANS"), a.dt.codeAns)
+        .bind(QStringLiteral("KTSINS"), a.kt.sins)
+        .bind(QStringLiteral("KTANS"), a.kt.ans)
+        .bind(QStringLiteral("KTCODEANS"), a.kt.codeAns)
+        .bind(QStringLiteral("DATE_R"), day(header.dateO))
+        .bind(QStringLiteral("DATE_D"), day(ctx_.today))
+        .bind(QStringLiteral("UCODE"), ctx_.userId)
+        .bind(QStringLiteral("OSN"), a.osn)
+        .bind(QStringLiteral("NVALUE"), amount)
+        .bind(QStringLiteral("KINDOPER"), a.kindOper)
+        .bind(QStringLiteral("ORDER_ID"), doc.orderId)
+        .bind(QStringLiteral("DTPART"), a.dt.kindPart >= 1 ? a.dt.part : QString())
+        .bind(QStringLiteral("KTPART"), a.kt.kindPart >= 1 ? a.kt.part : QString())
+        .bind(QStringLiteral("DTKINDPART"), a.dt.kindPartColumn.value_or(std::max(a.dt.kindPart, 0)))
+        .bind(QStringLiteral("KTKINDPART"), a.kt.kindPartColumn.value_or(std::max(a.kt.kindPart, 0)))
+        .bind(QStringLiteral("MEASURE"), a.measure)
+        .bind(QStringLiteral("AMOUNT"), a.amount.value_or(1.0))
+        .bind(QStringLiteral("PRICE"), a.price.value_or(amount))
+        .bind(QStringLiteral("DTPARTY_ID"), a.dt.partyId)
+        .bind(QStringLiteral("KTPARTY_ID"), a.kt.partyId)
+        .bind(QStringLiteral("DDS_RATE"), a.ddsRate.value_or(0.0))
+        .bind(QStringLiteral("DDS_BASE"), a.ddsBase.value_or(0.0))
+        .bind(QStringLiteral("DEFKONT"), a.defKont.value_or(0))
+        .bind(QStringLiteral("PKIND"), opt(a.pkind))
+        .exec();
+    if (profile.raiseOperM) raiseOperM(a, month, amount);
+}
+
+}  // namespace ledger

@@ -1,0 +1,149 @@
+#pragma once
+// The posting sequence of the system: every money movement becomes one accounting
+// document (a Norders row) with its articles (Oper rows), and posting them raises the
+// month turnovers of both accounts (Ansy), the running balances of accounts and
+// partidas (Ans, Party, through the posting procedures) and, for most desk documents,
+// the month turnover of the account pair (OperM). Every module posts through Poster;
+// what differs between the families of documents is data (PostingProfile).
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "foundation/numbering.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+namespace ledger {
+
+// How a family raises the month column of Ansy: by adding the amount in one statement,
+// or by reading the row and storing the rounded sum ("table").
+enum class AnsyMode { Sql, Table };
+
+struct PostingProfile {
+    AnsyMode ansy = AnsyMode::Sql;
+    // Sides whose account has a kind of partida post through the partida procedure;
+    // without it every side goes through the account procedure.
+    bool partyBalances = true;
+    bool raiseOperM = true;
+    // Refuse to post while the posting month itself or the current month is closed.
+    bool testMonthOpen = false;
+    // The partida procedure (the remote model posts through UPDATEPARTB_AND_ANS).
+    QString partyProcedure = QStringLiteral("UPDATEPARTY_AND_ANS");
+
+    static PostingProfile ManualEntry();
+    static PostingProfile FeeDocument();          // fee invoice or cash order, licence and model-0 penalty desk documents
+    static PostingProfile DeskReversalTable();    // annulment / credit note of fee and licence documents
+    static PostingProfile ContractDocument();     // postings on rent contracts and obligations without OperM
+};
+
+struct ArticleSide {
+    QString ans;     // analytic account text
+    QString sins;    // synthetic account
+    QString subAns;  // sub-account
+    int codeAns = 0;
+    QString part;    // partida description; empty without partidas
+    int kindPart = 0;  // the account's kind of partida (0 or -1: none)
+    int partyId = 0;   // Part.ID of the partida; 0 when none
+    int har = 0;
+    // What DTKINDPART / KTKINDPART receive: the kind of partida (manual entry) or the
+    // payment kind (desk payments write it on the debit side and 0 on the credit side).
+    std::optional<int> kindPartColumn;
+};
+
+struct Article {
+    ArticleSide dt;
+    ArticleSide kt;
+    double value = 0;  // never 0; negative for reversals
+    QString osn;
+    int kindOper = 7;
+    QString measure;
+    std::optional<double> amount;  // quantity; the manual entry writes 1
+    std::optional<double> price;   // unit price; the manual entry writes the amount
+    std::optional<double> ddsRate;
+    std::optional<double> ddsBase;
+    std::optional<int> defKont;
+    std::optional<int> pkind;
+};
+
+// The Norders values a family supplies. Optional columns left empty take the
+// database's defaults.
+struct DocumentHeader {
+    enum class RefSource { OrdersNum, InternalOrder };  // the orders number, or order kind 7
+    QDate dateO;                   // document date
+    QDate dateR;                   // registration day; today when empty
+    QString refLetters = QStringLiteral("I");
+    RefSource refSource = RefSource::OrdersNum;
+    int typeO = 7;
+    QString invoiceNum;
+    QString egn, dnom, bulstat, custName;
+    int custId = 0;
+    QString osn;
+    double amountItems = 0, amountDds = 0, amountTotal = 0;
+    double taxRate = 0, ddsRate = 0;
+    int kliId = 0;
+    int kindPaiment = 0;
+    std::optional<int> articleId, regType, regId;
+    std::optional<QString> pkoNum, vatn, notes, applyOsn;
+    std::optional<int> bankId, viddocId, defKont, md;
+    std::optional<double> amountDdsBase;
+};
+
+struct PostingContext {
+    QString onr;       // the installation's office code
+    int workYear = 0;
+    int userId = 0;
+    QDate today;
+    // From the data module's configuration and the logged-in employee.
+    static PostingContext Current();
+};
+
+struct PostedDocument {
+    int orderId = 0;
+    int refNum = 0;
+    QString ref;
+    int month = 0;
+};
+
+// The reference: letters, number, "/" and the last two digits of the year, cut to 10.
+QString BuildReference(const QString& letters, int number, int year);
+
+class Poster {
+public:
+    Poster(fb::Transaction& tr, PostingContext context);
+    ~Poster();
+
+    // Posts one document in the transaction (which must be active). Any failure
+    // raises fb::Error; the caller rolls the whole transaction back.
+    // `numbering` draws the family's own document numbers after the reference number;
+    // `afterArticles` writes the family's rows after the articles (register rows).
+    PostedDocument postDocument(DocumentHeader& header, const std::vector<Article>& articles, int month,
+                                const PostingProfile& profile,
+                                const std::function<void(Poster&, DocumentHeader&)>& numbering = {},
+                                const std::function<void(Poster&, const PostedDocument&)>& afterArticles = {});
+    // Posts one article of a document being posted.
+    void postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& article, int month,
+                     const PostingProfile& profile);
+
+    NumberSource& numbers() { return numbers_; }
+    fb::Transaction& transaction() { return tr_; }
+    const PostingContext& context() const { return ctx_; }
+
+private:
+    fb::Query& prepared(const QString& sql);
+    void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode);
+    void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);
+    void raiseOperM(const Article& a, int month, double amount);
+    void insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month);
+
+    fb::Transaction& tr_;
+    PostingContext ctx_;
+    NumberSource numbers_;
+    std::map<QString, std::unique_ptr<fb::Query>> statements_;
+};
+
+}  // namespace ledger

@@ -1,0 +1,49 @@
+#include "ledger/tests/ledgerfixture.h"
+
+namespace ledgertest {
+
+ledger::ArticleSide Account::side(int partyId) const {
+    ledger::ArticleSide s;
+    s.sins = sins;
+    s.subAns = subAns;
+    s.ans = sins + subAns;
+    s.codeAns = code;
+    s.har = har;
+    s.kindPart = kindPart;
+    s.partyId = partyId;
+    if (kindPart >= 1) s.part = QStringLiteral("00;01;000005;01");
+    return s;
+}
+
+void Chart::create(testsupport::DeskFixture& desk) const {
+    for (const Account* a : {&cash, &bank, &revenue, &vat, &receivable}) {
+        desk.exec(QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) "
+                                 "values (:code, '00', :sins, :sub, :ans, :name, :har, :state, :kind)"),
+                  {{QStringLiteral("code"), a->code},
+                   {QStringLiteral("sins"), a->sins},
+                   {QStringLiteral("sub"), a->subAns},
+                   {QStringLiteral("ans"), a->sins + a->subAns},
+                   {QStringLiteral("name"), QStringLiteral("Сметка ") + a->sins},
+                   {QStringLiteral("har"), a->har},
+                   {QStringLiteral("state"), a->kindPart >= 1 ? 1 : 0},
+                   {QStringLiteral("kind"), a->kindPart}});
+    }
+    desk.exec(QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID) "
+                             "values (:id, :code, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"),
+              {{QStringLiteral("id"), partyId}, {QStringLiteral("code"), receivable.code}});
+    desk.exec(QStringLiteral("insert into PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID) "
+                             "values (:id, :code, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"),
+              {{QStringLiteral("id"), partyId}, {QStringLiteral("code"), receivable.code}});
+}
+
+ledger::Article MakeArticle(const ledger::ArticleSide& dt, const ledger::ArticleSide& kt, double value,
+                            const QString& osn) {
+    ledger::Article a;
+    a.dt = dt;
+    a.kt = kt;
+    a.value = value;
+    a.osn = osn;
+    return a;
+}
+
+}  // namespace ledgertest

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "foundation/datam.h"
+#include "ledger/posting.h"
+#include "ledger/tests/ledgerfixture.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "tests/support/deskfixture.h"
+
+namespace {
+
+using ledger::Article;
+using ledger::DocumentHeader;
+using ledger::Poster;
+using ledger::PostingContext;
+using ledger::PostingProfile;
+using ledgertest::Chart;
+using ledgertest::MakeArticle;
+
+class PostingTest : public ::testing::Test {
+protected:
+    void SetUp() override { chart.create(desk); }
+
+    DocumentHeader header() {
+        DocumentHeader h;
+        h.dateO = QDate(2026, 3, 5);
+        h.refLetters = QStringLiteral("I");
+        h.refSource = DocumentHeader::RefSource::InternalOrder;
+        h.typeO = 7;
+        h.egn = h.dnom = QStringLiteral("6666666666");
+        h.bulstat = QStringLiteral("666666666");
+        h.custName = QStringLiteral("Операция ДТ-КТ");
+        h.osn = QStringLiteral("основание");
+        return h;
+    }
+
+    ledger::PostedDocument post(const std::vector<Article>& articles, const PostingProfile& profile, int month = 3) {
+        TDatam& d = desk.datam();
+        fb::TransactionGuard guard(d.trWrite);
+        Poster poster(d.trWrite, PostingContext::Current());
+        DocumentHeader h = header();
+        for (const Article& a : articles) h.amountItems += a.value;
+        h.amountTotal = h.amountItems;
+        const auto doc = poster.postDocument(h, articles, month, profile);
+        guard.commit();
+        return doc;
+    }
+
+    double num(const QString& sql, testsupport::Params p = {}) { return desk.scalar(sql, p).toDouble(); }
+
+    testsupport::DeskFixture desk;
+    Chart chart;
+};
+
+TEST_F(PostingTest, PlainPairWritesEveryRowOfTheSequence) {
+    const auto doc = post({MakeArticle(chart.cash.side(), chart.revenue.side(), 100)}, PostingProfile::ManualEntry());
+    EXPECT_EQ(doc.orderId, 1);
+    EXPECT_EQ(doc.ref, QStringLiteral("I1/26"));
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Norders")).toInt(), 1);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select REF from Norders")).toString().trimmed(), QStringLiteral("I1/26"));
+    EXPECT_EQ(desk.scalar(QStringLiteral("select NM from Norders")).toInt(), 3);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select ARTICLEID from Norders")).toInt(), 0);  // default, not null
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NVALUE from Oper")), 100);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select OMN from Oper")).toInt(), 1);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select DATE_R from Oper")).toDate(), QDate(2026, 3, 5));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select D3 from Ansy where CODEANS = 1")), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select K3 from Ansy where CODEANS = 3")), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select D4 + K3 from Ansy where CODEANS = 1")), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Ans where CODE = 1")), -100);  // debit balance
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NDEBIT from Ans where CODE = 1")), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Ans where CODE = 3")), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select M3 from OperM where DTCODEANS = 1 and KTCODEANS = 3")), 100);
+
+    // The same pair again in the month updates the pair's row.
+    post({MakeArticle(chart.cash.side(), chart.revenue.side(), 12.5)}, PostingProfile::ManualEntry());
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from OperM")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select M3 from OperM")), 112.5);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select max(OMN) from Oper")).toInt(), 2);
+}
+
+TEST_F(PostingTest, PartidaSidePostsThroughThePartidaAndNeverTheAccountProcedureAlone) {
+    post({MakeArticle(chart.receivable.side(chart.partyId), chart.revenue.side(), 40)}, PostingProfile::ManualEntry());
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Party where PART_ID = 1")), -40);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NDEBIT from Ans where CODE = 5")), 40);  // once, through the partida
+    EXPECT_EQ(desk.scalar(QStringLiteral("select DTPART from Oper")).toString(), QStringLiteral("00;01;000005;01"));
+    EXPECT_EQ(desk.scalar(QStringLiteral("select DTPARTY_ID from Oper")).toInt(), 1);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select DTKINDPART from Oper")).toInt(), 1);
+}
+
+TEST_F(PostingTest, FamilyWithoutPartidasOrOperM) {
+    PostingProfile p = PostingProfile::FeeDocument();
+    p.raiseOperM = false;
+    post({MakeArticle(chart.receivable.side(chart.partyId), chart.revenue.side(), 40)}, p);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from OperM")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Party where PART_ID = 1")), 0);  // account procedure only
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Ans where CODE = 5")), -40);
+}
+
+TEST_F(PostingTest, NegativeAmountsPostNegativeTurnovers) {
+    post({MakeArticle(chart.cash.side(), chart.revenue.side(), 50)}, PostingProfile::ManualEntry());
+    post({MakeArticle(chart.cash.side(), chart.revenue.side(), -12.5)}, PostingProfile::DeskReversalTable());
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select D3 from Ansy where CODEANS = 1")), 37.5);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Ans where CODE = 1")), -37.5);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select M3 from OperM")), 37.5);
+}
+
+TEST_F(PostingTest, ReferenceRule) {
+    EXPECT_EQ(ledger::BuildReference(QStringLiteral("I"), 1234, 2009), QStringLiteral("I1234/09"));
+    EXPECT_EQ(ledger::BuildReference(QStringLiteral("TI"), 12345678, 2009), QStringLiteral("TI12345678"));
+    EXPECT_EQ(ledger::BuildReference(QStringLiteral("F"), 7, 2000), QStringLiteral("F7/00"));
+}
+
+// A failure in the third of five articles leaves no trace; the numbers are given back too.
+TEST_F(PostingTest, FailureInTheThirdArticleRollsBackWhole) {
+    std::vector<Article> articles;
+    for (int i = 0; i < 5; ++i) articles.push_back(MakeArticle(chart.cash.side(), chart.revenue.side(), 10 + i));
+    articles[2].kt = chart.receivable.side(0);  // a partida account without its partida
+    EXPECT_THROW(post(articles, PostingProfile::ManualEntry()), fb::Error);
+    for (const char* table : {"Norders", "Oper", "OperM", "Ansy"})
+        EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))).toInt(), 0)
+            << table;
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select sum(abs(NSALDO)) from Ans")), 0);
+    const auto doc = post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry());
+    EXPECT_EQ(doc.orderId, 1);
+    EXPECT_EQ(doc.refNum, 1);
+}
+
+TEST_F(PostingTest, MissingYearRowOfAnAccountIsAnError) {
+    // An account whose year row cannot be made (it is not in the chart under its office and code).
+    ledger::ArticleSide ghost = chart.cash.side();
+    ghost.codeAns = 999;
+    EXPECT_THROW(post({MakeArticle(ghost, chart.revenue.side(), 5)}, PostingProfile::ManualEntry()), fb::Error);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Norders")).toInt(), 0);
+}
+
+TEST_F(PostingTest, ZeroAmountAndBadMonthAreRefused) {
+    EXPECT_THROW(post({MakeArticle(chart.cash.side(), chart.revenue.side(), 0.004)}, PostingProfile::ManualEntry()),
+                 fb::Error);
+    EXPECT_THROW(post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry(), 13),
+                 fb::Error);
+}
+
+}  // namespace

@@ -1,0 +1,550 @@
+#include "platform/grid/gridview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <set>
+
+#include "platform/report/format.h"
+#include "platform/ui/uiservice.h"
+
+namespace grid {
+
+// ---------------------------------------------------------------- titles of several levels
+
+// Title levels are separated by "|"; an upper level that adjacent columns share is drawn
+// once across them, and a column with fewer levels lets its last one fill the rest.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setDefaultAlignment(Qt::AlignCenter);
+    }
+
+    QStringList levelsOf(int logical) const {
+        if (!model()) return {};
+        return model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().split(u'|');
+    }
+    int levelCount() const {
+        int n = 1;
+        for (int i = 0; i < count(); ++i) n = std::max<int>(n, levelsOf(i).size());
+        return n;
+    }
+    int bandHeight() const { return fontMetrics().height() + 6; }
+
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(levelCount() * bandHeight() + 1);
+        return s;
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override {
+        int w = 20;
+        for (const QString& l : levelsOf(logical)) w = std::max(w, fontMetrics().horizontalAdvance(l) + 12);
+        if (isSortIndicatorShown()) w += 12;
+        return QSize(w, levelCount() * bandHeight());
+    }
+
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+        if (!rect.isValid()) return;
+        const QStringList levels = levelsOf(logical);
+        const int n = levelCount();
+        const double bh = double(rect.height()) / n;
+        const int vis = visualIndex(logical);
+        p->save();
+        for (int i = 0; i < levels.size(); ++i) {
+            const int top = rect.top() + int(i * bh + 0.5);
+            const int bottom = i == levels.size() - 1 ? rect.bottom() : rect.top() + int((i + 1) * bh + 0.5) - 1;
+            int left = rect.left();
+            int right = rect.right();
+            if (i < levels.size() - 1) {
+                auto shares = [&](int other) {
+                    const QStringList o = levelsOf(other);
+                    if (o.size() <= i + 1) return false;
+                    for (int k = 0; k <= i; ++k)
+                        if (o[k] != levels[k]) return false;
+                    return true;
+                };
+                for (int v = vis - 1; v >= 0; --v) {
+                    const int l = logicalIndex(v);
+                    if (isSectionHidden(l)) continue;
+                    if (!shares(l)) break;
+                    left = sectionViewportPosition(l);
+                }
+                for (int v = vis + 1; v < count(); ++v) {
+                    const int l = logicalIndex(v);
+                    if (isSectionHidden(l)) continue;
+                    if (!shares(l)) break;
+                    right = sectionViewportPosition(l) + sectionSize(l) - 1;
+                }
+            }
+            const QRect band(left, top, right - left + 1, bottom - top + 1);
+            p->fillRect(band, palette().button());
+            p->setPen(palette().color(QPalette::Mid));
+            p->drawRect(band.adjusted(0, 0, -1, -1));
+            p->setPen(palette().color(QPalette::ButtonText));
+            QRect textRect = band.adjusted(3, 0, -3, 0);
+            const bool sorted =
+                i == levels.size() - 1 && isSortIndicatorShown() && sortIndicatorSection() == logical;
+            if (sorted) textRect.adjust(0, 0, -10, 0);
+            p->drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(levels[i], Qt::ElideRight, textRect.width()));
+            if (sorted) {
+                const int cx = band.right() - 8;
+                const int cy = band.center().y();
+                QPolygon arrow;
+                if (sortIndicatorOrder() == Qt::AscendingOrder)
+                    arrow << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
+                else
+                    arrow << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
+                p->setBrush(palette().color(QPalette::ButtonText));
+                p->drawPolygon(arrow);
+            }
+        }
+        p->restore();
+    }
+};
+
+// ---------------------------------------------------------------- footer
+
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(GridView* grid) : QWidget(grid), grid_(grid) {}
+    int heightHint() const { return fontMetrics().height() + 6; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), grid_->footerColor());
+        QHeaderView* h = grid_->horizontalHeader();
+        const RowModel& m = grid_->rows();
+        QFont bold = font();
+        bold.setBold(true);
+        p.setFont(bold);
+        auto cell = [&](int logical, int x) {
+            const int w = h->sectionSize(logical);
+            const QRect r(x, 0, w, height());
+            p.fillRect(r, grid_->footerColor());
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            const QString text = m.footerText(logical);
+            if (text.isEmpty()) return;
+            p.setPen(Qt::black);
+            const bool right = m.column(logical).footerSum || (m.column(logical).align & Qt::AlignRight);
+            p.drawText(r.adjusted(3, 0, -3, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       fontMetrics().elidedText(text, Qt::ElideRight, w - 6));
+        };
+        for (int v = 0; v < h->count(); ++v) {
+            const int l = h->logicalIndex(v);
+            if (h->isSectionHidden(l) || (grid_->fixedFirstColumn() && l == 0)) continue;
+            cell(l, h->sectionViewportPosition(l));
+        }
+        // The fixed first column stays in place over the scrolled ones.
+        if (grid_->fixedFirstColumn() && h->count() > 0) cell(0, 0);
+    }
+
+private:
+    GridView* grid_;
+};
+
+// ---------------------------------------------------------------- the grid
+
+bool GridView::defaultDichromatic_ = true;
+
+void GridView::setDefaultDichromatic(bool on) { defaultDichromatic_ = on; }
+bool GridView::defaultDichromatic() { return defaultDichromatic_; }
+
+GridView::GridView(QWidget* parent) : QTableView(parent), model_(new RowModel(this)) {
+    header_ = new GridHeader(this);
+    setHorizontalHeader(header_);
+    setModel(model_);
+    model_->setDichromatic(defaultDichromatic_);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setAlternatingRowColors(false);
+    setSortingEnabled(false);
+    header_->setSortIndicatorShown(false);
+
+    footer_ = new GridFooter(this);
+    footer_->hide();
+
+    copy_ = new QAction(QStringLiteral("Копирай"), this);
+    selectAll_ = new QAction(QStringLiteral("Селектирай всички колони"), this);
+    saveAs_ = new QAction(QStringLiteral("Запази селектираното като..."), this);
+    print_ = new QAction(QStringLiteral("Печат"), this);
+    sum_ = new QAction(QStringLiteral("Сума"), this);
+    sum_->setCheckable(true);
+    connect(copy_, &QAction::triggered, this, [this] { copySelection(); });
+    connect(selectAll_, &QAction::triggered, this, [this] { selectAllCells(); });
+    connect(saveAs_, &QAction::triggered, this, [this] { saveSelectionAs(); });
+    connect(print_, &QAction::triggered, this, [this] { print(); });
+    connect(sum_, &QAction::triggered, this, [this](bool on) { setFooterVisible(on); });
+
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { rememberCurrent(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnSetup();
+        restoreCurrent();
+        footer_->update();
+    });
+    connect(model_, &QAbstractItemModel::layoutChanged, footer_, [this] { footer_->update(); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur, const QModelIndex&) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) emit rowActivated(i.row());
+    });
+    connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (frozen_ && logical == 0) {
+            frozen_->setColumnWidth(0, size);
+            placeOverlays();
+        }
+        footer_->update();
+    });
+    connect(header_, &QHeaderView::sectionMoved, footer_, [this] { footer_->update(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, footer_, [this] { footer_->update(); });
+}
+
+GridView::~GridView() = default;
+
+void GridView::setColumns(std::vector<GridColumn> columns) {
+    sized_.assign(columns.size(), false);
+    model_->setColumns(std::move(columns));
+    header_->updateGeometry();
+}
+
+void GridView::applyColumnSetup() {
+    // Widths are set once (from the column, or from the first rows shown), so that a
+    // reload keeps what the user has set.
+    const auto& cols = model_->columns();
+    if (sized_.size() != cols.size()) sized_.assign(cols.size(), false);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (sized_[i]) continue;
+        if (cols[i].width > 0) {
+            setColumnWidth(int(i), cols[i].width);
+            sized_[i] = true;
+        } else {
+            resizeColumnToContents(int(i));
+            sized_[i] = model_->rowCount() > 0;
+        }
+    }
+    if (frozen_) {
+        for (int c = 1; c < model_->columnCount(); ++c) frozen_->setColumnHidden(c, true);
+        if (model_->columnCount() > 0) frozen_->setColumnWidth(0, columnWidth(0));
+    }
+    placeOverlays();
+}
+
+void GridView::setFixedFirstColumn(bool on) {
+    if (on == fixedFirstColumn()) return;
+    if (!on) {
+        delete frozen_;
+        frozen_ = nullptr;
+        return;
+    }
+    frozen_ = new QTableView(this);
+    frozen_->setHorizontalHeader(new GridHeader(frozen_));
+    frozen_->setModel(model_);
+    frozen_->setSelectionModel(selectionModel());
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->setSelectionBehavior(selectionBehavior());
+    frozen_->setSelectionMode(selectionMode());
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setWordWrap(false);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollMode(verticalScrollMode());
+    viewport()->stackUnder(frozen_);
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(frozen_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) emit rowActivated(i.row());
+    });
+    applyColumnSetup();
+    frozen_->show();
+}
+
+void GridView::setSortableTitles(bool on) {
+    // No indicator first: switching sorting on must not reorder the rows by itself.
+    if (on && !isSortingEnabled()) header_->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(on);
+    header_->setSortIndicatorShown(on);
+}
+
+void GridView::setMultiSelect(bool on) {
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (frozen_) frozen_->setSelectionMode(selectionMode());
+}
+
+void GridView::setAllowCopy(bool on) {
+    allowCopy_ = on;
+    copy_->setEnabled(on);
+}
+
+void GridView::setAllowSelectAll(bool on) {
+    allowSelectAll_ = on;
+    selectAll_->setEnabled(on);
+}
+
+void GridView::setFooterVisible(bool on) {
+    footerOn_ = on;
+    sum_->setChecked(on);
+    footer_->setVisible(on);
+    updateGeometries();
+    footer_->update();
+}
+
+void GridView::setFooterColor(const QColor& c) {
+    footerColor_ = c;
+    footer_->update();
+}
+
+void GridView::updateGeometries() {
+    QTableView::updateGeometries();
+    const QMargins m = viewportMargins();
+    const int fh = footerOn_ ? footer_->heightHint() : 0;
+    if (m.bottom() != fh) setViewportMargins(m.left(), m.top(), m.right(), fh);
+    placeOverlays();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    placeOverlays();
+}
+
+void GridView::placeOverlays() {
+    const QRect vp = viewport()->geometry();
+    if (footerOn_) {
+        footer_->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), footer_->heightHint());
+        footer_->raise();
+    }
+    if (frozen_) {
+        const int headerH = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+        frozen_->horizontalHeader()->setFixedHeight(headerH);
+        frozen_->setGeometry(vp.left(), vp.top() - headerH, columnWidth(0), vp.height() + headerH);
+    }
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (frozen_ && index.isValid() && index.column() == 0) {
+        // The fixed column is always in sight: scroll to the row only.
+        const int h = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(h);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    if (frozen_ && cursorAction == MoveLeft && current.column() > 0 &&
+        visualRect(current).topLeft().x() < frozen_->columnWidth(0)) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).topLeft().x() -
+                                        frozen_->columnWidth(0));
+    }
+    return current;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAllCells();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::rememberCurrent() {
+    const int row = currentRow();
+    savedRow_ = row;
+    savedKey_ = row >= 0 ? model_->key(row) : QVariant();
+}
+
+void GridView::restoreCurrent() {
+    const int n = model_->rowCount();
+    if (n == 0) return;
+    int row = model_->findKey(savedKey_);
+    if (row < 0) row = savedRow_ < 0 ? 0 : std::min(savedRow_, n - 1);
+    setCurrentRow(row);
+}
+
+int GridView::currentRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void GridView::setCurrentRow(int row) {
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) return;
+    int col = currentIndex().isValid() ? currentIndex().column() : 0;
+    for (int v = 0; v < header_->count(); ++v) {
+        const int l = header_->logicalIndex(v);
+        if (!isColumnHidden(l)) {
+            if (!currentIndex().isValid()) col = l;
+            break;
+        }
+    }
+    const QModelIndex idx = model_->index(row, col);
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == QAbstractItemView::SelectRows) flags |= QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(idx, flags);
+    scrollTo(idx);
+}
+
+void GridView::selectedBlock(std::vector<int>* rows, std::vector<int>* columns) const {
+    rows->clear();
+    columns->clear();
+    std::set<int> rs, cs;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes()) {
+        rs.insert(i.row());
+        cs.insert(i.column());
+    }
+    if (rs.empty()) {
+        const int r = currentRow();
+        if (r < 0) return;
+        rs.insert(r);
+        for (int c = 0; c < model_->columnCount(); ++c) cs.insert(c);
+    }
+    rows->assign(rs.begin(), rs.end());
+    for (int v = 0; v < header_->count(); ++v) {
+        const int l = header_->logicalIndex(v);
+        if (cs.count(l) && !isColumnHidden(l)) columns->push_back(l);
+    }
+}
+
+std::vector<int> GridView::columnWidths(const std::vector<int>& columns) const {
+    std::vector<int> w;
+    for (int c : columns) w.push_back(columnWidth(c));
+    return w;
+}
+
+void GridView::copySelection() {
+    if (!allowCopy_) return;
+    std::vector<int> rows, cols;
+    selectedBlock(&rows, &cols);
+    if (rows.empty() || cols.empty()) return;
+    QString text;
+    for (int r : rows) {
+        QStringList cells;
+        for (int c : cols) cells << model_->text(r, c);
+        text += cells.join(u'\t') + u'\n';
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void GridView::selectAllCells() {
+    if (!allowSelectAll_) return;
+    selectAll();
+}
+
+bool GridView::saveSelectionAs() {
+    const QStringList filters = exportFilters();
+    QFileDialog dialog(this, QStringLiteral("Запази селектираното като..."), QString(),
+                       filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectNameFilter(filters.first());
+    dialog.selectFile(QStringLiteral("file1"));
+    if (ui::execDialog(dialog) != QDialog::Accepted) return false;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty()) return false;
+    const ExportFormat format = exportFormatOfFilter(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
+    exportSelection(withExtension(files.first(), exportExtension(format)), format);
+    return true;
+}
+
+void GridView::exportSelection(const QString& path, ExportFormat format) const {
+    std::vector<int> rows, cols;
+    selectedBlock(&rows, &cols);
+    exportRows(*model_, rows, cols, columnWidths(cols), path, format);
+}
+
+std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& options) const {
+    auto r = std::make_unique<report::TableReport>();
+    r->documentName = options.title;
+    r->headerLines << options.header << QString() << options.title << QString();
+    if (options.secondLine) r->headerLines << *options.secondLine;
+    r->fitToWidth = options.fitToPageWidth;
+    const double mmPerPixel = 25.4 / std::max(1, logicalDpiX());
+    std::vector<int> cols;
+    for (int v = 0; v < header_->count(); ++v) {
+        const int l = header_->logicalIndex(v);
+        if (!isColumnHidden(l)) cols.push_back(l);
+    }
+    for (int c : cols) {
+        report::ReportColumn rc;
+        rc.title = model_->titleText(c, QStringLiteral("\n"));
+        rc.width = std::max(1, columnWidth(c)) * mmPerPixel;
+        const Qt::Alignment a = model_->column(c).align;
+        rc.align = (a & Qt::AlignHorizontal_Mask) ? (a & Qt::AlignHorizontal_Mask)
+                                                  : (model_->isNumericColumn(c) ? Qt::AlignRight : Qt::AlignLeft);
+        r->columns.push_back(rc);
+    }
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        QStringList cells;
+        for (int c : cols) cells << model_->text(row, c);
+        r->rows.push_back(cells);
+    }
+    if (footerOn_) {
+        for (int c : cols) r->totals << model_->footerText(c);
+    }
+    r->footerLines << QString() << QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return r;
+}
+
+bool GridView::print(const PrintOptions& options) {
+    if (model_->rowCount() == 0) {
+        ui::MessageRequest m;
+        m.owner = window();
+        m.caption = QCoreApplication::applicationName();
+        m.text = QStringLiteral("Няма записи за печат");
+        ui::UiService::instance().message(m);
+        return false;
+    }
+    std::unique_ptr<report::TableReport> r = printout(options);
+    report::preview(*r, window());
+    return true;
+}
+
+QAction* GridView::action(Command command) const {
+    switch (command) {
+        case Copy: return copy_;
+        case SelectAll: return selectAll_;
+        case SaveAs: return saveAs_;
+        case Print: return print_;
+        case Sum: return sum_;
+    }
+    return nullptr;
+}
+
+void GridView::setPopupCommands(Commands commands) {
+    for (QAction* a : actions()) removeAction(a);
+    for (Command c : {Copy, SelectAll, SaveAs, Print, Sum})
+        if (commands.testFlag(c)) addAction(action(c));
+    setContextMenuPolicy(commands ? Qt::ActionsContextMenu : Qt::DefaultContextMenu);
+}
+
+GridView* GridView::focusedGrid() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* g = qobject_cast<GridView*>(w)) return g;
+    return nullptr;
+}
+
+}  // namespace grid

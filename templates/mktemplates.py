@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+# Writes the RTF templates of this folder (run it after changing a layout here;
+# the tag syntax is that of platform/rtf/rtftemplate.h).
+import os, sys
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+os.makedirs(OUT, exist_ok=True)
+
+
+def t(s):
+    """Text as RTF in code page 1251 (tags stay plain ASCII)."""
+    out = []
+    for ch in s:
+        o = ord(ch)
+        if ch in '\\{}':
+            out.append('\\' + ch)
+        elif o < 128:
+            out.append(ch)
+        else:
+            b = ch.encode('cp1251')[0]
+            out.append("\\'%02x" % b)
+    return ''.join(out)
+
+
+def head(landscape):
+    if landscape:
+        paper = '\\paperw16838\\paperh11906\\landscape'
+    else:
+        paper = '\\paperw11906\\paperh16838'
+    return ('{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1026\r\n'
+            '{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\r\n'
+            '{\\colortbl;\\red0\\green0\\blue0;\\red230\\green230\\blue230;}\r\n'
+            + paper + '\\margl567\\margr567\\margt567\\margb567\r\n'
+            '\\f0\\fs18\r\n')
+
+
+def para(text, align='ql', size=18, bold=False, space_after=0):
+    b = '\\b' if bold else ''
+    return '\\pard\\plain\\f0\\fs%d%s\\%s\\sa%d %s\\par\r\n' % (size, b, align, space_after, text)
+
+
+BORDER = '\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10'
+
+
+def rowdef(widths, header=False, shade=False, left=0):
+    s = '\\trowd\\trgaph57\\trleft%d' % left
+    if header:
+        s += '\\trhdr'
+    x = left
+    for w in widths:
+        x += w
+        s += BORDER + ('\\clcbpat2' if shade else '') + '\\cellx%d' % x
+    return s + '\r\n'
+
+
+def row(widths, cells, aligns=None, bold=False, header=False, shade=False, left=0, size=16):
+    s = rowdef(widths, header, shade, left)
+    for i, c in enumerate(cells):
+        a = (aligns[i] if aligns else 'ql')
+        s += '\\pard\\plain\\intbl\\f0\\fs%d%s\\%s %s\\cell\r\n' % (size, '\\b' if bold else '', a, c)
+    return s + '\\row\r\n'
+
+
+def scan(name, body):
+    return '<<scan %s>>' % name + body + '<<endscan>>\r\n'
+
+
+def listing(fname, landscape, dataset, cols, variables=('Owner', 'cTitle', 'cFilter'), extra_top='', detail=None):
+    """cols: list of (title, field, width_twips, align, mask)."""
+    s = head(landscape)
+    s += para('<<Owner>>', bold=True, size=20)
+    s += para('', size=10)
+    s += para('<<cTitle>>', align='qc', bold=True, size=26, space_after=60)
+    s += para('<<cFilter>>', align='qc', size=18, space_after=120)
+    s += extra_top
+    avail = 15704 if landscape else 10772
+    widths = [c[2] for c in cols]
+    if sum(widths) > avail:
+        widths = [int(w * avail / sum(widths)) for w in widths]
+    aligns = [c[3] for c in cols]
+    s += row(widths, [t(c[0]) for c in cols], ['qc'] * len(cols), bold=True, header=True, shade=True)
+    cells = []
+    for c in cols:
+        mask = (':' + c[4]) if c[4] else ''
+        cells.append('<<%s.%s%s>>' % (dataset, c[1], mask))
+    body = row(widths, cells, aligns, bold=bool(detail))
+    if detail:
+        dname, dcols, dleft = detail
+        dw = [c[2] for c in dcols]
+        dbody = row(dw, ['<<%s.%s%s>>' % (dname, c[1], (':' + c[4]) if c[4] else '') for c in dcols],
+                    [c[3] for c in dcols], left=dleft, size=14)
+        body += row(dw, [t(c[0]) for c in dcols], ['qc'] * len(dcols), shade=True, left=dleft, size=14)
+        body += scan(dname, dbody)
+    s += scan(dataset, body)
+    s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+    with open(os.path.join(OUT, fname), 'w', newline='') as f:
+        f.write(s)
+
+
+M = '##0.00'
+# Register of accounting documents
+docs = [('Дата на Док.', 'DATE_O', 1100, 'qc', 'dd.MM.yyyy'), ('Док.N:', 'INVOICE_NUM', 1100, 'ql', ''),
+        ('Сума в лв', 'AMAUNT_ITEMS', 1200, 'qr', M), ('Начислен ДДС', 'AMAUNT_DDS', 1200, 'qr', M),
+        ('Всичко  в лв', 'AMAUNT_TOTAL', 1200, 'qr', M), ('Основание', 'OSN', 3400, 'ql', ''),
+        ('Дан.N:/Егн', 'EGN', 1200, 'ql', ''), ('Платец', 'CUSTNAME', 2800, 'ql', ''),
+        ('Булстат', 'BULSTAT', 1300, 'ql', ''), ('ПКО N:', 'PKO_NUM', 1100, 'ql', '')]
+listing('NRpt.rtf', True, 'QryN', docs)
+lines = [('С-ка ДТ', 'RDTANS', 1500, 'ql', ''), ('Партида ДТ', 'RDTPART', 2600, 'ql', ''),
+         ('С-ка КТ', 'RKTANS', 1500, 'ql', ''), ('Партида КТ', 'RKTPART', 2600, 'ql', ''),
+         ('Сума в лв', 'RNVALUE', 1200, 'qr', M), ('Основание за операцията', 'ROSN', 4200, 'ql', '')]
+listing('NoRpt.rtf', True, 'QryN', docs, detail=('QryO', lines, 1100))
+
+# Chronological list of operations and account journal
+oper = [('Год.', 'NY', 600, 'qc', ''), ('Мес.', 'NM', 500, 'qc', ''), ('Оп. за мес.', 'OMN', 700, 'qr', ''),
+        ('Док.N:', 'REF_NUM', 900, 'ql', ''), ('Документ', 'REF', 1000, 'ql', ''),
+        ('Дата Док.', 'DATE_D', 1050, 'qc', 'dd.MM.yyyy'), ('С-ка ДТ', 'DTANS', 1300, 'ql', ''),
+        ('Партида ДТ', 'DTPART', 1700, 'ql', ''), ('С-ка КТ', 'KTANS', 1300, 'ql', ''),
+        ('Партида КТ', 'KTPART', 1700, 'ql', ''), ('Сума в лв', 'NVALUE', 1100, 'qr', '#,##0.00'),
+        ('Счетоводен текст', 'OSN', 2500, 'ql', '')]
+listing('HronoOperRptnew.rtf', True, 'QryOPer',
+        oper + [('Потребител', 'USERNAME', 1300, 'ql', ''), ('Операция', 'KINDOPERNAME', 1300, 'ql', '')])
+listing('HronoReport.Rtf', True, 'QryOper', oper)
+
+# State of accounts
+sins = [('Сметка', 'RANS', 1300, 'ql', ''), ('Наименование', 'RNAME', 3600, 'ql', ''),
+        ('Дневен оборот Дебит', 'RDEBIT', 1150, 'qr', M), ('Дневен оборот Кредит', 'RKREDIT', 1150, 'qr', M),
+        ('Остатък Салдо ДТ', 'RDTS', 1150, 'qr', M), ('Остатък Салдо КТ', 'RKTS', 1150, 'qr', M),
+        ('Натрупан оборот Дебит', 'RNDEBIT', 1150, 'qr', M), ('Натрупан оборот Кредит', 'RNKREDIT', 1150, 'qr', M),
+        ('Годишен остатък Салдо ДТ', 'RNDTS', 1150, 'qr', M), ('Годишен остатък Салдо КТ', 'RNKTS', 1150, 'qr', M)]
+listing('SinsRpt.rtf', True, 'QrySins', sins,
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+
+# Invoice register
+inv = [('N:Фактура', 'INVNUM', 1100, 'ql', ''), ('От дата', 'INVDATE', 1050, 'qc', 'dd.MM.yyyy'),
+       ('Сума в лв.', 'AMOUNT_ITEMS', 1150, 'qr', M), ('Данъчна основа', 'AMOUNT_DDS_BASE', 1150, 'qr', M),
+       ('Нач. ДДС', 'AMOUNT_DDS', 1100, 'qr', M), ('Общо лева', 'AMOUNT_TOTAL', 1150, 'qr', M),
+       ('Основание', 'OSN', 3000, 'ql', ''), ('Документ', 'REGNUM', 1100, 'ql', ''),
+       ('Издадена на', 'SUPPNAME', 2700, 'ql', ''), ('Дан.N:/Егн', 'DNOM', 1200, 'ql', ''),
+       ('Булстат', 'BULSTAT', 1300, 'ql', '')]
+listing('InvRpt.rtf', True, 'QryInv', inv)
+
+# Yearly financial plan of a contract
+months = ['Януари', 'Февруари', 'Март', 'Април', 'Май', 'Юни', 'Юли', 'Август', 'Септември', 'Октомври',
+          'Ноември', 'Декември']
+s = head(False)
+s += para(t('ФИНАНСОВ ПЛАН ЗА ') + '<<c1>>' + t(' г.'), align='qc', bold=True, size=28, space_after=240)
+s += para(t('Договор N: ') + '<<c2>>', size=20)
+s += para(t('От дата: ') + '<<c3>>' + t('   До дата: ') + '<<c4>>', size=20)
+s += para(t('Месечен наем: ') + '<<c5>>', size=20)
+s += para(t('Наемател: ') + '<<c6>>', size=20, space_after=240)
+s += row([3000, 2200], [t('Месец'), t('Сума в лв')], ['qc', 'qc'], bold=True, shade=True, left=1800, size=20)
+for i, m in enumerate(months):
+    s += row([3000, 2200], [t(m), '<<m%d>>' % (i + 1)], ['ql', 'qr'], left=1800, size=20)
+s += row([3000, 2200], [t('Общо'), '<<mAll>>'], ['ql', 'qr'], bold=True, left=1800, size=20)
+s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+open(os.path.join(OUT, 'FinPlan.rtf'), 'w', newline='').write(s)
+
+# Two invoices on one A4 sheet
+def invoice(copy):
+    s = ''
+    s += row([5350, 5350], [t('ПОЛУЧАТЕЛ:'), t('ДОСТАВЧИК:')], ['ql', 'ql'], bold=True, size=16)
+    s += row([5350, 5350],
+             ['<<cPol>>\\line <<cCity>>, <<cAddr>>\\line ' + t('ЕИК/ЕГН: ') + '<<cBul>>  ' + t('ДДС N: ') +
+              '<<cdnom>>\\line ' + t('МОЛ: ') + '<<cMol>>\\line <<zh2>>',
+              '<<cinst>>\\line <<cinstNasme>>, <<cinstaddr>>\\line <<cInstBulanddnom>>\\line ' + t('МОЛ: ') +
+              '<<cinstmol>>\\line IBAN: <<zBankAcc>>  BIC: <<zBankCode>>\\line <<zBankNAme>> <<zBankBranch>>'],
+             ['ql', 'ql'], size=15)
+    s += para('', size=8)
+    s += para('<<Qfaq>>  N: <<pNorders.RINVOICE_NUM>>   ' + t('Дата: ') + '<<pNorders.RDATE_O:dd.MM.yyyy>>   ' +
+              t(copy), align='qc', bold=True, size=22, space_after=60)
+    s += para(t('Място на сделката: ') + '<<zNasme>>', size=15)
+    w = [5000, 900, 1100, 1400, 1600]
+    s += row(w, [t('НАИМЕНОВАНИЕ  /ШИФЪР НА СТОКАТА/   УСЛУГАТА'), t('Мярка'), t('Кол.'), t('Ед. Цена'),
+                 t('Стойност')], ['qc'] * 5, bold=True, shade=True, size=15)
+    s += scan('pOper', row(w, ['<<pOper.ROSN>>', '<<pOper.RMEASURE>>', '<<pOper.RAMOUNT>>',
+                               '<<pOper.RPRICE:##0.00>>', '<<pOper.RNVALUE:##0.00>>'],
+                           ['ql', 'qc', 'qr', 'qr', 'qr'], size=15))
+    tw = [8400, 1600]
+    for label, field in [('Сума', 'RAMAUNT_ITEMS'), ('Данъчна основа', 'RAMAUNT_DDS_BASE'),
+                         ('ДДС %', 'RDDSRATE'), ('Начислен ДДС', 'RAMAUNT_DDS'), ('Сума за плащане', 'RAMAUNT_TOTAL')]:
+        s += row(tw, [t(label), '<<pNorders.%s:##0.00>>' % field], ['qr', 'qr'], bold=(field == 'RAMAUNT_TOTAL'),
+                 size=15)
+    s += para(t('Обща стойност(словом): ') + '<<sslovom>>', size=15)
+    s += para(t('Дата на данъчно събитие: ') + '<<zOrder_date>>   ' + t('Начин на плащане: ') + '<<kindpay>>',
+              size=15)
+    s += para(t('Основание за прилагане: ') + '<<pNorders.RAPPLYOSN>>   ' + t('Забележки: ') +
+              '<<pNorders.RNOTES>>', size=15)
+    s += para(t('Получил:................... ') + '<<zh1>>   ' + t('Л.К.N:/дата ') + '<<zlk>>   ' +
+              t('Пълномощно N:/дата ') + '<<zudonum>>', size=15)
+    s += para(t('Съставил: ') + '<<zUserName>>', size=15)
+    s += para(t('/Подпис/') + '\\tab\\tab\\tab\\tab\\tab\\tab ' + t('/Подпис/'), size=15)
+    return s
+
+
+s = head(False).replace('\\margt567\\margb567', '\\margt400\\margb400')
+s += invoice('ОРИГИНАЛ')
+s += para('- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -',
+          align='qc', size=14, space_after=120)
+s += invoice('КОПИЕ')
+s += '}\r\n'
+open(os.path.join(OUT, 'invoiceprn.rtf'), 'w', newline='').write(s)
+print('ok')
