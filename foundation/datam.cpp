@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/ulog.h"
 #include "platform/fb/error.h"
+#include "platform/grid/gridview.h"
 #include "platform/fb/query.h"
 #include "platform/sys/system.h"
 
@@ -263,9 +264,11 @@ bool TDatam::LoadInstitutionConfig() {
 void TDatam::ReadColourOptions() {
     HasDichromatic = sys::readUserValue(kColourKey, QStringLiteral("Database/HasDichromatic"), true).toBool();
     HasOldYearColored = sys::readUserValue(kColourKey, QStringLiteral("Database/HasOldYearColored"), false).toBool();
+    grid::GridView::setDefaultDichromatic(HasDichromatic);
 }
 
 void TDatam::WriteColourOptions() {
+    grid::GridView::setDefaultDichromatic(HasDichromatic);
     sys::writeUserValue(kColourKey, QStringLiteral("Database/HasDichromatic"), HasDichromatic);
     sys::writeUserValue(kColourKey, QStringLiteral("Database/HasOldYearColored"), HasOldYearColored);
 }

@@ -29,6 +29,10 @@ bool ConfirmDlg(const QString& text) {
            ui::Answer::Yes;
 }
 
+bool ConfirmYesNo(const QString& text) {
+    return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
 void AppMessageBox(const QString& text) { box(active(), kAppTitle, text, ui::Icon::None); }
 
 void CaptionedInfoBox(const QString& caption, const QString& text) {

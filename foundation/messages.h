@@ -12,6 +12,8 @@ void ShowWarning(const QString& text);  // "Внимание"
 void ShowError(const QString& text);    // "Грешка"
 // Yes / No / Cancel; true only on Yes.
 bool ConfirmDlg(const QString& text);
+// Yes / No; true on Yes.
+bool ConfirmYesNo(const QString& text);
 // A plain OK box captioned with the application title.
 void AppMessageBox(const QString& text);
 // An OK box with a caption and an information icon, owned by no window.

@@ -7,6 +7,7 @@
 #include "foundation/application.h"
 #include "foundation/datam.h"
 #include "foundation/frmmainf.h"
+#include "foundation/frmrecording.h"
 #include "foundation/frmsplash.h"
 #include "foundation/messages.h"
 #include "foundation/waitwindows.h"
@@ -28,7 +29,8 @@ void RegisterStartupWindows() {
     RegisterLongLivedWindow(CreateFGaugeEx, FreeFGaugeEx);
     RegisterLongLivedWindow(CreateFrmWaitF, FreeFrmWaitF);
     RegisterLongLivedWindow(CreateFrmShowMeF, FreeFrmShowMeF);
-    // The posting window and the find-next window follow here.
+    RegisterLongLivedWindow(CreateRecordingF, FreeRecordingF);
+    // The find-next window follows here.
     RegisterLongLivedWindow(CreateFGauge, FreeFGauge);
     // The master-book period window follows here.
     RegisterLongLivedWindow(CreateUanimatedGaugeF, FreeUanimatedGaugeF);

@@ -142,7 +142,10 @@ PostedDocument Poster::postDocument(DocumentHeader& header, const std::vector<Ar
     doc.ref = BuildReference(header.refLetters, doc.refNum, ctx_.workYear);
     if (numbering) numbering(*this, header);
     insertHeader(doc, header, month);
-    for (const Article& a : articles) postArticle(doc, header, a, month, profile);
+    for (const Article& a : articles) {
+        postArticle(doc, header, a, month, profile);
+        if (onArticlePosted) onArticlePosted();
+    }
     if (afterArticles) afterArticles(*this, doc);
     return doc;
 }

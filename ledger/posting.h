@@ -130,6 +130,8 @@ public:
                      const PostingProfile& profile);
 
     NumberSource& numbers() { return numbers_; }
+    // Called after each article (the progress window steps and repaints).
+    std::function<void()> onArticlePosted;
     fb::Transaction& transaction() { return tr_; }
     const PostingContext& context() const { return ctx_; }
 

@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6charts6-dev libgl-dev
-    firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+    firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
     libgtest-dev googletest
     libxlsxwriter-dev
     cups-client

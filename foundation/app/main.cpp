@@ -1,16 +1,14 @@
 // Zorvan, the desk program.
-#include <QApplication>
-
-#include "foundation/application.h"
-#include "foundation/datam.h"
-#include "foundation/frmmainf.h"
-#include "foundation/frmsplash.h"
-#include "foundation/messages.h"
+#include "foundation/settingsmodules.h"
 #include "foundation/startup.h"
+#include "ledger/ledgermodules.h"
 #include "platform/sys/system.h"
 
 int main(int argc, char** argv) {
     sys::SafeApplication app(argc, argv);
     sys::configureEmbeddedEngine();
+    // Each subsystem puts its windows behind the main menu before the menu is built.
+    InstallSettingsModules();
+    InstallLedgerModules();
     return RunDeskProgram();
 }

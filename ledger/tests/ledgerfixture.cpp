@@ -16,6 +16,14 @@ ledger::ArticleSide Account::side(int partyId) const {
 }
 
 void Chart::create(testsupport::DeskFixture& desk) const {
+    create([&desk](const QString& sql, testsupport::Params p) { desk.exec(sql, p); });
+}
+
+void Chart::create(const std::function<void(const QString&, testsupport::Params)>& exec) const {
+    struct Runner {
+        const std::function<void(const QString&, testsupport::Params)>& run;
+        void exec(const QString& sql, testsupport::Params p = {}) const { run(sql, p); }
+    } desk{exec};
     for (const Account* a : {&cash, &bank, &revenue, &vat, &receivable}) {
         desk.exec(QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) "
                                  "values (:code, '00', :sins, :sub, :ans, :name, :har, :state, :kind)"),

@@ -2,6 +2,7 @@
 // A small chart of accounts on a desk fixture: accounts with and without partidas.
 
 #include <QString>
+#include <functional>
 
 #include "ledger/posting.h"
 #include "tests/support/deskfixture.h"
@@ -28,6 +29,8 @@ struct Chart {
     QString partDescr = QStringLiteral("00;01;000005;01");
 
     void create(testsupport::DeskFixture& desk) const;
+    // The same through any statement runner (a desk process on a server).
+    void create(const std::function<void(const QString&, testsupport::Params)>& exec) const;
 };
 
 ledger::Article MakeArticle(const ledger::ArticleSide& dt, const ledger::ArticleSide& kt, double value,

@@ -78,6 +78,8 @@ QString WidgetUiService::openFileName(const FileRequest& r) {
 QString WidgetUiService::saveFileName(const FileRequest& r) {
     QFileDialog dlg(r.owner, r.title, r.directory, r.filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    // Callers ask their own overwrite question where they need one.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
     if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
     if (!r.selectedFile.isEmpty()) dlg.selectFile(r.selectedFile);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();

@@ -1,0 +1,132 @@
+#include "tests/support/fbserver.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "tests/support/testsupport.h"
+
+namespace testsupport {
+
+namespace {
+
+const char* kServerBinary = "/usr/sbin/firebird";
+const char* kEngineRoot = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const int port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+}  // namespace
+
+FirebirdServer::FirebirdServer() = default;
+
+FirebirdServer::~FirebirdServer() { stop(); }
+
+bool FirebirdServer::start(QString* why) {
+    if (!QFileInfo::exists(QString::fromLatin1(kServerBinary))) {
+        if (why) *why = QStringLiteral("no Firebird server binary (package firebird3.0-server)");
+        return false;
+    }
+    static int counter = 0;
+    dir_ = scratchDir() + QStringLiteral("/fbserver-%1").arg(++counter);
+    QDir(dir_).removeRecursively();
+    const QString root = dir_ + QStringLiteral("/root");
+    QDir().mkpath(root + QStringLiteral("/intl"));
+    QDir().mkpath(dir_ + QStringLiteral("/data"));
+    const QString engine = QString::fromLatin1(kEngineRoot);
+    for (const char* item : {"plugins", "UDF", "firebird.msg", "plugins.conf", "lib"})
+        QFile::link(engine + QLatin1Char('/') + QString::fromLatin1(item), root + QLatin1Char('/') + QString::fromLatin1(item));
+    QFile::copy(engine + QStringLiteral("/intl/libfbintl.so"), root + QStringLiteral("/intl/libfbintl.so"));
+    QFile::copy(engine + QStringLiteral("/intl/fbintl.conf"), root + QStringLiteral("/intl/fbintl.conf"));
+    port_ = freePort();
+    QFile conf(root + QStringLiteral("/firebird.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("ServerMode = Super\nRemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
+                              "SecurityDatabase = %2/security.fdb\nAuthServer = Srp\nUserManager = Srp\n"
+                              "UdfAccess = None\nIpcName = zvtest_fb_%1\n")
+                   .arg(port_)
+                   .arg(root)
+                   .toUtf8());
+    conf.close();
+
+    // The security database and its SYSDBA, made by the command-line tool on this root.
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), root);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), dir_ + QStringLiteral("/lock"));
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+    isql.write(QStringLiteral("create database '%1/security.fdb'; create user SYSDBA password 'masterkey' using "
+                              "plugin Srp; commit; quit;\n")
+                   .arg(root)
+                   .toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(60000) || isql.exitCode() != 0) {
+        if (why) *why = QStringLiteral("cannot create the security database: ") + QString::fromUtf8(isql.readAll());
+        return false;
+    }
+
+    server_ = std::make_unique<QProcess>();
+    server_->setProcessEnvironment(env);
+    server_->setProcessChannelMode(QProcess::MergedChannels);
+    server_->start(QString::fromLatin1(kServerBinary), {});
+    if (!server_->waitForStarted(10000)) {
+        if (why) *why = QStringLiteral("the server did not start");
+        return false;
+    }
+    // Ready when a database can be opened through it.
+    const QString probe = freshDatabase(QStringLiteral("probe"));
+    for (int i = 0; i < 100; ++i) {
+        try {
+            fb::Database db;
+            db.open({connectionString(probe), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+            return true;
+        } catch (const fb::Error& e) {
+            if (why) *why = e.message();
+            QThread::msleep(100);
+        }
+    }
+    return false;
+}
+
+void FirebirdServer::stop() {
+    if (!server_) return;
+    server_->terminate();
+    if (!server_->waitForFinished(10000)) {
+        server_->kill();
+        server_->waitForFinished(5000);
+    }
+    server_.reset();
+}
+
+QString FirebirdServer::connectionString(const QString& path) const {
+    return QStringLiteral("127.0.0.1/%1:%2").arg(port_).arg(path);
+}
+
+QString FirebirdServer::freshDatabase(const QString& name) {
+    const QString target = dir_ + QStringLiteral("/data/") + name + QStringLiteral(".fdb");
+    QFile::remove(target);
+    QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return target;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,34 @@
+#pragma once
+// A Firebird server of the tests' own on a free port of 127.0.0.1, with its own
+// configuration and security database, started for a test and stopped after it.
+// Several desk processes connect to it over TCP as they would to an office's server.
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+namespace testsupport {
+
+class FirebirdServer {
+public:
+    FirebirdServer();
+    ~FirebirdServer();
+    FirebirdServer(const FirebirdServer&) = delete;
+    FirebirdServer& operator=(const FirebirdServer&) = delete;
+
+    // False (with the reason) when this machine has no server binary.
+    bool start(QString* why = nullptr);
+    void stop();
+    int port() const { return port_; }
+    // The connection string of a database file for this server.
+    QString connectionString(const QString& path) const;
+    // A fresh main database in the server's data folder.
+    QString freshDatabase(const QString& name);
+
+private:
+    QString dir_;
+    int port_ = 0;
+    std::unique_ptr<QProcess> server_;
+};
+
+}  // namespace testsupport
