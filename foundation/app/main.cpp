@@ -1,14 +1,18 @@
 // Zorvan, the desk program.
+#include "foundation/personsmodules.h"
 #include "foundation/settingsmodules.h"
 #include "foundation/startup.h"
 #include "ledger/ledgermodules.h"
 #include "platform/sys/system.h"
+#include "rent/register/rentregistermodules.h"
 
 int main(int argc, char** argv) {
     sys::SafeApplication app(argc, argv);
     sys::configureEmbeddedEngine();
     // Each subsystem puts its windows behind the main menu before the menu is built.
     InstallSettingsModules();
+    InstallPersonsModules();
     InstallLedgerModules();
+    InstallRentRegisterModules();
     return RunDeskProgram();
 }

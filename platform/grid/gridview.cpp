@@ -247,6 +247,7 @@ void GridView::applyColumnSetup() {
 void GridView::setFixedFirstColumn(bool on) {
     if (on == fixedFirstColumn()) return;
     if (!on) {
+        disconnect(frozenReset_);
         delete frozen_;
         frozen_ = nullptr;
         return;
@@ -255,6 +256,9 @@ void GridView::setFixedFirstColumn(bool on) {
     frozen_->setHorizontalHeader(new GridHeader(frozen_));
     frozen_->setModel(model_);
     frozen_->setSelectionModel(selectionModel());
+    // The fixed column's view clears the shared selection when the model is reset,
+    // after this grid has restored the current row; restore it once more after that.
+    frozenReset_ = connect(model_, &QAbstractItemModel::modelReset, this, [this] { restoreCurrent(); });
     frozen_->setFocusPolicy(Qt::NoFocus);
     frozen_->verticalHeader()->hide();
     frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());

@@ -119,6 +119,8 @@ private:
     GridHeader* header_;
     GridFooter* footer_;
     QTableView* frozen_ = nullptr;
+    // Puts the current row back after the fixed column resets the shared selection.
+    QMetaObject::Connection frozenReset_;
     bool footerOn_ = false;
     QColor footerColor_{Qt::yellow};
     bool allowCopy_ = true;

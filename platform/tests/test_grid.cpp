@@ -346,6 +346,17 @@ TEST_F(GridTest, CurrentRowIsFoundAgainAfterAReload) {
     EXPECT_EQ(grid.rows().value(grid.currentRow(), QStringLiteral("bin")).toString(), QStringLiteral("100"));
 }
 
+TEST_F(GridTest, CurrentRowSurvivesAReloadWithAFixedFirstColumn) {
+    grid.setFixedFirstColumn(true);
+    grid.setCurrentRow(2);
+    const QString key = grid.rows().value(2, QStringLiteral("bin")).toString();
+    grid.rows().setRows(fields, {{QStringLiteral("050"), QStringLiteral("Нов"), 1.0, QDate(2024, 1, 1), 4},
+                                 {QStringLiteral("300"), QStringLiteral("Детска градина"), 1.0, QDate(2024, 1, 1), 3},
+                                 {QStringLiteral("100"), QStringLiteral("Община"), 1.0, QDate(2024, 1, 1), 1}});
+    ASSERT_GE(grid.currentRow(), 0);
+    EXPECT_EQ(grid.rows().value(grid.currentRow(), QStringLiteral("bin")).toString(), key);
+}
+
 TEST_F(GridTest, SortingByATitleKeepsTheCurrentRow) {
     grid.setSortableTitles(true);
     EXPECT_EQ(grid.rows().value(0, QStringLiteral("BIN")).toString(), QStringLiteral("100"));  // not reordered yet

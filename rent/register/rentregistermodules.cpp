@@ -1,0 +1,9 @@
+#include "rent/register/rentregistermodules.h"
+
+#include "foundation/persons.h"
+#include "rent/register/rentbase.h"
+
+void InstallRentRegisterModules() {
+    // The accounts view of a person heads itself with the person's one-line text.
+    PersonLineTextRoutine = [](int personId) { return CustLineText(personId); };
+}
