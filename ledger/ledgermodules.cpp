@@ -2,6 +2,8 @@
 
 #include "foundation/modules.h"
 #include "ledger/frmbin.h"
+#include "ledger/frmkindpart.h"
+#include "ledger/frmsmp.h"
 
 void InstallLedgerModules() {
     // The main menu opens the register and does nothing with the chosen BIN.
@@ -9,4 +11,6 @@ void InstallLedgerModules() {
         QString bin, paragraph, name;
         PickBin(bin, paragraph, name);
     };
+    modules::ShowChartOfAccounts = [] { ShowChartOfAccounts(); };
+    modules::ShowKindPartRegister = [] { ShowKindPartRegister(); };
 }

@@ -1,4 +1,5 @@
-/* Numbering procedures. Each raises a counter row inside the caller's transaction
+/* Numbering procedures of documents, operations and kinds of order (also in the
+   remote accounting database). Each raises a counter row inside the caller's transaction
    and hands back the number: two desks can never get the same number (the second
    waits for the first's row), and a rolled-back posting gives its number back. */
 SET SQL DIALECT 1;
@@ -32,30 +33,6 @@ BEGIN
         INSERT INTO COUNTERS (NAME, NUM) VALUES ('ORDERS_NUM', 1);
         NID = 1;
     END
-    SUSPEND;
-END^
-
-/* The next invoice number from the configured range; 0 when the range is used up. */
-CREATE PROCEDURE GETNUMINVOICE
-RETURNS (NNUMINVOICE INTEGER)
-AS
-BEGIN
-    UPDATE CFG SET INVFROMNUM = INVFROMNUM + 1
-     WHERE ID = 1 AND INVFROMNUM > 0 AND (INVTONUM IS NULL OR INVFROMNUM <= INVTONUM)
-    RETURNING OLD.INVFROMNUM INTO :NNUMINVOICE;
-    NNUMINVOICE = COALESCE(NNUMINVOICE, 0);
-    SUSPEND;
-END^
-
-/* The next annulment-protocol number from the configured range; 0 when used up. */
-CREATE PROCEDURE GETNUMPROT
-RETURNS (NNUMPROT INTEGER)
-AS
-BEGIN
-    UPDATE CFG SET PROTFROMNUM = PROTFROMNUM + 1
-     WHERE ID = 1 AND PROTFROMNUM > 0 AND (PROTTONUM IS NULL OR PROTFROMNUM <= PROTTONUM)
-    RETURNING OLD.PROTFROMNUM INTO :NNUMPROT;
-    NNUMPROT = COALESCE(NNUMPROT, 0);
     SUSPEND;
 END^
 

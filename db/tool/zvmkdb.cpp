@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
         if (demo) scripts.append(folder + QStringLiteral("/demo/demo.sql"));
     } else {
         scripts.append(folder + QStringLiteral("/external/") + kind + QStringLiteral(".sql"));
+        // The remote accounting database numbers and posts like our own ledger.
+        if (kind == QLatin1String("remote"))
+            for (const char* s : {"510_numbering.sql", "530_posting.sql", "532_partbposting.sql"})
+                scripts.append(folder + QStringLiteral("/schema/") + QString::fromLatin1(s));
     }
     try {
         dbschema::createDatabase(positional[1], QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), scripts,

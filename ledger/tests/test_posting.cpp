@@ -6,6 +6,8 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/testsupport.h"
+#include "platform/fb/database.h"
 
 namespace {
 
@@ -138,6 +140,44 @@ TEST_F(PostingTest, ZeroAmountAndBadMonthAreRefused) {
                  fb::Error);
     EXPECT_THROW(post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry(), 13),
                  fb::Error);
+}
+
+}  // namespace
+
+namespace {
+
+// The remote penalty model posts through the same sequence into a second database,
+// where the partida side is a budget partida (PartB).
+TEST(RemotePosting, SameSequenceOnAnotherDatabase) {
+    fb::Database remote;
+    remote.open(testsupport::connectParams(testsupport::freshExternalDatabase(QStringLiteral("remote"))));
+    fb::Transaction tr(remote);
+    tr.start();
+    fb::Query(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
+                                 "(1, '00', '501', '0', '5010', 'Каса', 1, -1)")).exec();
+    fb::Query(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
+                                 "(7, '00', '7000', '0', '70000', 'Глоби', 0, 1)")).exec();
+    fb::Query(tr, QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби')")).exec();
+    tr.commit();
+
+    ledgertest::Account cash{1, QStringLiteral("501"), QStringLiteral("0"), 1, -1};
+    ledgertest::Account fines{7, QStringLiteral("7000"), QStringLiteral("0"), 0, 1};
+    ledger::PostingProfile p;
+    p.raiseOperM = false;
+    p.partyProcedure = QStringLiteral("UPDATEPARTB_AND_ANS");
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), 2026, 1, QDate(2026, 3, 5)});
+    ledger::DocumentHeader h;
+    h.dateO = QDate(2026, 3, 5);
+    h.refSource = ledger::DocumentHeader::RefSource::InternalOrder;
+    const auto doc = poster.postDocument(h, {MakeArticle(cash.side(), fines.side(3), 25)}, 3, p);
+    tr.commit();
+    tr.start();
+    EXPECT_EQ(doc.ref, QStringLiteral("I1/26"));
+    EXPECT_DOUBLE_EQ(fb::Query(tr, QStringLiteral("select NSALDO from PARTB where ID = 3")).scalar().toDouble(), 25);
+    EXPECT_DOUBLE_EQ(fb::Query(tr, QStringLiteral("select NKREDIT from ANS where CODE = 7")).scalar().toDouble(), 25);
+    EXPECT_DOUBLE_EQ(fb::Query(tr, QStringLiteral("select K3 from ANSY where CODEANS = 7")).scalar().toDouble(), 25);
+    EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from OPER")).scalar().toInt(), 1);
 }
 
 }  // namespace

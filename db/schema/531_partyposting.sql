@@ -1,0 +1,27 @@
+/* Balances of the partidas of persons (Party) and of their accounts. */
+SET SQL DIALECT 1;
+
+CREATE EXCEPTION E_NO_PARTY 'Няма ред за салдо на партидата';
+
+SET TERM ^ ;
+
+/* Adds an amount to a partida's (Part.ID) debit or credit turnover and balance, and to its account's. */
+CREATE PROCEDURE UPDATEPARTY_AND_ANS (NID INTEGER, NSUMA DOUBLE PRECISION, NKINDUPDATE INTEGER, CONR CHAR(2))
+AS
+DECLARE VARIABLE NCODE INTEGER;
+BEGIN
+    IF (NKINDUPDATE = 0) THEN
+        UPDATE PARTY SET NDEBIT = NDEBIT + :NSUMA, NSALDO = NSALDO - :NSUMA,
+                         DEBIT = DEBIT + :NSUMA, SALDO = SALDO - :NSUMA
+         WHERE PART_ID = :NID
+        RETURNING CODEANS INTO :NCODE;
+    ELSE
+        UPDATE PARTY SET NKREDIT = NKREDIT + :NSUMA, NSALDO = NSALDO + :NSUMA,
+                         KREDIT = KREDIT + :NSUMA, SALDO = SALDO + :NSUMA
+         WHERE PART_ID = :NID
+        RETURNING CODEANS INTO :NCODE;
+    IF (NCODE IS NULL) THEN EXCEPTION E_NO_PARTY;
+    EXECUTE PROCEDURE UPDATEANS (:NCODE, :NSUMA, :NKINDUPDATE, :CONR);
+END^
+
+SET TERM ; ^

@@ -1,0 +1,27 @@
+/* Balances of the budget partidas (PartB) and of their accounts: the remote penalty
+   model posts through this procedure into the remote accounting database. */
+SET SQL DIALECT 1;
+
+CREATE EXCEPTION E_NO_PARTB 'Няма такава бюджетна партида';
+
+SET TERM ^ ;
+
+CREATE PROCEDURE UPDATEPARTB_AND_ANS (NID INTEGER, NSUMA DOUBLE PRECISION, NKINDUPDATE INTEGER, CONR CHAR(2))
+AS
+DECLARE VARIABLE NCODE INTEGER;
+BEGIN
+    IF (NKINDUPDATE = 0) THEN
+        UPDATE PARTB SET NDEBIT = NDEBIT + :NSUMA, NSALDO = NSALDO - :NSUMA,
+                         DEBIT = DEBIT + :NSUMA, SALDO = SALDO - :NSUMA
+         WHERE ID = :NID
+        RETURNING CODEANS INTO :NCODE;
+    ELSE
+        UPDATE PARTB SET NKREDIT = NKREDIT + :NSUMA, NSALDO = NSALDO + :NSUMA,
+                         KREDIT = KREDIT + :NSUMA, SALDO = SALDO + :NSUMA
+         WHERE ID = :NID
+        RETURNING CODEANS INTO :NCODE;
+    IF (NCODE IS NULL) THEN EXCEPTION E_NO_PARTB;
+    EXECUTE PROCEDURE UPDATEANS (:NCODE, :NSUMA, :NKINDUPDATE, :CONR);
+END^
+
+SET TERM ; ^
