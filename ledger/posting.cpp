@@ -45,6 +45,35 @@ PostingContext PostingContext::Current() {
     return PostingContext{InstitutionConfig.RRemoteLocationId, WorkYear, CurUserId, QDate::currentDate()};
 }
 
+Article VatArticle(const ArticleSide& debit, const ArticleSide& vatAccount, double vat, const QString& text,
+                   int kindOper) {
+    Article a;
+    a.dt = debit;
+    a.kt = vatAccount;
+    a.kt.part.clear();
+    a.kt.partyId = 0;
+    a.value = Round2(vat);
+    a.osn = text.left(80);
+    a.kindOper = kindOper;
+    a.amount = 0.0;
+    a.price = a.value;
+    return a;
+}
+
+QString CreditBalanceRefusal(fb::Transaction& tr, int debitCodeAns, double reversalTotal) {
+    fb::Query q(tr, QStringLiteral("select ANS, HAR, NSALDO from Ans where CODE = :code"));
+    q.bind(QStringLiteral("code"), debitCodeAns).exec();
+    if (!q.next()) return QString();
+    const QString ans = q.value(0).toString().trimmed();
+    const int har = q.value(1).toInt();
+    const double saldo = q.value(2).toDouble();
+    q.close();
+    if (har != 1 || Round2(-saldo - reversalTotal) >= 0) return QString();
+    return QStringLiteral("Не мога да изпълня операцията! С/ка %1 която е активна в резултат на операцията ще "
+                          "остане с кредитно салдо!Текущо салдо:%2 Необходимост на операцията: %3")
+        .arg(ans, FormatSum(saldo), FormatSum(reversalTotal));
+}
+
 QString BuildReference(const QString& letters, int number, int year) {
     const QString yy = QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
     return (letters + QString::number(number) + QLatin1Char('/') + yy).left(10);

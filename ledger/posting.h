@@ -109,6 +109,19 @@ struct PostedDocument {
     int month = 0;
 };
 
+// The VAT article of a taxable desk document: debit the document's cash or bank account,
+// credit the sales-VAT account, the document's VAT, quantity 0 and price the VAT.
+// `text` is "Начислен ДДС на прод." or, for documents added to a contract,
+// "Начислен ДДС по " + the basis text (cut to 80).
+Article VatArticle(const ArticleSide& debit, const ArticleSide& vatAccount, double vat,
+                   const QString& text = QStringLiteral("Начислен ДДС на прод."), int kindOper = 5);
+
+// The reversal families refuse to leave an active account with a credit balance. Reads
+// the account of the first non-VAT line of the reversed document and returns the
+// warning text, or an empty text when the reversal may go on. Amounts are compared
+// rounded, so binary residue never refuses a valid reversal.
+QString CreditBalanceRefusal(fb::Transaction& tr, int debitCodeAns, double reversalTotal);
+
 // The reference: letters, number, "/" and the last two digits of the year, cut to 10.
 QString BuildReference(const QString& letters, int number, int year);
 

@@ -181,3 +181,47 @@ TEST(RemotePosting, SameSequenceOnAnotherDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+class PostingRules : public ::testing::Test {
+protected:
+    void SetUp() override { chart.create(desk); }
+    testsupport::DeskFixture desk;
+    ledgertest::Chart chart;
+};
+
+TEST_F(PostingRules, VatArticleGoesThroughTheSameSteps) {
+    const ledger::Article vat = ledger::VatArticle(chart.cash.side(), chart.vat.side(), 20.004);
+    EXPECT_DOUBLE_EQ(vat.value, 20);
+    EXPECT_EQ(vat.osn, QStringLiteral("Начислен ДДС на прод."));
+    TDatam& d = desk.datam();
+    fb::TransactionGuard guard(d.trWrite);
+    ledger::Poster poster(d.trWrite, ledger::PostingContext::Current());
+    ledger::DocumentHeader h;
+    h.dateO = QDate(2026, 3, 5);
+    h.refLetters = QStringLiteral("F");
+    h.typeO = 5;
+    poster.postDocument(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 100), vat}, 3,
+                        ledger::PostingProfile::FeeDocument());
+    guard.commit();
+    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select NSALDO from Ans where CODE = 4")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select AMOUNT from Oper where KTCODEANS = 4")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select PRICE from Oper where KTCODEANS = 4")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select M3 from OperM where KTCODEANS = 4")).toDouble(), 20);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select REF from Norders")).toString().trimmed(), QStringLiteral("F1/26"));
+}
+
+TEST_F(PostingRules, CreditBalanceRefusalComparesRoundedAmounts) {
+    desk.exec(QStringLiteral("update Ans set NSALDO = -30.1 + 0.0000000001 where CODE = 1"));  // active, debit 30.10
+    TDatam& d = desk.datam();
+    d.Transaction.ensureStarted();
+    EXPECT_TRUE(ledger::CreditBalanceRefusal(d.Transaction, 1, 30.1).isEmpty());  // ends at zero: allowed
+    const QString refusal = ledger::CreditBalanceRefusal(d.Transaction, 1, 30.11);
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Не мога да изпълня операцията! С/ка 5010 която е активна")));
+    EXPECT_TRUE(refusal.endsWith(QStringLiteral("Текущо салдо:-30.10 Необходимост на операцията: 30.11")));
+    EXPECT_TRUE(ledger::CreditBalanceRefusal(d.Transaction, 3, 1e6).isEmpty());  // a passive account is not tested
+    d.Transaction.commit();
+}
+
+}  // namespace
