@@ -257,7 +257,7 @@ void TfrmKlif::DeleteClick() {
         ShowWarning(persontexts::kNoDeleteRight);
         return;
     }
-    if (!persons::AskUnlessNo(QStringLiteral("Потвърдете премахването на лице ") +
+    if (!ConfirmUnlessNo(QStringLiteral("Потвърдете премахването на лице ") +
                               current(QStringLiteral("NAME")).toString()))
         return;
     TPersonRules rules(Datam->trRead, Datam->trWrite);

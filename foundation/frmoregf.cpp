@@ -110,7 +110,7 @@ void TfrmOregF::DeleteClick() {
         return;
     }
     const grid::RowModel& m = DBGridEh1->rows();
-    if (!persons::AskUnlessNo(QStringLiteral("Потвърдете премахването на: ") +
+    if (!ConfirmUnlessNo(QStringLiteral("Потвърдете премахването на: ") +
                               m.value(row, QStringLiteral("RNAME")).toString()))
         return;
     TPersonRules rules(Datam->trRead, trWrite_);

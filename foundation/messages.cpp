@@ -33,6 +33,10 @@ bool ConfirmYesNo(const QString& text) {
     return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
 }
 
+bool ConfirmUnlessNo(const QString& text) {
+    return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::No;
+}
+
 void AppMessageBox(const QString& text) { box(active(), kAppTitle, text, ui::Icon::None); }
 
 void CaptionedInfoBox(const QString& caption, const QString& text) {

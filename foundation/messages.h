@@ -14,6 +14,8 @@ void ShowError(const QString& text);    // "Грешка"
 bool ConfirmDlg(const QString& text);
 // Yes / No; true on Yes.
 bool ConfirmYesNo(const QString& text);
+// Yes / No; anything but No goes on (also a box closed without an answer).
+bool ConfirmUnlessNo(const QString& text);
 // A plain OK box captioned with the application title.
 void AppMessageBox(const QString& text);
 // An OK box with a caption and an information icon, owned by no window.

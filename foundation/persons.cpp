@@ -13,28 +13,6 @@
 
 std::function<QString(int personId)> PersonLineTextRoutine;
 
-namespace persons {
-
-namespace {
-ui::Answer ask(const QString& question) {
-    ui::MessageRequest r;
-    r.owner = QApplication::activeWindow();
-    r.caption = QStringLiteral("Confirm");
-    r.text = question;
-    r.icon = ui::Icon::Question;
-    r.buttons = ui::Buttons::YesNo;
-    return ui::UiService::instance().message(r);
-}
-}  // namespace
-
-bool AskYesNo(const QString& question) {
-    return ask(question) == ui::Answer::Yes;
-}
-bool AskUnlessNo(const QString& question) {
-    return ask(question) != ui::Answer::No;
-}
-
-}  // namespace persons
 
 std::optional<TIdentifierPlace> PlaceIdentifier(const QString& identifier) {
     const QString text = identifier.trimmed();
@@ -319,7 +297,7 @@ bool TPersonRules::SaveRepresentative(const TRepresentative& r) {
         ShowWarning(QStringLiteral("Въведи трите имена на лицето"));
         return false;
     }
-    if (!CheckEGN(r.egn) && !persons::AskYesNo(QStringLiteral(
+    if (!CheckEGN(r.egn) && !ConfirmYesNo(QStringLiteral(
                                 "Въведеното от Вас ЕГН е невалидно! Да го приема ли въпреки това?")))
         return false;
     const bool isNew = r.id <= 0;

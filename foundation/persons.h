@@ -110,12 +110,6 @@ class TPersonRules {
 };
 
 // Questions of the register: Yes/No boxes captioned "Confirm".
-namespace persons {
-// True only on Yes.
-bool AskYesNo(const QString& question);
-// Anything but No goes on (also a box closed without an answer).
-bool AskUnlessNo(const QString& question);
-}  // namespace persons
 
 // The texts the user sees.
 namespace persontexts {

@@ -70,7 +70,7 @@ int TEntityKindRules::Save(int id, const TEntityKind& kind) {
 bool TEntityKindRules::Remove(int id, const QString& name) {
     if (id == 0)
         return false;  // the form of persons who are not firms
-    if (!persons::AskUnlessNo(QStringLiteral("Потвърдете изтриването на ") + name.trimmed()))
+    if (!ConfirmUnlessNo(QStringLiteral("Потвърдете изтриването на ") + name.trimmed()))
         return false;
     fb::TransactionGuard guard(write_);
     try {

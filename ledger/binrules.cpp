@@ -93,13 +93,7 @@ bool TBinRules::Remove(const QString& bin, const QString& name) {
         ShowInfo(QStringLiteral("Нямате предоставени права да изтривате данни"));
         return false;
     }
-    ui::MessageRequest ask;
-    ask.owner = QApplication::activeWindow();
-    ask.caption = QStringLiteral("Confirm");
-    ask.text = QStringLiteral("Потвърдете премахването на ") + name;
-    ask.icon = ui::Icon::Question;
-    ask.buttons = ui::Buttons::YesNo;
-    if (ui::UiService::instance().message(ask) != ui::Answer::Yes) return false;
+    if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на ") + name)) return false;
     fb::TransactionGuard guard(write_);
     try {
         fb::Query del(write_, QStringLiteral("delete from Bines where BIN=:BIN;"));
