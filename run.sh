@@ -7,10 +7,18 @@ scripts/deps.sh
 scripts/build.sh Zorvan zvmkdb
 BIN="$PWD/build/bin"
 DEMO_DB="$PWD/demo/demo.fdb"
+# The demo database follows the schema: when the scripts changed since it was made,
+# it is made again (the old file is kept as demo.fdb.old).
+STAMP="$(cat db/schema/*.sql db/demo/demo.sql | sha1sum | cut -d' ' -f1)"
+if [ -f "$DEMO_DB" ] && [ "$(cat demo/schema.stamp 2>/dev/null)" != "$STAMP" ]; then
+    echo "The database scripts changed; making the demo database again"
+    mv -f "$DEMO_DB" "$DEMO_DB.old"
+fi
 if [ ! -f "$DEMO_DB" ]; then
     mkdir -p demo
     echo "Creating the demo database $DEMO_DB"
     FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --demo db "$DEMO_DB"
+    echo "$STAMP" > demo/schema.stamp
 fi
 if [ ! -f "$BIN/Selvaro.ini" ]; then
     printf '[SELVARO]\r\nLogFileName=%s\r\ndatabase_name=%s\r\nSrvName=\r\nKindServer=0\r\nKindProtocol=-1\r\nuser_name=SYSDBA\r\nPassword=masterkey\r\n' \
