@@ -2,6 +2,10 @@
 
 #include <ibase.h>
 
+#include <QStringDecoder>
+
+#include "platform/fb/codec.h"
+
 #include <algorithm>
 
 namespace fb {
@@ -11,6 +15,18 @@ Error::Error(const QString& message, int sqlCode, std::vector<long> gdsCodes)
       message_(message),
       sqlCode_(sqlCode),
       gdsCodes_(std::move(gdsCodes)) {}
+
+namespace {
+// The texts of exceptions and the values in messages arrive in the attachment's
+// character set (Windows-1251); file paths from the operating system arrive in UTF-8.
+// Windows-1251 Cyrillic is practically never valid UTF-8, which tells them apart.
+QString decodeServerText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError()) return asUtf8;
+    return fromWin1251(bytes);
+}
+}  // namespace
 
 Error Error::fromStatus(const long* status, const QString& context) {
     std::vector<long> codes;
@@ -25,8 +41,7 @@ Error Error::fromStatus(const long* status, const QString& context) {
     const ISC_STATUS* cursor = status;
     while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
         if (!text.isEmpty()) text += QLatin1Char('\n');
-        // Server messages arrive in the attachment's character set.
-        text += QString::fromLocal8Bit(buffer);
+        text += decodeServerText(QByteArray(buffer));
     }
     if (!context.isEmpty()) text = context + QStringLiteral(": ") + text;
     const int sqlCode = static_cast<int>(isc_sqlcode(status));

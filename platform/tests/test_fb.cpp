@@ -267,6 +267,29 @@ TEST_F(FbTest, UpdateConflictAndLockConflictAreToldApart) {
     }
 }
 
+TEST_F(FbTest, ExceptionTextsAndKeyValuesKeepTheirCyrillic) {
+    fb::ScriptRunner(db).run(QStringLiteral(
+        "create exception E_TEST 'Няма такава сметка';\n"
+        "set term ^ ;\ncreate procedure P_FAIL as begin exception E_TEST; end^\nset term ; ^\n"
+        "create table T_NAME (NAME varchar(20) not null primary key);\n"));
+    fb::Transaction tr(db);
+    tr.start();
+    try {
+        fb::Query(tr, QStringLiteral("execute procedure P_FAIL")).exec();
+        FAIL();
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Няма такава сметка"))) << e.message().toStdString();
+    }
+    fb::Query ins(tr, QStringLiteral("insert into T_NAME values (:n)"));
+    ins.bind(QStringLiteral("n"), QStringLiteral("Пловдив")).exec();
+    try {
+        ins.exec();
+        FAIL();
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Пловдив"))) << e.message().toStdString();
+    }
+}
+
 TEST_F(FbTest, UniqueViolationCarriesTheServerMessageAndCodes) {
     fb::Transaction tr(db);
     tr.start();
