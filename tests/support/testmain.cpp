@@ -2,7 +2,10 @@
 // configured for shared access, per-user settings kept apart from the user's own.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <unistd.h>
 
 #include "platform/sys/system.h"
 
@@ -10,7 +13,15 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", ZV_BIN_DIR "/firebird");
     QStandardPaths::setTestModeEnabled(true);
+    // A runtime folder of this test program's own: its single-instance locks never meet
+    // those of a desk program running on the same machine.
+    const QString runtime = QDir::tempPath() + QStringLiteral("/zvtest-runtime-") + QString::number(getpid());
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     sys::SafeApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    QDir(runtime).removeRecursively();
+    return rc;
 }
