@@ -11,6 +11,7 @@
 #include "foundation/frmsplash.h"
 #include "foundation/messages.h"
 #include "foundation/waitwindows.h"
+#include "platform/fb/database.h"
 #include "platform/sys/system.h"
 
 namespace {
@@ -53,6 +54,11 @@ int RunDeskProgram() {
     QApplication::setApplicationName(kAppTitle);
 
     RegisterStartupWindows();
+    // A termination signal ends the program through the same shut-down as "Изход".
+    fb::handleTerminationSignals([] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     auto datam = std::make_unique<TDatam>();
     std::unique_ptr<TfrmMainf> mainWindow;
     int rc = 0;

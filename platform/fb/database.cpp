@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <QCoreApplication>
 #include <type_traits>
 
 #include "platform/fb/codec.h"
@@ -37,6 +38,29 @@ std::string buildDpb(const ConnectParams& p, bool forCreate) {
 }
 
 }  // namespace
+
+namespace {
+std::function<void()>& signalHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+int shutdownCallback(const int reason, const int mask, void*) {
+    if (!(mask & fb_shut_confirmation) || reason != fb_shutrsn_signal || !signalHandler()) return 0;
+    // Runs on the library's shutdown thread, which then closes the connections: the
+    // program is asked to end through its own shut-down on the user-interface thread.
+    QMetaObject::invokeMethod(qApp, [] { signalHandler()(); }, Qt::QueuedConnection);
+    return 0;
+}
+}  // namespace
+
+void handleTerminationSignals(std::function<void()> onSignal) {
+    const bool first = !signalHandler();
+    signalHandler() = std::move(onSignal);
+    if (!first) return;
+    ISC_STATUS_ARRAY status;
+    fb_shutdown_callback(status, shutdownCallback, fb_shut_confirmation, nullptr);
+}
 
 Database::~Database() {
     try {

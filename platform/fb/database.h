@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace fb {
 
@@ -15,6 +16,12 @@ struct ConnectParams {
     QString password;
     QString charset = QStringLiteral("WIN1251");
 };
+
+// Asks the client library, when a termination signal (SIGTERM, SIGINT) reaches the process,
+// not to shut the database connections down behind the program's back but to call
+// `onSignal` instead (on the user-interface thread), so that the program ends through
+// its own shut-down and detaches cleanly.
+void handleTerminationSignals(std::function<void()> onSignal);
 
 class Database {
 public:

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <signal.h>
+
+#include "foundation/inifile.h"
+#include "tests/support/deskfixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+QString readLog(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+// A termination signal (a session logging out, a service stopping the desk) ends the desk
+// program through its own shut-down: the connection is closed and the log says so.
+TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
+    testsupport::DeskFixture::Options o;
+    o.connect = false;
+    testsupport::DeskFixture desk(o);
+    // The program finds its settings beside itself, so it runs from a folder of its own.
+    const QString folder = desk.folder + QStringLiteral("/prog");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::copy(testsupport::binFolder() + QStringLiteral("/Zorvan"), folder + QStringLiteral("/Zorvan")));
+    QFile::setPermissions(folder + QStringLiteral("/Zorvan"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The engine's configuration beside it: a real folder (the engine refuses a character-set
+    // module reached through a linked root), its entries linked or copied as in the build.
+    const QDir fbSource(testsupport::binFolder() + QStringLiteral("/firebird"));
+    const QString fbTarget = folder + QStringLiteral("/firebird");
+    QDir().mkpath(fbTarget + QStringLiteral("/intl"));
+    for (const QFileInfo& e : fbSource.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString to = fbTarget + QLatin1Char('/') + e.fileName();
+        if (e.isSymLink()) QFile::link(e.symLinkTarget(), to);
+        else if (e.isDir())
+            for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
+                QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
+        else QFile::copy(e.filePath(), to);
+    }
+    const QString log = folder + QStringLiteral("/Selvaro.log");
+    IniFile ini(desk.folder + QStringLiteral("/Selvaro.ini"));
+    ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"), log);
+    ASSERT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
+
+    QProcess desk1;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("FIREBIRD"));
+    desk1.setProcessEnvironment(env);
+    desk1.start(folder + QStringLiteral("/Zorvan"), {});
+    ASSERT_TRUE(desk1.waitForStarted(10000));
+    // Connected: the login dialog is up.
+    QElapsedTimer t;
+    t.start();
+    while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000) QThread::msleep(50);
+    QThread::msleep(500);
+    ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
+    ASSERT_TRUE(desk1.waitForFinished(20000)) << "the desk did not end";
+    EXPECT_TRUE(readLog(log).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n"))) << readLog(log).toStdString();
+}
+
+}  // namespace
