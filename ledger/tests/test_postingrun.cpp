@@ -75,7 +75,9 @@ TEST_F(PostingRunTest, ClosedCurrentOrPostingMonthRefuses) {
         const bool posted = run({MakeArticle(chart.cash.side(), chart.revenue.side(), 10)}, c.postingMonth).has_value();
         EXPECT_EQ(posted, c.posts) << c.closed << " " << c.postingMonth;
         EXPECT_EQ(documents(), before + (c.posts ? 1 : 0));
-        if (!c.posts) EXPECT_EQ(rec->lastText(), ledger::kClosedMonthText);
+        if (!c.posts) {
+            EXPECT_EQ(rec->lastText(), ledger::kClosedMonthText);
+        }
     }
 }
 
