@@ -23,7 +23,8 @@ public:
     fb::Transaction& transaction() { return tr_; }
 
 private:
-    qint64 draw(std::unique_ptr<fb::Query>& q, const char* sql, const char* column);
+    fb::Query& prepared(std::unique_ptr<fb::Query>& q, const char* sql);
+    qint64 draw(fb::Query& q, const char* column);
     fb::Transaction& tr_;
     std::unique_ptr<fb::Query> orderId_, ordersNum_, invoice_, protocol_, monthOper_, vidOrder_;
 };
