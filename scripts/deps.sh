@@ -3,10 +3,10 @@
 set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ ccache pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6charts6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
     libgtest-dev googletest
-    libxlsxwriter-dev
+    libxlsxwriter-dev zlib1g-dev
     cups-client
 )
 missing=()
