@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "foundation/employee.h"
-#include "foundation/messages.h"
+#include "foundation/data/employee.h"
+#include "foundation/base/messages.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"

@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 

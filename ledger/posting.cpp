@@ -2,9 +2,10 @@
 
 #include <QDateTime>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
-#include "foundation/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/data/monthcolumn.h"
+#include "foundation/base/toolbox.h"
 #include "platform/fb/error.h"
 
 namespace ledger {

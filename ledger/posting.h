@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "foundation/numbering.h"
+#include "foundation/data/numbering.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 

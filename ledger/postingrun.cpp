@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QProgressBar>
 
-#include "foundation/datam.h"
-#include "foundation/frmrecording.h"
-#include "foundation/messages.h"
-#include "foundation/waitwindows.h"
+#include "foundation/data/datam.h"
+#include "foundation/viewers/frmrecording.h"
+#include "foundation/base/messages.h"
+#include "foundation/viewers/waitwindows.h"
 #include "platform/fb/error.h"
 
 namespace ledger {

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <signal.h>
 
-#include "foundation/inifile.h"
+#include "foundation/base/inifile.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 

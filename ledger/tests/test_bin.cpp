@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
 #include "ledger/binrules.h"
 #include "ledger/frmbin.h"
 #include "platform/fb/error.h"

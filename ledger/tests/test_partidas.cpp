@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
-#include "foundation/globalrecords.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/data/globalrecords.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmparts.h"
 #include "ledger/partidarules.h"

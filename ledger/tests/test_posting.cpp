@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
 #include "ledger/posting.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/error.h"

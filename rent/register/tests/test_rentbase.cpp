@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "foundation/datam.h"
-#include "foundation/persons.h"
+#include "foundation/data/datam.h"
+#include "persons/persons.h"
 #include "platform/fb/query.h"
 #include "platform/ui/recordingui.h"
 #include "rent/register/rentbase.h"
