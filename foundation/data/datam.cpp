@@ -103,6 +103,12 @@ void TDatam::ConnectDatabase() {
         db.open(params);
     } catch (const fb::Error& e) {
         WriteLog(QStringLiteral("DB connecting failed ") + e.message());
+        // Interrupted by a termination signal: the settings are not at fault, and nobody
+        // is there to answer the connection dialog.
+        if (fb::terminationSignalled()) {
+            AppTerminate();
+            return;
+        }
         DbConnectionSettings& c = settings.db;
         ShowDBRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, settings.logFileName, c.userName,
                         c.password);
