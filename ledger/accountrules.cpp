@@ -320,14 +320,9 @@ bool TAccountRules::ToggleSellReport(const TSmpRow& row) {
     if (!ConfirmDlg(ask))
         return false;
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query upd(write_, QStringLiteral("Update Ans set SellReportEx=:SellReportEx where code=:code"));
-        upd.bind(QStringLiteral("SellReportEx"), mark ? 1 : 0).bind(QStringLiteral("code"), row.code);
-        upd.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query upd(write_, QStringLiteral("Update Ans set SellReportEx=:SellReportEx where code=:code"));
+    upd.bind(QStringLiteral("SellReportEx"), mark ? 1 : 0).bind(QStringLiteral("code"), row.code);
+    upd.exec();
+    guard.commit();
     return true;
 }

@@ -193,7 +193,7 @@ void TfrmAddBinF::OkClick() {
 
 void TfrmAddBinF::done(int result) {
     Datam->trRead.commitIfActive();
-    if (Datam->trWrite.isActive()) Datam->trWrite.rollback();
+    Datam->trWrite.abandon();
     QDialog::done(result);
 }
 

@@ -62,32 +62,27 @@ bool TKindPartRules::Save(int id, const QString& typedNum, const QString& name) 
         return false;
     }
     fb::TransactionGuard guard(write_);
-    try {
-        if (id == 0) {
-            const QString num = KindPartNumber(typedNum);
-            fb::Query find(write_, QStringLiteral("Select id from KindPart where num=:Num;"));
-            find.bind(QStringLiteral("Num"), num);
-            find.exec();
-            const bool taken = find.next();
-            find.close();
-            if (taken) {
-                guard.rollback();
-                ShowWarning(QStringLiteral("Този номер партида е въведен от Вас! Въведете друг номер."));
-                return false;
-            }
-            fb::Query ins(write_, QStringLiteral("Insert into KindPart(Num,Name) values(:Num,:Name);"));
-            ins.bind(QStringLiteral("Num"), num).bind(QStringLiteral("Name"), name);
-            ins.exec();
-        } else {
-            fb::Query upd(write_, QStringLiteral("Update kindPart set Name=:Name Where id=:id;"));
-            upd.bind(QStringLiteral("Name"), name).bind(QStringLiteral("id"), id);
-            upd.exec();
+    if (id == 0) {
+        const QString num = KindPartNumber(typedNum);
+        fb::Query find(write_, QStringLiteral("Select id from KindPart where num=:Num;"));
+        find.bind(QStringLiteral("Num"), num);
+        find.exec();
+        const bool taken = find.next();
+        find.close();
+        if (taken) {
+            guard.rollback();
+            ShowWarning(QStringLiteral("Този номер партида е въведен от Вас! Въведете друг номер."));
+            return false;
         }
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
+        fb::Query ins(write_, QStringLiteral("Insert into KindPart(Num,Name) values(:Num,:Name);"));
+        ins.bind(QStringLiteral("Num"), num).bind(QStringLiteral("Name"), name);
+        ins.exec();
+    } else {
+        fb::Query upd(write_, QStringLiteral("Update kindPart set Name=:Name Where id=:id;"));
+        upd.bind(QStringLiteral("Name"), name).bind(QStringLiteral("id"), id);
+        upd.exec();
     }
+    guard.commit();
     return true;
 }
 
@@ -115,15 +110,10 @@ bool TKindPartRules::Remove(const TKindPart& kind) {
     if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на ") + kind.name))
         return false;
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query del(write_, QStringLiteral("delete from KindPart where Id=:Id;"));
-        del.bind(QStringLiteral("Id"), kind.id);
-        del.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query del(write_, QStringLiteral("delete from KindPart where Id=:Id;"));
+    del.bind(QStringLiteral("Id"), kind.id);
+    del.exec();
+    guard.commit();
     return true;
 }
 

@@ -206,8 +206,7 @@ void TfrmFixCustF::MergeClick() {
 
 void TfrmFixCustF::done(int result) {
     trRead_.commitIfActive();
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 

@@ -605,8 +605,7 @@ void TfrmAddKliF::OkClick() {
 
 void TfrmAddKliF::done(int result) {
     trLookup_.commitIfActive();
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 

@@ -121,8 +121,7 @@ void TfrmOregF::DeleteClick() {
 void TfrmOregF::done(int result) {
     Datam->trRead.commitIfActive();
     Datam->trWrite.commitIfActive();
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 
@@ -209,8 +208,7 @@ void TfrmAddOregF::OkClick() {
 
 void TfrmAddOregF::done(int result) {
     trRead_.commitIfActive();
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 

@@ -182,8 +182,7 @@ TfrmAddT_rvidF::TfrmAddT_rvidF(int id, QWidget* parent)
 }
 
 void TfrmAddT_rvidF::done(int result) {
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 
@@ -262,8 +261,7 @@ void TfrmApplyOsnF::Refresh() {
 
 void TfrmApplyOsnF::done(int result) {
     trRead_.commitIfActive();
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 
@@ -302,8 +300,7 @@ TfrmAddApplyOsnF::TfrmAddApplyOsnF(const QString& basis, QWidget* parent)
 
 void TfrmAddApplyOsnF::done(int result) {
     trRead_.commitIfActive();
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 
@@ -395,8 +392,7 @@ void TfrmBanksF::Refresh() {
 
 void TfrmBanksF::done(int result) {
     trRead_.commitIfActive();
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 
@@ -440,8 +436,7 @@ TfrmAddBankF::TfrmAddBankF(QWidget* parent) : QDialog(parent), trWrite_(Datam->d
 }
 
 void TfrmAddBankF::done(int result) {
-    if (trWrite_.isActive())
-        trWrite_.rollback();
+    trWrite_.abandon();
     QDialog::done(result);
 }
 

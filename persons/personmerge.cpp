@@ -157,9 +157,6 @@ int TPersonMerge::MergePersons(const TKeptPerson& kept, const std::vector<int>& 
             guard.rollback();
             ShowWarning(kPartidaLimitText);
             return merged;
-        } catch (const fb::Error&) {
-            guard.rollback();
-            throw;
         }
         ++merged;
         QCoreApplication::processEvents();

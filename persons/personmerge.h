@@ -4,8 +4,9 @@
 // the person kept in the register, then the removed persons are deleted.
 
 #include <QString>
-#include <stdexcept>
 #include <vector>
+
+#include "foundation/base/rulerror.h"
 
 namespace fb {
 class Transaction;
@@ -17,10 +18,14 @@ struct TKeptPerson {
     QString egn, bulstat, name;  // trimmed
 };
 
+inline const QString kPartidaLimitText = QStringLiteral(
+    "Лицето, което остава в клиентския регистър, вече има 99 партиди от същия вид по същата сметка! "
+    "Обединяването на лицата се прекратява!");
+
 // A partida of the removed person would need a number above 99 with the kept person.
-class PartidaLimitError : public std::runtime_error {
+class PartidaLimitError : public RuleError {
   public:
-    PartidaLimitError() : std::runtime_error("partida limit") {}
+    PartidaLimitError() : RuleError(kPartidaLimitText) {}
 };
 
 class TPersonMerge {
@@ -49,7 +54,3 @@ class TPersonMerge {
 // Moves one person's contracts and partidas to another in the data module's write
 // transaction and commits.
 void MovePersonContracts(int keptId, int removedId);
-
-inline const QString kPartidaLimitText = QStringLiteral(
-    "Лицето, което остава в клиентския регистър, вече има 99 партиди от същия вид по същата сметка! "
-    "Обединяването на лицата се прекратява!");

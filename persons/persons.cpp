@@ -240,16 +240,11 @@ bool TPersonRules::IsPersonDeletable(int personId) {
 
 void TPersonRules::DeletePerson(int personId) {
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query reps(write_, QStringLiteral("Delete from Oreg where cust_id=:Cust_id"));
-        reps.bind(QStringLiteral("Cust_id"), personId).exec();
-        fb::Query del(write_, QStringLiteral("Delete from Customers where cust_id=:Cust_id"));
-        del.bind(QStringLiteral("Cust_id"), personId).exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query reps(write_, QStringLiteral("Delete from Oreg where cust_id=:Cust_id"));
+    reps.bind(QStringLiteral("Cust_id"), personId).exec();
+    fb::Query del(write_, QStringLiteral("Delete from Customers where cust_id=:Cust_id"));
+    del.bind(QStringLiteral("Cust_id"), personId).exec();
+    guard.commit();
 }
 
 // ---------------------------------------------------------------- representatives

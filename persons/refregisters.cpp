@@ -42,28 +42,23 @@ std::optional<TEntityKind> TEntityKindRules::Read(int id) {
 
 int TEntityKindRules::Save(int id, const TEntityKind& kind) {
     fb::TransactionGuard guard(write_);
-    try {
-        if (id <= 0) {
-            fb::Query max(write_, QStringLiteral("Select Max(id) n from T_rvid"));
-            id = max.scalar().toInt() + 1;  // null (an empty table) gives 1
-            fb::Query ins(write_,
-                          QStringLiteral("Insert into T_rvid(id, f_ini, name) values (:id, :f_ini, :name)"));
-            ins.bind(QStringLiteral("id"), id)
-                .bind(QStringLiteral("f_ini"), kind.ini)
-                .bind(QStringLiteral("name"), kind.name);
-            ins.exec();
-        } else {
-            fb::Query upd(write_, QStringLiteral("Update T_rvid set f_ini=:f_ini, name=:name where id=:id"));
-            upd.bind(QStringLiteral("id"), id)
-                .bind(QStringLiteral("f_ini"), kind.ini)
-                .bind(QStringLiteral("name"), kind.name);
-            upd.exec();
-        }
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
+    if (id <= 0) {
+        fb::Query max(write_, QStringLiteral("Select Max(id) n from T_rvid"));
+        id = max.scalar().toInt() + 1;  // null (an empty table) gives 1
+        fb::Query ins(write_,
+                      QStringLiteral("Insert into T_rvid(id, f_ini, name) values (:id, :f_ini, :name)"));
+        ins.bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("f_ini"), kind.ini)
+            .bind(QStringLiteral("name"), kind.name);
+        ins.exec();
+    } else {
+        fb::Query upd(write_, QStringLiteral("Update T_rvid set f_ini=:f_ini, name=:name where id=:id"));
+        upd.bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("f_ini"), kind.ini)
+            .bind(QStringLiteral("name"), kind.name);
+        upd.exec();
     }
+    guard.commit();
     return id;
 }
 
@@ -73,28 +68,23 @@ bool TEntityKindRules::Remove(int id, const QString& name) {
     if (!ConfirmUnlessNo(QStringLiteral("Потвърдете изтриването на ") + name.trimmed()))
         return false;
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query used(write_, QStringLiteral("Select first 1 Cust_id from Customers where rvid=:pid"));
-        used.bind(QStringLiteral("pid"), id);
-        used.exec();
-        const bool named = used.next();
-        used.close();
-        if (named) {
-            // The register lists persons through their legal form: they would vanish from it.
-            guard.rollback();
-            ShowWarning(
-                QStringLiteral("Намирам лица от този вид стопански субект в клиентската картотека! "
-                               "Изтриването не е позволено в този случай"));
-            return false;
-        }
-        fb::Query del(write_, QStringLiteral("delete from T_rvid Where id=:pid"));
-        del.bind(QStringLiteral("pid"), id);
-        del.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
+    fb::Query used(write_, QStringLiteral("Select first 1 Cust_id from Customers where rvid=:pid"));
+    used.bind(QStringLiteral("pid"), id);
+    used.exec();
+    const bool named = used.next();
+    used.close();
+    if (named) {
+        // The register lists persons through their legal form: they would vanish from it.
         guard.rollback();
-        throw;
+        ShowWarning(
+            QStringLiteral("Намирам лица от този вид стопански субект в клиентската картотека! "
+                           "Изтриването не е позволено в този случай"));
+        return false;
     }
+    fb::Query del(write_, QStringLiteral("delete from T_rvid Where id=:pid"));
+    del.bind(QStringLiteral("pid"), id);
+    del.exec();
+    guard.commit();
     return true;
 }
 
@@ -120,20 +110,14 @@ bool TApplyOsnRules::Save(const QString& original, const TApplyOsn& basis) {
     if (osn.isEmpty())
         return false;
     fb::TransactionGuard guard(write_);
-    try {
-        const bool isNew = original.trimmed().isEmpty();
-        fb::Query q(write_,
-                    isNew ? QStringLiteral("Insert into ApplyOsn(osn,notes) values (:osn, :notes)")
-                          : QStringLiteral("Update ApplyOsn set osn=:osn, notes=:notes where osn=:old"));
-        q.bind(QStringLiteral("osn"), osn).bind(QStringLiteral("notes"), basis.notes);
-        if (!isNew)
-            q.bind(QStringLiteral("old"), original);
-        q.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    const bool isNew = original.trimmed().isEmpty();
+    fb::Query q(write_, isNew ? QStringLiteral("Insert into ApplyOsn(osn,notes) values (:osn, :notes)")
+                              : QStringLiteral("Update ApplyOsn set osn=:osn, notes=:notes where osn=:old"));
+    q.bind(QStringLiteral("osn"), osn).bind(QStringLiteral("notes"), basis.notes);
+    if (!isNew)
+        q.bind(QStringLiteral("old"), original);
+    q.exec();
+    guard.commit();
     return true;
 }
 
@@ -155,15 +139,10 @@ bool TApplyOsnRules::Remove(const QString& osn) {
     if (!ConfirmDlg(QStringLiteral("Потвърдете премахването на ") + osn.trimmed()))
         return false;
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query q(write_, QStringLiteral("Delete from applyosn where osn=:osn"));
-        q.bind(QStringLiteral("osn"), osn);
-        q.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query q(write_, QStringLiteral("Delete from applyosn where osn=:osn"));
+    q.bind(QStringLiteral("osn"), osn);
+    q.exec();
+    guard.commit();
     return true;
 }
 
@@ -184,29 +163,24 @@ void TBankRules::TakeRow(const grid::RowModel& rows, int row, TBanksRec& bank) {
 
 int TBankRules::Save(const TBanksRec& bank) {
     fb::TransactionGuard guard(write_);
-    try {
-        const bool isNew = bank.Id <= 0;
-        fb::Query q(write_,
-                    isNew ? QStringLiteral("Insert into Banks(bank,addr,bic,iban,paycode) values "
-                                           "(:bank, :addr, :bic, :iban, :paycode) returning ID")
-                          : QStringLiteral("Update Banks set bank=:bank, addr=:addr, bic=:bic, iban=:iban, "
-                                           "paycode=:paycode where id=:id"));
-        q.bind(QStringLiteral("bank"), bank.Bank.trimmed())
-            .bind(QStringLiteral("addr"), bank.Address.trimmed())
-            .bind(QStringLiteral("bic"), bank.Bic.trimmed())
-            .bind(QStringLiteral("iban"), bank.Iban.trimmed())
-            .bind(QStringLiteral("paycode"), bank.PayCode.trimmed());
-        if (!isNew)
-            q.bind(QStringLiteral("id"), bank.Id);
-        q.exec();
-        const int id = isNew ? q.value(QStringLiteral("ID")).toInt() : bank.Id;
-        q.close();
-        guard.commit();
-        return id;
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    const bool isNew = bank.Id <= 0;
+    fb::Query q(write_, isNew
+                            ? QStringLiteral("Insert into Banks(bank,addr,bic,iban,paycode) values "
+                                             "(:bank, :addr, :bic, :iban, :paycode) returning ID")
+                            : QStringLiteral("Update Banks set bank=:bank, addr=:addr, bic=:bic, iban=:iban, "
+                                             "paycode=:paycode where id=:id"));
+    q.bind(QStringLiteral("bank"), bank.Bank.trimmed())
+        .bind(QStringLiteral("addr"), bank.Address.trimmed())
+        .bind(QStringLiteral("bic"), bank.Bic.trimmed())
+        .bind(QStringLiteral("iban"), bank.Iban.trimmed())
+        .bind(QStringLiteral("paycode"), bank.PayCode.trimmed());
+    if (!isNew)
+        q.bind(QStringLiteral("id"), bank.Id);
+    q.exec();
+    const int id = isNew ? q.value(QStringLiteral("ID")).toInt() : bank.Id;
+    q.close();
+    guard.commit();
+    return id;
 }
 
 bool TBankRules::MayModify() {
@@ -243,15 +217,10 @@ bool TBankRules::Remove(int id) {
         return false;
     }
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query q(write_, QStringLiteral("Delete from Banks where id=:id"));
-        q.bind(QStringLiteral("id"), id);
-        q.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query q(write_, QStringLiteral("Delete from Banks where id=:id"));
+    q.bind(QStringLiteral("id"), id);
+    q.exec();
+    guard.commit();
     return true;
 }
 

@@ -20,10 +20,7 @@ TBaseDb_Thread::TBaseDb_Thread(fb::Isolation transactionParams, const fb::Connec
 
 TBaseDb_Thread::~TBaseDb_Thread() {
     stopAndWait();
-    try {
-        tr_.rollback();
-    } catch (const fb::Error&) {
-    }
+    tr_.abandon();
     try {
         db_.close();
     } catch (const fb::Error&) {

@@ -71,13 +71,10 @@ TDatam::~TDatam() {
 
 void TDatam::closeAll() {
     writeNumbers_.reset();
-    for (fb::Transaction* t : {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna,
-                               &trCfgLicEx, &trMend, &trVidNaAutoNum, &trGetDate, &IBTransactionlic, &trLic_read}) {
-        try {
-            t->rollback();
-        } catch (const fb::Error&) {
-        }
-    }
+    for (fb::Transaction* t :
+         {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna, &trCfgLicEx, &trMend,
+          &trVidNaAutoNum, &trGetDate, &IBTransactionlic, &trLic_read})
+        t->abandon();
     try {
         db.close();
     } catch (const fb::Error&) {
@@ -94,7 +91,7 @@ void TDatam::ConnectDatabase() {
     if (db.isConnected()) {
         for (fb::Transaction* t : {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna,
                                    &trCfgLicEx, &trMend, &trVidNaAutoNum, &trGetDate})
-            t->rollback();
+            t->abandon();
         db.close();
     }
     const fb::ConnectParams params{settings.db.connectionString, settings.db.userName, settings.db.password};
@@ -125,7 +122,7 @@ void TDatam::ConnectLicDatabase() {
     QMutexLocker guard(&SettingsLock());
     if (IBDatabaselic.isConnected()) {
         IBTransactionlic.commitIfActive();
-        trLic_read.rollback();
+        trLic_read.abandon();
         IBDatabaselic.close();
     }
     try {
@@ -148,7 +145,7 @@ void TDatam::ExecLicSql(const QString& statement, const QList<QPair<QString, fb:
         q.exec();
         tr.commit();
     } catch (const fb::Error&) {
-        tr.rollback();
+        tr.abandon();
         ShowWarning(QStringLiteral("Error Inserting into Vorlesk.Gdb"));
         throw;
     }

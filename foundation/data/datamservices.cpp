@@ -93,7 +93,7 @@ void TDatam::NextVidNaAutoNumber(int code, QString& number) {
             q.bind(QStringLiteral("code"), code).exec();
             // An update that meets no row still returns one row, of nulls.
             if (!q.next() || q.value(0).isNull()) {
-                tr.rollback();
+                tr.abandon();
                 ShowWarning(QStringLiteral("Не сте настроили това отношение да се номерира автоматично"));
                 return;
             }
@@ -102,7 +102,7 @@ void TDatam::NextVidNaAutoNumber(int code, QString& number) {
             tr.commit();
             return;
         } catch (const fb::Error& e) {
-            tr.rollback();
+            tr.abandon();
             if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5) throw;
         }
     }

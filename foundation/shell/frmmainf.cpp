@@ -44,8 +44,8 @@ TfrmMainf::TfrmMainf(QWidget* parent) : QMainWindow(parent) {
 TfrmMainf::~TfrmMainf() {
     // The main database closes with the main window.
     if (Datam && Datam->db.isConnected()) {
+        Datam->Transaction.abandon();
         try {
-            Datam->Transaction.rollback();
             Datam->db.close();
         } catch (...) {
         }

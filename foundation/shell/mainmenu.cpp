@@ -30,7 +30,7 @@ bool ensureLicDatabase() {
 void closeLicDatabase() {
     if (!Datam->IBDatabaselic.isConnected()) return;
     Datam->IBTransactionlic.commitIfActive();
-    if (Datam->trLic_read.isActive()) Datam->trLic_read.rollback();
+    Datam->trLic_read.abandon();
     Datam->IBDatabaselic.close();
 }
 
