@@ -265,7 +265,11 @@ bool TAccountRules::Exists(const QString& sql, int code) {
 }
 
 bool TAccountRules::Remove(const TSmpRow& row) {
-    if (Round2(row.nKredit) != 0 || Round2(row.nDebit) != 0) {
+    // Turnovers that net to zero still leave accounting lines naming the account.
+    if (Round2(row.nKredit) != 0 || Round2(row.nDebit) != 0 ||
+        Exists(
+            QStringLiteral("Select First 1 1 from Oper where DtCodeAns=:DtCodeAns or KtCodeAns=:KtCodeAns"),
+            row.code)) {
         ShowWarning(
             QStringLiteral("Сметката е с ненулеви обороти и не се разрешава премахването и!") +
             QStringLiteral("\n") +

@@ -19,6 +19,16 @@ namespace {
 QString Office() {
     return InstitutionConfig.RRemoteLocationId;
 }
+
+bool KindInUse(fb::Transaction& tr, int id) {
+    tr.ensureStarted();
+    fb::Query q(tr,
+                QStringLiteral("Select 1 from Rdb$Database where exists (Select 1 from Ans where PartId=:Id) "
+                               "or exists (Select 1 from Part where PartId=:Id)"));
+    q.bind(QStringLiteral("Id"), id);
+    q.exec();
+    return q.next();
+}
 }  // namespace
 
 // ---------------------------------------------------------------- kinds
@@ -105,6 +115,12 @@ bool TKindPartRules::Remove(const TKindPart& kind) {
     }
     if (kind.num.trimmed() == kServiceKindNum) {
         ShowWarning(QStringLiteral("Тази номенклатура има служебна функция и нямате право да я премахнете"));
+        return false;
+    }
+    // Accounts and partidas of the kind would be left naming a kind that is gone.
+    if (KindInUse(read_, kind.id)) {
+        ShowWarning(
+            QStringLiteral("Видът партида се използва от сметки или партиди и не може да бъде премахнат"));
         return false;
     }
     if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на ") + kind.name))

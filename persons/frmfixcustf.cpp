@@ -308,8 +308,7 @@ void TfrmCustOperationF::RowChanged(int row) {
     }
     fb::Transaction& tr = Datam->trRead;
     tr.ensureStarted();
-    // The document's lines as the chronological list of operations has them.
-    fb::Query q(tr, QStringLiteral("Select * from OperHrono where RORDER_ID=:pOrder_id order by RID"));
+    fb::Query q(tr, QStringLiteral("Select * from Oper_by_order_id(:pOrder_id)"));
     q.bind(QStringLiteral("pOrder_id"), orderId.toInt());
     q.exec();
     DBGridEh2->rows().load(q);

@@ -1,6 +1,7 @@
 #pragma once
 // A desk with the reference rows the persons register needs (a region with two
-// settlements, legal forms, kinds of representative) and an employee with every right.
+// settlements, legal forms; the kinds of representative come with the schema) and an
+// employee with every right.
 
 #include <QDir>
 #include <QImage>
@@ -41,8 +42,6 @@ class PersonsTest : public desktest::DeskTest {
             QStringLiteral("insert into T_RVID (ID, F_INI, NAME) values (1, 'ЕООД', 'Еднолично дружество')"));
         exec(QStringLiteral(
             "insert into T_RVID (ID, F_INI, NAME) values (2, 'ООД', 'Дружество с ограничена отг.')"));
-        exec(QStringLiteral("insert into T_PVID (F_PVID, F_NAME) values (1, 'Управител')"));
-        exec(QStringLiteral("insert into T_PVID (F_PVID, F_NAME) values (2, 'Пълномощник')"));
         EmplRights = TEmplRights{};
         EmplRights.CanModify = 1;
         EmplRights.CanDelete = 1;
