@@ -127,7 +127,7 @@ TEST(ForeignBudgetPartida, RefusedOnTheRemoteLedger) {
     const ledgertest::Account fees{8, QStringLiteral("7001"), QStringLiteral("0"), 0, 1};
     ledger::PostingProfile p;
     p.raiseOperM = false;
-    p.partyProcedure = QStringLiteral("UPDATEPARTB_AND_ANS");
+    p.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
     tr.start();
     ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), 2026, 1, QDate(2026, 3, 5)});
     ledger::DocumentHeader h;
