@@ -45,13 +45,7 @@ TfrmMainf::TfrmMainf(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMainf::~TfrmMainf() {
     // The main database closes with the main window.
-    if (Datam && Datam->db.isConnected()) {
-        try {
-            Datam->Transaction.rollback();
-            Datam->db.close();
-        } catch (...) {
-        }
-    }
+    if (Datam && Datam->db.isConnected()) Datam->CloseDatabase();
 }
 
 void TfrmMainf::FormCreate() {
