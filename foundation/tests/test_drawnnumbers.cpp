@@ -60,7 +60,8 @@ const NumberCase kNumberCases[] = {
      [](NumberSource& s) { return s.invoiceNumber(); },
      "insert into NORDERS (ORDER_ID, INVOICE_NUM) values (1, :n)"},
     {"NextMonthOperNum", [](TDatam& d) { return qint64(d.NextMonthOperNum(3)); },
-     [](NumberSource& s) { return qint64(s.monthOperNum(3)); }, "insert into OPER (ID, NM, OMN) values (1, 3, :n)"},
+     [](NumberSource& s) { return qint64(s.monthOperNum(3)); },
+     "insert into OPER (ID, NM, OMN) values (1, 3, :n)"},
 };
 
 TEST(DrawnNumbers, StayDrawnAcrossARestartAndLockNothingAgainstOtherDesks) {
@@ -105,7 +106,7 @@ TEST(DrawnNumbers, StayDrawnAcrossARestartAndLockNothingAgainstOtherDesks) {
 TEST(DrawnNumbers, ClosingCommitsTheReadingTransactionsOnly) {
     struct Kept {
         const char* name;
-        fb::Transaction TDatam::* tr;
+        fb::Transaction TDatam::*tr;
         bool committed;
     };
     const Kept kept[] = {

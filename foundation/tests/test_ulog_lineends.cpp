@@ -15,8 +15,8 @@ TEST(LogLineEnds, MultiLineMessagesKeepTheFilesLineEnds) {
     };
     const Case cases[] = {
         {"Грешка при запис\nред втори", "Грешка при запис\r\nред втори\r\n"},
-        {"a\r\nb", "a\r\nb\r\n"},           // already CR LF: left as it is
-        {"a\rb", "a\r\nb\r\n"},             // a lone CR as well
+        {"a\r\nb", "a\r\nb\r\n"},            // already CR LF: left as it is
+        {"a\rb", "a\r\nb\r\n"},              // a lone CR as well
         {"a\n\nb\n", "a\r\n\r\nb\r\n\r\n"},  // empty lines and a final break are kept
         {"един ред", "един ред\r\n"},
     };
