@@ -1,10 +1,10 @@
 #include "ledger/accountrules.h"
 
-#include "foundation/datam.h"
-#include "foundation/messages.h"
-#include "foundation/toolbox.h"
-#include "foundation/ulog.h"
-#include "foundation/messages.h"
+#include "foundation/data/datam.h"
+#include "foundation/base/messages.h"
+#include "foundation/base/toolbox.h"
+#include "foundation/base/ulog.h"
+#include "foundation/base/messages.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -265,7 +265,11 @@ bool TAccountRules::Exists(const QString& sql, int code) {
 }
 
 bool TAccountRules::Remove(const TSmpRow& row) {
-    if (Round2(row.nKredit) != 0 || Round2(row.nDebit) != 0) {
+    // Turnovers that net to zero still leave accounting lines naming the account.
+    if (Round2(row.nKredit) != 0 || Round2(row.nDebit) != 0 ||
+        Exists(
+            QStringLiteral("Select First 1 1 from Oper where DtCodeAns=:DtCodeAns or KtCodeAns=:KtCodeAns"),
+            row.code)) {
         ShowWarning(
             QStringLiteral("Сметката е с ненулеви обороти и не се разрешава премахването и!") +
             QStringLiteral("\n") +
@@ -320,14 +324,9 @@ bool TAccountRules::ToggleSellReport(const TSmpRow& row) {
     if (!ConfirmDlg(ask))
         return false;
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query upd(write_, QStringLiteral("Update Ans set SellReportEx=:SellReportEx where code=:code"));
-        upd.bind(QStringLiteral("SellReportEx"), mark ? 1 : 0).bind(QStringLiteral("code"), row.code);
-        upd.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query upd(write_, QStringLiteral("Update Ans set SellReportEx=:SellReportEx where code=:code"));
+    upd.bind(QStringLiteral("SellReportEx"), mark ? 1 : 0).bind(QStringLiteral("code"), row.code);
+    upd.exec();
+    guard.commit();
     return true;
 }

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "foundation/employee.h"
-#include "foundation/messages.h"
+#include "foundation/data/employee.h"
+#include "foundation/base/messages.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -44,41 +44,38 @@ bool TBinRules::Save(const TBinRow& row, bool isNew) {
         return false;
     }
     fb::TransactionGuard guard(write_);
-    try {
-        if (isNew) {
-            fb::Query find(write_, QStringLiteral("Select *  from BINeS Where Bin=:Bin;"));
-            find.bind(QStringLiteral("Bin"), bin);
-            find.exec();
-            const bool exists = find.next();
-            find.close();
-            if (exists) {
-                guard.rollback();
-                ShowWarning(QStringLiteral("БИН: ") + bin + QStringLiteral(" вече сте разкрили"));
-                return false;
-            }
-            fb::Query ins(write_,
-                          QStringLiteral("Insert into Bines(Bin,ParBin,Name,par) values(:bin,:ParBin,:Name,:par);"));
-            ins.bind(QStringLiteral("bin"), bin)
-                .bind(QStringLiteral("ParBin"), row.PARBIN.trimmed())
-                .bind(QStringLiteral("Name"), row.NAME.trimmed())
-                .bind(QStringLiteral("par"), row.PAR.trimmed());
-            ins.exec();
-        } else {
-            fb::Query upd(write_, QStringLiteral("Update Bines set Name=:Name,par=:par Where BIN=:BIN;"));
-            upd.bind(QStringLiteral("Name"), row.NAME).bind(QStringLiteral("par"), row.PAR).bind(QStringLiteral("BIN"), row.BIN);
-            upd.exec();
-            // Removed meanwhile at another desk: nothing was saved, and the user must know.
-            if (upd.rowsAffected() == 0) {
-                guard.rollback();
-                ShowWarning(QStringLiteral("БИН: ") + bin + QStringLiteral(" вече не съществува в регистъра"));
-                return false;
-            }
+    if (isNew) {
+        fb::Query find(write_, QStringLiteral("Select *  from BINeS Where Bin=:Bin;"));
+        find.bind(QStringLiteral("Bin"), bin);
+        find.exec();
+        const bool exists = find.next();
+        find.close();
+        if (exists) {
+            guard.rollback();
+            ShowWarning(QStringLiteral("БИН: ") + bin + QStringLiteral(" вече сте разкрили"));
+            return false;
         }
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
+        fb::Query ins(write_, QStringLiteral(
+                                  "Insert into Bines(Bin,ParBin,Name,par) values(:bin,:ParBin,:Name,:par);"));
+        ins.bind(QStringLiteral("bin"), bin)
+            .bind(QStringLiteral("ParBin"), row.PARBIN.trimmed())
+            .bind(QStringLiteral("Name"), row.NAME.trimmed())
+            .bind(QStringLiteral("par"), row.PAR.trimmed());
+        ins.exec();
+    } else {
+        fb::Query upd(write_, QStringLiteral("Update Bines set Name=:Name,par=:par Where BIN=:BIN;"));
+        upd.bind(QStringLiteral("Name"), row.NAME)
+            .bind(QStringLiteral("par"), row.PAR)
+            .bind(QStringLiteral("BIN"), row.BIN);
+        upd.exec();
+        // Removed meanwhile at another desk: nothing was saved, and the user must know.
+        if (upd.rowsAffected() == 0) {
+            guard.rollback();
+            ShowWarning(QStringLiteral("БИН: ") + bin + QStringLiteral(" вече не съществува в регистъра"));
+            return false;
+        }
     }
+    guard.commit();
     return true;
 }
 
@@ -95,14 +92,9 @@ bool TBinRules::Remove(const QString& bin, const QString& name) {
     }
     if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на ") + name)) return false;
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query del(write_, QStringLiteral("delete from Bines where BIN=:BIN;"));
-        del.bind(QStringLiteral("BIN"), bin);
-        del.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query del(write_, QStringLiteral("delete from Bines where BIN=:BIN;"));
+    del.bind(QStringLiteral("BIN"), bin);
+    del.exec();
+    guard.commit();
     return true;
 }

@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 
@@ -193,7 +193,7 @@ void TfrmAddBinF::OkClick() {
 
 void TfrmAddBinF::done(int result) {
     Datam->trRead.commitIfActive();
-    if (Datam->trWrite.isActive()) Datam->trWrite.rollback();
+    Datam->trWrite.abandon();
     QDialog::done(result);
 }
 

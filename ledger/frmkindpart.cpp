@@ -9,8 +9,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/datam.h"
-#include "foundation/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/base/toolbox.h"
 #include "ledger/partidarules.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"

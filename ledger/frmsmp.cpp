@@ -15,8 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/datam.h"
-#include "foundation/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/base/toolbox.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmparts.h"

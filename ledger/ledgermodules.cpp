@@ -1,6 +1,6 @@
 #include "ledger/ledgermodules.h"
 
-#include "foundation/modules.h"
+#include "foundation/shell/modules.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmsmp.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Puts the ledger's routines behind the main menu's entry points (foundation/modules.h).
+// Puts the ledger's routines behind the main menu's entry points (foundation/shell/modules.h).
 // The desk program calls it once at start-up, before the main window is shown.
 
 void InstallLedgerModules();

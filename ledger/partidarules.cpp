@@ -4,10 +4,10 @@
 #include <QStringEncoder>
 #include <algorithm>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
-#include "foundation/messages.h"
-#include "foundation/messages.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/base/messages.h"
+#include "foundation/base/messages.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -18,6 +18,16 @@ const QString kServiceKindNum = QStringLiteral("00");
 namespace {
 QString Office() {
     return InstitutionConfig.RRemoteLocationId;
+}
+
+bool KindInUse(fb::Transaction& tr, int id) {
+    tr.ensureStarted();
+    fb::Query q(tr,
+                QStringLiteral("Select 1 from Rdb$Database where exists (Select 1 from Ans where PartId=:Id) "
+                               "or exists (Select 1 from Part where PartId=:Id)"));
+    q.bind(QStringLiteral("Id"), id);
+    q.exec();
+    return q.next();
 }
 }  // namespace
 
@@ -62,32 +72,27 @@ bool TKindPartRules::Save(int id, const QString& typedNum, const QString& name) 
         return false;
     }
     fb::TransactionGuard guard(write_);
-    try {
-        if (id == 0) {
-            const QString num = KindPartNumber(typedNum);
-            fb::Query find(write_, QStringLiteral("Select id from KindPart where num=:Num;"));
-            find.bind(QStringLiteral("Num"), num);
-            find.exec();
-            const bool taken = find.next();
-            find.close();
-            if (taken) {
-                guard.rollback();
-                ShowWarning(QStringLiteral("Този номер партида е въведен от Вас! Въведете друг номер."));
-                return false;
-            }
-            fb::Query ins(write_, QStringLiteral("Insert into KindPart(Num,Name) values(:Num,:Name);"));
-            ins.bind(QStringLiteral("Num"), num).bind(QStringLiteral("Name"), name);
-            ins.exec();
-        } else {
-            fb::Query upd(write_, QStringLiteral("Update kindPart set Name=:Name Where id=:id;"));
-            upd.bind(QStringLiteral("Name"), name).bind(QStringLiteral("id"), id);
-            upd.exec();
+    if (id == 0) {
+        const QString num = KindPartNumber(typedNum);
+        fb::Query find(write_, QStringLiteral("Select id from KindPart where num=:Num;"));
+        find.bind(QStringLiteral("Num"), num);
+        find.exec();
+        const bool taken = find.next();
+        find.close();
+        if (taken) {
+            guard.rollback();
+            ShowWarning(QStringLiteral("Този номер партида е въведен от Вас! Въведете друг номер."));
+            return false;
         }
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
+        fb::Query ins(write_, QStringLiteral("Insert into KindPart(Num,Name) values(:Num,:Name);"));
+        ins.bind(QStringLiteral("Num"), num).bind(QStringLiteral("Name"), name);
+        ins.exec();
+    } else {
+        fb::Query upd(write_, QStringLiteral("Update kindPart set Name=:Name Where id=:id;"));
+        upd.bind(QStringLiteral("Name"), name).bind(QStringLiteral("id"), id);
+        upd.exec();
     }
+    guard.commit();
     return true;
 }
 
@@ -112,18 +117,19 @@ bool TKindPartRules::Remove(const TKindPart& kind) {
         ShowWarning(QStringLiteral("Тази номенклатура има служебна функция и нямате право да я премахнете"));
         return false;
     }
+    // Accounts and partidas of the kind would be left naming a kind that is gone.
+    if (KindInUse(read_, kind.id)) {
+        ShowWarning(
+            QStringLiteral("Видът партида се използва от сметки или партиди и не може да бъде премахнат"));
+        return false;
+    }
     if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на ") + kind.name))
         return false;
     fb::TransactionGuard guard(write_);
-    try {
-        fb::Query del(write_, QStringLiteral("delete from KindPart where Id=:Id;"));
-        del.bind(QStringLiteral("Id"), kind.id);
-        del.exec();
-        guard.commit();
-    } catch (const fb::Error&) {
-        guard.rollback();
-        throw;
-    }
+    fb::Query del(write_, QStringLiteral("delete from KindPart where Id=:Id;"));
+    del.bind(QStringLiteral("Id"), kind.id);
+    del.exec();
+    guard.commit();
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
-#include "foundation/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/data/monthcolumn.h"
+#include "foundation/base/toolbox.h"
+#include "foundation/base/rulerror.h"
 #include "platform/fb/error.h"
 
 namespace ledger {
@@ -23,6 +25,7 @@ PostingProfile PostingProfile::FeeDocument() {
     p.partyBalances = false;
     p.raiseOperM = true;
     p.testMonthOpen = true;
+    p.zeroArticles = true;
     return p;
 }
 
@@ -38,6 +41,7 @@ PostingProfile PostingProfile::ContractDocument() {
     PostingProfile p;
     p.partyBalances = true;
     p.raiseOperM = false;
+    p.zeroArticles = true;
     return p;
 }
 
@@ -98,6 +102,16 @@ fb::Value opt(const std::optional<double>& v) { return v ? fb::Value(*v) : fb::V
 fb::Value opt(const std::optional<QString>& v) { return v ? fb::Value(*v) : fb::Value(); }
 
 QDateTime day(QDate d) { return QDateTime(d, QTime(0, 0)); }
+
+QString partyStatement(PartyProcedure procedure) {
+    switch (procedure) {
+        case PartyProcedure::UPDATEPARTB_AND_ANS:
+            return QStringLiteral("execute procedure UPDATEPARTB_AND_ANS :NID, :NSUMA, :NKINDUPDATE, :CONR");
+        case PartyProcedure::UPDATEPARTY_AND_ANS:
+            break;
+    }
+    return QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :NID, :NSUMA, :NKINDUPDATE, :CONR");
+}
 
 }  // namespace
 
@@ -161,7 +175,7 @@ PostedDocument Poster::postDocument(DocumentHeader& header, const std::vector<Ar
                                     const std::function<void(Poster&, DocumentHeader&)>& numbering,
                                     const std::function<void(Poster&, const PostedDocument&)>& afterArticles) {
     MonthColumn("M", month);
-    if (articles.empty()) throw fb::Error(QStringLiteral("Няма въведени операции за осчетоводяване"));
+    if (articles.empty()) throw RuleError(QStringLiteral("Няма въведени операции за осчетоводяване"));
     if (!tr_.isActive()) throw fb::Error(QStringLiteral("Осчетоводяването изисква започната транзакция"));
     PostedDocument doc;
     doc.month = month;
@@ -221,7 +235,7 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
     }
     // A turnover that would be silently lost is a posting error.
     if (changed != 1)
-        throw fb::Error(QStringLiteral("Липсва годишен ред на сметка %1 (код %2) за %3 г.")
+        throw RuleError(QStringLiteral("Липсва годишен ред на сметка %1 (код %2) за %3 г.")
                             .arg(side.ans.trimmed())
                             .arg(side.codeAns)
                             .arg(ctx_.workYear));
@@ -230,12 +244,9 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
 void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile) {
     if (profile.partyBalances && side.kindPart >= 1) {
         if (side.partyId <= 0)
-            throw fb::Error(QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида")
+            throw RuleError(QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида")
                                 .arg(side.ans.trimmed()));
-        fb::Query& q = prepared(QStringLiteral("execute procedure %1 :NID, :NSUMA, :NKINDUPDATE, :CONR")
-                                    .arg(profile.partyProcedure == QLatin1String("UPDATEPARTB_AND_ANS")
-                                             ? QStringLiteral("UPDATEPARTB_AND_ANS")
-                                             : QStringLiteral("UPDATEPARTY_AND_ANS")));
+        fb::Query& q = prepared(partyStatement(profile.partyProcedure));
         q.bind(QStringLiteral("NID"), side.partyId)
             .bind(QStringLiteral("NSUMA"), amount)
             .bind(QStringLiteral("NKINDUPDATE"), kind)
@@ -289,7 +300,8 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
 void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
                          const PostingProfile& profile) {
     const double amount = Round2(a.value);
-    if (amount == 0) throw fb::Error(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
+    if (amount == 0 && !profile.zeroArticles)
+        throw RuleError(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
     raiseAnsy(a.dt, "D", month, amount, profile.ansy);
     raiseBalance(a.dt, 0, amount, profile);
     raiseAnsy(a.kt, "K", month, amount, profile.ansy);

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "foundation/numbering.h"
+#include "foundation/data/numbering.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 
@@ -24,6 +24,10 @@ namespace ledger {
 // or by reading the row and storing the rounded sum ("table").
 enum class AnsyMode { Sql, Table };
 
+// The procedure that raises a partida side with its account: the partidas of the main
+// database (Party), or the budget partidas (PartB) the remote model posts into.
+enum class PartyProcedure { UPDATEPARTY_AND_ANS, UPDATEPARTB_AND_ANS };
+
 struct PostingProfile {
     AnsyMode ansy = AnsyMode::Sql;
     // Sides whose account has a kind of partida post through the partida procedure;
@@ -32,8 +36,11 @@ struct PostingProfile {
     bool raiseOperM = true;
     // Refuse to post while the posting month itself or the current month is closed.
     bool testMonthOpen = false;
-    // The partida procedure (the remote model posts through UPDATEPARTB_AND_ANS).
-    QString partyProcedure = QStringLiteral("UPDATEPARTY_AND_ANS");
+    PartyProcedure partyProcedure = PartyProcedure::UPDATEPARTY_AND_ANS;
+    // Whether an article of 0.00 is posted. The desk documents post every row they hold,
+    // also the text-only first part of a long row and a document of nothing; elsewhere
+    // an article of zero is an input error and is refused.
+    bool zeroArticles = false;
 
     static PostingProfile ManualEntry();
     static PostingProfile FeeDocument();          // fee invoice or cash order, licence and model-0 penalty desk documents
@@ -58,7 +65,7 @@ struct ArticleSide {
 struct Article {
     ArticleSide dt;
     ArticleSide kt;
-    double value = 0;  // never 0; negative for reversals
+    double value = 0;  // 0 only where the profile allows it; negative for reversals
     QString osn;
     int kindOper = 7;
     QString measure;
@@ -130,8 +137,9 @@ public:
     Poster(fb::Transaction& tr, PostingContext context);
     ~Poster();
 
-    // Posts one document in the transaction (which must be active). Any failure
-    // raises fb::Error; the caller rolls the whole transaction back.
+    // Posts one document in the transaction (which must be active). A refusal of the
+    // posting rules raises RuleError, a failure of the database fb::Error; either way
+    // the caller rolls the whole transaction back.
     // `numbering` draws the family's own document numbers after the reference number;
     // `afterArticles` writes the family's rows after the articles (register rows).
     PostedDocument postDocument(DocumentHeader& header, const std::vector<Article>& articles, int month,

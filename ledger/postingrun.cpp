@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QProgressBar>
 
-#include "foundation/datam.h"
-#include "foundation/frmrecording.h"
-#include "foundation/messages.h"
-#include "foundation/waitwindows.h"
+#include "foundation/data/datam.h"
+#include "foundation/viewers/frmrecording.h"
+#include "foundation/base/messages.h"
+#include "foundation/viewers/waitwindows.h"
+#include "foundation/base/rulerror.h"
 #include "platform/fb/error.h"
 
 namespace ledger {
@@ -56,6 +57,21 @@ private:
     PostingDialogue::Progress kind_;
 };
 
+// The text an error carries in the system's words (the server's, for a database error).
+QString ErrorText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const fb::Error& e) {
+        return e.message();
+    } catch (const RuleError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
 }  // namespace
 
 std::optional<PostedDocument> PostDocumentInteractive(
@@ -86,7 +102,7 @@ std::optional<PostedDocument> PostDocumentInteractive(
         }
     }
     if (failure) {
-        ShowError(dialogue.failureText);
+        ShowError(dialogue.withErrorText ? dialogue.failureText + ErrorText(failure) : dialogue.failureText);
         if (dialogue.passErrorOn) std::rethrow_exception(failure);
         return std::nullopt;
     }

@@ -15,6 +15,8 @@ struct PostingDialogue {
     QString failureText = QStringLiteral(
         "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете бутона за "
         "осчетоводяване отново!");
+    // The failure text is followed at once, without a separator, by the error's own text.
+    bool withErrorText = false;
     bool passErrorOn = false;  // the fee invoice passes the error on to its caller
     // The success text, shown with ShowWarning; none when empty.
     std::function<QString(const PostedDocument&, const DocumentHeader&)> successText;

@@ -1,7 +1,7 @@
 #include "ledger/rtflist.h"
 
-#include "foundation/datam.h"
-#include "foundation/messages.h"
+#include "foundation/data/datam.h"
+#include "foundation/base/messages.h"
 #include "platform/rtf/rtftemplate.h"
 
 bool ShowRtfList(rtf::TemplateFiller& filler, const QString& templateName, const QString& outputName,

@@ -93,9 +93,6 @@ INSERT INTO T_RVID (ID, F_INI, NAME) VALUES (1, 'ЕООД', 'Еднолично 
 INSERT INTO T_RVID (ID, F_INI, NAME) VALUES (2, 'ООД', 'Дружество с ограничена отговорност');
 INSERT INTO T_RVID (ID, F_INI, NAME) VALUES (3, 'ЕТ', 'Едноличен търговец');
 
-INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (1, 'Управител');
-INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (2, 'Пълномощник');
-
 INSERT INTO BANKS (BANK, ADDR, BIC, IBAN, PAYCODE)
     VALUES ('Българска народна банка', 'Пловдив', 'BNBGBGSD', 'BG80BNBG96611020345678', '');
 

@@ -332,3 +332,11 @@ INSERT INTO CUSTTYPE (ID, NAME) VALUES (3, 'Чуждестранно физич�
 /* The persons register joins T_RVID on RVID, and every person who is not a
    business entity has RVID 0. */
 INSERT INTO T_RVID (ID, F_INI, NAME) VALUES (0, '', 'Без правна форма');
+
+/* Kinds of representative: no window of the system keeps them, so the
+   representatives form offers only what is here. */
+INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (1, 'Управител');
+INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (2, 'Пълномощник');
+INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (3, 'Изпълнителен директор');
+INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (4, 'Прокурист');
+INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (5, 'Съдружник');

@@ -8,6 +8,7 @@ SET SQL DIALECT 1;
 CREATE EXCEPTION E_ANS_IN_USE 'Сметката се използва и не може да бъде премахната';
 CREATE EXCEPTION E_PART_IN_USE 'Партидата се използва и не може да бъде премахната';
 CREATE EXCEPTION E_NO_PART 'Няма такава партида';
+CREATE EXCEPTION E_KINDPART_IN_USE 'Видът партида се използва от сметки или партиди и не може да бъде премахнат';
 
 /* One row per account with its current figures. RDEBIT/RKREDIT are the turnover of
    the current accounting day, RDTS/RKTS the opening balance of the year, RNDEBIT/
@@ -61,14 +62,18 @@ BEGIN
 END^
 
 /* Removes an account with its row of the year. An account with turnovers, or one
-   that partidas, catalogue items or rent contracts name, is refused here too, so
-   that a removal racing another desk's work can never leave them pointing nowhere. */
+   that accounting lines, partidas, catalogue items or rent contracts name, is refused
+   here too, so that a removal racing another desk's work can never leave them
+   pointing nowhere. Turnovers that net to zero still leave their lines. */
 CREATE PROCEDURE DELANS (CONR CHAR(2), NCODE INTEGER, NYEAR INTEGER)
 AS
 BEGIN
     IF (EXISTS (SELECT 1 FROM ANS WHERE CODE = :NCODE
                    AND (ROUND(NDEBIT, 2) <> 0 OR ROUND(NKREDIT, 2) <> 0))) THEN
         EXCEPTION E_ANS_IN_USE 'Сметката е с ненулеви обороти';
+    IF (EXISTS (SELECT 1 FROM OPER WHERE DTCODEANS = :NCODE)
+        OR EXISTS (SELECT 1 FROM OPER WHERE KTCODEANS = :NCODE)) THEN
+        EXCEPTION E_ANS_IN_USE 'По сметката има счетоводни операции';
     IF (EXISTS (SELECT 1 FROM PART WHERE CODEANS = :NCODE)) THEN
         EXCEPTION E_ANS_IN_USE 'По сметката има открити партиди';
     IF (EXISTS (SELECT 1 FROM DEFCONT WHERE CODEANS = :NCODE)) THEN
@@ -137,6 +142,14 @@ BEGIN
         EXCEPTION E_NO_PART;
     DELETE FROM PARTY WHERE PART_ID = :NPART_ID;
     DELETE FROM PART WHERE ID = :NPART_ID;
+END^
+
+/* A kind of partida stays while an account or a partida is of that kind. */
+CREATE TRIGGER BD_KINDPART FOR KINDPART ACTIVE BEFORE DELETE POSITION 0 AS
+BEGIN
+    IF (EXISTS (SELECT 1 FROM ANS WHERE PARTID = OLD.ID)
+        OR EXISTS (SELECT 1 FROM PART WHERE PARTID = OLD.ID)) THEN
+        EXCEPTION E_KINDPART_IN_USE;
 END^
 
 SET TERM ; ^

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
 #include "platform/fb/value.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"

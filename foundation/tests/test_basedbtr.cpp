@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "foundation/basedbtr.h"
+#include "foundation/data/basedbtr.h"
 #include "foundation/tests/desktest.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/globalrecords.h"
+#include "foundation/data/globalrecords.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QThread>
 #include <set>
 
-#include "foundation/application.h"
-#include "foundation/datam.h"
-#include "foundation/globalrecords.h"
+#include "foundation/base/application.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/globalrecords.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "foundation/frmdbreg.h"
+#include "foundation/options/frmdbreg.h"
 #include "platform/ui/recordingui.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/application.h"
-#include "foundation/datam.h"
-#include "foundation/frmmainf.h"
-#include "foundation/numbering.h"
+#include "foundation/base/application.h"
+#include "foundation/data/datam.h"
+#include "foundation/shell/frmmainf.h"
+#include "foundation/data/numbering.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"

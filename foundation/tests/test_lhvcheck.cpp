@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/lhvcheck.h"
+#include "foundation/data/lhvcheck.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 

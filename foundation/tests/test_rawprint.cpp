@@ -7,7 +7,7 @@
 #include <QStringEncoder>
 #include <stdexcept>
 
-#include "foundation/rawprint.h"
+#include "foundation/viewers/rawprint.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/testsupport.h"

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include "foundation/inifile.h"
-#include "foundation/settings.h"
-#include "foundation/ulog.h"
+#include "foundation/base/inifile.h"
+#include "foundation/base/settings.h"
+#include "foundation/base/ulog.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "foundation/application.h"
-#include "foundation/datam.h"
-#include "foundation/frmdbreg.h"
-#include "foundation/frmmainf.h"
-#include "foundation/inifile.h"
-#include "foundation/passworddlg.h"
-#include "foundation/startup.h"
-#include "foundation/ulog.h"
+#include "foundation/base/application.h"
+#include "foundation/data/datam.h"
+#include "foundation/options/frmdbreg.h"
+#include "foundation/shell/frmmainf.h"
+#include "foundation/base/inifile.h"
+#include "foundation/shell/passworddlg.h"
+#include "foundation/shell/startup.h"
+#include "foundation/base/ulog.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <signal.h>
 
-#include "foundation/inifile.h"
+#include "foundation/base/inifile.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 QString readLog(const QString& path) {
     QFile f(path);
-    f.open(QIODevice::ReadOnly);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
 }
 
@@ -48,21 +48,31 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
     ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"), log);
     ASSERT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
 
-    QProcess desk1;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("FIREBIRD"));
-    desk1.setProcessEnvironment(env);
-    desk1.start(folder + QStringLiteral("/Zorvan"), {});
-    ASSERT_TRUE(desk1.waitForStarted(10000));
-    // Connected: the login dialog is up.
-    QElapsedTimer t;
-    t.start();
-    while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000) QThread::msleep(50);
-    QThread::msleep(500);
-    ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
-    ASSERT_TRUE(desk1.waitForFinished(20000)) << "the desk did not end";
-    EXPECT_TRUE(readLog(log).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n"))) << readLog(log).toStdString();
+    // Once while the connection is still being made (the signal fails the attachment), once
+    // with the login dialog up.
+    for (const int delayMs : {0, 1500}) {
+        SCOPED_TRACE(delayMs);
+        QFile::remove(log);
+        QProcess desk1;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("FIREBIRD"));
+        desk1.setProcessEnvironment(env);
+        desk1.start(folder + QStringLiteral("/Zorvan"), {});
+        ASSERT_TRUE(desk1.waitForStarted(10000));
+        QElapsedTimer t;
+        t.start();
+        while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000) QThread::msleep(20);
+        QThread::msleep(delayMs);
+        ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
+        if (!desk1.waitForFinished(20000)) {
+            desk1.kill();
+            desk1.waitForFinished();
+            FAIL() << "the desk did not end";
+        }
+        EXPECT_TRUE(readLog(log).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")))
+            << readLog(log).toStdString();
+    }
 }
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "foundation/messages.h"
-#include "foundation/rawprint.h"
+#include "foundation/base/messages.h"
+#include "foundation/viewers/rawprint.h"
 #include "foundation/tests/desktest.h"
 #include "platform/sys/system.h"
-#include "foundation/textviewer.h"
+#include "foundation/viewers/textviewer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "foundation/toolbox.h"
+#include "foundation/base/toolbox.h"
 #include "tests/support/testsupport.h"
 
 namespace {

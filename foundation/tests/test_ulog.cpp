@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "foundation/uclock.h"
-#include "foundation/ulog.h"
+#include "foundation/base/uclock.h"
+#include "foundation/base/ulog.h"
 #include "tests/support/testsupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "foundation/ulog.h"
+#include "foundation/base/ulog.h"
 #include "tests/support/testsupport.h"
 
 namespace {

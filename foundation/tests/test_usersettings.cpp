@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "foundation/frmcfgmoref.h"
-#include "foundation/frmmycolorf.h"
-#include "foundation/frmselkasaf.h"
-#include "foundation/inifile.h"
+#include "foundation/options/frmcfgmoref.h"
+#include "foundation/options/frmmycolorf.h"
+#include "foundation/options/frmselkasaf.h"
+#include "foundation/base/inifile.h"
 #include "foundation/tests/desktest.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"

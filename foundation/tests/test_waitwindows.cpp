@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/tests/desktest.h"
-#include "foundation/waitwindows.h"
+#include "foundation/viewers/waitwindows.h"
 
 using desktest::waitUntil;
 

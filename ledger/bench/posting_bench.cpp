@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
 #include "ledger/posting.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"

@@ -1,6 +1,62 @@
 #include "ledger/tests/ledgerfixture.h"
 
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+
 namespace ledgertest {
+
+int AddKind(testsupport::DeskFixture& desk, const QString& num, const QString& name) {
+    desk.exec(QStringLiteral("insert into KINDPART (NUM, NAME) values (:n, :m)"),
+              {{QStringLiteral("n"), num}, {QStringLiteral("m"), name}});
+    return desk.scalar(QStringLiteral("select ID from KINDPART where NUM = :n"), {{QStringLiteral("n"), num}})
+        .toInt();
+}
+
+int AddAccount(testsupport::DeskFixture& desk, const NewAccount& a) {
+    desk.exec(
+        QStringLiteral("insert into ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN, "
+                       "ANSINTERNAL, NDEBIT, NKREDIT, NSALDO) values ('00', :s, :u, :a, :n, :h, :st, :p, :g, "
+                       ":i, :d, :k, :sd)"),
+        {{QStringLiteral("s"), a.sins},
+         {QStringLiteral("u"), a.subAns},
+         {QStringLiteral("a"), a.sins + a.subAns},
+         {QStringLiteral("n"), a.name.isEmpty() ? QStringLiteral("Сметка ") + a.sins + a.subAns : a.name},
+         {QStringLiteral("h"), a.har},
+         {QStringLiteral("st"), a.partId > 0 ? 1 : 0},
+         {QStringLiteral("p"), a.partId},
+         {QStringLiteral("g"), a.isAutoGen},
+         {QStringLiteral("i"), a.ansInternal.isEmpty() ? fb::Value() : fb::Value(a.ansInternal)},
+         {QStringLiteral("d"), a.nDebit},
+         {QStringLiteral("k"), a.nKredit},
+         {QStringLiteral("sd"), a.nKredit - a.nDebit}});
+    return AccountCode(desk, a.sins, a.subAns);
+}
+
+int AccountCode(testsupport::DeskFixture& desk, const QString& sins, const QString& subAns) {
+    return desk
+        .scalar(QStringLiteral("select CODE from ANS where SINS = :s and SUBANS = :u"),
+                {{QStringLiteral("s"), sins}, {QStringLiteral("u"), subAns}})
+        .toInt();
+}
+
+void LedgerDeskTest::SetUp() {
+    desk = std::make_unique<testsupport::DeskFixture>();
+    datam = &desk->datam();
+    ASSERT_TRUE(datam->db.isConnected()) << rec->lastText().toStdString();
+    rec->messages.clear();
+    EmplRights = TEmplRights{};
+    EmplRights.CanModify = 1;
+    EmplRights.CanDelete = 1;
+}
+
+void LedgerDeskTest::TearDown() {
+    EmplRights = TEmplRights{};
+    desk.reset();
+}
+
+int LedgerDeskTest::count(const QString& sql) {
+    return desk->scalar(sql).toInt();
+}
 
 ledger::ArticleSide Account::side(int partyId) const {
     ledger::ArticleSide s;

@@ -1,13 +1,51 @@
 #pragma once
-// A small chart of accounts on a desk fixture: accounts with and without partidas.
+// The ledger's rows on the shared desk fixture: kinds of partida and accounts written
+// straight into the tables, a small chart of accounts with a partida, articles, and a
+// test base for the ledger's rules and windows.
+
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "ledger/posting.h"
+#include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 
+class TDatam;
+
 namespace ledgertest {
+
+// A kind of partida; its id.
+int AddKind(testsupport::DeskFixture& desk, const QString& num, const QString& name);
+
+// An account of office "00" as another desk would have opened it.
+struct NewAccount {
+    QString sins, subAns;
+    int har = 1;
+    int partId = -1;  // kind of partida; an account with one is analytic
+    double nDebit = 0, nKredit = 0;
+    int isAutoGen = 0;
+    QString name;  // "Сметка " with the account when empty
+    QString ansInternal;
+};
+// Its code.
+int AddAccount(testsupport::DeskFixture& desk, const NewAccount& account);
+int AccountCode(testsupport::DeskFixture& desk, const QString& sins, const QString& subAns);
+
+// A desk with the message recorder installed before the data module, and an employee
+// who may edit and delete.
+class LedgerDeskTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    int count(const QString& sql);
+
+    ui::ScopedRecordingUi rec;
+    std::unique_ptr<testsupport::DeskFixture> desk;
+    TDatam* datam = nullptr;
+};
 
 struct Account {
     int code;

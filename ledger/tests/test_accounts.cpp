@@ -10,13 +10,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
-#include "foundation/modules.h"
-#include "foundation/ulog.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/shell/modules.h"
+#include "foundation/base/ulog.h"
 #include "ledger/accountrules.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
+#include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
@@ -109,21 +110,8 @@ struct StoredAccount {
     double nDebit = 0, nKredit = 0, nSaldo = 0;
 };
 
-class AccountsTest : public ::testing::Test {
+class AccountsTest : public ledgertest::LedgerDeskTest {
   protected:
-    void SetUp() override {
-        desk = std::make_unique<testsupport::DeskFixture>();
-        datam = &desk->datam();
-        ASSERT_TRUE(datam->db.isConnected()) << rec->lastText().toStdString();
-        rec->messages.clear();
-        EmplRights = TEmplRights{};
-        EmplRights.CanModify = 1;
-        EmplRights.CanDelete = 1;
-    }
-    void TearDown() override {
-        EmplRights = TEmplRights{};
-        desk.reset();
-    }
     TAccountRules rules() { return TAccountRules(datam->Transaction, datam->trWrite); }
 
     static TAccountInput Input(const QString& sins, const QString& sub, int har, double debit = 0,
@@ -140,27 +128,9 @@ class AccountsTest : public ::testing::Test {
     // An account written straight into the table.
     int addAccount(const QString& sins, const QString& sub, int har, double nDebit = 0, double nKredit = 0,
                    int partId = -1) {
-        desk->exec(
-            QStringLiteral("insert into ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, NDEBIT, "
-                           "NKREDIT, NSALDO) values ('00', :s, :u, :a, :n, :h, :st, :p, :d, :k, :sd)"),
-            {{QStringLiteral("s"), sins},
-             {QStringLiteral("u"), sub},
-             {QStringLiteral("a"), sins + sub},
-             {QStringLiteral("n"), QStringLiteral("Сметка ") + sins + sub},
-             {QStringLiteral("h"), har},
-             {QStringLiteral("st"), partId > 0 ? 1 : 0},
-             {QStringLiteral("p"), partId},
-             {QStringLiteral("d"), nDebit},
-             {QStringLiteral("k"), nKredit},
-             {QStringLiteral("sd"), nKredit - nDebit}});
-        return codeOf(sins, sub);
+        return ledgertest::AddAccount(*desk, {sins, sub, har, partId, nDebit, nKredit});
     }
-    int codeOf(const QString& sins, const QString& sub) {
-        return desk
-            ->scalar(QStringLiteral("select CODE from ANS where SINS = :s and SUBANS = :u"),
-                     {{QStringLiteral("s"), sins}, {QStringLiteral("u"), sub}})
-            .toInt();
-    }
+    int codeOf(const QString& sins, const QString& sub) { return ledgertest::AccountCode(*desk, sins, sub); }
     std::optional<StoredAccount> stored(const QString& sins, const QString& sub) {
         fb::Transaction tr(datam->db);
         tr.start();
@@ -200,13 +170,7 @@ class AccountsTest : public ::testing::Test {
                 {{QStringLiteral("c"), code}})
             .toInt();
     }
-    int addKind(const QString& num, const QString& name) {
-        desk->exec(QStringLiteral("insert into KINDPART (NUM, NAME) values (:n, :m)"),
-                   {{QStringLiteral("n"), num}, {QStringLiteral("m"), name}});
-        return desk
-            ->scalar(QStringLiteral("select ID from KINDPART where NUM = :n"), {{QStringLiteral("n"), num}})
-            .toInt();
-    }
+    int addKind(const QString& num, const QString& name) { return ledgertest::AddKind(*desk, num, name); }
     QString logText() {
         FlushLog();
         QFile f(desk->folder + QStringLiteral("/Selvaro.log"));
@@ -216,10 +180,6 @@ class AccountsTest : public ::testing::Test {
     }
     // A text of several lines as the log writes it: each line ends in CR LF.
     static QString asLogged(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
-
-    ui::ScopedRecordingUi rec;
-    std::unique_ptr<testsupport::DeskFixture> desk;
-    TDatam* datam = nullptr;
 };
 
 TEST_F(AccountsTest, NewAccountJoinsSyntheticAndSubAccountAndOpensItsYearRow) {

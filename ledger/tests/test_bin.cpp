@@ -4,10 +4,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
 #include "ledger/binrules.h"
 #include "ledger/frmbin.h"
+#include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
@@ -29,21 +30,8 @@ TEST(BinParagraph, TakesThe5thAnd6thCharactersOnceMoreThanSixAreTyped) {
 }
 
 // A desk (data module on a fresh database) with an employee who may edit and delete.
-class BinTest : public ::testing::Test {
+class BinTest : public ledgertest::LedgerDeskTest {
 protected:
-    void SetUp() override {
-        desk = std::make_unique<testsupport::DeskFixture>();
-        datam = &desk->datam();
-        ASSERT_TRUE(datam->db.isConnected()) << rec->lastText().toStdString();
-        rec->messages.clear();
-        EmplRights = TEmplRights{};
-        EmplRights.CanModify = 1;
-        EmplRights.CanDelete = 1;
-    }
-    void TearDown() override {
-        EmplRights = TEmplRights{};
-        desk.reset();
-    }
     void addBin(const QString& bin, const QString& par, const QString& name, const QString& par2 = QString()) {
         desk->exec(QStringLiteral("insert into Bines (BIN, PARBIN, NAME, PAR) values (:b, :p, :n, :x)"),
                    {{QStringLiteral("b"), bin}, {QStringLiteral("p"), par}, {QStringLiteral("n"), name},
@@ -61,10 +49,6 @@ protected:
     }
     int count() { return desk->scalar(QStringLiteral("select count(*) from Bines")).toInt(); }
     TBinRules rules() { return TBinRules(datam->trRead, datam->trWrite); }
-
-    ui::ScopedRecordingUi rec;
-    std::unique_ptr<testsupport::DeskFixture> desk;
-    TDatam* datam = nullptr;
 };
 
 TEST_F(BinTest, NewBinIsSavedTrimmed) {

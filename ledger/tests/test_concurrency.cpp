@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
 #include "ledger/posting.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/database.h"

@@ -9,13 +9,15 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "foundation/datam.h"
-#include "foundation/employee.h"
-#include "foundation/globalrecords.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/data/globalrecords.h"
+#include "ledger/accountrules.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmparts.h"
 #include "ledger/partidarules.h"
 #include "ledger/partidas.h"
+#include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
@@ -83,16 +85,10 @@ TEST(PartidaFormats, TextExportOfTheSixRows) {
 
 // ---------------------------------------------------------------- on a desk
 
-class PartidasTest : public ::testing::Test {
+class PartidasTest : public ledgertest::LedgerDeskTest {
   protected:
     void SetUp() override {
-        desk = std::make_unique<testsupport::DeskFixture>();
-        datam = &desk->datam();
-        ASSERT_TRUE(datam->db.isConnected()) << rec->lastText().toStdString();
-        rec->messages.clear();
-        EmplRights = TEmplRights{};
-        EmplRights.CanModify = 1;
-        EmplRights.CanDelete = 1;
+        LedgerDeskTest::SetUp();
         kind = addKind(QStringLiteral("01"), QStringLiteral("Наематели"));
         account = addAccount(QStringLiteral("411"), QStringLiteral("1"), kind, 0);
         desk->exec(
@@ -102,30 +98,10 @@ class PartidasTest : public ::testing::Test {
             QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME, EGN, BULSTAT) values (6, 'Фирма ООД', '', "
                            "'121212121')"));
     }
-    void TearDown() override {
-        EmplRights = TEmplRights{};
-        desk.reset();
-    }
-    int addKind(const QString& num, const QString& name) {
-        desk->exec(QStringLiteral("insert into KINDPART (NUM, NAME) values (:n, :m)"),
-                   {{QStringLiteral("n"), num}, {QStringLiteral("m"), name}});
-        return desk
-            ->scalar(QStringLiteral("select ID from KINDPART where NUM = :n"), {{QStringLiteral("n"), num}})
-            .toInt();
-    }
+    int addKind(const QString& num, const QString& name) { return ledgertest::AddKind(*desk, num, name); }
     int addAccount(const QString& sins, const QString& sub, int partId, int isAutoGen) {
-        desk->exec(
-            QStringLiteral("insert into ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN, "
-                           "ANSINTERNAL) values ('00', :s, :u, :a, 'Клиенти', 1, 1, :p, :g, 'X1')"),
-            {{QStringLiteral("s"), sins},
-             {QStringLiteral("u"), sub},
-             {QStringLiteral("a"), sins + sub},
-             {QStringLiteral("p"), partId},
-             {QStringLiteral("g"), isAutoGen}});
-        return desk
-            ->scalar(QStringLiteral("select CODE from ANS where SINS = :s and SUBANS = :u"),
-                     {{QStringLiteral("s"), sins}, {QStringLiteral("u"), sub}})
-            .toInt();
+        return ledgertest::AddAccount(*desk, {sins, sub, kHarActive, partId, 0, 0, isAutoGen,
+                                              QStringLiteral("Клиенти"), QStringLiteral("X1")});
     }
     ledger::PartidaRow row(int custId, const QString& name = QStringLiteral("Иван Петров дог. 12")) {
         ledger::PartidaRow r;
@@ -147,14 +123,10 @@ class PartidasTest : public ::testing::Test {
         g.commit();
         return id;
     }
-    int count(const QString& sql) { return desk->scalar(sql).toInt(); }
     int counter() { return count(QStringLiteral("select PART_ID from UNIQ_ID")); }
     TKindPartRules kindRules() { return TKindPartRules(datam->Transaction, datam->trWrite); }
     TPartidaRules partRules() { return TPartidaRules(datam->Transaction, datam->trWrite); }
 
-    ui::ScopedRecordingUi rec;
-    std::unique_ptr<testsupport::DeskFixture> desk;
-    TDatam* datam = nullptr;
     int kind = 0;
     int account = 0;
 };
@@ -298,7 +270,9 @@ TEST_F(PartidasTest, KindsAreNumberedWithTwoDigitsAndNeverTwice) {
 TEST_F(PartidasTest, ServiceKindAndRightsGuardEditAndRemoval) {
     TKindPartRules r = kindRules();
     const TKindPart service{0, QStringLiteral("00"), QStringLiteral("Служебна")};
-    const TKindPart plain{kind, QStringLiteral("01"), QStringLiteral("Наематели")};
+    // A kind that no account or partida is of (the fixture's account is of `kind`).
+    const TKindPart plain{addKind(QStringLiteral("02"), QStringLiteral("Наематели")), QStringLiteral("02"),
+                          QStringLiteral("Наематели")};
     // Even with every right.
     EXPECT_FALSE(TKindPartRules::MayEdit(service.num));
     EXPECT_FALSE(r.Remove(service));
@@ -321,7 +295,7 @@ TEST_F(PartidasTest, ServiceKindAndRightsGuardEditAndRemoval) {
     EXPECT_FALSE(r.Remove(plain));
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Потвърдете премахването на Наематели")});
     EXPECT_TRUE(r.Remove(plain));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from KINDPART")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from KINDPART")), 2);
 }
 
 TEST_F(PartidasTest, KindRegisterAndDialog) {

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
+#include "foundation/base/rulerror.h"
 #include "ledger/posting.h"
 #include "ledger/tests/ledgerfixture.h"
+#include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
-#include "platform/fb/database.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(PostingTest, FailureInTheThirdArticleRollsBackWhole) {
     std::vector<Article> articles;
     for (int i = 0; i < 5; ++i) articles.push_back(MakeArticle(chart.cash.side(), chart.revenue.side(), 10 + i));
     articles[2].kt = chart.receivable.side(0);  // a partida account without its partida
-    EXPECT_THROW(post(articles, PostingProfile::ManualEntry()), fb::Error);
+    EXPECT_THROW(post(articles, PostingProfile::ManualEntry()), RuleError);
     for (const char* table : {"Norders", "Oper", "OperM", "Ansy"})
         EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))).toInt(), 0)
             << table;
@@ -131,13 +132,15 @@ TEST_F(PostingTest, MissingYearRowOfAnAccountIsAnError) {
     // An account whose year row cannot be made (it is not in the chart under its office and code).
     ledger::ArticleSide ghost = chart.cash.side();
     ghost.codeAns = 999;
-    EXPECT_THROW(post({MakeArticle(ghost, chart.revenue.side(), 5)}, PostingProfile::ManualEntry()), fb::Error);
+    EXPECT_THROW(post({MakeArticle(ghost, chart.revenue.side(), 5)}, PostingProfile::ManualEntry()),
+                 RuleError);
     EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Norders")).toInt(), 0);
 }
 
 TEST_F(PostingTest, ZeroAmountAndBadMonthAreRefused) {
-    EXPECT_THROW(post({MakeArticle(chart.cash.side(), chart.revenue.side(), 0.004)}, PostingProfile::ManualEntry()),
-                 fb::Error);
+    EXPECT_THROW(
+        post({MakeArticle(chart.cash.side(), chart.revenue.side(), 0.004)}, PostingProfile::ManualEntry()),
+        RuleError);
     EXPECT_THROW(post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry(), 13),
                  fb::Error);
 }
@@ -164,7 +167,7 @@ TEST(RemotePosting, SameSequenceOnAnotherDatabase) {
     ledgertest::Account fines{7, QStringLiteral("7000"), QStringLiteral("0"), 0, 1};
     ledger::PostingProfile p;
     p.raiseOperM = false;
-    p.partyProcedure = QStringLiteral("UPDATEPARTB_AND_ANS");
+    p.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
     tr.start();
     ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), 2026, 1, QDate(2026, 3, 5)});
     ledger::DocumentHeader h;

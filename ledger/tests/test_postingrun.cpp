@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/monthcolumn.h"
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/ui/recordingui.h"

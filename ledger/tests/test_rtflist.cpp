@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "foundation/datam.h"
+#include "foundation/data/datam.h"
 #include "ledger/rtflist.h"
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/system.h"

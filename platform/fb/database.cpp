@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <type_traits>
 
 #include "platform/fb/codec.h"
@@ -45,8 +46,11 @@ std::function<void()>& signalHandler() {
     return handler;
 }
 
+std::atomic<bool> g_signalled{false};
+
 int shutdownCallback(const int reason, const int mask, void*) {
     if (!(mask & fb_shut_confirmation) || reason != fb_shutrsn_signal || !signalHandler()) return 0;
+    g_signalled = true;
     // Runs on the library's shutdown thread, which then closes the connections: the
     // program is asked to end through its own shut-down on the user-interface thread.
     QMetaObject::invokeMethod(qApp, [] { signalHandler()(); }, Qt::QueuedConnection);
@@ -61,6 +65,8 @@ void handleTerminationSignals(std::function<void()> onSignal) {
     ISC_STATUS_ARRAY status;
     fb_shutdown_callback(status, shutdownCallback, fb_shut_confirmation, nullptr);
 }
+
+bool terminationSignalled() { return g_signalled; }
 
 Database::~Database() {
     try {

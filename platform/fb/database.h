@@ -22,6 +22,10 @@ struct ConnectParams {
 // `onSignal` instead (on the user-interface thread), so that the program ends through
 // its own shut-down and detaches cleanly.
 void handleTerminationSignals(std::function<void()> onSignal);
+// True once a termination signal has reached the process. A signal that arrives while a
+// connection is being made fails that connection ("connection shutdown") before `onSignal`
+// can run, so the program asks this before it offers to correct its connection settings.
+bool terminationSignalled();
 
 class Database {
 public:

@@ -111,7 +111,7 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
         if (isc_dsql_execute_immediate(status, db_.handlePtr(), tr.handlePtr(), 0, bytes.constData(), 1,
                                        nullptr)) {
             const Error e = Error::fromStatus(status);
-            tr.rollback();
+            tr.abandon();
             throw Error(QStringLiteral("%1, ред %2: %3\n%4")
                             .arg(scriptName.isEmpty() ? QStringLiteral("Скрипт") : scriptName)
                             .arg(st.line)

@@ -35,15 +35,7 @@ std::string buildTpb(Isolation isolation) {
 
 Transaction::Transaction(Database& db, Isolation isolation) : db_(db), isolation_(isolation) {}
 
-Transaction::~Transaction() {
-    if (!handle_) return;
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle h = handle_;
-    if (isc_rollback_transaction(status, &h)) {
-        // The attachment may already be gone; nothing else can be done here.
-    }
-    handle_ = 0;
-}
+Transaction::~Transaction() { abandon(); }
 
 void Transaction::start() {
     if (handle_) throw Error(QStringLiteral("Транзакцията вече е активна"));
@@ -82,12 +74,18 @@ void Transaction::rollback() {
     if (rc) throw Error::fromStatus(status);
 }
 
-TransactionGuard::~TransactionGuard() {
-    if (done_) return;
-    try {
-        tr_.rollback();
-    } catch (...) {
+void Transaction::abandon() noexcept {
+    if (!handle_) return;
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle h = handle_;
+    if (isc_rollback_transaction(status, &h)) {
+        // The attachment may already be gone; nothing else can be done here.
     }
+    handle_ = 0;
+}
+
+TransactionGuard::~TransactionGuard() {
+    if (!done_) tr_.abandon();
 }
 
 void TransactionGuard::commit() {
@@ -95,9 +93,9 @@ void TransactionGuard::commit() {
     done_ = true;
 }
 
-void TransactionGuard::rollback() {
+void TransactionGuard::rollback() noexcept {
     done_ = true;
-    tr_.rollback();
+    tr_.abandon();
 }
 
 }  // namespace fb

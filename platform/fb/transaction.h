@@ -24,6 +24,11 @@ public:
     void commit();
     void commitRetaining();
     void rollback();
+    // Ends the transaction without its work and never throws: for the paths that already
+    // carry an error or a refusal of their own. A rollback that fails (the attachment is
+    // gone, and the server drops the work with it) must not take the place of that error
+    // or of the message the user has to see.
+    void abandon() noexcept;
     bool isActive() const { return handle_ != 0; }
     // Starts the transaction when it is not active (the common "start when not active").
     void ensureStarted() {
@@ -45,6 +50,8 @@ private:
 };
 
 // Starts the transaction when needed and rolls it back on every path that did not commit.
+// Its rollback never throws (see Transaction::abandon), so a refusal may end the
+// transaction before its message is shown.
 class TransactionGuard {
 public:
     explicit TransactionGuard(Transaction& tr) : tr_(tr) { tr_.ensureStarted(); }
@@ -53,7 +60,7 @@ public:
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 
     void commit();
-    void rollback();
+    void rollback() noexcept;
     Transaction& transaction() { return tr_; }
 
 private:

@@ -1,6 +1,6 @@
 #include "rent/register/rentregistermodules.h"
 
-#include "foundation/persons.h"
+#include "persons/persons.h"
 #include "rent/register/rentbase.h"
 
 void InstallRentRegisterModules() {

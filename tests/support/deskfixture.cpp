@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "foundation/application.h"
-#include "foundation/datam.h"
-#include "foundation/inifile.h"
-#include "foundation/ulog.h"
+#include "foundation/base/application.h"
+#include "foundation/data/datam.h"
+#include "foundation/base/inifile.h"
+#include "foundation/base/ulog.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"

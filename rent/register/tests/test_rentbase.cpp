@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "foundation/datam.h"
-#include "foundation/persons.h"
+#include "foundation/data/datam.h"
+#include "persons/persons.h"
 #include "platform/fb/query.h"
 #include "platform/ui/recordingui.h"
 #include "rent/register/rentbase.h"
@@ -36,8 +36,6 @@ class RentTextsTest : public ::testing::Test {
             "insert into EK_ATTE (EKATTE, T_V_M, NAME, OLDREGIONCODE) values ('56784', 'гр.', 'Пловдив', "
             "'16')");
         exec("insert into T_RVID (ID, F_INI, NAME) values (1, 'ЕООД', 'Еднолично дружество')");
-        exec("insert into T_PVID (F_PVID, F_NAME) values (1, 'Управител')");
-        exec("insert into T_PVID (F_PVID, F_NAME) values (2, 'Пълномощник')");
         // A citizen with the form's empty texts, a firm, and a firm without a name.
         exec(
             "insert into Customers (CUST_ID, CUSTTYPE, EGN, BULSTAT, NAME, NASMECODE, ADDR, RVID, MOL, "

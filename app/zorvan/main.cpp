@@ -1,0 +1,18 @@
+// Zorvan, the desk program.
+#include "persons/personsmodules.h"
+#include "foundation/options/settingsmodules.h"
+#include "foundation/shell/startup.h"
+#include "ledger/ledgermodules.h"
+#include "platform/sys/system.h"
+#include "rent/register/rentregistermodules.h"
+
+int main(int argc, char** argv) {
+    sys::SafeApplication app(argc, argv);
+    sys::configureEmbeddedEngine();
+    // Each subsystem puts its windows behind the main menu before the menu is built.
+    InstallSettingsModules();
+    InstallPersonsModules();
+    InstallLedgerModules();
+    InstallRentRegisterModules();
+    return RunDeskProgram();
+}

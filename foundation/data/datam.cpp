@@ -1,0 +1,288 @@
+#include "foundation/data/datam.h"
+
+#include <QFileInfo>
+#include <QRecursiveMutex>
+
+#include "foundation/base/application.h"
+#include "foundation/options/frmdbreg.h"
+#include "foundation/base/messages.h"
+#include "foundation/base/ulog.h"
+#include "platform/fb/error.h"
+#include "platform/grid/gridview.h"
+#include "platform/fb/query.h"
+#include "platform/sys/system.h"
+
+TOnr InstitutionConfig;
+int WorkYear = 0;
+QDate WorkYearFirstDay;
+QDate WorkYearLastDay;
+int StartYear = 0;
+QString InstitutionHeader;
+bool CfgHasLic = false;
+TLicSettings LicSettings;
+bool HasDichromatic = true;
+bool HasOldYearColored = false;
+TDatam* Datam = nullptr;
+
+namespace {
+
+const QString kColourKey = QStringLiteral("\\D7\\Selvaro\\Prop");
+
+void rememberSecrets(const TDatam& d) {
+    SetLogSecrets({d.settings.db.password, d.licSettings.password});
+}
+
+}  // namespace
+
+TDatam::TDatam() {
+    Datam = this;
+    // The desk program writes every log line at once.
+    SetLogBuffered(false);
+    CfgHasLic = false;
+    ClearInstitutionConfig();
+    programFolder = sys::programFolder();
+    iniPath = sys::findFileNoCase(programFolder, QStringLiteral("Selvaro.ini"));
+    licIniPath = sys::findFileNoCase(programFolder, QStringLiteral("Vorlesk.ini"));
+    if (QFileInfo::exists(iniPath)) {
+        ReadIniSettings();
+        iniRead = true;
+        rememberSecrets(*this);
+        WriteLog(QStringLiteral("Params readed from ") + iniPath);
+    } else {
+        iniPath = programFolder + QStringLiteral("/Selvaro.ini");
+        settings.logFileName = DefaultLogFileName();
+        CaptionedErrorBox(QStringLiteral("Изключителна грешка"), QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
+        AppTerminate();
+    }
+    if (!db.isConnected()) ConnectDatabase();
+    ReadColourOptions();
+    // Without a connection the program is already ending; nothing more to load.
+    if (db.isConnected() && !LoadInstitutionConfig()) AppTerminate();
+}
+
+TDatam::~TDatam() {
+    closeAll();
+    if (iniRead) {
+        WriteLog(QStringLiteral("== Database Disconneted======="));
+        FlushLog();
+    }
+    if (Datam == this) Datam = nullptr;
+}
+
+namespace {
+
+// A step of closing down: the connection is going away, so a failure is not reported.
+template <class Step>
+void quietly(Step step) {
+    try {
+        step();
+    } catch (const fb::Error&) {
+    }
+}
+
+}  // namespace
+
+void TDatam::closeAll() {
+    CloseDatabase();
+    quietly([this] { trLic_read.commitIfActive(); });
+    for (fb::Transaction* t : {&IBTransactionlic, &trLic_read}) t->abandon();
+    quietly([this] { IBDatabaselic.close(); });
+}
+
+void TDatam::CloseDatabase() {
+    writeNumbers_.reset();
+    // What the readers and counters did stays; a writer's work counts only once its writer
+    // committed it.
+    for (fb::Transaction* t : {&Transaction, &trRead, &trCounter, &trToPrn, &trVidna})
+        quietly([t] { t->commitIfActive(); });
+    for (fb::Transaction* t : {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna,
+                               &trCfgLicEx, &trMend, &trVidNaAutoNum, &trGetDate})
+        t->abandon();
+    quietly([this] { db.close(); });
+}
+
+void TDatam::ConnectDatabase() {
+    QMutexLocker guard(&SettingsLock());
+    writeNumbers_.reset();
+    if (db.isConnected()) CloseDatabase();
+    const fb::ConnectParams params{settings.db.connectionString, settings.db.userName, settings.db.password};
+    WriteLog(QStringLiteral("DB Opening..."));
+    try {
+        db.open(params);
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("DB connecting failed ") + e.message());
+        // Interrupted by a termination signal: the settings are not at fault, and nobody
+        // is there to answer the connection dialog.
+        if (fb::terminationSignalled()) {
+            AppTerminate();
+            return;
+        }
+        DbConnectionSettings& c = settings.db;
+        ShowDBRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, settings.logFileName, c.userName,
+                        c.password);
+        // The new values take effect at the next start; the file is written even after Cancel.
+        WriteIniSettings();
+        AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
+        AppTerminate();
+    }
+}
+
+void TDatam::ConnectLicDatabase() {
+    ReadLicIniSettings(licIniPath, licSettings);
+    rememberSecrets(*this);
+    QMutexLocker guard(&SettingsLock());
+    if (IBDatabaselic.isConnected()) {
+        IBTransactionlic.commitIfActive();
+        trLic_read.abandon();
+        IBDatabaselic.close();
+    }
+    try {
+        IBDatabaselic.open({licSettings.connectionString, licSettings.userName, licSettings.password});
+    } catch (const fb::Error&) {
+        DbConnectionSettings& c = licSettings;
+        ShowDBLicRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, c.userName, c.password);
+        WriteLicIniSettings(licIniPath, licSettings);
+        AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
+        AppTerminate();
+    }
+}
+
+void TDatam::ExecLicSql(const QString& statement, const QList<QPair<QString, fb::Value>>& params) {
+    fb::Transaction tr(IBDatabaselic);
+    try {
+        tr.start();
+        fb::Query q(tr, statement);
+        for (const auto& p : params) q.bind(p.first, p.second);
+        q.exec();
+        tr.commit();
+    } catch (const fb::Error&) {
+        tr.abandon();
+        ShowWarning(QStringLiteral("Error Inserting into Vorlesk.Gdb"));
+        throw;
+    }
+}
+
+void TDatam::ClearInstitutionConfig() {
+    InstitutionConfig = TOnr{};
+    WorkYear = 0;
+    WorkYearFirstDay = QDate();
+    WorkYearLastDay = QDate();
+    InstitutionHeader.clear();
+}
+
+namespace {
+
+// A null column leaves the field as it was.
+void take(const fb::Query& q, const char* col, QString& f, bool trim = false) {
+    const QString name = QString::fromLatin1(col);
+    if (!q.hasColumn(name)) return;
+    const fb::Value v = q.value(name);
+    if (!v.isNull()) f = trim ? v.toString().trimmed() : v.toString();
+}
+void take(const fb::Query& q, const char* col, int& f) {
+    const QString name = QString::fromLatin1(col);
+    if (!q.hasColumn(name)) return;
+    const fb::Value v = q.value(name);
+    if (!v.isNull()) f = v.toInt();
+}
+void take(const fb::Query& q, const char* col, double& f) {
+    const QString name = QString::fromLatin1(col);
+    if (!q.hasColumn(name)) return;
+    const fb::Value v = q.value(name);
+    if (!v.isNull()) f = v.toDouble();
+}
+
+}  // namespace
+
+bool TDatam::LoadInstitutionConfig() {
+    Transaction.commitIfActive();
+    Transaction.start();
+    fb::Query q(Transaction, QStringLiteral("Select * from ViewCfg"));
+    q.exec();
+    if (!q.next()) {
+        Transaction.commit();
+        ShowError(QStringLiteral("В базата данни липсва конфигурационният запис на институцията (таблица Cfg).\n"
+                                 "Програмата не може да работи без него и ще бъде затворена."));
+        return false;
+    }
+    TOnr& c = InstitutionConfig;
+    take(q, "RInstitution", c.RInstitution);
+    take(q, "RDepartName", c.RDepartName);
+    take(q, "RREgionCode", c.RREgionCode);
+    take(q, "RNasmeCode", c.RNasmeCode);
+    take(q, "RAddress", c.RAddress);
+    take(q, "Rtel", c.Rtel);
+    take(q, "RBoss", c.RBoss);
+    take(q, "RDnom", c.RDnom);
+    take(q, "RBulstat", c.RBulstat);
+    take(q, "RMol", c.RMol);
+    take(q, "RRemoteLocationName", c.RRemoteLocationName);
+    take(q, "RRemoteLocationId", c.RRemoteLocationId);
+    take(q, "ROblastName", c.ROblastName);
+    take(q, "REkatteName", c.REkatteName);
+    take(q, "RObstinaName", c.RObstinaName);
+    take(q, "RKmName", c.RKmName);
+    take(q, "RRainame", c.RRainame);
+    take(q, "RNYear", c.RNYear);
+    take(q, "RHasDDSByLix", c.RHasDDSByLix);
+    take(q, "RHasTrashAuto", c.RHasTrashAuto);
+    take(q, "RCodeAnsTrashAcc", c.RCodeAnsTrashAcc);
+    take(q, "RHasTrashDDS", c.RHasTrashDDS);
+    take(q, "RDDSRATE", c.RDDSRATE);
+    take(q, "RTrashAutoPromil", c.RTrashAutoPromil);
+    take(q, "RIsDDS", c.RIsDDS);
+    take(q, "RHasRent", c.RHasRent);
+    take(q, "RHasRko", c.RHasRko);
+    take(q, "RHasDebtors", c.RHasDebtors);
+    take(q, "ROwnerState", c.ROwnerState);
+    take(q, "RBankAcc", c.RBankAcc);
+    take(q, "RBankCode", c.RBankCode);
+    take(q, "RBankName", c.RBankName);
+    take(q, "RBankBranch", c.RBankBranch);
+    take(q, "RBankBin", c.RBankBin);
+    take(q, "Rpkod", c.Rpkod, true);
+    take(q, "RIsDogNum", c.RIsDogNum);
+    take(q, "RIsDognumrepeat", c.RIsDognumrepeat);
+    take(q, "RIsbulonlydigit", c.RIsbulonlydigit);
+    take(q, "RIsmail_num", c.RIsmail_num);
+    take(q, "rIsDdsInMend", c.rIsDdsInMend);
+    take(q, "rDDSinMendAnsCode", c.rDDSinMendAnsCode);
+    take(q, "rddsKTMendansCode", c.rddsKTMendansCode);
+    take(q, "rInvFormChar", c.rInvFormChar);
+    take(q, "rInvRaionDelimiter", c.rInvRaionDelimiter, true);
+    take(q, "RISSIMPLEINVINMEND", c.RISSIMPLEINVINMEND);
+    take(q, "rINVPRO_HAS_M_DELIMITER", c.rINVPRO_HAS_M_DELIMITER);
+    take(q, "rHasProvision", c.rHasProvision);
+    take(q, "rProv1309", c.rProv1309);
+    take(q, "rProv491", c.rProv491);
+    take(q, "rProv671", c.rProv671);
+    take(q, "rProv672", c.rProv672);
+    take(q, "rAddLixDay", c.rAddLixDay);
+    q.close();
+
+    StartYear = QDate::currentDate().year();
+    WorkYear = c.RNYear;
+    WorkYearFirstDay = QDate(WorkYear, 1, 1);
+    WorkYearLastDay = QDate(WorkYear, 12, 31);
+    InstitutionHeader = c.RInstitution.trimmed() + QLatin1Char(' ') + c.RObstinaName.trimmed() + QLatin1Char(' ') +
+                        c.RAddress.trimmed() + QLatin1Char(' ') + c.RRemoteLocationName.trimmed();
+
+    fb::Query lic(Transaction, QStringLiteral("Select HasLic from Cfg"));
+    lic.exec();
+    if (lic.next() && !lic.value(0).isNull()) CfgHasLic = lic.value(0).toInt() == 1;
+    lic.close();
+    Transaction.commit();
+    return true;
+}
+
+void TDatam::ReadColourOptions() {
+    HasDichromatic = sys::readUserValue(kColourKey, QStringLiteral("Database/HasDichromatic"), true).toBool();
+    HasOldYearColored = sys::readUserValue(kColourKey, QStringLiteral("Database/HasOldYearColored"), false).toBool();
+    grid::GridView::setDefaultDichromatic(HasDichromatic);
+}
+
+void TDatam::WriteColourOptions() {
+    grid::GridView::setDefaultDichromatic(HasDichromatic);
+    sys::writeUserValue(kColourKey, QStringLiteral("Database/HasDichromatic"), HasDichromatic);
+    sys::writeUserValue(kColourKey, QStringLiteral("Database/HasOldYearColored"), HasOldYearColored);
+}

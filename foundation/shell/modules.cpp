@@ -1,0 +1,91 @@
+#include "foundation/shell/modules.h"
+
+#include "foundation/base/messages.h"
+
+namespace modules {
+
+void ShowModuleMissing(const QString& moduleName) {
+    ShowInfo(QStringLiteral("Модулът „%1“ не е наличен в тази версия на програмата.").arg(moduleName));
+}
+
+namespace {
+constexpr const char kPenalties[] = "Глоби и санкции [НП, глоби с фиш и др.]";
+constexpr const char kRentInvoiceCreation[] = "Създаване на фактури по наемни отношения";
+constexpr const char kInvProPrint[] = "Печат на фактури по наемни отношения";
+constexpr const char kLicSettings[] = "Настройка - Годишни такси по издадени документи [Лицензии]";
+}  // namespace
+
+Routine ShowGrowingInterestCalc{"Лихвен калкулатор с нарастваща главница"};
+Routine ShowRentModule{"Регистър за наемни отношения и приравнени към тях"};
+Routine ShowRentPaymentSearch{"Плащания по договорни отношения и тротоарни права"};
+Routine ShowRentDocReversal{"Сторниране на фактура по договорни отношения"};
+Routine ShowRentPkoReversal{"Сторниране на ПКО по договорни отношения"};
+Routine ShowRentInvProSearch{"Заверяване на фактура от месечни приключвания"};
+Routine ShowFixDtKtRent{"Анализ и автоматични корекции на вътрешни операции"};
+EntryPoint<void(QString&, QString&, QDate&)> AskRentInvoiceKinds{kRentInvoiceCreation};
+EntryPoint<void(const QString&, const QString&, const QDate&)> ShowRentInvoiceCreation{kRentInvoiceCreation};
+EntryPoint<void(QString&, QString&, QDate&, int&, int&, int&)> AskInvProKinds{kInvProPrint};
+EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> ShowInvProRegister{kInvProPrint};
+
+Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
+Routine ShowTaxFreeRegister{"Регистър - задължени лица"};
+Routine ShowTrashSettings{"Настройка за такса смет"};
+
+Routine ShowLicPayment{"Плащания на годишни такси по издадени документи [лицензии]"};
+Routine ShowLicInvoiceStorno{"Сторниране на фактура за годишни такси"};
+Routine ShowLicPkoAnnulment{"Сторниране на ПКО за годишни такси"};
+Routine ShowLicSettings{kLicSettings};
+Routine ShowLicSettingsByKind{kLicSettings};
+Routine ShowLicTransfer{"Трансфер на данни от ПП\"Тирвала\""};
+
+EntryPoint<bool(int&, int&, int&)> PickPenaltyPayer{kPenalties};
+EntryPoint<bool(int&, int&, int&)> PickPenaltyPayerModel1{kPenalties};
+EntryPoint<bool(int&, int&, int&, QString&, int&)> PickRemotePenaltyPayer{kPenalties};
+EntryPoint<void(int, int, int)> ShowPenaltyPayment{kPenalties};
+EntryPoint<void(int, int, int)> ShowPenaltyPaymentModel1{kPenalties};
+EntryPoint<void(int, int, int, int, int, int, int, const QString&)> ShowRemotePenaltyPayment{kPenalties};
+Routine ShowPenaltyInvoiceStorno{"Сторниране на фактура за глоби"};
+Routine ShowPenaltyPkoAnnulment{"Сторниране на ПКО за глоби"};
+
+Routine ShowDayEnd{"Дневно приключване"};
+Routine ShowMonthEnd{"Месечно приключване"};
+Routine ShowYearEnd{"Годишно приключване"};
+Routine ShowChronologicalTurnoverSheet{"Хронологична оборотна ведомост"};
+Routine ShowSalesJournal{"Дневник на продажбите"};
+Routine ShowBinDistribution{"Разпределение на БИН"};
+Routine ShowTextPrinterReports{"Справки - ДОС"};
+Routine ShowRevenueOperations{"Приходни операции - детайлно"};
+Routine ShowEmployeeOperations{"Операции за служител"};
+Routine ShowOperationsByTemplate{"Операции за контировка"};
+Routine ShowAccountsByBin{"Разпределение на сметки към БИН"};
+
+Routine ShowManualEntry{"Счетоводни операции"};
+Routine ShowChartOfAccounts{"Сметки - дефиниране"};
+Routine PickBin{"Регистър - БИН"};
+Routine ShowKindPartRegister{"Счетоводни партиди"};
+Routine ShowDefContRegister{"Контировки за сметки"};
+Routine ShowDocumentRegisterFilter{"Преглед на документи"};
+Routine ShowPersonDocuments{"Информация за лице от регистрите"};
+Routine ShowOperationListPeriod{"Хронологичен опис на операции"};
+Routine ShowAccountJournalPeriod{"Дневник на сметка"};
+Routine ShowGeneralLedgerPeriod{"Главна книга"};
+Routine ShowSyntheticTurnoverPeriod{"Синтетична оборотна ведомост"};
+Routine ShowAnalyticTurnoverPeriod{"Аналитична оборотна ведомост"};
+Routine ShowAccountsState{"Състояние на сметки"};
+
+Routine ShowFeeInvoicingEntry{"Фактуриране на такси и услуги"};
+Routine ShowPkoDuplicate{"Печат на дубликат на ПКО"};
+Routine ShowInvoiceRegister{"Регистър на издадени документи"};
+
+Routine ShowCurrencyRates{"Валутни курсове за дата"};
+
+Routine ShowPersonalOptions{"Персонални настройки"};
+Routine ShowGeneralSettings{"Общи изисквания за регистър - наеми"};
+Routine ShowCashierSettings{"Допълнителни настройки при касови и безкасови плащания"};
+Routine ShowPersonsRegister{"Регистър на лицата"};
+Routine ShowEntityKinds{"Видове стопански субекти"};
+Routine ShowSettlements{"Пощенски кодове за населени места"};
+Routine ShowInterestRates{"Таблица с лихвени проценти"};
+Routine ShowInterestCalc{"Лихвен калкулатор"};
+
+}  // namespace modules

@@ -1,0 +1,6 @@
+#pragma once
+// Puts the registers of persons, kinds of business entity and settlements behind the main
+// menu's entry points (foundation/shell/modules.h). The desk program calls it once at start-up,
+// before the main window is shown.
+
+void InstallPersonsModules();
