@@ -30,6 +30,15 @@ QString scrub(QString text, const QStringList& secrets) {
     return text;
 }
 
+// A message of several lines (an error text) gets the CR LF line ends of the file.
+QString withFileLineEnds(QString text) {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
 }  // namespace
 
 void WriteLog(const QString& message) {
@@ -38,7 +47,8 @@ void WriteLog(const QString& message) {
     {
         QMutexLocker guard(&s.lock);
         s.pending += QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) +
-                     QStringLiteral(" | ") + scrub(message, s.secrets) + QStringLiteral("\r\n");
+                     QStringLiteral(" | ") + withFileLineEnds(scrub(message, s.secrets)) +
+                     QStringLiteral("\r\n");
         if (s.pending.size() > kMaxPendingLog) {
             // Keep the newest text, cut at a line start.
             qsizetype cut = s.pending.size() - kMaxPendingLog;

@@ -69,31 +69,42 @@ TDatam::~TDatam() {
     if (Datam == this) Datam = nullptr;
 }
 
+namespace {
+
+// A step of closing down: the connection is going away, so a failure is not reported.
+template <class Step>
+void quietly(Step step) {
+    try {
+        step();
+    } catch (const fb::Error&) {
+    }
+}
+
+}  // namespace
+
 void TDatam::closeAll() {
+    CloseDatabase();
+    quietly([this] { trLic_read.commitIfActive(); });
+    for (fb::Transaction* t : {&IBTransactionlic, &trLic_read}) t->abandon();
+    quietly([this] { IBDatabaselic.close(); });
+}
+
+void TDatam::CloseDatabase() {
     writeNumbers_.reset();
-    for (fb::Transaction* t :
-         {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna, &trCfgLicEx, &trMend,
-          &trVidNaAutoNum, &trGetDate, &IBTransactionlic, &trLic_read})
+    // What the readers and counters did stays; a writer's work counts only once its writer
+    // committed it.
+    for (fb::Transaction* t : {&Transaction, &trRead, &trCounter, &trToPrn, &trVidna})
+        quietly([t] { t->commitIfActive(); });
+    for (fb::Transaction* t : {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna,
+                               &trCfgLicEx, &trMend, &trVidNaAutoNum, &trGetDate})
         t->abandon();
-    try {
-        db.close();
-    } catch (const fb::Error&) {
-    }
-    try {
-        IBDatabaselic.close();
-    } catch (const fb::Error&) {
-    }
+    quietly([this] { db.close(); });
 }
 
 void TDatam::ConnectDatabase() {
     QMutexLocker guard(&SettingsLock());
     writeNumbers_.reset();
-    if (db.isConnected()) {
-        for (fb::Transaction* t : {&Transaction, &trRead, &trWrite, &trCounter, &trToPrn, &trCustById, &trVidna,
-                                   &trCfgLicEx, &trMend, &trVidNaAutoNum, &trGetDate})
-            t->abandon();
-        db.close();
-    }
+    if (db.isConnected()) CloseDatabase();
     const fb::ConnectParams params{settings.db.connectionString, settings.db.userName, settings.db.password};
     WriteLog(QStringLiteral("DB Opening..."));
     try {

@@ -88,6 +88,9 @@ public:
     // (Re)connects the main database; on failure offers the connection dialog, rewrites
     // the settings file and ends the program.
     void ConnectDatabase();
+    // Ends the main database's open transactions and closes it: the reading and counter
+    // transactions commit, the others roll back. Errors are not reported.
+    void CloseDatabase();
     // Reads "Vorlesk.ini" again and (re)connects the licences database.
     void ConnectLicDatabase();
     // Runs one statement on the licences database in a transaction of its own.
@@ -121,7 +124,7 @@ public:
     int NextMonthOperNumEx(int month);
     int NextVidOrderNumEx(int code);
     int NextPkoNumberEx();
-    // The same numbers in the data module's other transactions.
+    // The same numbers for a document written elsewhere: each drawn and committed at once.
     int NextOrderId();
     int NextOrdersNum();
     QString NextInvoiceNumberDelim();

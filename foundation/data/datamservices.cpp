@@ -202,26 +202,46 @@ int TDatam::NextMonthOperNumEx(int month) { return writeNumbers().monthOperNum(m
 int TDatam::NextVidOrderNumEx(int code) { return writeNumbers().vidOrderNum(code); }
 int TDatam::NextPkoNumberEx() { return NextVidOrderNumEx(1); }
 
+namespace {
+
+// A number for a document that its caller writes elsewhere, drawn in a short transaction
+// of its own that commits at once: it may be lost but never handed out twice, and no
+// counter row stays locked against the other desks. A desk that raised the same counter
+// a moment ago makes the draw repeat.
+template <class Draw>
+auto drawCommitted(fb::Database& db, Draw draw) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+            fb::TransactionGuard guard(tr);
+            NumberSource numbers(tr);
+            const auto n = draw(numbers);
+            guard.commit();
+            return n;
+        } catch (const fb::Error& e) {
+            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5) throw;
+        }
+    }
+}
+
+}  // namespace
+
 int TDatam::NextOrderId() {
-    Transaction.ensureStarted();
-    return NumberSource(Transaction).orderId();
+    return drawCommitted(db, [](NumberSource& numbers) { return numbers.orderId(); });
 }
 
 int TDatam::NextOrdersNum() {
-    Transaction.ensureStarted();
-    return NumberSource(Transaction).ordersNum();
+    return drawCommitted(db, [](NumberSource& numbers) { return numbers.ordersNum(); });
 }
 
 QString TDatam::NextInvoiceNumberDelim() {
-    Transaction.ensureStarted();
-    const QString text = FormatDocumentNumberDelim(NumberSource(Transaction).invoiceNumber(),
-                                                   InstitutionConfig.rInvFormChar.trimmed(),
+    const qint64 n = drawCommitted(db, [](NumberSource& numbers) { return numbers.invoiceNumber(); });
+    const QString text = FormatDocumentNumberDelim(n, InstitutionConfig.rInvFormChar.trimmed(),
                                                    InstitutionConfig.rInvRaionDelimiter);
     if (text.isEmpty()) ShowWarning(kBadInvoiceNumberText);
     return text;
 }
 
 int TDatam::NextMonthOperNum(int month) {
-    trCounter.ensureStarted();
-    return NumberSource(trCounter).monthOperNum(month);
+    return drawCommitted(db, [month](NumberSource& numbers) { return numbers.monthOperNum(month); });
 }

@@ -18,11 +18,7 @@ TDosPrnMode DosPrnMode;
 TDogRentSaldo DogRentSaldo;
 TRemotePenalty Tremote_penalty;
 
-void ClearCust() {
-    const auto receiver = TCust.Receiver;
-    TCust = TCustRec{};
-    TCust.Receiver = receiver;  // the payment forms own the receiver block
-}
+void ClearCust() { TCust = TCustRec{}; }
 
 void LoadCustById(int id) {
     ClearCust();

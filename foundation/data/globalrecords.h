@@ -103,8 +103,11 @@ extern TDosPrnMode DosPrnMode;
 extern TDogRentSaldo DogRentSaldo;
 extern TRemotePenalty Tremote_penalty;
 
+// Empties every text but the office code, the receiver block included, so that no printout
+// shows the previous document's receiver.
 void ClearCust();
-// Fills TCust from the person register; an unknown id leaves it cleared. The receiver block is kept.
+// Fills TCust from the person register after clearing it; an unknown id leaves it cleared.
+// The receiver block is left to the payment forms.
 void LoadCustById(int id);
 void ClearIO();
 void InitTemp();

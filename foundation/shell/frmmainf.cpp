@@ -43,13 +43,7 @@ TfrmMainf::TfrmMainf(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMainf::~TfrmMainf() {
     // The main database closes with the main window.
-    if (Datam && Datam->db.isConnected()) {
-        Datam->Transaction.abandon();
-        try {
-            Datam->db.close();
-        } catch (...) {
-        }
-    }
+    if (Datam && Datam->db.isConnected()) Datam->CloseDatabase();
 }
 
 void TfrmMainf::FormCreate() {

@@ -253,7 +253,7 @@ TEST(GlobalRecords, PersonIsLoadedOrLeftCleared) {
     EXPECT_EQ(TCust.RNAME, QStringLiteral("Тест ООД"));
     EXPECT_EQ(TCust.RVIDNAMEINI, QStringLiteral("ООД"));
     EXPECT_TRUE(TCust.REGN.isEmpty());
-    EXPECT_EQ(TCust.Receiver[2], QStringLiteral("получател"));  // untouched
+    EXPECT_TRUE(TCust.Receiver[2].isEmpty());  // no previous document's receiver
     LoadCustById(999);
     EXPECT_EQ(TCust.Rcust_Id, 0);
     EXPECT_EQ(TCust.RONR, QStringLiteral("00"));

@@ -178,6 +178,8 @@ class AccountsTest : public ledgertest::LedgerDeskTest {
             return PendingLogText();
         return QString::fromUtf8(f.readAll()) + PendingLogText();
     }
+    // A text of several lines as the log writes it: each line ends in CR LF.
+    static QString asLogged(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
 };
 
 TEST_F(AccountsTest, NewAccountJoinsSyntheticAndSubAccountAndOpensItsYearRow) {
@@ -332,7 +334,7 @@ TEST_F(AccountsTest, FailedSaveRollsBackShowsLogsAndPassesTheErrorOn) {
     ASSERT_EQ(rec->messages.size(), 2);
     EXPECT_EQ(rec->messages[1].icon, ui::Icon::Error);
     EXPECT_TRUE(rec->messages[1].text.startsWith(QStringLiteral("Грешка при добавяне на нова сметка ")));
-    EXPECT_TRUE(logText().contains(rec->messages[1].text));
+    EXPECT_TRUE(logText().contains(asLogged(rec->messages[1].text)));
 }
 
 TEST_F(AccountsTest, EditChangesOnlyTheFreeAttributes) {
@@ -391,7 +393,7 @@ TEST_F(AccountsTest, FailedEditShowsAndLogsItsOwnTexts) {
     const QString shown = rec->messages[1].text;
     ASSERT_TRUE(shown.startsWith(QStringLiteral("Грешка при редакция на сметка ")));
     const QString detail = shown.mid(QStringLiteral("Грешка при редакция на сметка ").size());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Грешка при редакция на  сметка ") + detail));
+    EXPECT_TRUE(logText().contains(asLogged(QStringLiteral("Грешка при редакция на  сметка ") + detail)));
     EXPECT_EQ(stored(QStringLiteral("501"), QString())->name, QStringLiteral("Сметка 501"));
 }
 
