@@ -1,9 +1,8 @@
 #include "ledger/frmbin.h"
 
+#include <QAction>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/data/datam.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 
@@ -19,16 +19,16 @@
 TfrmBinF::TfrmBinF(QWidget* parent) : QDialog(parent), trBin(Datam->db, fb::Isolation::ReadCommittedNoWait) {
     setWindowTitle(QStringLiteral("Регистър БИН"));
     resize(640, 460);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actExit = bar->addAction(QStringLiteral("Изход"));
-    actNew = bar->addAction(QStringLiteral("Нов"));
-    actNew->setToolTip(QStringLiteral("Нова"));
-    actEdit = bar->addAction(QStringLiteral("Ред."));
-    actEdit->setToolTip(QStringLiteral("Редакция"));
-    actDelete = bar->addAction(QStringLiteral("Трие"));
-    actDelete->setToolTip(QStringLiteral("Премахни"));
-    actPrint = bar->addAction(QStringLiteral("Печат"));
+    using C = RegisterCommand;
+    const RegisterToolBar tools =
+        MakeRegisterToolBar(this, {C::Exit, {C::New, {}, QStringLiteral("Нова")},
+                                   {C::Edit, {}, QStringLiteral("Редакция")},
+                                   {C::Delete, {}, QStringLiteral("Премахни")}, C::Print});
+    actExit = tools.actExit;
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actPrint = tools.actPrint;
 
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns({{QStringLiteral("BIN"), QStringLiteral("БИН"), {}, 110},
@@ -43,10 +43,9 @@ TfrmBinF::TfrmBinF(QWidget* parent) : QDialog(parent), trBin(Datam->db, fb::Isol
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(DBGridEh1);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actNew, &QAction::triggered, this, [this] { NewClick(); });
     connect(actEdit, &QAction::triggered, this, [this] { EditClick(); });
     connect(actDelete, &QAction::triggered, this, [this] { DeleteClick(); });
@@ -116,39 +115,22 @@ bool PickBin(QString& bin, QString& paragraph, QString& name) {
 
 TfrmAddBinF::TfrmAddBinF(const QString& bin, QWidget* parent) : QDialog(parent), isNew_(bin.isEmpty()), bin_(bin) {
     setWindowTitle(QStringLiteral("Нов"));
-    edBin = new QLineEdit(this);
-    edBin->setObjectName(QStringLiteral("edBin"));
-    edBin->setMaxLength(10);
+    auto* form = new QFormLayout;
+    edBin = AddLimitedEdit(form, QStringLiteral("БИН"), this, 10, "edBin");
     edBin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edBin));
     edBin->installEventFilter(this);
-    edParBin = new QLineEdit(this);
-    edParBin->setObjectName(QStringLiteral("edParBin"));
-    edParBin->setMaxLength(2);
-    edName = new QLineEdit(this);
-    edName->setObjectName(QStringLiteral("edName"));
-    edName->setMaxLength(80);
-    edPar = new QLineEdit(this);
-    edPar->setObjectName(QStringLiteral("edPar"));
-    edPar->setMaxLength(6);
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("БИН"), edBin);
-    form->addRow(QStringLiteral("§"), edParBin);
-    form->addRow(QStringLiteral("Име:"), edName);
-    form->addRow(QStringLiteral("Параграф"), edPar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    edParBin = AddLimitedEdit(form, QStringLiteral("§"), this, 2, "edParBin");
+    edName = AddLimitedEdit(form, QStringLiteral("Име:"), this, 80, "edName");
+    edPar = AddLimitedEdit(form, QStringLiteral("Параграф"), this, 6, "edPar");
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     edName->setMinimumWidth(420);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 
     edBin->setEnabled(isNew_);
     // The number and its paragraph are never changed once saved.

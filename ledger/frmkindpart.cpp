@@ -1,7 +1,7 @@
 #include "ledger/frmkindpart.h"
 
+#include <QAction>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +11,7 @@
 
 #include "foundation/data/datam.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/widgets/registerpieces.h"
 #include "ledger/partidarules.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
@@ -21,16 +22,16 @@ TfrmKindPartF::TfrmKindPartF(QWidget* parent)
     : QDialog(parent), trKind(Datam->db, fb::Isolation::ReadCommittedNoWait) {
     setWindowTitle(QStringLiteral("Партиди по счетоводни сметки"));
     resize(560, 420);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actExit = bar->addAction(QStringLiteral("Изход"));
-    actNew = bar->addAction(QStringLiteral("Нов"));
-    actNew->setToolTip(QStringLiteral("Нова"));
-    actEdit = bar->addAction(QStringLiteral("Ред."));
-    actEdit->setToolTip(QStringLiteral("Редакция"));
-    actDelete = bar->addAction(QStringLiteral("Трие"));
-    actDelete->setToolTip(QStringLiteral("Премахни"));
-    actPrint = bar->addAction(QStringLiteral("Печат"));
+    using C = RegisterCommand;
+    const RegisterToolBar tools =
+        MakeRegisterToolBar(this, {C::Exit, {C::New, {}, QStringLiteral("Нова")},
+                                   {C::Edit, {}, QStringLiteral("Редакция")},
+                                   {C::Delete, {}, QStringLiteral("Премахни")}, C::Print});
+    actExit = tools.actExit;
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actPrint = tools.actPrint;
 
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns({{QStringLiteral("NUM"), QStringLiteral("N:"), {}, 50},
@@ -44,10 +45,9 @@ TfrmKindPartF::TfrmKindPartF(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(DBGridEh1);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actNew, &QAction::triggered, this, [this] { NewClick(); });
     connect(actEdit, &QAction::triggered, this, [this] { EditClick(); });
     connect(actDelete, &QAction::triggered, this, [this] { DeleteClick(); });
@@ -106,35 +106,22 @@ void ShowKindPartRegister() {
 
 TfrmAddKindPartF::TfrmAddKindPartF(int id, QWidget* parent) : QDialog(parent), id_(id) {
     setWindowTitle(QStringLiteral("Нов"));
-    edNum = new QLineEdit(this);
-    edNum->setObjectName(QStringLiteral("edNum"));
-    edNum->setMaxLength(2);
+    auto* form = new QFormLayout;
+    edNum = AddLimitedEdit(form, QStringLiteral("N:"), this, 2, "edNum");
     edNum->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edNum));
     edNum->installEventFilter(this);
-    edName = new QLineEdit(this);
-    edName->setObjectName(QStringLiteral("edName"));
-    edName->setMaxLength(80);
+    edName = AddLimitedEdit(form, QStringLiteral("Наименование:"), this, 80, "edName");
     edName->setMinimumWidth(420);
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    btnOk->setAutoDefault(false);
-    btnExit->setAutoDefault(false);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("N:"), edNum);
-    form->addRow(QStringLiteral("Наименование:"), edName);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     InstallEnterAsTab(this);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 
     // The number of a saved kind never changes.
     edNum->setEnabled(id_ == 0);

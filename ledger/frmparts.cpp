@@ -17,6 +17,7 @@
 
 #include "foundation/data/datam.h"
 #include "foundation/base/messages.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
 #include "platform/sys/system.h"
@@ -41,13 +42,20 @@ TfrmPartsF::TfrmPartsF(int codeAns, QWidget* parent)
     TPartidaRules rules(Datam->Transaction, Datam->trWrite);
     account_ = rules.ReadAccount(codeAns).value_or(TPartAccount{codeAns, QString(), QString(), 0});
 
-    auto* bar = new QToolBar(this);
+    using C = RegisterCommand;
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::Exit, C::New, C::Edit, C::Delete});
+    QToolBar* bar = tools.bar;
+    actExit = tools.actExit;
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    // This register shows pictures in place of the captions (the captions stay as hints).
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     QStyle* st = style();
-    actExit = bar->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Изход"));
-    actNew = bar->addAction(st->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Нов"));
-    actEdit = bar->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ред."));
-    actDelete = bar->addAction(st->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Трие"));
+    actExit->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+    actNew->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    actEdit->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    actDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
     btnBalances = new QToolButton(this);
     btnBalances->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
     btnBalances->setToolTip(QStringLiteral("Данни за обороти и салда"));
@@ -111,7 +119,6 @@ TfrmPartsF::TfrmPartsF(int codeAns, QWidget* parent)
     layout->addLayout(details);
     layout->addWidget(StatusBar1);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actNew, &QAction::triggered, this, [this] { NewClick(); });
     connect(actEdit, &QAction::triggered, this, [this] { EditClick(); });
     connect(actDelete, &QAction::triggered, this, [this] { DeleteClick(); });
@@ -221,13 +228,13 @@ TfrmProc_CF::TfrmProc_CF(int codeAns, int partId, QWidget* parent)
     DBGridEh1->rows().setKeyField(QStringLiteral("RID"));
     DBGridEh1->setDichromatic(HasDichromatic);
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actExit = bar->addAction(QStringLiteral("Изход"));
+    using C = RegisterCommand;
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::Exit, C::Print});
+    actExit = tools.actExit;
+    actPrint = tools.actPrint;
     actSum = DBGridEh1->action(grid::Sum);
     actSum->setText(QStringLiteral("Сборен ред"));
-    bar->addAction(actSum);
-    actPrint = bar->addAction(QStringLiteral("Печат"));
+    tools.bar->insertAction(actPrint, actSum);
 
     edName = ShowField(this);
     edCustName = ShowField(this);
@@ -245,11 +252,10 @@ TfrmProc_CF::TfrmProc_CF(int codeAns, int partId, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(DBGridEh1, 1);
     layout->addLayout(details);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actPrint, &QAction::triggered, this, [this] { PrintClick(); });
     connect(DBGridEh1, &grid::GridView::currentRowChanged, this, [this] { RowChanged(); });
 

@@ -17,6 +17,7 @@
 
 #include "foundation/data/datam.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/widgets/registerpieces.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmparts.h"
@@ -25,6 +26,9 @@
 #include "platform/ui/uiservice.h"
 
 namespace {
+
+// The characters of accounts, for the account dialogs and the filter.
+const QString kHarskaSql = QStringLiteral("Select * from Harska order by Code");
 
 // The pictures of the sales-journal column: a tick for marked accounts, an empty box otherwise.
 QIcon SellReportIcon(bool marked) {
@@ -51,8 +55,7 @@ bool RefusedKey(QKeyEvent* key) {
 }
 
 QLineEdit* DigitsEdit(QWidget* parent, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(maxLength);
+    QLineEdit* e = LimitedEdit(parent, maxLength);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
     return e;
 }
@@ -72,15 +75,16 @@ QLineEdit* AmountEdit(QWidget* parent) {
 TfrmSmpF::TfrmSmpF(QWidget* parent) : QDialog(parent), trSmp(Datam->db, fb::Isolation::ReadCommittedNoWait) {
     setWindowTitle(QStringLiteral("Сметкоплан"));
     resize(900, 560);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actExit = bar->addAction(QStringLiteral("Изход"));
-    actNew = bar->addAction(QStringLiteral("Нов"));
-    actNew->setToolTip(QStringLiteral("Добави сметка"));
-    actEdit = bar->addAction(QStringLiteral("Ред."));
-    actEdit->setToolTip(QStringLiteral("Редакция на сметка"));
-    actDelete = bar->addAction(QStringLiteral("Трие"));
-    actDelete->setToolTip(QStringLiteral("Премахни сметка"));
+    using C = RegisterCommand;
+    const RegisterToolBar tools =
+        MakeRegisterToolBar(this, {C::Exit, {C::New, {}, QStringLiteral("Добави сметка")},
+                                   {C::Edit, {}, QStringLiteral("Редакция на сметка")},
+                                   {C::Delete, {}, QStringLiteral("Премахни сметка")}});
+    QToolBar* bar = tools.bar;
+    actExit = tools.actExit;
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
     actLevel = bar->addAction(QStringLiteral("Ниво"));
     actLevel->setToolTip(QStringLiteral("аналитично ниво"));
     actFilter = bar->addAction(QStringLiteral("Филтър"));
@@ -155,7 +159,6 @@ TfrmSmpF::TfrmSmpF(QWidget* parent) : QDialog(parent), trSmp(Datam->db, fb::Isol
     layout->addWidget(DBGridEh1, 1);
     layout->addWidget(StatusBar1);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actPopupExit, &QAction::triggered, this, &QDialog::reject);
     connect(actNew, &QAction::triggered, this, [this] { NewClick(); });
     connect(actEdit, &QAction::triggered, this, [this] { EditClick(); });
@@ -297,8 +300,7 @@ TfrmSmpBaseF::TfrmSmpBaseF(QWidget* parent) : QDialog(parent) {
     edSins->setObjectName(QStringLiteral("edSins"));
     edSubAns = DigitsEdit(this, 6);
     edSubAns->setObjectName(QStringLiteral("edSubAns"));
-    edName = new QLineEdit(this);
-    edName->setMaxLength(70);
+    edName = LimitedEdit(this, 70);
     edName->setMinimumWidth(420);
     cbHar = new QComboBox(this);
     cbLevel = new QComboBox(this);
@@ -314,9 +316,8 @@ TfrmSmpBaseF::TfrmSmpBaseF(QWidget* parent) : QDialog(parent) {
     edBin->setObjectName(QStringLiteral("edBin"));
     btnBin = new QPushButton(QStringLiteral("..."), this);
     btnBin->setMaximumWidth(30);
-    edBinPar = new QLineEdit(this);
+    edBinPar = LimitedEdit(this, 2);
     edBinPar->setReadOnly(true);
-    edBinPar->setMaxLength(2);
     lblBinName = new QLabel(this);
     chkAutoGen = new QCheckBox(AutoGenCaption(false), this);
     chkAutoGen->setEnabled(false);
@@ -379,39 +380,33 @@ TfrmSmpBaseF::TfrmSmpBaseF(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmSmpBaseF::LoadHarska() {
-    Datam->Transaction.ensureStarted();
-    fb::Query q(Datam->Transaction, QStringLiteral("Select * from Harska order by Code"));
-    q.exec();
-    while (q.next())
-        cbHar->addItem(q.value(QStringLiteral("NAME")).toString(), q.value(QStringLiteral("CODE")).toInt());
-    cbHar->setCurrentIndex(-1);
+    FillComboFromQuery(cbHar, Datam->Transaction, kHarskaSql, {}, QStringLiteral("CODE"), QStringLiteral("NAME"));
 }
 
 void TfrmSmpBaseF::LoadKinds() {
     const int chosen = ChosenKind();
     const QSignalBlocker block(cbPart);
-    cbPart->clear();
-    Datam->Transaction.ensureStarted();
     // The service kind "00" is not offered.
-    fb::Query q(Datam->Transaction, QStringLiteral("Select * from KindPart where Id>0 order by Num"));
-    q.exec();
-    while (q.next())
-        cbPart->addItem(q.value(QStringLiteral("NUM")).toString() + QStringLiteral(" - ") +
-                            q.value(QStringLiteral("NAME")).toString(),
-                        q.value(QStringLiteral("ID")).toInt());
-    cbPart->setCurrentIndex(cbPart->findData(chosen));
+    FillComboFromQuery(cbPart, Datam->Transaction,
+                       QStringLiteral("Select Id, Num || ' - ' || Coalesce(Name, '') as Shown from KindPart "
+                                      "where Id>0 order by Num"),
+                       {}, QStringLiteral("ID"), QStringLiteral("SHOWN"));
+    SelectComboCode(cbPart, chosen);
 }
 
 int TfrmSmpBaseF::ChosenKind() const {
-    return cbPart->currentIndex() < 0 ? -1 : cbPart->currentData().toInt();
+    return ComboCodeOr(cbPart, -1);
 }
 
 void TfrmSmpBaseF::SelectHar(int har) {
-    cbHar->setCurrentIndex(cbHar->findData(har));
+    cbHar->setCurrentIndex(-1);
+    SelectComboCode(cbHar, har);
 }
 
 void TfrmSmpBaseF::SelectKind(int partId) {
-    cbPart->setCurrentIndex(partId > 0 ? cbPart->findData(partId) : -1);
+    cbPart->setCurrentIndex(-1);
+    if (partId > 0)
+        SelectComboCode(cbPart, partId);
 }
 
 TAccountInput TfrmSmpBaseF::Input() const {
@@ -419,7 +414,7 @@ TAccountInput TfrmSmpBaseF::Input() const {
     in.sins = edSins->text();
     in.subAns = edSubAns->text();
     in.name = edName->text();
-    in.har = cbHar->currentIndex() < 0 ? -1 : cbHar->currentData().toInt();
+    in.har = ComboCodeOr(cbHar, -1);
     in.level = cbLevel->currentIndex() == 1 ? kLevelAnalytic : kLevelSynthetic;
     in.partId = ChosenKind();
     in.debit = TextToFloat(edDebit->text());
@@ -552,36 +547,27 @@ void ShowEditAccount(int code) {
 TfrmSmpFltF::TfrmSmpFltF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Филтър"));
     cbHar = new QComboBox(this);
-    cbHar->addItem(QString(), -1);
-    Datam->Transaction.ensureStarted();
-    fb::Query q(Datam->Transaction, QStringLiteral("Select * from Harska order by Code"));
-    q.exec();
-    while (q.next())
-        cbHar->addItem(q.value(QStringLiteral("NAME")).toString(), q.value(QStringLiteral("CODE")).toInt());
-    cbHar->setCurrentIndex(0);
+    FillComboFromQuery(cbHar, Datam->Transaction, kHarskaSql, {}, QStringLiteral("CODE"), QStringLiteral("NAME"),
+                       true);
     lbSaldo = new QListWidget(this);
     lbSaldo->addItems({QStringLiteral("Без значение"), QStringLiteral("Ненулеви"), QStringLiteral("Нулеви")});
     lbSaldo->setCurrentRow(0);
     lbSaldo->setMaximumHeight(70);
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnCancel = new QPushButton(QStringLiteral("Изход"), this);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnCancel = buttons.btnExit;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Покажи само сметки със характер"), this));
     layout->addWidget(cbHar);
     layout->addWidget(new QLabel(QStringLiteral("Покажи само сметки чиито салда са:"), this));
     layout->addWidget(lbSaldo);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TChartFilter TfrmSmpFltF::Filter() const {
-    const int har = cbHar->currentIndex() < 0 ? -1 : cbHar->currentData().toInt();
+    const int har = ComboCodeOr(cbHar, -1);
     const int saldo = std::max(0, lbSaldo->currentRow());
     return BuildChartFilter(har, har >= 0 ? cbHar->currentText() : QString(),
                             static_cast<BalanceFilter>(saldo));

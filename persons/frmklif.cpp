@@ -1,5 +1,6 @@
 #include "persons/frmklif.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include "persons/frmoregf.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/format.h"
@@ -32,33 +34,6 @@ QLabel* valueLabel(QWidget* parent) {
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setMinimumWidth(120);
     return l;
-}
-
-// Fills a combo box from a statement: the first column is the key, the second the text.
-void fillCombo(QComboBox* box, fb::Transaction& tr, const QString& sql,
-               const std::function<QString(const fb::Query&)>& text) {
-    box->clear();
-    tr.ensureStarted();
-    fb::Query q(tr, sql);
-    q.exec();
-    while (q.next()) box->addItem(text(q), q.value(0).toVariant());
-    box->setCurrentIndex(-1);
-}
-
-int comboKey(const QComboBox* box, int none = -1) {
-    return box->currentIndex() < 0 ? none : box->currentData().toInt();
-}
-
-QString comboText(const QComboBox* box) {
-    return box->currentIndex() < 0 ? QString() : box->currentData().toString();
-}
-
-void selectByKey(QComboBox* box, const QVariant& key) {
-    for (int i = 0; i < box->count(); ++i)
-        if (box->itemData(i).toString() == key.toString()) {
-            box->setCurrentIndex(i);
-            return;
-        }
 }
 
 }  // namespace
@@ -113,16 +88,19 @@ void ShowPersonAccounts(int personId) {
 TfrmKlif::TfrmKlif(QWidget* parent) : QDialog(parent), trKli(Datam->db, fb::Isolation::ReadCommittedNoWait) {
     setWindowTitle(QStringLiteral("Регистър - клиенти"));
     resize(900, 560);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actNew = bar->addAction(QStringLiteral("Нов"));
-    actEdit = bar->addAction(QStringLiteral("Ред."));
-    actDelete = bar->addAction(QStringLiteral("Трие"));
-    actFind = bar->addAction(QStringLiteral("Търси"));
-    actPrint = bar->addAction(QStringLiteral("Печат"));
-    actReps = bar->addAction(QStringLiteral("Предст."));
+    using C = RegisterCommand;
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::New, C::Edit, C::Delete, C::Print, C::Exit});
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actPrint = tools.actPrint;
+    actExit = tools.actExit;
+    // The register's own commands: "Търси" before "Печат", "Предст." before "Изход".
+    actFind = new QAction(QStringLiteral("Търси"), tools.bar);
+    tools.bar->insertAction(actPrint, actFind);
+    actReps = new QAction(QStringLiteral("Предст."), tools.bar);
     actReps->setToolTip(QStringLiteral("Търговско представителство"));
-    actExit = bar->addAction(QStringLiteral("Изход"));
+    tools.bar->insertAction(actExit, actReps);
 
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns({{QStringLiteral("NAME"), QStringLiteral("Наименование"), {}, 300},
@@ -172,11 +150,10 @@ TfrmKlif::TfrmKlif(QWidget* parent) : QDialog(parent), trKli(Datam->db, fb::Isol
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(DBGridEh1, 1);
     layout->addWidget(panel);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actNew, &QAction::triggered, this, [this] { NewClick(); });
     connect(actEdit, &QAction::triggered, this, [this] { EditClick(); });
     connect(actDelete, &QAction::triggered, this, [this] { DeleteClick(); });
@@ -338,46 +315,33 @@ TfrmAddKliF::TfrmAddKliF(int personId, const QString& identifier, QWidget* paren
     cbKind = new QComboBox(this);
     cbKind->setObjectName(QStringLiteral("cbKind"));
     lbEgn = new QLabel(QStringLiteral("ЕГН[ЛНЧ]:"), this);
-    edEgn = new QLineEdit(this);
-    edEgn->setObjectName(QStringLiteral("edEgn"));
-    edEgn->setMaxLength(10);
+    edEgn = LimitedEdit(this, 10, "edEgn");
     edEgn->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edEgn));
-    edBulstat = new QLineEdit(this);
-    edBulstat->setObjectName(QStringLiteral("edBulstat"));
-    edBulstat->setMaxLength(15);
+    edBulstat = LimitedEdit(this, 15, "edBulstat");
     if (InstitutionConfig.RIsbulonlydigit == 1)
         edBulstat->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edBulstat));
     else if (InstitutionConfig.RIsbulonlydigit == 0)
         edBulstat->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-ZА-Я]*")), edBulstat));
-    edVatn = new QLineEdit(this);
-    edVatn->setObjectName(QStringLiteral("edVatn"));
-    edVatn->setMaxLength(15);
+    edVatn = LimitedEdit(this, 15, "edVatn");
     lbName = new QLabel(QStringLiteral("Трите имена"), this);
-    edName = new QLineEdit(this);
-    edName->setObjectName(QStringLiteral("edName"));
-    edName->setMaxLength(100);
+    edName = LimitedEdit(this, 100, "edName");
     edName->setMinimumWidth(420);
     cbRegion = new QComboBox(this);
     cbRegion->setObjectName(QStringLiteral("cbRegion"));
     cbNasme = new QComboBox(this);
     cbNasme->setObjectName(QStringLiteral("cbNasme"));
-    edAddr = new QLineEdit(this);
-    edAddr->setObjectName(QStringLiteral("edAddr"));
-    edAddr->setMaxLength(100);
-    edMol = new QLineEdit(this);
-    edMol->setObjectName(QStringLiteral("edMol"));
-    edMol->setMaxLength(40);
+    edAddr = LimitedEdit(this, 100, "edAddr");
+    edMol = LimitedEdit(this, 40, "edMol");
     cbRvid = new QComboBox(this);
     cbRvid->setObjectName(QStringLiteral("cbRvid"));
     btnMore = new QPushButton(QStringLiteral("Допълнителни данни"), this);
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    btnOk->setAutoDefault(false);
-    btnExit->setAutoDefault(false);
     btnMore->setAutoDefault(false);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Вид на лицето:"), this), 0, 0);
@@ -400,40 +364,34 @@ TfrmAddKliF::TfrmAddKliF(int personId, const QString& identifier, QWidget* paren
     form->addWidget(edMol, 6, 1);
     form->addWidget(new QLabel(QStringLiteral("Вид на фирмата:"), this), 6, 2);
     form->addWidget(cbRvid, 6, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnMore);
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    buttons.row->insertWidget(0, btnMore);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     InstallEnterAsTab(this);
 
     // 1-2. Empty boxes; the kinds, the first one chosen.
-    fillCombo(cbKind, trLookup_, QStringLiteral("Select ID, NAME from CustType order by ID"),
-              [](const fb::Query& q) { return q.value(1).toString().trimmed(); });
+    FillComboFromQuery(cbKind, trLookup_, QStringLiteral("Select ID, NAME from CustType order by ID"), {},
+                       QStringLiteral("ID"), QStringLiteral("NAME"));
     if (cbKind->count() > 0)
         cbKind->setCurrentIndex(0);
     // 3. The identifier a document form did not find.
     if (const std::optional<TIdentifierPlace> place = PlaceIdentifier(identifier)) {
         edEgn->setText(place->egn);
         edBulstat->setText(place->bulstat);
-        selectByKey(cbKind, place->custType);
+        SelectComboCode(cbKind, place->custType);
     }
     // 4. Regions; the institution's region and settlement.
-    fillCombo(cbRegion, trLookup_, QStringLiteral("Select OLDREGIONCODE, NAME from Ek_Obl order by NAME"),
-              [](const fb::Query& q) { return q.value(1).toString().trimmed(); });
+    FillComboFromQuery(cbRegion, trLookup_, QStringLiteral("Select OLDREGIONCODE, NAME from Ek_Obl order by NAME"),
+                       {}, QStringLiteral("OLDREGIONCODE"), QStringLiteral("NAME"));
     SelectRegion(InstitutionConfig.RREgionCode.trimmed());
     SelectSettlement(InstitutionConfig.RNasmeCode.trimmed());
     // 5. Legal forms.
-    fillCombo(
-        cbRvid, trLookup_, QStringLiteral("Select ID, F_INI, NAME from T_rvid order by ID"),
-        [](const fb::Query& q) {
-            return (q.value(1).toString().trimmed() + QStringLiteral("  ") + q.value(2).toString().trimmed())
-                .trimmed();
-        });
+    FillComboFromQuery(cbRvid, trLookup_,
+                       QStringLiteral("Select ID, Coalesce(Trim(F_INI), '') || '  ' || Coalesce(Trim(NAME), '') "
+                                      "as SHOWN from T_rvid order by ID"),
+                       {}, QStringLiteral("ID"), QStringLiteral("SHOWN"));
     // 6. The person edited.
     ClearCust();
     if (personId_ > 0) {
@@ -444,11 +402,11 @@ TfrmAddKliF::TfrmAddKliF(int personId, const QString& identifier, QWidget* paren
         edAddr->setText(TCust.RAddr.trimmed());
         edMol->setText(TCust.RMOL.trimmed());
         edVatn->setText(TCust.RVATN.trimmed());
-        selectByKey(cbKind, TCust.Rcusttype);
+        SelectComboCode(cbKind, TCust.Rcusttype);
         SelectRegion(TCust.RregionCode.trimmed());
         SelectSettlement(TCust.RNasmeCode.trimmed());
         if (TCust.Rcusttype == kCustFirm)
-            selectByKey(cbRvid, TCust.RRVid);
+            SelectComboCode(cbRvid, TCust.RRVid);
     }
     trLookup_.commitIfActive();
     // 7.
@@ -474,7 +432,6 @@ TfrmAddKliF::TfrmAddKliF(int personId, const QString& identifier, QWidget* paren
     });
     connect(btnMore, &QPushButton::clicked, this, [this] { MoreClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     cbKind->setFocus();
 }
 
@@ -482,42 +439,35 @@ TfrmAddKliF::~TfrmAddKliF() = default;
 
 void TfrmAddKliF::SelectRegion(const QString& regionCode) {
     if (!regionCode.isEmpty())
-        selectByKey(cbRegion, regionCode);
+        SelectComboCode(cbRegion, regionCode);
     RegionChanged();
 }
 
 void TfrmAddKliF::SelectSettlement(const QString& nasmeCode) {
     if (!nasmeCode.isEmpty())
-        selectByKey(cbNasme, nasmeCode);
+        SelectComboCode(cbNasme, nasmeCode);
 }
 
 void TfrmAddKliF::RegionChanged() {
-    const QString region = comboText(cbRegion);
+    const QString region = ComboCode(cbRegion).toString();
     cbNasme->clear();
     if (region.isEmpty())
         return;
-    trLookup_.ensureStarted();
-    fb::Query q(
-        trLookup_,
-        QStringLiteral("Select EKATTE, NAME, T_V_M from Ek_atte where OLDREGIONCODE=:r order by NAME"));
-    q.bind(QStringLiteral("r"), region);
-    q.exec();
-    while (q.next())
-        cbNasme->addItem(
-            q.value(1).toString().trimmed() + QStringLiteral("  ") + q.value(2).toString().trimmed(),
-            q.value(0).toVariant());
-    cbNasme->setCurrentIndex(-1);
+    FillComboFromQuery(cbNasme, trLookup_,
+                       QStringLiteral("Select EKATTE, Coalesce(Trim(NAME), '') || '  ' || Coalesce(Trim(T_V_M), '') "
+                                      "as SHOWN from Ek_atte where OLDREGIONCODE=:r order by NAME"),
+                       {{QStringLiteral("r"), region}}, QStringLiteral("EKATTE"), QStringLiteral("SHOWN"));
 }
 
 void TfrmAddKliF::KindChanged() {
-    TCust.Rcusttype = comboKey(cbKind, 0);
+    TCust.Rcusttype = ComboCodeOr(cbKind, 0);
     ApplyPersonKind();
 }
 
 void TfrmAddKliF::ApplyPersonKind() {
     if (cbKind->currentIndex() < 0)
         return;
-    const int kind = comboKey(cbKind);
+    const int kind = ComboCodeOr(cbKind, -1);
     const QString grey = QStringLiteral("background-color: #d4d0c8;");
     if (kind == kCustCitizen || kind == kCustForeigner) {
         lbEgn->setText(QStringLiteral("ЕГН[ЛНЧ]:"));
@@ -543,16 +493,16 @@ void TfrmAddKliF::ApplyPersonKind() {
 
 TPersonInput TfrmAddKliF::Input() const {
     TPersonInput in;
-    in.custType = comboKey(cbKind);
+    in.custType = ComboCodeOr(cbKind, -1);
     in.egn = edEgn->text();
     in.bulstat = edBulstat->text();
     in.vatn = edVatn->text();
     in.name = edName->text();
     in.addr = edAddr->text();
     in.mol = edMol->text();
-    in.regionCode = comboText(cbRegion);
-    in.nasmeCode = comboText(cbNasme);
-    in.rvid = cbRvid->isEnabled() ? comboKey(cbRvid) : -1;
+    in.regionCode = ComboCode(cbRegion).toString();
+    in.nasmeCode = ComboCode(cbNasme).toString();
+    in.rvid = cbRvid->isEnabled() ? ComboCodeOr(cbRvid, -1) : -1;
     return in;
 }
 
@@ -572,33 +522,33 @@ void TfrmAddKliF::FillFromExistingPerson() {
     edName->setText(TCust.RNAME.trimmed());
     edAddr->setText(TCust.RAddr.trimmed());
     edMol->setText(TCust.RMOL.trimmed());
-    selectByKey(cbKind, TCust.Rcusttype);
+    SelectComboCode(cbKind, TCust.Rcusttype);
     {
         const QSignalBlocker blockRegion(cbRegion);
-        selectByKey(cbRegion, TCust.RregionCode.trimmed());
+        SelectComboCode(cbRegion, TCust.RregionCode.trimmed());
     }
     RegionChanged();
     SelectSettlement(TCust.RNasmeCode.trimmed());
     ApplyPersonKind();
     if (TCust.Rcusttype == kCustFirm)
-        selectByKey(cbRvid, TCust.RRVid);
+        SelectComboCode(cbRvid, TCust.RRVid);
     trLookup_.commitIfActive();
 }
 
 void TfrmAddKliF::MoreClick() {
-    TCust.Rcusttype = comboKey(cbKind, 0);
+    TCust.Rcusttype = ComboCodeOr(cbKind, 0);
     ShowPersonExtraData();
 }
 
 void TfrmAddKliF::OkClick() {
     resultId = -1;
-    TCust.Rcusttype = comboKey(cbKind, 0);
+    TCust.Rcusttype = ComboCodeOr(cbKind, 0);
     TPersonRules rules(trLookup_, trWrite_);
     const int id = rules.SavePerson(personId_, Input(), TCust);
     if (id <= 0)
         return;
     resultId = id;
-    if (personId_ <= 0 && comboKey(cbKind) == kCustFirm && ConfirmDlg(persontexts::kRepresentativesQuestion))
+    if (personId_ <= 0 && ComboCodeOr(cbKind, -1) == kCustFirm && ConfirmDlg(persontexts::kRepresentativesQuestion))
         ShowRepresentatives(id, QStringLiteral("Фирма: ") + edName->text().trimmed());
     accept();
 }
@@ -614,9 +564,7 @@ void TfrmAddKliF::done(int result) {
 TfrmCustMoreF::TfrmCustMoreF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Допълнителни данни за лицето"));
     auto edit = [this](const char* name, int length, const QString& value) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
+        QLineEdit* e = LimitedEdit(this, length, name);
         e->setText(value);
         e->setMinimumWidth(300);
         return e;
@@ -643,20 +591,16 @@ TfrmCustMoreF::TfrmCustMoreF(QWidget* parent) : QDialog(parent) {
     f3->addRow(QStringLiteral("Егн"), edUEgn);
     f3->addRow(QStringLiteral("Трите имена"), edUName);
 
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbFirm);
     layout->addWidget(gbPerson);
     layout->addWidget(gbAuth);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     InstallEnterAsTab(this);
     connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmCustMoreF::OkClick() {
@@ -674,8 +618,10 @@ void TfrmCustMoreF::OkClick() {
 TfrmCustInfoAccF::TfrmCustInfoAccF(int personId, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Информация  за лице "));
     resize(1000, 460);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    using C = RegisterCommand;
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::Print, C::Exit});
+    actPrint = tools.actPrint;
+    actExit = tools.actExit;
     lbHeading = new QLabel(this);
     lbHeading->setWordWrap(true);
     lbHeading->setText(PersonLineTextRoutine ? PersonLineTextRoutine(personId) : QString());
@@ -708,18 +654,15 @@ TfrmCustInfoAccF::TfrmCustInfoAccF(int personId, QWidget* parent) : QDialog(pare
     DBGridEh1->setDichromatic(HasDichromatic);
 
     actSum = DBGridEh1->action(grid::Sum);
-    bar->addAction(actSum);
-    actPrint = bar->addAction(QStringLiteral("Печат"));
-    actExit = bar->addAction(QStringLiteral("Изход"));
+    tools.bar->insertAction(actPrint, actSum);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(lbHeading);
     layout->addWidget(DBGridEh1, 1);
 
     connect(actPrint, &QAction::triggered, this, [this] { PrintClick(); });
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
 
     fb::Transaction& tr = Datam->trRead;
     tr.ensureStarted();

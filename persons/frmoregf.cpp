@@ -1,5 +1,6 @@
 #include "persons/frmoregf.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include "persons/frmfixcustf.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
@@ -44,12 +46,12 @@ TfrmOregF::TfrmOregF(int personId, const QString& heading, QWidget* parent)
     : QDialog(parent), personId_(personId), trWrite_(Datam->db, fb::Isolation::Snapshot) {
     setWindowTitle(QStringLiteral("Търговско представителство - Лица към търговеца"));
     resize(640, 380);
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    actNew = bar->addAction(QStringLiteral("Нов"));
-    actEdit = bar->addAction(QStringLiteral("Ред."));
-    actDelete = bar->addAction(QStringLiteral("Трие"));
-    actExit = bar->addAction(QStringLiteral("Изход"));
+    using C = RegisterCommand;
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::New, C::Edit, C::Delete, C::Exit});
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actExit = tools.actExit;
     lbHeading = new QLabel(heading, this);
     lbHeading->setMargin(6);
     QFont bold = lbHeading->font();
@@ -68,11 +70,10 @@ TfrmOregF::TfrmOregF(int personId, const QString& heading, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(lbHeading);
     layout->addWidget(DBGridEh1, 1);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actNew, &QAction::triggered, this, [this] {
         ShowAddRepresentative(personId_, 0);
         Refresh();
@@ -130,48 +131,26 @@ TfrmAddOregF::TfrmAddOregF(int personId, int representativeId, QWidget* parent)
       trRead_(Datam->db, fb::Isolation::ReadCommittedNoWait),
       trWrite_(Datam->db, fb::Isolation::Snapshot) {
     setWindowTitle(QStringLiteral("Лице за търговско представителство"));
-    auto edit = [this](const char* name, int length) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(length);
-        e->setMinimumWidth(320);
-        return e;
-    };
-    edEgn = edit("edEgn", 10);
-    edName = edit("edName", 40);
-    edNasme = edit("edNasme", 30);
-    edAddr = edit("edAddr", 100);
-    edPhone = edit("edPhone", 40);
+    auto* form = new QFormLayout;
+    edEgn = AddLimitedEdit(form, QStringLiteral("Егн"), this, 10, "edEgn");
+    edName = AddLimitedEdit(form, QStringLiteral("Трите имена"), this, 40, "edName");
+    edNasme = AddLimitedEdit(form, QStringLiteral("Гр./с./:"), this, 30, "edNasme");
+    edAddr = AddLimitedEdit(form, QStringLiteral("Ул./Бул./N:"), this, 100, "edAddr");
+    edPhone = AddLimitedEdit(form, QStringLiteral("Тел."), this, 40, "edPhone");
+    for (QLineEdit* e : {edEgn, edName, edNasme, edAddr, edPhone}) e->setMinimumWidth(320);
     cbPvid = new QComboBox(this);
     cbPvid->setObjectName(QStringLiteral("cbPvid"));
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    btnOk->setAutoDefault(false);
-    btnExit->setAutoDefault(false);
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Егн"), edEgn);
-    form->addRow(QStringLiteral("Трите имена"), edName);
-    form->addRow(QStringLiteral("Гр./с./:"), edNasme);
-    form->addRow(QStringLiteral("Ул./Бул./N:"), edAddr);
-    form->addRow(QStringLiteral("Тел."), edPhone);
     form->addRow(QStringLiteral("Вид на лицето към търговеца"), cbPvid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     InstallEnterAsTab(this);
 
-    trRead_.start();
-    {
-        fb::Query q(trRead_, QStringLiteral("Select F_PVID, F_NAME from T_pvid order by F_NAME"));
-        q.exec();
-        while (q.next()) cbPvid->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-    }
-    cbPvid->setCurrentIndex(-1);
+    FillComboFromQuery(cbPvid, trRead_, QStringLiteral("Select F_PVID, F_NAME from T_pvid order by F_NAME"), {},
+                       QStringLiteral("F_PVID"), QStringLiteral("F_NAME"));
     rep_.custId = personId;
     if (representativeId > 0) {
         TPersonRules rules(trRead_, trWrite_);
@@ -183,14 +162,11 @@ TfrmAddOregF::TfrmAddOregF(int personId, int representativeId, QWidget* parent)
             edNasme->setText(r->nasmeName);
             edAddr->setText(r->addr);
             edPhone->setText(r->phone);
-            for (int i = 0; i < cbPvid->count(); ++i)
-                if (cbPvid->itemData(i).toInt() == r->pvid)
-                    cbPvid->setCurrentIndex(i);
+            SelectComboCode(cbPvid, r->pvid);
         }
     }
     trRead_.commitIfActive();
     connect(btnOk, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAddOregF::OkClick() {

@@ -1,5 +1,6 @@
 #include "persons/frmrefregisters.h"
 
+#include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,32 +13,16 @@
 
 #include "foundation/data/datam.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
 
-QToolBar* toolBar(QWidget* parent) {
-    auto* bar = new QToolBar(parent);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return bar;
-}
+using C = RegisterCommand;
 
-QHBoxLayout* okExitRow(QPushButton* ok, QPushButton* exit) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(exit);
-    return row;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const char* name, int length) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(length);
-    e->setMinimumWidth(300);
-    return e;
-}
+// The entry forms of these registers give every edit the same width.
+constexpr int kEditWidth = 300;
 
 }  // namespace
 
@@ -85,11 +70,11 @@ void ShowSettlements() {
 TfrmT_RvidF::TfrmT_RvidF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Видове стопански субекти"));
     resize(520, 400);
-    auto* bar = toolBar(this);
-    actNew = bar->addAction(QStringLiteral("Нов"));
-    actEdit = bar->addAction(QStringLiteral("Ред."));
-    actDelete = bar->addAction(QStringLiteral("Трие"));
-    actExit = bar->addAction(QStringLiteral("Изход"));
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::New, C::Edit, C::Delete, C::Exit});
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actExit = tools.actExit;
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns(
         {{QStringLiteral("F_INI"), QString(), {}, 80}, {QStringLiteral("NAME"), QString(), {}, 360}});
@@ -99,10 +84,9 @@ TfrmT_RvidF::TfrmT_RvidF(QWidget* parent) : QDialog(parent) {
     DBGridEh1->setDichromatic(HasDichromatic);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(DBGridEh1);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actNew, &QAction::triggered, this, [this] {
         ShowAddEntityKind(0);
         Refresh();
@@ -143,16 +127,16 @@ void TfrmT_RvidF::done(int result) {
 TfrmAddT_rvidF::TfrmAddT_rvidF(int id, QWidget* parent)
     : QDialog(parent), id_(id), trWrite_(Datam->db, fb::Isolation::Snapshot) {
     setWindowTitle(id > 0 ? QStringLiteral("Редакция") : QStringLiteral("Нов"));
-    edIni = lineEdit(this, "edIni", 6);
-    edName = lineEdit(this, "edName", 40);
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Префикс"), edIni);
-    form->addRow(QStringLiteral("Наименование"), edName);
+    edIni = AddLimitedEdit(form, QStringLiteral("Префикс"), this, 6, "edIni");
+    edName = AddLimitedEdit(form, QStringLiteral("Наименование"), this, 40, "edName");
+    for (QLineEdit* e : {edIni, edName}) e->setMinimumWidth(kEditWidth);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(okExitRow(btnOk, btnExit));
+    layout->addLayout(buttons.row);
     InstallEnterAsTab(this);
     if (id > 0) {
         TEntityKindRules rules(Datam->trRead, trWrite_);
@@ -178,7 +162,6 @@ TfrmAddT_rvidF::TfrmAddT_rvidF(int id, QWidget* parent)
         rules.Save(id_, TEntityKind{edIni->text(), edName->text()});
         accept();
     });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAddT_rvidF::done(int result) {
@@ -194,11 +177,13 @@ TfrmApplyOsnF::TfrmApplyOsnF(QWidget* parent)
       trWrite_(Datam->db, fb::Isolation::ReadCommitted) {
     setWindowTitle(QStringLiteral("Основания за прилагане"));
     resize(560, 420);
-    auto* bar = toolBar(this);
-    actAdd = bar->addAction(QStringLiteral("Добави"));
-    actEdit = bar->addAction(QStringLiteral("Редакция"));
-    actDelete = bar->addAction(QStringLiteral("Премахни"));
-    actExit = bar->addAction(QStringLiteral("Изход"));
+    const RegisterToolBar tools =
+        MakeRegisterToolBar(this, {{C::New, QStringLiteral("Добави")}, {C::Edit, QStringLiteral("Редакция")},
+                                   {C::Delete, QStringLiteral("Премахни")}, C::Exit});
+    actAdd = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actExit = tools.actExit;
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns({{QStringLiteral("OSN"), QString(), {}, 480}});
     DBGridEh1->horizontalHeader()->hide();
@@ -211,11 +196,10 @@ TfrmApplyOsnF::TfrmApplyOsnF(QWidget* parent)
     mmNotes->setMaximumHeight(90);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(DBGridEh1, 1);
     layout->addWidget(mmNotes);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(DBGridEh1, &grid::GridView::currentRowChanged, this, [this](int row) {
         mmNotes->setPlainText(row < 0 ? QString()
                                       : DBGridEh1->rows().value(row, QStringLiteral("NOTES")).toString());
@@ -271,17 +255,19 @@ TfrmAddApplyOsnF::TfrmAddApplyOsnF(const QString& basis, QWidget* parent)
       trRead_(Datam->db, fb::Isolation::ReadCommittedNoWait),
       trWrite_(Datam->db, fb::Isolation::ReadCommitted) {
     setWindowTitle(QStringLiteral("Основание за прилагане"));
-    edOsn = lineEdit(this, "edOsn", 40);
+    edOsn = LimitedEdit(this, 40, "edOsn");
+    edOsn->setMinimumWidth(kEditWidth);
     mmNotes = new QPlainTextEdit(this);
     mmNotes->setObjectName(QStringLiteral("mmNotes"));
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Основание за прилагане"), this));
     layout->addWidget(edOsn);
     layout->addWidget(new QLabel(QStringLiteral("Описание( не е задължително за въвеждане)"), this));
     layout->addWidget(mmNotes);
-    layout->addLayout(okExitRow(btnOk, btnExit));
+    layout->addLayout(buttons.row);
     if (!basis.trimmed().isEmpty()) {
         TApplyOsnRules rules(trRead_, trWrite_);
         if (const std::optional<TApplyOsn> b = rules.Read(basis)) {
@@ -295,7 +281,6 @@ TfrmAddApplyOsnF::TfrmAddApplyOsnF(const QString& basis, QWidget* parent)
         if (rules.Save(original_, TApplyOsn{edOsn->text(), mmNotes->toPlainText()}))
             accept();
     });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAddApplyOsnF::done(int result) {
@@ -312,11 +297,13 @@ TfrmBanksF::TfrmBanksF(QWidget* parent)
       trWrite_(Datam->db, fb::Isolation::ReadCommitted) {
     setWindowTitle(QStringLiteral("Банки и банкови сметки"));
     resize(860, 420);
-    auto* bar = toolBar(this);
-    actNew = bar->addAction(QStringLiteral("Нова"));
-    actEdit = bar->addAction(QStringLiteral("Редакция"));
-    actDelete = bar->addAction(QStringLiteral("Премахни"));
-    actExit = bar->addAction(QStringLiteral("Изход"));
+    const RegisterToolBar tools =
+        MakeRegisterToolBar(this, {{C::New, QStringLiteral("Нова")}, {C::Edit, QStringLiteral("Редакция")},
+                                   {C::Delete, QStringLiteral("Премахни")}, C::Exit});
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actExit = tools.actExit;
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns({{QStringLiteral("BANK"), QStringLiteral("Банка"), {}, 220},
                            {QStringLiteral("PAYCODE"), QStringLiteral("Код плащане"), {}, 90},
@@ -338,11 +325,10 @@ TfrmBanksF::TfrmBanksF(QWidget* parent)
     p->addWidget(lbIban, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
+    layout->addWidget(tools.bar);
     layout->addWidget(DBGridEh1, 1);
     layout->addWidget(panel);
 
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(DBGridEh1, &grid::GridView::currentRowChanged, this, [this](int row) {
         const grid::RowModel& m = DBGridEh1->rows();
         lbBic->setText(row < 0 ? QString() : m.value(row, QStringLiteral("BIC")).toString().trimmed());
@@ -398,27 +384,24 @@ void TfrmBanksF::done(int result) {
 
 TfrmAddBankF::TfrmAddBankF(QWidget* parent) : QDialog(parent), trWrite_(Datam->db, fb::Isolation::Snapshot) {
     setWindowTitle(QStringLiteral("Банка и сметка"));
-    edBank = lineEdit(this, "edBank", 50);
-    edAddr = lineEdit(this, "edAddr", 50);
-    edBic = lineEdit(this, "edBic", 30);
-    edIban = lineEdit(this, "edIban", 30);
-    edPayCode = lineEdit(this, "edPayCode", 10);
+    auto* form = new QFormLayout;
+    edBank = AddLimitedEdit(form, QStringLiteral("Банка"), this, 50, "edBank");
+    edAddr = AddLimitedEdit(form, QStringLiteral("Адрес"), this, 50, "edAddr");
+    edBic = AddLimitedEdit(form, QStringLiteral("BIC"), this, 30, "edBic");
+    edIban = AddLimitedEdit(form, QStringLiteral("IBAN"), this, 30, "edIban");
+    edPayCode = AddLimitedEdit(form, QStringLiteral("Код плащане"), this, 10, "edPayCode");
+    for (QLineEdit* e : {edBank, edAddr, edBic, edIban, edPayCode}) e->setMinimumWidth(kEditWidth);
     edBank->setText(TBanks.Bank);
     edAddr->setText(TBanks.Address);
     edBic->setText(TBanks.Bic);
     edIban->setText(TBanks.Iban);
     edPayCode->setText(TBanks.PayCode);
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Банка"), edBank);
-    form->addRow(QStringLiteral("Адрес"), edAddr);
-    form->addRow(QStringLiteral("BIC"), edBic);
-    form->addRow(QStringLiteral("IBAN"), edIban);
-    form->addRow(QStringLiteral("Код плащане"), edPayCode);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(okExitRow(btnOk, btnExit));
+    layout->addLayout(buttons.row);
     InstallEnterAsTab(this);
     connect(btnOk, &QPushButton::clicked, this, [this] {
         TBanksRec bank;
@@ -432,7 +415,6 @@ TfrmAddBankF::TfrmAddBankF(QWidget* parent) : QDialog(parent), trWrite_(Datam->d
         rules.Save(bank);
         accept();
     });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAddBankF::done(int result) {

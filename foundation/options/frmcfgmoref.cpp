@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/options/frmselkasaf.h"
 #include "foundation/base/messages.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/fb/query.h"
 #include "platform/ui/uiservice.h"
 
@@ -139,20 +139,15 @@ TfrmCfgMoreF::TfrmCfgMoreF(QWidget* parent)
            cbIsSimpleInvInMend, vat);
     main->addWidget(vat);
 
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnOk->setDefault(true);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
-    main->addLayout(buttons);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
+    main->addLayout(buttons.row);
 
     enableAccounts(false);
     connect(cbIsDdsInMend, &QComboBox::activated, this, &TfrmCfgMoreF::vatOptionChanged);
     connect(cbIsSimpleInvInMend, &QComboBox::activated, this, &TfrmCfgMoreF::vatOptionChanged);
     connect(btnOk, &QPushButton::clicked, this, &TfrmCfgMoreF::okClicked);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmCfgMoreF::enableAccounts(bool on) {

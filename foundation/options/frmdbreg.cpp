@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -58,24 +58,19 @@ TfrmDBRegF::TfrmDBRegF(bool withLogFile, QWidget* parent) : QDialog(parent), wit
     ug->addWidget(edUser, 0, 1);
     ug->addWidget(new QLabel(QStringLiteral("Password:"), userBox), 1, 0);
     ug->addWidget(edPassword, 1, 1);
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Изход"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnCancel = buttons.btnExit;
     auto* main = new QVBoxLayout(this);
     main->addWidget(reg);
     main->addWidget(userBox);
-    main->addLayout(buttons);
+    main->addLayout(buttons.row);
 
     connect(rbLocal, &QRadioButton::clicked, this, [this] { setLocal(true); });
     connect(rbRemote, &QRadioButton::clicked, this, [this] { setLocal(false); });
     connect(edDatabase, &QLineEdit::textChanged, edDatabase, &QLineEdit::setToolTip);
     connect(btnDatabase, &QPushButton::clicked, this, &TfrmDBRegF::chooseDatabase);
     connect(btnOk, &QPushButton::clicked, this, &TfrmDBRegF::okClicked);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmDBRegF::setLocal(bool local) {

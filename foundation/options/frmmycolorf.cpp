@@ -16,6 +16,7 @@
 
 #include "foundation/data/datam.h"
 #include "foundation/base/inifile.h"
+#include "foundation/widgets/registerpieces.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -155,16 +156,12 @@ TfrmMyColorF::TfrmMyColorF(QWidget* parent) : QDialog(parent) {
     dl->addStretch();
     Pages->addTab(dates, QStringLiteral("Дати"));
 
-    btnOk = new QPushButton(QStringLiteral("Добре"), this);
-    btnOk->setDefault(true);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnExit);
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
     auto* main = new QVBoxLayout(this);
     main->addWidget(Pages);
-    main->addLayout(buttons);
+    main->addLayout(buttons.row);
 
     const TPersonalOptions o = CurrentPersonalOptions();
     chkDichromatic->setChecked(o.dichromatic);
@@ -178,7 +175,6 @@ TfrmMyColorF::TfrmMyColorF(QWidget* parent) : QDialog(parent) {
     connect(btnEditorsFont, &QPushButton::clicked, this, &TfrmMyColorF::chooseEditorsFont);
     connect(btnWinPrintFont, &QPushButton::clicked, this, &TfrmMyColorF::chooseWinPrintFont);
     connect(btnOk, &QPushButton::clicked, this, &TfrmMyColorF::okClicked);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmMyColorF::paintSample() {

@@ -1,0 +1,114 @@
+#include "foundation/widgets/registerpieces.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+namespace {
+
+QString usualCaption(RegisterCommand command) {
+    switch (command) {
+        case RegisterCommand::New: return QStringLiteral("Нов");
+        case RegisterCommand::Edit: return QStringLiteral("Ред.");
+        case RegisterCommand::Delete: return QStringLiteral("Трие");
+        case RegisterCommand::Print: return QStringLiteral("Печат");
+        case RegisterCommand::Exit: return QStringLiteral("Изход");
+    }
+    return QString();
+}
+
+QAction*& slot(RegisterToolBar& t, RegisterCommand command) {
+    switch (command) {
+        case RegisterCommand::New: return t.actNew;
+        case RegisterCommand::Edit: return t.actEdit;
+        case RegisterCommand::Delete: return t.actDelete;
+        case RegisterCommand::Print: return t.actPrint;
+        case RegisterCommand::Exit: break;
+    }
+    return t.actExit;
+}
+
+}  // namespace
+
+RegisterToolBar MakeRegisterToolBar(QDialog* dialog, std::initializer_list<RegisterTool> tools) {
+    RegisterToolBar t;
+    t.bar = new QToolBar(dialog);
+    t.bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const RegisterTool& tool : tools) {
+        QAction* a = t.bar->addAction(tool.caption.isEmpty() ? usualCaption(tool.command) : tool.caption);
+        if (!tool.hint.isEmpty())
+            a->setToolTip(tool.hint);
+        slot(t, tool.command) = a;
+    }
+    if (t.actExit)
+        QObject::connect(t.actExit, &QAction::triggered, dialog, &QDialog::reject);
+    return t;
+}
+
+OkExitRow MakeOkExitRow(QDialog* dialog) {
+    OkExitRow r;
+    r.btnOk = new QPushButton(QStringLiteral("Добре"), dialog);
+    r.btnOk->setDefault(true);
+    r.btnExit = new QPushButton(QStringLiteral("Изход"), dialog);
+    r.row = new QHBoxLayout;
+    r.row->addStretch();
+    r.row->addWidget(r.btnOk);
+    r.row->addWidget(r.btnExit);
+    QObject::connect(r.btnExit, &QPushButton::clicked, dialog, &QDialog::reject);
+    return r;
+}
+
+QLineEdit* LimitedEdit(QWidget* parent, int maxLength, const char* objectName) {
+    auto* e = new QLineEdit(parent);
+    if (objectName)
+        e->setObjectName(QString::fromLatin1(objectName));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* parent, int maxLength,
+                          const char* objectName) {
+    QLineEdit* e = LimitedEdit(parent, maxLength, objectName);
+    form->addRow(label, e);
+    return e;
+}
+
+void FillComboFromQuery(QComboBox* box, fb::Transaction& tr, const QString& sql, QueryBinds binds,
+                        const QString& codeColumn, const QString& nameColumn, bool emptyFirst) {
+    box->clear();
+    if (emptyFirst)
+        box->addItem(QString());
+    tr.ensureStarted();
+    fb::Query q(tr, sql);
+    for (const auto& [name, value] : binds) q.bind(name, value);
+    q.exec();
+    while (q.next()) box->addItem(q.value(nameColumn).toString().trimmed(), q.value(codeColumn).toVariant());
+    box->setCurrentIndex(emptyFirst ? 0 : -1);
+}
+
+bool SelectComboCode(QComboBox* box, const QVariant& code) {
+    const QString text = code.toString();
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemData(i).toString() == text) {
+            box->setCurrentIndex(i);
+            return true;
+        }
+    return false;
+}
+
+QVariant ComboCode(const QComboBox* box) {
+    return box->currentIndex() < 0 ? QVariant() : box->currentData();
+}
+
+int ComboCodeOr(const QComboBox* box, int none) {
+    const QVariant code = ComboCode(box);
+    return code.isNull() ? none : code.toInt();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The pieces the register windows are built from: the tool bar of a register, the "Добре" /
+// "Изход" row of an entry form, line edits of a limited length and combo boxes filled from a
+// statement. Shared so that every register shows the same captions in the same places.
+
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <utility>
+
+#include "platform/fb/value.h"
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QFormLayout;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QWidget;
+namespace fb {
+class Transaction;
+}
+
+// ---------------------------------------------------------------- tool bar
+
+enum class RegisterCommand { New, Edit, Delete, Print, Exit };
+
+// One command of a register's tool bar. An empty caption is the usual one ("Нов", "Ред.",
+// "Трие", "Печат", "Изход"); an empty hint leaves the caption as the hint.
+struct RegisterTool {
+    RegisterTool(RegisterCommand command, QString caption = QString(), QString hint = QString())
+        : command(command), caption(std::move(caption)), hint(std::move(hint)) {}
+
+    RegisterCommand command;
+    QString caption;
+    QString hint;
+};
+
+// A register's tool bar (captions only) and its actions; a command it does not have stays null.
+struct RegisterToolBar {
+    QToolBar* bar = nullptr;
+    QAction* actNew = nullptr;
+    QAction* actEdit = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actPrint = nullptr;
+    QAction* actExit = nullptr;
+};
+
+// The tool bar with the commands in the order given. "Изход" rejects the dialog; the window
+// connects the others and adds its own commands after them.
+RegisterToolBar MakeRegisterToolBar(QDialog* dialog, std::initializer_list<RegisterTool> tools);
+
+// ---------------------------------------------------------------- entry forms
+
+struct OkExitRow {
+    QHBoxLayout* row = nullptr;
+    QPushButton* btnOk = nullptr;
+    QPushButton* btnExit = nullptr;
+};
+
+// "Добре" (the default button) and "Изход" (rejects the dialog) at the right of a row; the
+// window connects "Добре" and adds the row to its layout.
+OkExitRow MakeOkExitRow(QDialog* dialog);
+
+// A line edit that takes at most maxLength characters, under the object name given.
+QLineEdit* LimitedEdit(QWidget* parent, int maxLength, const char* objectName = nullptr);
+// The same, added to a form under its label.
+QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* parent, int maxLength,
+                          const char* objectName = nullptr);
+
+// ---------------------------------------------------------------- combo boxes over a statement
+
+using QueryBinds = std::initializer_list<std::pair<QString, fb::Value>>;
+
+// Empties the box and fills it from the statement, run in tr (started when it is not): each
+// row's codeColumn is kept with its item, its nameColumn shown trimmed. With emptyFirst an
+// empty item without a code comes first and is chosen; otherwise no item is chosen.
+void FillComboFromQuery(QComboBox* box, fb::Transaction& tr, const QString& sql, QueryBinds binds,
+                        const QString& codeColumn, const QString& nameColumn, bool emptyFirst = false);
+// Chooses the first item whose code reads as the same text; false, and the choice stays, when
+// there is none.
+bool SelectComboCode(QComboBox* box, const QVariant& code);
+// The code of the chosen item: null when no item or the empty item is chosen.
+QVariant ComboCode(const QComboBox* box);
+// The code of the chosen item as a number; `none` when it is null.
+int ComboCodeOr(const QComboBox* box, int none);
