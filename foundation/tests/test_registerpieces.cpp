@@ -140,6 +140,7 @@ TEST(LimitedEdit, TakesNoMoreThanItsLengthTypedOrSet) {
 class QueryComboTest : public desktest::DeskTest {};
 
 TEST_F(QueryComboTest, FillsFromTheStatementWithItsBindsAndReportsCodes) {
+    exec(QStringLiteral("delete from T_pvid"));  // the schema's own rows, replaced by rows of this case
     exec(QStringLiteral("insert into T_pvid (F_PVID, F_NAME) values (7, '  Управител  ')"));
     exec(QStringLiteral("insert into T_pvid (F_PVID, F_NAME) values (9, 'Прокурист')"));
     exec(QStringLiteral("insert into T_pvid (F_PVID, F_NAME) values (3, 'Съдружник')"));
