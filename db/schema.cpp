@@ -21,7 +21,8 @@ QStringList mainScripts(const QString& dbFolder) {
 void createDatabase(const QString& path, const QString& user, const QString& password,
                     const QStringList& scripts, bool replace) {
     if (QFileInfo::exists(path)) {
-        if (!replace) throw fb::Error(QStringLiteral("Файлът вече съществува: %1").arg(path));
+        if (!replace)
+            throw fb::Error(QStringLiteral("Файлът вече съществува: %1").arg(path));
         QFile::remove(path);
     }
     fb::ConnectParams p{path, user, password};

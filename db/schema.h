@@ -14,5 +14,4 @@ QStringList mainScripts(const QString& dbFolder);
 void createDatabase(const QString& path, const QString& user, const QString& password,
                     const QStringList& scripts, bool replace = false);
 
-
 }  // namespace dbschema

@@ -1,10 +1,9 @@
 #include "ledger/accountrules.h"
 
-#include "foundation/data/datam.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/base/ulog.h"
-#include "foundation/base/messages.h"
+#include "foundation/data/datam.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"

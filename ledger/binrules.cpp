@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "foundation/data/employee.h"
 #include "foundation/base/messages.h"
+#include "foundation/data/employee.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -11,7 +11,8 @@
 #include "platform/ui/uiservice.h"
 
 std::optional<QString> BinParagraphOnKey(const QString& fieldText) {
-    if (fieldText.size() > 6) return fieldText.mid(4, 2);
+    if (fieldText.size() > 6)
+        return fieldText.mid(4, 2);
     return std::nullopt;
 }
 
@@ -28,7 +29,8 @@ std::optional<TBinRow> TBinRules::Read(const QString& bin) {
     fb::Query q(read_, QStringLiteral("Select * from Bines where BIN=:BIN;"));
     q.bind(QStringLiteral("BIN"), bin);
     q.exec();
-    if (!q.next()) return std::nullopt;
+    if (!q.next())
+        return std::nullopt;
     TBinRow r;
     r.BIN = q.value(QStringLiteral("BIN")).toString();
     r.PARBIN = q.value(QStringLiteral("PARBIN")).toString().trimmed();
@@ -80,7 +82,8 @@ bool TBinRules::Save(const TBinRow& row, bool isNew) {
 }
 
 bool TBinRules::MayModify() {
-    if (EmplRights.CanModify != 0) return true;
+    if (EmplRights.CanModify != 0)
+        return true;
     ShowInfo(QStringLiteral("Нямате предоставени права да коригирате данни"));
     return false;
 }
@@ -90,7 +93,8 @@ bool TBinRules::Remove(const QString& bin, const QString& name) {
         ShowInfo(QStringLiteral("Нямате предоставени права да изтривате данни"));
         return false;
     }
-    if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на ") + name)) return false;
+    if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на ") + name))
+        return false;
     fb::TransactionGuard guard(write_);
     fb::Query del(write_, QStringLiteral("delete from Bines where BIN=:BIN;"));
     del.bind(QStringLiteral("BIN"), bin);

@@ -16,7 +16,7 @@ struct TBinRow {
     QString BIN;
     QString PARBIN;  // "§"
     QString NAME;
-    QString PAR;     // "Параграф"
+    QString PAR;  // "Параграф"
 };
 
 // The value "§" takes when a key is pressed in the "БИН" field, from the field's text
@@ -24,7 +24,7 @@ struct TBinRow {
 std::optional<QString> BinParagraphOnKey(const QString& fieldText);
 
 class TBinRules {
-public:
+  public:
     // read: the transaction a BIN is read in (the data module's trRead);
     // write: the one every change runs and commits in (the data module's trWrite).
     TBinRules(fb::Transaction& read, fb::Transaction& write) : read_(read), write_(write) {}
@@ -46,7 +46,7 @@ public:
     // "Трие": the right, the confirmation, the removal. True when removed.
     bool Remove(const QString& bin, const QString& name);
 
-private:
+  private:
     fb::Transaction& read_;
     fb::Transaction& write_;
 };

@@ -20,10 +20,11 @@ TfrmBinF::TfrmBinF(QWidget* parent) : QDialog(parent), trBin(Datam->db, fb::Isol
     setWindowTitle(QStringLiteral("Регистър БИН"));
     resize(640, 460);
     using C = RegisterCommand;
-    const RegisterToolBar tools =
-        MakeRegisterToolBar(this, {C::Exit, {C::New, {}, QStringLiteral("Нова")},
-                                   {C::Edit, {}, QStringLiteral("Редакция")},
-                                   {C::Delete, {}, QStringLiteral("Премахни")}, C::Print});
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::Exit,
+                                                             {C::New, {}, QStringLiteral("Нова")},
+                                                             {C::Edit, {}, QStringLiteral("Редакция")},
+                                                             {C::Delete, {}, QStringLiteral("Премахни")},
+                                                             C::Print});
     actExit = tools.actExit;
     actNew = tools.actNew;
     actEdit = tools.actEdit;
@@ -57,7 +58,9 @@ TfrmBinF::TfrmBinF(QWidget* parent) : QDialog(parent), trBin(Datam->db, fb::Isol
 
 TfrmBinF::~TfrmBinF() = default;
 
-void TfrmBinF::Refresh() { TBinRules::LoadList(trBin, DBGridEh1->rows()); }
+void TfrmBinF::Refresh() {
+    TBinRules::LoadList(trBin, DBGridEh1->rows());
+}
 
 QString TfrmBinF::currentField(const QString& field) const {
     const int row = DBGridEh1->currentRow();
@@ -70,25 +73,33 @@ void TfrmBinF::NewClick() {
 }
 
 void TfrmBinF::EditClick() {
-    if (!TBinRules::MayModify()) return;
+    if (!TBinRules::MayModify())
+        return;
     const QString bin = currentField(QStringLiteral("BIN"));
     // An empty register has no BIN to edit (an empty argument would mean a new one).
-    if (bin.isEmpty()) return;
+    if (bin.isEmpty())
+        return;
     ShowBinItem(bin);
     Refresh();
 }
 
 void TfrmBinF::DeleteClick() {
-    if (DBGridEh1->currentRow() < 0) return;
+    if (DBGridEh1->currentRow() < 0)
+        return;
     TBinRules rules(Datam->trRead, Datam->trWrite);
-    const bool removed = rules.Remove(currentField(QStringLiteral("BIN")), currentField(QStringLiteral("NAME")));
-    if (removed) Refresh();
+    const bool removed =
+        rules.Remove(currentField(QStringLiteral("BIN")), currentField(QStringLiteral("NAME")));
+    if (removed)
+        Refresh();
 }
 
-void TfrmBinF::PrintClick() { DBGridEh1->print(); }
+void TfrmBinF::PrintClick() {
+    DBGridEh1->print();
+}
 
 void TfrmBinF::GridDblClick(int row) {
-    if (row < 0) return;
+    if (row < 0)
+        return;
     const grid::RowModel& m = DBGridEh1->rows();
     chosen.BIN = m.value(row, QStringLiteral("BIN")).toString();
     chosen.PARBIN = m.value(row, QStringLiteral("PARBIN")).toString();
@@ -104,7 +115,8 @@ void TfrmBinF::done(int result) {
 
 bool PickBin(QString& bin, QString& paragraph, QString& name) {
     TfrmBinF f;
-    if (ui::execDialog(f) != QDialog::Accepted) return false;
+    if (ui::execDialog(f) != QDialog::Accepted)
+        return false;
     bin = f.chosen.BIN;
     paragraph = f.chosen.PARBIN;
     name = f.chosen.NAME;
@@ -113,11 +125,13 @@ bool PickBin(QString& bin, QString& paragraph, QString& name) {
 
 // ---------------------------------------------------------------- BIN dialog
 
-TfrmAddBinF::TfrmAddBinF(const QString& bin, QWidget* parent) : QDialog(parent), isNew_(bin.isEmpty()), bin_(bin) {
+TfrmAddBinF::TfrmAddBinF(const QString& bin, QWidget* parent)
+    : QDialog(parent), isNew_(bin.isEmpty()), bin_(bin) {
     setWindowTitle(QStringLiteral("Нов"));
     auto* form = new QFormLayout;
     edBin = AddLimitedEdit(form, QStringLiteral("БИН"), this, 10, "edBin");
-    edBin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edBin));
+    edBin->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edBin));
     edBin->installEventFilter(this);
     edParBin = AddLimitedEdit(form, QStringLiteral("§"), this, 2, "edParBin");
     edName = AddLimitedEdit(form, QStringLiteral("Име:"), this, 80, "edName");
@@ -153,7 +167,8 @@ bool TfrmAddBinF::eventFilter(QObject* watched, QEvent* event) {
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (!key->text().isEmpty() || enter) {
             // Taken from the text before the key is added.
-            if (const std::optional<QString> par = BinParagraphOnKey(edBin->text())) edParBin->setText(*par);
+            if (const std::optional<QString> par = BinParagraphOnKey(edBin->text()))
+                edParBin->setText(*par);
         }
         if (enter) {
             focusNextChild();
@@ -162,7 +177,8 @@ bool TfrmAddBinF::eventFilter(QObject* watched, QEvent* event) {
         // Only digits, blank and Backspace are typed (editing and clipboard keys still work;
         // the validator keeps pasted text to digits and blanks).
         const QString t = key->text();
-        if (!t.isEmpty() && t[0].isPrint() && !(t.size() == 1 && (t[0].isDigit() || t[0] == u' '))) return true;
+        if (!t.isEmpty() && t[0].isPrint() && !(t.size() == 1 && (t[0].isDigit() || t[0] == u' ')))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -170,7 +186,8 @@ bool TfrmAddBinF::eventFilter(QObject* watched, QEvent* event) {
 void TfrmAddBinF::OkClick() {
     TBinRules rules(Datam->trRead, Datam->trWrite);
     const TBinRow row{isNew_ ? edBin->text() : bin_, edParBin->text(), edName->text(), edPar->text()};
-    if (rules.Save(row, isNew_)) accept();
+    if (rules.Save(row, isNew_))
+        accept();
 }
 
 void TfrmAddBinF::done(int result) {

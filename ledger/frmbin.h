@@ -22,7 +22,7 @@ bool ShowBinItem(const QString& bin);
 
 class TfrmBinF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmBinF(QWidget* parent = nullptr);
     ~TfrmBinF() override;
 
@@ -39,10 +39,10 @@ public:
     // The row chosen by a double-click.
     TBinRow chosen;
 
-protected:
+  protected:
     void done(int result) override;
 
-private:
+  private:
     void NewClick();
     void EditClick();
     void DeleteClick();
@@ -55,7 +55,7 @@ private:
 
 class TfrmAddBinF : public QDialog {
     Q_OBJECT
-public:
+  public:
     // An empty BIN: a new one.
     explicit TfrmAddBinF(const QString& bin, QWidget* parent = nullptr);
 
@@ -66,11 +66,11 @@ public:
     QPushButton* btnOk;
     QPushButton* btnExit;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
-private:
+  private:
     void OkClick();
 
     bool isNew_;

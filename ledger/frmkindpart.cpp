@@ -9,8 +9,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
 #include "foundation/widgets/registerpieces.h"
 #include "ledger/partidarules.h"
 #include "platform/grid/gridview.h"
@@ -23,10 +23,11 @@ TfrmKindPartF::TfrmKindPartF(QWidget* parent)
     setWindowTitle(QStringLiteral("Партиди по счетоводни сметки"));
     resize(560, 420);
     using C = RegisterCommand;
-    const RegisterToolBar tools =
-        MakeRegisterToolBar(this, {C::Exit, {C::New, {}, QStringLiteral("Нова")},
-                                   {C::Edit, {}, QStringLiteral("Редакция")},
-                                   {C::Delete, {}, QStringLiteral("Премахни")}, C::Print});
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {C::Exit,
+                                                             {C::New, {}, QStringLiteral("Нова")},
+                                                             {C::Edit, {}, QStringLiteral("Редакция")},
+                                                             {C::Delete, {}, QStringLiteral("Премахни")},
+                                                             C::Print});
     actExit = tools.actExit;
     actNew = tools.actNew;
     actEdit = tools.actEdit;

@@ -15,8 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/messages.h"
+#include "foundation/data/datam.h"
 #include "foundation/widgets/registerpieces.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"

@@ -15,8 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
 #include "foundation/widgets/registerpieces.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmkindpart.h"
@@ -77,7 +77,8 @@ TfrmSmpF::TfrmSmpF(QWidget* parent) : QDialog(parent), trSmp(Datam->db, fb::Isol
     resize(900, 560);
     using C = RegisterCommand;
     const RegisterToolBar tools =
-        MakeRegisterToolBar(this, {C::Exit, {C::New, {}, QStringLiteral("Добави сметка")},
+        MakeRegisterToolBar(this, {C::Exit,
+                                   {C::New, {}, QStringLiteral("Добави сметка")},
                                    {C::Edit, {}, QStringLiteral("Редакция на сметка")},
                                    {C::Delete, {}, QStringLiteral("Премахни сметка")}});
     QToolBar* bar = tools.bar;
@@ -380,7 +381,8 @@ TfrmSmpBaseF::TfrmSmpBaseF(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmSmpBaseF::LoadHarska() {
-    FillComboFromQuery(cbHar, Datam->Transaction, kHarskaSql, {}, QStringLiteral("CODE"), QStringLiteral("NAME"));
+    FillComboFromQuery(cbHar, Datam->Transaction, kHarskaSql, {}, QStringLiteral("CODE"),
+                       QStringLiteral("NAME"));
 }
 
 void TfrmSmpBaseF::LoadKinds() {
@@ -547,8 +549,8 @@ void ShowEditAccount(int code) {
 TfrmSmpFltF::TfrmSmpFltF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Филтър"));
     cbHar = new QComboBox(this);
-    FillComboFromQuery(cbHar, Datam->Transaction, kHarskaSql, {}, QStringLiteral("CODE"), QStringLiteral("NAME"),
-                       true);
+    FillComboFromQuery(cbHar, Datam->Transaction, kHarskaSql, {}, QStringLiteral("CODE"),
+                       QStringLiteral("NAME"), true);
     lbSaldo = new QListWidget(this);
     lbSaldo->addItems({QStringLiteral("Без значение"), QStringLiteral("Ненулеви"), QStringLiteral("Нулеви")});
     lbSaldo->setCurrentRow(0);

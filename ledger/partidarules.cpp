@@ -4,10 +4,9 @@
 #include <QStringEncoder>
 #include <algorithm>
 
+#include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
-#include "foundation/base/messages.h"
-#include "foundation/base/messages.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"

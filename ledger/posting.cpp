@@ -2,11 +2,11 @@
 
 #include <QDateTime>
 
+#include "foundation/base/rulerror.h"
+#include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/data/monthcolumn.h"
-#include "foundation/base/toolbox.h"
-#include "foundation/base/rulerror.h"
 #include "platform/fb/error.h"
 
 namespace ledger {
@@ -67,14 +67,17 @@ Article VatArticle(const ArticleSide& debit, const ArticleSide& vatAccount, doub
 QString CreditBalanceRefusal(fb::Transaction& tr, int debitCodeAns, double reversalTotal) {
     fb::Query q(tr, QStringLiteral("select ANS, HAR, NSALDO from Ans where CODE = :code"));
     q.bind(QStringLiteral("code"), debitCodeAns).exec();
-    if (!q.next()) return QString();
+    if (!q.next())
+        return QString();
     const QString ans = q.value(0).toString().trimmed();
     const int har = q.value(1).toInt();
     const double saldo = q.value(2).toDouble();
     q.close();
-    if (har != 1 || Round2(-saldo - reversalTotal) >= 0) return QString();
-    return QStringLiteral("Не мога да изпълня операцията! С/ка %1 която е активна в резултат на операцията ще "
-                          "остане с кредитно салдо!Текущо салдо:%2 Необходимост на операцията: %3")
+    if (har != 1 || Round2(-saldo - reversalTotal) >= 0)
+        return QString();
+    return QStringLiteral(
+               "Не мога да изпълня операцията! С/ка %1 която е активна в резултат на операцията ще "
+               "остане с кредитно салдо!Текущо салдо:%2 Необходимост на операцията: %3")
         .arg(ans, FormatSum(saldo), FormatSum(reversalTotal));
 }
 
@@ -83,25 +86,36 @@ QString BuildReference(const QString& letters, int number, int year) {
     return (letters + QString::number(number) + QLatin1Char('/') + yy).left(10);
 }
 
-Poster::Poster(fb::Transaction& tr, PostingContext context) : tr_(tr), ctx_(std::move(context)), numbers_(tr) {
-    if (!ctx_.today.isValid()) ctx_.today = QDate::currentDate();
+Poster::Poster(fb::Transaction& tr, PostingContext context)
+    : tr_(tr), ctx_(std::move(context)), numbers_(tr) {
+    if (!ctx_.today.isValid())
+        ctx_.today = QDate::currentDate();
 }
 
 Poster::~Poster() = default;
 
 fb::Query& Poster::prepared(const QString& sql) {
     auto it = statements_.find(sql);
-    if (it == statements_.end()) it = statements_.emplace(sql, std::make_unique<fb::Query>(tr_, sql)).first;
+    if (it == statements_.end())
+        it = statements_.emplace(sql, std::make_unique<fb::Query>(tr_, sql)).first;
     return *it->second;
 }
 
 namespace {
 
-fb::Value opt(const std::optional<int>& v) { return v ? fb::Value(*v) : fb::Value(); }
-fb::Value opt(const std::optional<double>& v) { return v ? fb::Value(*v) : fb::Value(); }
-fb::Value opt(const std::optional<QString>& v) { return v ? fb::Value(*v) : fb::Value(); }
+fb::Value opt(const std::optional<int>& v) {
+    return v ? fb::Value(*v) : fb::Value();
+}
+fb::Value opt(const std::optional<double>& v) {
+    return v ? fb::Value(*v) : fb::Value();
+}
+fb::Value opt(const std::optional<QString>& v) {
+    return v ? fb::Value(*v) : fb::Value();
+}
 
-QDateTime day(QDate d) { return QDateTime(d, QTime(0, 0)); }
+QDateTime day(QDate d) {
+    return QDateTime(d, QTime(0, 0));
+}
 
 QString partyStatement(PartyProcedure procedure) {
     switch (procedure) {
@@ -145,7 +159,8 @@ void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, in
         {QStringLiteral("KINDPAIMENT"), h.kindPaiment},
     };
     auto add = [&cols](const char* name, const fb::Value& v, bool present) {
-        if (present) cols.emplace_back(QString::fromLatin1(name), v);
+        if (present)
+            cols.emplace_back(QString::fromLatin1(name), v);
     };
     add("ARTICLEID", opt(h.articleId), h.articleId.has_value());
     add("REGTYPE", opt(h.regType), h.regType.has_value());
@@ -170,26 +185,31 @@ void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, in
     q.exec();
 }
 
-PostedDocument Poster::postDocument(DocumentHeader& header, const std::vector<Article>& articles, int month,
-                                    const PostingProfile& profile,
-                                    const std::function<void(Poster&, DocumentHeader&)>& numbering,
-                                    const std::function<void(Poster&, const PostedDocument&)>& afterArticles) {
+PostedDocument Poster::postDocument(
+    DocumentHeader& header, const std::vector<Article>& articles, int month, const PostingProfile& profile,
+    const std::function<void(Poster&, DocumentHeader&)>& numbering,
+    const std::function<void(Poster&, const PostedDocument&)>& afterArticles) {
     MonthColumn("M", month);
-    if (articles.empty()) throw RuleError(QStringLiteral("Няма въведени операции за осчетоводяване"));
-    if (!tr_.isActive()) throw fb::Error(QStringLiteral("Осчетоводяването изисква започната транзакция"));
+    if (articles.empty())
+        throw RuleError(QStringLiteral("Няма въведени операции за осчетоводяване"));
+    if (!tr_.isActive())
+        throw fb::Error(QStringLiteral("Осчетоводяването изисква започната транзакция"));
     PostedDocument doc;
     doc.month = month;
     doc.orderId = numbers_.orderId();
     doc.refNum = header.refSource == DocumentHeader::RefSource::InternalOrder ? numbers_.vidOrderNum(7)
-                                                                               : numbers_.ordersNum();
+                                                                              : numbers_.ordersNum();
     doc.ref = BuildReference(header.refLetters, doc.refNum, ctx_.workYear);
-    if (numbering) numbering(*this, header);
+    if (numbering)
+        numbering(*this, header);
     insertHeader(doc, header, month);
     for (const Article& a : articles) {
         postArticle(doc, header, a, month, profile);
-        if (onArticlePosted) onArticlePosted();
+        if (onArticlePosted)
+            onArticlePosted();
     }
-    if (afterArticles) afterArticles(*this, doc);
+    if (afterArticles)
+        afterArticles(*this, doc);
     return doc;
 }
 
@@ -204,7 +224,8 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
     int changed = 0;
     if (mode == AnsyMode::Sql) {
         fb::Query& q = prepared(
-            QStringLiteral("update Ansy set %1 = %1 + :amount where CodeAns = :code and ny = :ny and Onr = :onr")
+            QStringLiteral(
+                "update Ansy set %1 = %1 + :amount where CodeAns = :code and ny = :ny and Onr = :onr")
                 .arg(column));
         q.bind(QStringLiteral("amount"), amount)
             .bind(QStringLiteral("code"), side.codeAns)
@@ -213,8 +234,9 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
             .exec();
         changed = q.rowsAffected();
     } else {
-        fb::Query& read = prepared(
-            QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr").arg(column));
+        fb::Query& read =
+            prepared(QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr")
+                         .arg(column));
         read.bind(QStringLiteral("code"), side.codeAns)
             .bind(QStringLiteral("ny"), ctx_.workYear)
             .bind(QStringLiteral("onr"), ctx_.onr)
@@ -222,9 +244,10 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
         if (read.next()) {
             const double sum = Round2(read.value(0).toDouble() + amount);
             read.close();
-            fb::Query& write = prepared(
-                QStringLiteral("update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr")
-                    .arg(column));
+            fb::Query& write =
+                prepared(QStringLiteral(
+                             "update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr")
+                             .arg(column));
             write.bind(QStringLiteral("value"), sum)
                 .bind(QStringLiteral("code"), side.codeAns)
                 .bind(QStringLiteral("ny"), ctx_.workYear)
@@ -254,7 +277,8 @@ void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, cons
             .exec();
         return;
     }
-    fb::Query& q = prepared(QStringLiteral("execute procedure UPDATEANS :NCODE, :NSUMA, :NKINDUPDATE, :CONR"));
+    fb::Query& q =
+        prepared(QStringLiteral("execute procedure UPDATEANS :NCODE, :NSUMA, :NKINDUPDATE, :CONR"));
     q.bind(QStringLiteral("NCODE"), side.codeAns)
         .bind(QStringLiteral("NSUMA"), amount)
         .bind(QStringLiteral("NKINDUPDATE"), kind)
@@ -275,7 +299,8 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
     const int id = found ? find.value(0).toInt() : 0;
     find.close();
     if (found) {
-        fb::Query& up = prepared(QStringLiteral("update OperM set %1 = %1 + :amount where Id = :id").arg(column));
+        fb::Query& up =
+            prepared(QStringLiteral("update OperM set %1 = %1 + :amount where Id = :id").arg(column));
         up.bind(QStringLiteral("amount"), amount).bind(QStringLiteral("id"), id).exec();
         return;
     }
@@ -308,10 +333,14 @@ void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header
     raiseBalance(a.kt, 1, amount, profile);
     const int omn = numbers_.monthOperNum(month);
     fb::Query& ins = prepared(QStringLiteral(
-        "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, DATE_D, "
-        "UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, MEASURE, AMOUNT, PRICE, "
-        "DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values (:ONR, :NY, :NM, :OMN, :DTSINS, :DTANS, "
-        ":DTCODEANS, :KTSINS, :KTANS, :KTCODEANS, :DATE_R, :DATE_D, :UCODE, :OSN, :NVALUE, :KINDOPER, :ORDER_ID, "
+        "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, "
+        "DATE_D, "
+        "UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, MEASURE, AMOUNT, "
+        "PRICE, "
+        "DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values (:ONR, :NY, :NM, :OMN, :DTSINS, "
+        ":DTANS, "
+        ":DTCODEANS, :KTSINS, :KTANS, :KTCODEANS, :DATE_R, :DATE_D, :UCODE, :OSN, :NVALUE, :KINDOPER, "
+        ":ORDER_ID, "
         ":DTPART, :KTPART, :DTKINDPART, :KTKINDPART, :MEASURE, :AMOUNT, :PRICE, :DTPARTY_ID, :KTPARTY_ID, "
         ":DDS_RATE, :DDS_BASE, :DEFKONT, :PKIND)"));
     ins.bind(QStringLiteral("ONR"), ctx_.onr)
@@ -345,7 +374,8 @@ void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header
         .bind(QStringLiteral("DEFKONT"), a.defKont.value_or(0))
         .bind(QStringLiteral("PKIND"), opt(a.pkind))
         .exec();
-    if (profile.raiseOperM) raiseOperM(a, month, amount);
+    if (profile.raiseOperM)
+        raiseOperM(a, month, amount);
 }
 
 }  // namespace ledger

@@ -43,9 +43,10 @@ struct PostingProfile {
     bool zeroArticles = false;
 
     static PostingProfile ManualEntry();
-    static PostingProfile FeeDocument();          // fee invoice or cash order, licence and model-0 penalty desk documents
-    static PostingProfile DeskReversalTable();    // annulment / credit note of fee and licence documents
-    static PostingProfile ContractDocument();     // postings on rent contracts and obligations without OperM
+    static PostingProfile
+    FeeDocument();  // fee invoice or cash order, licence and model-0 penalty desk documents
+    static PostingProfile DeskReversalTable();  // annulment / credit note of fee and licence documents
+    static PostingProfile ContractDocument();   // postings on rent contracts and obligations without OperM
 };
 
 struct ArticleSide {
@@ -53,7 +54,7 @@ struct ArticleSide {
     QString sins;    // synthetic account
     QString subAns;  // sub-account
     int codeAns = 0;
-    QString part;    // partida description; empty without partidas
+    QString part;      // partida description; empty without partidas
     int kindPart = 0;  // the account's kind of partida (0 or -1: none)
     int partyId = 0;   // Part.ID of the partida; 0 when none
     int har = 0;
@@ -81,8 +82,8 @@ struct Article {
 // database's defaults.
 struct DocumentHeader {
     enum class RefSource { OrdersNum, InternalOrder };  // the orders number, or order kind 7
-    QDate dateO;                   // document date
-    QDate dateR;                   // registration day; today when empty
+    QDate dateO;                                        // document date
+    QDate dateR;                                        // registration day; today when empty
     QString refLetters = QStringLiteral("I");
     RefSource refSource = RefSource::OrdersNum;
     int typeO = 7;
@@ -101,7 +102,7 @@ struct DocumentHeader {
 };
 
 struct PostingContext {
-    QString onr;       // the installation's office code
+    QString onr;  // the installation's office code
     int workYear = 0;
     int userId = 0;
     QDate today;
@@ -133,7 +134,7 @@ QString CreditBalanceRefusal(fb::Transaction& tr, int debitCodeAns, double rever
 QString BuildReference(const QString& letters, int number, int year);
 
 class Poster {
-public:
+  public:
     Poster(fb::Transaction& tr, PostingContext context);
     ~Poster();
 
@@ -142,13 +143,13 @@ public:
     // the caller rolls the whole transaction back.
     // `numbering` draws the family's own document numbers after the reference number;
     // `afterArticles` writes the family's rows after the articles (register rows).
-    PostedDocument postDocument(DocumentHeader& header, const std::vector<Article>& articles, int month,
-                                const PostingProfile& profile,
-                                const std::function<void(Poster&, DocumentHeader&)>& numbering = {},
-                                const std::function<void(Poster&, const PostedDocument&)>& afterArticles = {});
+    PostedDocument postDocument(
+        DocumentHeader& header, const std::vector<Article>& articles, int month,
+        const PostingProfile& profile, const std::function<void(Poster&, DocumentHeader&)>& numbering = {},
+        const std::function<void(Poster&, const PostedDocument&)>& afterArticles = {});
     // Posts one article of a document being posted.
-    void postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& article, int month,
-                     const PostingProfile& profile);
+    void postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& article,
+                     int month, const PostingProfile& profile);
 
     NumberSource& numbers() { return numbers_; }
     // Called after each article (the progress window steps and repaints).
@@ -156,7 +157,7 @@ public:
     fb::Transaction& transaction() { return tr_; }
     const PostingContext& context() const { return ctx_; }
 
-private:
+  private:
     fb::Query& prepared(const QString& sql);
     void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode);
     void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);

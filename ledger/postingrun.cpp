@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QProgressBar>
 
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/frmrecording.h"
-#include "foundation/base/messages.h"
 #include "foundation/viewers/waitwindows.h"
-#include "foundation/base/rulerror.h"
 #include "platform/fb/error.h"
 
 namespace ledger {
@@ -31,13 +31,14 @@ namespace {
 
 // Shows the family's progress window for the life of the posting.
 class ProgressWindow {
-public:
+  public:
     ProgressWindow(PostingDialogue::Progress kind, int articles) : kind_(kind) {
         if (kind_ == PostingDialogue::Progress::Recording) {
             ShowRecording();
             return;
         }
-        if (!FGauge) return;
+        if (!FGauge)
+            return;
         FGauge->Bar->setMaximum(articles);
         FGauge->Bar->setValue(0);
         FGauge->Step = 1;
@@ -45,15 +46,18 @@ public:
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     ~ProgressWindow() {
-        if (kind_ == PostingDialogue::Progress::Recording) HideRecording();
-        else if (FGauge) FGauge->hide();
+        if (kind_ == PostingDialogue::Progress::Recording)
+            HideRecording();
+        else if (FGauge)
+            FGauge->hide();
     }
     void step() {
-        if (kind_ == PostingDialogue::Progress::Gauge && FGauge) FGauge->StepIt();
+        if (kind_ == PostingDialogue::Progress::Gauge && FGauge)
+            FGauge->StepIt();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
-private:
+  private:
     PostingDialogue::Progress kind_;
 };
 
@@ -82,8 +86,10 @@ std::optional<PostedDocument> PostDocumentInteractive(
         ShowWarning(kNoArticlesText);
         return std::nullopt;
     }
-    if (profile.testMonthOpen && !PostingMonthsOpen(month)) return std::nullopt;
-    if (!ConfirmYesNo(QStringLiteral("Потвърдете осчетоводяването"))) return std::nullopt;
+    if (profile.testMonthOpen && !PostingMonthsOpen(month))
+        return std::nullopt;
+    if (!ConfirmYesNo(QStringLiteral("Потвърдете осчетоводяването")))
+        return std::nullopt;
 
     std::optional<PostedDocument> posted;
     std::exception_ptr failure;
@@ -103,12 +109,14 @@ std::optional<PostedDocument> PostDocumentInteractive(
     }
     if (failure) {
         ShowError(dialogue.withErrorText ? dialogue.failureText + ErrorText(failure) : dialogue.failureText);
-        if (dialogue.passErrorOn) std::rethrow_exception(failure);
+        if (dialogue.passErrorOn)
+            std::rethrow_exception(failure);
         return std::nullopt;
     }
     if (dialogue.successText) {
         const QString text = dialogue.successText(*posted, header);
-        if (!text.isEmpty()) ShowWarning(text);
+        if (!text.isEmpty())
+            ShowWarning(text);
     }
     return posted;
 }

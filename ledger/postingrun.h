@@ -34,8 +34,7 @@ bool PostingMonthsOpen(int postingMonth);
 // the user declined, a check refused, or the posting failed (then rolled back whole).
 std::optional<PostedDocument> PostDocumentInteractive(
     DocumentHeader& header, const std::vector<Article>& articles, int month, const PostingProfile& profile,
-    const PostingDialogue& dialogue,
-    const std::function<void(Poster&, DocumentHeader&)>& numbering = {},
+    const PostingDialogue& dialogue, const std::function<void(Poster&, DocumentHeader&)>& numbering = {},
     const std::function<void(Poster&, const PostedDocument&)>& afterArticles = {});
 
 }  // namespace ledger

@@ -9,9 +9,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "persons/frmklif.h"
-#include "foundation/base/messages.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"

@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "foundation/data/datam.h"
-#include "foundation/data/employee.h"
-#include "persons/frmoregf.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
 #include "foundation/widgets/registerpieces.h"
+#include "persons/frmoregf.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/format.h"
@@ -235,7 +235,7 @@ void TfrmKlif::DeleteClick() {
         return;
     }
     if (!ConfirmUnlessNo(QStringLiteral("Потвърдете премахването на лице ") +
-                              current(QStringLiteral("NAME")).toString()))
+                         current(QStringLiteral("NAME")).toString()))
         return;
     TPersonRules rules(Datam->trRead, Datam->trWrite);
     if (!rules.IsPersonDeletable(id.toInt())) {
@@ -383,15 +383,17 @@ TfrmAddKliF::TfrmAddKliF(int personId, const QString& identifier, QWidget* paren
         SelectComboCode(cbKind, place->custType);
     }
     // 4. Regions; the institution's region and settlement.
-    FillComboFromQuery(cbRegion, trLookup_, QStringLiteral("Select OLDREGIONCODE, NAME from Ek_Obl order by NAME"),
-                       {}, QStringLiteral("OLDREGIONCODE"), QStringLiteral("NAME"));
+    FillComboFromQuery(cbRegion, trLookup_,
+                       QStringLiteral("Select OLDREGIONCODE, NAME from Ek_Obl order by NAME"), {},
+                       QStringLiteral("OLDREGIONCODE"), QStringLiteral("NAME"));
     SelectRegion(InstitutionConfig.RREgionCode.trimmed());
     SelectSettlement(InstitutionConfig.RNasmeCode.trimmed());
     // 5. Legal forms.
-    FillComboFromQuery(cbRvid, trLookup_,
-                       QStringLiteral("Select ID, Coalesce(Trim(F_INI), '') || '  ' || Coalesce(Trim(NAME), '') "
-                                      "as SHOWN from T_rvid order by ID"),
-                       {}, QStringLiteral("ID"), QStringLiteral("SHOWN"));
+    FillComboFromQuery(
+        cbRvid, trLookup_,
+        QStringLiteral("Select ID, Coalesce(Trim(F_INI), '') || '  ' || Coalesce(Trim(NAME), '') "
+                       "as SHOWN from T_rvid order by ID"),
+        {}, QStringLiteral("ID"), QStringLiteral("SHOWN"));
     // 6. The person edited.
     ClearCust();
     if (personId_ > 0) {
@@ -453,10 +455,11 @@ void TfrmAddKliF::RegionChanged() {
     cbNasme->clear();
     if (region.isEmpty())
         return;
-    FillComboFromQuery(cbNasme, trLookup_,
-                       QStringLiteral("Select EKATTE, Coalesce(Trim(NAME), '') || '  ' || Coalesce(Trim(T_V_M), '') "
-                                      "as SHOWN from Ek_atte where OLDREGIONCODE=:r order by NAME"),
-                       {{QStringLiteral("r"), region}}, QStringLiteral("EKATTE"), QStringLiteral("SHOWN"));
+    FillComboFromQuery(
+        cbNasme, trLookup_,
+        QStringLiteral("Select EKATTE, Coalesce(Trim(NAME), '') || '  ' || Coalesce(Trim(T_V_M), '') "
+                       "as SHOWN from Ek_atte where OLDREGIONCODE=:r order by NAME"),
+        {{QStringLiteral("r"), region}}, QStringLiteral("EKATTE"), QStringLiteral("SHOWN"));
 }
 
 void TfrmAddKliF::KindChanged() {
@@ -548,7 +551,8 @@ void TfrmAddKliF::OkClick() {
     if (id <= 0)
         return;
     resultId = id;
-    if (personId_ <= 0 && ComboCodeOr(cbKind, -1) == kCustFirm && ConfirmDlg(persontexts::kRepresentativesQuestion))
+    if (personId_ <= 0 && ComboCodeOr(cbKind, -1) == kCustFirm &&
+        ConfirmDlg(persontexts::kRepresentativesQuestion))
         ShowRepresentatives(id, QStringLiteral("Фирма: ") + edName->text().trimmed());
     accept();
 }

@@ -13,12 +13,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/data/datam.h"
-#include "foundation/data/employee.h"
-#include "persons/frmfixcustf.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
 #include "foundation/widgets/registerpieces.h"
+#include "persons/frmfixcustf.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
@@ -112,7 +112,7 @@ void TfrmOregF::DeleteClick() {
     }
     const grid::RowModel& m = DBGridEh1->rows();
     if (!ConfirmUnlessNo(QStringLiteral("Потвърдете премахването на: ") +
-                              m.value(row, QStringLiteral("RNAME")).toString()))
+                         m.value(row, QStringLiteral("RNAME")).toString()))
         return;
     TPersonRules rules(Datam->trRead, trWrite_);
     rules.DeleteRepresentative(m.value(row, QStringLiteral("RID")).toInt());
@@ -149,8 +149,8 @@ TfrmAddOregF::TfrmAddOregF(int personId, int representativeId, QWidget* parent)
     layout->addLayout(buttons.row);
     InstallEnterAsTab(this);
 
-    FillComboFromQuery(cbPvid, trRead_, QStringLiteral("Select F_PVID, F_NAME from T_pvid order by F_NAME"), {},
-                       QStringLiteral("F_PVID"), QStringLiteral("F_NAME"));
+    FillComboFromQuery(cbPvid, trRead_, QStringLiteral("Select F_PVID, F_NAME from T_pvid order by F_NAME"),
+                       {}, QStringLiteral("F_PVID"), QStringLiteral("F_NAME"));
     rep_.custId = personId;
     if (representativeId > 0) {
         TPersonRules rules(trRead_, trWrite_);

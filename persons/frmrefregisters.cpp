@@ -11,8 +11,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
 #include "foundation/widgets/registerpieces.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
@@ -177,9 +177,10 @@ TfrmApplyOsnF::TfrmApplyOsnF(QWidget* parent)
       trWrite_(Datam->db, fb::Isolation::ReadCommitted) {
     setWindowTitle(QStringLiteral("Основания за прилагане"));
     resize(560, 420);
-    const RegisterToolBar tools =
-        MakeRegisterToolBar(this, {{C::New, QStringLiteral("Добави")}, {C::Edit, QStringLiteral("Редакция")},
-                                   {C::Delete, QStringLiteral("Премахни")}, C::Exit});
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {{C::New, QStringLiteral("Добави")},
+                                                             {C::Edit, QStringLiteral("Редакция")},
+                                                             {C::Delete, QStringLiteral("Премахни")},
+                                                             C::Exit});
     actAdd = tools.actNew;
     actEdit = tools.actEdit;
     actDelete = tools.actDelete;
@@ -297,9 +298,10 @@ TfrmBanksF::TfrmBanksF(QWidget* parent)
       trWrite_(Datam->db, fb::Isolation::ReadCommitted) {
     setWindowTitle(QStringLiteral("Банки и банкови сметки"));
     resize(860, 420);
-    const RegisterToolBar tools =
-        MakeRegisterToolBar(this, {{C::New, QStringLiteral("Нова")}, {C::Edit, QStringLiteral("Редакция")},
-                                   {C::Delete, QStringLiteral("Премахни")}, C::Exit});
+    const RegisterToolBar tools = MakeRegisterToolBar(this, {{C::New, QStringLiteral("Нова")},
+                                                             {C::Edit, QStringLiteral("Редакция")},
+                                                             {C::Delete, QStringLiteral("Премахни")},
+                                                             C::Exit});
     actNew = tools.actNew;
     actEdit = tools.actEdit;
     actDelete = tools.actDelete;

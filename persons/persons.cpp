@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -12,7 +12,6 @@
 #include "platform/ui/uiservice.h"
 
 std::function<QString(int personId)> PersonLineTextRoutine;
-
 
 std::optional<TIdentifierPlace> PlaceIdentifier(const QString& identifier) {
     const QString text = identifier.trimmed();
@@ -91,9 +90,9 @@ bool TPersonRules::duplicateExists(const QString& egn, const QString& bulstat) {
     return found;
 }
 
-const QString kPersonGoneText =
-    QStringLiteral("Лицето вече не съществува в клиентската картотека (изтрито е от друго работно място). "
-                   "Данните не са записани.");
+const QString kPersonGoneText = QStringLiteral(
+    "Лицето вече не съществува в клиентската картотека (изтрито е от друго работно място). "
+    "Данните не са записани.");
 
 int TPersonRules::SavePerson(int personId, const TPersonInput& in, const TCustRec& extra) {
     const QString problem = CheckPersonInput(in);
@@ -292,8 +291,8 @@ bool TPersonRules::SaveRepresentative(const TRepresentative& r) {
         ShowWarning(QStringLiteral("Въведи трите имена на лицето"));
         return false;
     }
-    if (!CheckEGN(r.egn) && !ConfirmYesNo(QStringLiteral(
-                                "Въведеното от Вас ЕГН е невалидно! Да го приема ли въпреки това?")))
+    if (!CheckEGN(r.egn) &&
+        !ConfirmYesNo(QStringLiteral("Въведеното от Вас ЕГН е невалидно! Да го приема ли въпреки това?")))
         return false;
     const bool isNew = r.id <= 0;
     fb::TransactionGuard guard(write_);

@@ -1,8 +1,8 @@
 #include "persons/personsmodules.h"
 
+#include "foundation/shell/modules.h"
 #include "persons/frmklif.h"
 #include "persons/frmrefregisters.h"
-#include "foundation/shell/modules.h"
 
 void InstallPersonsModules() {
     // The menu opens the register and does nothing with the chosen person.

@@ -1,7 +1,7 @@
 #include "persons/refregisters.h"
 
-#include "foundation/data/employee.h"
 #include "foundation/base/messages.h"
+#include "foundation/data/employee.h"
 #include "persons/persons.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"

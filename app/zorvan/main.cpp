@@ -1,8 +1,8 @@
 // Zorvan, the desk program.
-#include "persons/personsmodules.h"
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/startup.h"
 #include "ledger/ledgermodules.h"
+#include "persons/personsmodules.h"
 #include "platform/sys/system.h"
 #include "rent/register/rentregistermodules.h"
 

@@ -11,7 +11,9 @@ TEST(Schema, DatabaseIsDialectOneWin1251) {
     db.open(testsupport::connectParams(testsupport::freshDatabase()));
     fb::Transaction tr(db);
     tr.start();
-    EXPECT_EQ(fb::Query(tr, QStringLiteral("select trim(rdb$character_set_name) from rdb$database")).scalar().toString(),
+    EXPECT_EQ(fb::Query(tr, QStringLiteral("select trim(rdb$character_set_name) from rdb$database"))
+                  .scalar()
+                  .toString(),
               QStringLiteral("WIN1251"));
     EXPECT_EQ(fb::Query(tr, QStringLiteral("select mon$sql_dialect from mon$database")).scalar().toInt(), 1);
 }

@@ -16,21 +16,27 @@ int main(int argc, char** argv) {
     QString kind = QStringLiteral("main");
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--replace")) replace = true;
-        else if (args[i] == QLatin1String("--demo")) demo = true;
-        else if (args[i] == QLatin1String("--kind") && i + 1 < args.size()) kind = args[++i];
-        else positional.append(args[i]);
+        if (args[i] == QLatin1String("--replace"))
+            replace = true;
+        else if (args[i] == QLatin1String("--demo"))
+            demo = true;
+        else if (args[i] == QLatin1String("--kind") && i + 1 < args.size())
+            kind = args[++i];
+        else
+            positional.append(args[i]);
     }
     QTextStream err(stderr);
     if (positional.size() != 2) {
-        err << "usage: zvmkdb [--replace] [--kind main|licences|penalty|remote] [--demo] DBFOLDER TARGET.fdb\n";
+        err << "usage: zvmkdb [--replace] [--kind main|licences|penalty|remote] [--demo] DBFOLDER "
+               "TARGET.fdb\n";
         return 2;
     }
     const QString folder = positional[0];
     QStringList scripts;
     if (kind == QLatin1String("main")) {
         scripts = dbschema::mainScripts(folder);
-        if (demo) scripts.append(folder + QStringLiteral("/demo/demo.sql"));
+        if (demo)
+            scripts.append(folder + QStringLiteral("/demo/demo.sql"));
     } else {
         scripts.append(folder + QStringLiteral("/external/") + kind + QStringLiteral(".sql"));
         // The remote accounting database numbers and posts like our own ledger.
@@ -39,8 +45,8 @@ int main(int argc, char** argv) {
                 scripts.append(folder + QStringLiteral("/schema/") + QString::fromLatin1(s));
     }
     try {
-        dbschema::createDatabase(positional[1], QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), scripts,
-                                 replace);
+        dbschema::createDatabase(positional[1], QStringLiteral("SYSDBA"), QStringLiteral("masterkey"),
+                                 scripts, replace);
     } catch (const fb::Error& e) {
         err << e.message() << "\n";
         return 1;

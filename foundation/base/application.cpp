@@ -11,5 +11,9 @@ void AppTerminate() {
     QCoreApplication::exit(0);
 }
 
-bool AppTerminated() { return g_terminated; }
-void ResetAppTerminated() { g_terminated = false; }
+bool AppTerminated() {
+    return g_terminated;
+}
+void ResetAppTerminated() {
+    g_terminated = false;
+}

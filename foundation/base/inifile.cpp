@@ -8,13 +8,16 @@
 bool IniFile::load(const QString& path) {
     lines_.clear();
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     QStringDecoder dec("windows-1251");
     const QString text = dec.decode(f.readAll());
     QStringList raw = text.split(QLatin1Char('\n'));
-    if (!raw.isEmpty() && raw.last().isEmpty()) raw.removeLast();
+    if (!raw.isEmpty() && raw.last().isEmpty())
+        raw.removeLast();
     for (QString r : raw) {
-        if (r.endsWith(QLatin1Char('\r'))) r.chop(1);
+        if (r.endsWith(QLatin1Char('\r')))
+            r.chop(1);
         Line line{r, {}, {}, {}};
         const QString t = r.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
@@ -32,9 +35,12 @@ bool IniFile::load(const QString& path) {
 QString IniFile::text() const {
     QString out;
     for (const Line& l : lines_) {
-        if (!l.section.isEmpty()) out += QLatin1Char('[') + l.section + QLatin1Char(']');
-        else if (!l.key.isEmpty()) out += l.key + QLatin1Char('=') + l.value;
-        else out += l.raw;
+        if (!l.section.isEmpty())
+            out += QLatin1Char('[') + l.section + QLatin1Char(']');
+        else if (!l.key.isEmpty())
+            out += l.key + QLatin1Char('=') + l.value;
+        else
+            out += l.raw;
         out += QStringLiteral("\r\n");
     }
     return out;
@@ -42,7 +48,8 @@ QString IniFile::text() const {
 
 bool IniFile::save(const QString& path) const {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     QStringEncoder enc("windows-1251");
     f.write(enc.encode(text()));
     return f.commit();
@@ -57,17 +64,23 @@ int IniFile::findSection(const QString& section) const {
 
 int IniFile::findKey(const QString& section, const QString& key) const {
     const int s = findSection(section);
-    if (s < 0) return -1;
+    if (s < 0)
+        return -1;
     for (size_t i = static_cast<size_t>(s) + 1; i < lines_.size(); ++i) {
-        if (!lines_[i].section.isEmpty()) break;
+        if (!lines_[i].section.isEmpty())
+            break;
         if (!lines_[i].key.isEmpty() && lines_[i].key.compare(key, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     }
     return -1;
 }
 
-bool IniFile::hasSection(const QString& section) const { return findSection(section) >= 0; }
-bool IniFile::hasKey(const QString& section, const QString& key) const { return findKey(section, key) >= 0; }
+bool IniFile::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
+bool IniFile::hasKey(const QString& section, const QString& key) const {
+    return findKey(section, key) >= 0;
+}
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     const int i = findKey(section, key);
@@ -78,7 +91,8 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     bool ok = false;
     QString v = readString(section, key).trimmed();
     int value = v.toInt(&ok);
-    if (!ok && v.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) value = v.mid(2).toInt(&ok, 16);
+    if (!ok && v.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+        value = v.mid(2).toInt(&ok, 16);
     return ok ? value : def;
 }
 
@@ -98,7 +112,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     size_t pos = static_cast<size_t>(s) + 1;
     size_t insertAt = pos;
     for (; pos < lines_.size() && lines_[pos].section.isEmpty(); ++pos)
-        if (!lines_[pos].key.isEmpty()) insertAt = pos + 1;
+        if (!lines_[pos].key.isEmpty())
+            insertAt = pos + 1;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{{}, {}, key, value});
 }
 

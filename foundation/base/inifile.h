@@ -8,7 +8,7 @@
 #include <vector>
 
 class IniFile {
-public:
+  public:
     IniFile() = default;
     explicit IniFile(const QString& path) { load(path); }
 
@@ -29,7 +29,7 @@ public:
 
     QString text() const;
 
-private:
+  private:
     struct Line {
         QString raw;      // the line as read (for comments and blank lines)
         QString section;  // set on section lines

@@ -17,12 +17,20 @@ ui::Answer box(QWidget* owner, const QString& caption, const QString& text, ui::
     r.buttons = buttons;
     return ui::UiService::instance().message(r);
 }
-QWidget* active() { return QApplication::activeWindow(); }
+QWidget* active() {
+    return QApplication::activeWindow();
+}
 }  // namespace
 
-void ShowInfo(const QString& text) { box(active(), QStringLiteral("Информация"), text, ui::Icon::Information); }
-void ShowWarning(const QString& text) { box(active(), QStringLiteral("Внимание"), text, ui::Icon::Warning); }
-void ShowError(const QString& text) { box(active(), QStringLiteral("Грешка"), text, ui::Icon::Error); }
+void ShowInfo(const QString& text) {
+    box(active(), QStringLiteral("Информация"), text, ui::Icon::Information);
+}
+void ShowWarning(const QString& text) {
+    box(active(), QStringLiteral("Внимание"), text, ui::Icon::Warning);
+}
+void ShowError(const QString& text) {
+    box(active(), QStringLiteral("Грешка"), text, ui::Icon::Error);
+}
 
 bool ConfirmDlg(const QString& text) {
     return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNoCancel) ==
@@ -30,14 +38,18 @@ bool ConfirmDlg(const QString& text) {
 }
 
 bool ConfirmYesNo(const QString& text) {
-    return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNo) == ui::Answer::Yes;
+    return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNo) ==
+           ui::Answer::Yes;
 }
 
 bool ConfirmUnlessNo(const QString& text) {
-    return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNo) != ui::Answer::No;
+    return box(active(), QStringLiteral("Confirm"), text, ui::Icon::Question, ui::Buttons::YesNo) !=
+           ui::Answer::No;
 }
 
-void AppMessageBox(const QString& text) { box(active(), kAppTitle, text, ui::Icon::None); }
+void AppMessageBox(const QString& text) {
+    box(active(), kAppTitle, text, ui::Icon::None);
+}
 
 void CaptionedInfoBox(const QString& caption, const QString& text) {
     box(nullptr, caption, text, ui::Icon::Information);

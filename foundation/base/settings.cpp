@@ -10,7 +10,9 @@
 
 namespace {
 
-QRecursiveMutex& settingsLock() { return SettingsLock(); }
+QRecursiveMutex& settingsLock() {
+    return SettingsLock();
+}
 
 FontSettings readFont(const IniFile& ini, const QString& section, const FontSettings& def) {
     FontSettings f;
@@ -41,7 +43,8 @@ void readConnection(const IniFile& ini, const QString& sec, DbConnectionSettings
     c.kindProtocol = static_cast<qint16>(ini.readInteger(sec, QStringLiteral("KindProtocol"), -1));
     c.userName = ini.readString(sec, QStringLiteral("user_name"));
     c.password = ini.readString(sec, QStringLiteral("Password"));
-    c.connectionString = BuildConnectionString(c.kindProtocol, c.serverName, c.databaseName, c.connectionString);
+    c.connectionString =
+        BuildConnectionString(c.kindProtocol, c.serverName, c.databaseName, c.connectionString);
 }
 
 void writeConnection(IniFile& ini, const QString& sec, const DbConnectionSettings& c) {
@@ -63,15 +66,23 @@ QRecursiveMutex& SettingsLock() {
 
 QString RemotePenaltyIniPath;
 
-QString DefaultLogFileName() { return sys::programFolder() + QStringLiteral("/Selvaro.log"); }
+QString DefaultLogFileName() {
+    return sys::programFolder() + QStringLiteral("/Selvaro.log");
+}
 
-QString BuildConnectionString(int kindProtocol, const QString& server, const QString& path, const QString& previous) {
+QString BuildConnectionString(int kindProtocol, const QString& server, const QString& path,
+                              const QString& previous) {
     switch (kindProtocol) {
-        case -1: return path;
-        case 0: return server + QLatin1Char(':') + path;
-        case 1: return QStringLiteral("\\\\") + server + QLatin1Char('\\') + path;
-        case 2: return server + QLatin1Char('@') + path;
-        default: return previous;
+        case -1:
+            return path;
+        case 0:
+            return server + QLatin1Char(':') + path;
+        case 1:
+            return QStringLiteral("\\\\") + server + QLatin1Char('\\') + path;
+        case 2:
+            return server + QLatin1Char('@') + path;
+        default:
+            return previous;
     }
 }
 
@@ -88,7 +99,8 @@ void ReadIniSettings(const QString& path, IniSettings& s) {
     s.selectedKasaAcc = ini.readString(sk, QStringLiteral("selectedkasaacc"));
     s.selectedBankAcc = ini.readString(sk, QStringLiteral("selectedBankacc"));
     s.noInvRentEnabled = ini.readInteger(sk, QStringLiteral("NoInvRentEnabled"), 0);
-    s.hasRemotePenalty = ini.readInteger(QStringLiteral("RemotePenalty"), QStringLiteral("HasRemotePenalty"), 0);
+    s.hasRemotePenalty =
+        ini.readInteger(QStringLiteral("RemotePenalty"), QStringLiteral("HasRemotePenalty"), 0);
     const QString cd = QStringLiteral("CASHDEVICE");
     CashDeviceSettings& c = s.cash;
     c.cashDeviceEnabled = ini.readInteger(cd, QStringLiteral("CashDeviceEnabled"), 0);

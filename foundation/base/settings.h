@@ -7,12 +7,12 @@
 
 // The connection values of one database, as both files store them.
 struct DbConnectionSettings {
-    QString databaseName;    // database_name
-    QString serverName;      // SrvName
-    int kindServer = 0;      // KindServer: 0 local, 1 remote (presets the dialog only)
-    int kindProtocol = -1;   // KindProtocol: -1 local, 0 TCP/IP, 1 NetBEUI, 2 SPX
-    QString userName;        // user_name
-    QString password;        // Password
+    QString databaseName;   // database_name
+    QString serverName;     // SrvName
+    int kindServer = 0;     // KindServer: 0 local, 1 remote (presets the dialog only)
+    int kindProtocol = -1;  // KindProtocol: -1 local, 0 TCP/IP, 1 NetBEUI, 2 SPX
+    QString userName;       // user_name
+    QString password;       // Password
     QString connectionString;
 };
 

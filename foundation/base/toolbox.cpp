@@ -11,7 +11,6 @@
 #include <QStringEncoder>
 #include <QTextEdit>
 #include <QWidget>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -35,47 +34,60 @@ namespace {
 // The value with a fixed number of decimals, halves rounded away from zero; no
 // minus sign when the rounded value is zero.
 QString fixedText(double x, int decimals) {
-    if (!std::isfinite(x)) return QString::number(x);
+    if (!std::isfinite(x))
+        return QString::number(x);
     // Enough extra digits to tell a true half from a value a few units of the last
     // place away from it.
     constexpr int kGuard = 25;
     char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, decimals + kGuard);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, decimals + kGuard);
     const std::string s(buf, res.ptr);
     const std::size_t dot = s.find('.');
     std::string digits = s.substr(0, dot) + s.substr(dot + 1, decimals);
     if (s[dot + 1 + decimals] >= '5') {
         int i = static_cast<int>(digits.size()) - 1;
         while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i < 0) digits.insert(digits.begin(), '1');
-        else ++digits[i];
+        if (i < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i];
     }
     const bool zero = digits.find_first_not_of('0') == std::string::npos;
     std::string out = (x < 0 && !zero) ? "-" : "";
     out += digits.substr(0, digits.size() - decimals);
-    if (decimals > 0) out += "." + digits.substr(digits.size() - decimals);
+    if (decimals > 0)
+        out += "." + digits.substr(digits.size() - decimals);
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 }  // namespace
 
-QString FormatSum(double x) { return fixedText(x, 2); }
+QString FormatSum(double x) {
+    return fixedText(x, 2);
+}
 
-QString FloatStr42(double x) { return fixedText(x, 2).rightJustified(4, u' '); }
+QString FloatStr42(double x) {
+    return fixedText(x, 2).rightJustified(4, u' ');
+}
 
 double TextToFloat(const QString& text, bool* ok) {
     QString s = text;
     // The program has no thousands separator; a number typed as "12." means 12.
-    if (s.endsWith(u'.')) s.chop(1);
+    if (s.endsWith(u'.'))
+        s.chop(1);
     bool good = false;
     double v = s.trimmed().toDouble(&good);
     if (!good || !std::isfinite(v)) {
         good = false;
         v = 0;
     }
-    if (ok) *ok = good;
+    if (ok)
+        *ok = good;
     return v;
 }
 
@@ -85,18 +97,20 @@ namespace {
 
 const char16_t* const kOneToFourFem[] = {u"една", u"две", u"три", u"четири"};
 const char16_t* const kOneToFourMasc[] = {u"един", u"два", u"три", u"четири"};
-const char16_t* const kFiveToNineteen[] = {u"пет",          u"шест",         u"седем",       u"осем",
-                                           u"девет",        u"десет",        u"единадесет",  u"дванадесет",
-                                           u"тринадесет",   u"четиринадесет", u"петнадесет", u"шестнадесет",
-                                           u"седемнадесет", u"осемнадесет",  u"деветнадесет"};
+const char16_t* const kFiveToNineteen[] = {u"пет",          u"шест",          u"седем",       u"осем",
+                                           u"девет",        u"десет",         u"единадесет",  u"дванадесет",
+                                           u"тринадесет",   u"четиринадесет", u"петнадесет",  u"шестнадесет",
+                                           u"седемнадесет", u"осемнадесет",   u"деветнадесет"};
 const char16_t* const kTens[] = {u"двадесет",  u"тридесет",   u"четиридесет", u"петдесет",
                                  u"шестдесет", u"седемдесет", u"осемдесет",   u"деветдесет"};
-const char16_t* const kHundreds[] = {u"сто",       u"двеста",     u"триста",      u"четиристотин", u"петстотин",
-                                     u"шестстотин", u"седемстотин", u"осемстотин", u"деветстотин"};
+const char16_t* const kHundreds[] = {u"сто",          u"двеста",     u"триста",
+                                     u"четиристотин", u"петстотин",  u"шестстотин",
+                                     u"седемстотин",  u"осемстотин", u"деветстотин"};
 
 // 1..19; thousands take the feminine one to four ("две хиляди").
 QString unitWord(int n, bool feminine) {
-    if (n <= 4) return QString::fromUtf16((feminine ? kOneToFourFem : kOneToFourMasc)[n - 1]);
+    if (n <= 4)
+        return QString::fromUtf16((feminine ? kOneToFourFem : kOneToFourMasc)[n - 1]);
     return QString::fromUtf16(kFiveToNineteen[n - 5]);
 }
 
@@ -139,15 +153,18 @@ int groupValue(const QString& group) {
 }  // namespace
 
 QString SumInWords(double x) {
-    if (!std::isfinite(x)) return {};
+    if (!std::isfinite(x))
+        return {};
     {
         // The value's own text (15 significant digits) must stay short.
         char buf[64];
         const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
-        if (res.ptr - buf >= 15) return {};
+        if (res.ptr - buf >= 15)
+            return {};
     }
     // Negative amounts and amounts of a billion or more have no words here.
-    if (x < 0 || x >= 1e9) return {};
+    if (x < 0 || x >= 1e9)
+        return {};
 
     const QString fixed = fixedText(x, 2);
     const QString stotinki = QStringLiteral(" и ") + fixed.right(2);
@@ -169,7 +186,8 @@ QString SumInWords(double x) {
                                        : groupText(thousands, true, joined) + QStringLiteral(" хиляди ");
     }
     joined = false;
-    if (units > 0) unitsText = groupText(units, false, joined);
+    if (units > 0)
+        unitsText = groupText(units, false, joined);
 
     QString rest;
     if (thousands > 0 && units > 0) {
@@ -187,9 +205,12 @@ QString SumInWords(double x) {
 
     QString text;
     if (millions > 0) {
-        if (thousands == 0 && units == 0) text = millionsText;
-        else if (joined) text = millionsText + rest;
-        else text = millionsText + QStringLiteral(" и ") + rest;
+        if (thousands == 0 && units == 0)
+            text = millionsText;
+        else if (joined)
+            text = millionsText + rest;
+        else
+            text = millionsText + QStringLiteral(" и ") + rest;
     } else {
         text = rest;
     }
@@ -208,35 +229,45 @@ void SecondsToText(int& seconds, QString& text) {
         seconds %= 60;
     }
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    if (h > 0) text = two(h) + u':' + two(m) + u':' + two(seconds);
-    else if (m > 0) text = QString::number(m) + QStringLiteral(" m ") + QString::number(seconds) + QStringLiteral(" s ");
-    else text = QString::number(seconds) + QStringLiteral(" sec ");
+    if (h > 0)
+        text = two(h) + u':' + two(m) + u':' + two(seconds);
+    else if (m > 0)
+        text = QString::number(m) + QStringLiteral(" m ") + QString::number(seconds) + QStringLiteral(" s ");
+    else
+        text = QString::number(seconds) + QStringLiteral(" sec ");
 }
 
 // ---------------------------------------------------------------- dates
 
-bool IsLeapYear(int year) { return year % 4 == 0 && !(year % 100 == 0 && year % 400 != 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && !(year % 100 == 0 && year % 400 != 0);
+}
 
 namespace {
 constexpr int kMonthDays[13] = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 }
 
 int MonthDays(int year, int month) {
-    if (month < 1 || month > 12) return 0;
+    if (month < 1 || month > 12)
+        return 0;
     return month == 2 && IsLeapYear(year) ? 29 : kMonthDays[month];
 }
 
 int MonthDaysFixed(int month) {
-    if (month < 0 || month > 12) return 0;
+    if (month < 0 || month > 12)
+        return 0;
     return kMonthDays[month];
 }
 
 bool IsDateText(const QString& text) {
-    if (text.trimmed().size() != 10) return false;
+    if (text.trimmed().size() != 10)
+        return false;
     // The separators sit at fixed places of the text as given: a leading blank fails.
-    if (text.at(2) != u'.' || text.at(5) != u'.') return false;
+    if (text.at(2) != u'.' || text.at(5) != u'.')
+        return false;
     for (int i = 0; i < 10; ++i) {
-        if (!isAsciiDigit(text.at(i)) && text.at(i) != u'.') return false;
+        if (!isAsciiDigit(text.at(i)) && text.at(i) != u'.')
+            return false;
     }
     return true;
 }
@@ -244,12 +275,14 @@ bool IsDateText(const QString& text) {
 // ---------------------------------------------------------------- texts
 
 QString PadRight(const QString& text, int width) {
-    if (width <= 0) return {};
+    if (width <= 0)
+        return {};
     return text.leftJustified(width, u' ', true);
 }
 
 QString PadLeft(const QString& text, int width) {
-    if (width <= 0) return {};
+    if (width <= 0)
+        return {};
     // A longer text keeps its beginning, like the right-padded one.
     return text.size() >= width ? text.left(width) : text.rightJustified(width, u' ');
 }
@@ -257,18 +290,22 @@ QString PadLeft(const QString& text, int width) {
 QString PadCenter(const QString& text, int width) {
     QString s = text;
     while (s.size() < width) s = u' ' + s + u' ';
-    if (s.size() > width && s.startsWith(u' ')) s.remove(0, 1);
+    if (s.size() > width && s.startsWith(u' '))
+        s.remove(0, 1);
     return width <= 0 ? QString() : s.left(width);
 }
 
-QString RepeatChar(QChar c, int count) { return count <= 0 ? QString() : QString(count, c); }
+QString RepeatChar(QChar c, int count) {
+    return count <= 0 ? QString() : QString(count, c);
+}
 
 QByteArray WinToDos(const QByteArray& win1251) {
     QByteArray out = win1251;
     // Windows-1251 "А".."я" (192..255) sit 64 lower in the MIK table.
     for (char& c : out) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 192) c = static_cast<char>(b - 64);
+        if (b >= 192)
+            c = static_cast<char>(b - 64);
     }
     return out;
 }
@@ -282,7 +319,8 @@ QByteArray UpperCyr(const QByteArray& win1251) {
     QByteArray out = win1251;
     for (char& c : out) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'a' && b <= 'z') || b >= 224) c = static_cast<char>(b - 32);
+        if ((b >= 'a' && b <= 'z') || b >= 224)
+            c = static_cast<char>(b - 32);
     }
     return out;
 }
@@ -292,16 +330,19 @@ QString UpperCyr(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
         const char16_t u = c.unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'а' && u <= u'я')) c = QChar(char16_t(u - 32));
+        if ((u >= u'a' && u <= u'z') || (u >= u'а' && u <= u'я'))
+            c = QChar(char16_t(u - 32));
     }
     return out;
 }
 
 bool CheckEGN(const QString& text) {
-    if (text.size() != 10) return false;
+    if (text.size() != 10)
+        return false;
     int d[10];
     for (int i = 0; i < 10; ++i) {
-        if (!isAsciiDigit(text.at(i))) return false;
+        if (!isAsciiDigit(text.at(i)))
+            return false;
         d[i] = text.at(i).unicode() - u'0';
     }
     int year = d[0] * 10 + d[1];
@@ -319,12 +360,14 @@ bool CheckEGN(const QString& text) {
         return false;
     }
     const int day = d[4] * 10 + d[5];
-    if (day < 1 || day > MonthDays(year, month)) return false;
+    if (day < 1 || day > MonthDays(year, month))
+        return false;
     static constexpr int kWeights[9] = {2, 4, 8, 5, 10, 9, 7, 3, 6};
     int sum = 0;
     for (int i = 0; i < 9; ++i) sum += d[i] * kWeights[i];
     int r = sum % 11;
-    if (r == 10) r = 0;
+    if (r == 10)
+        r = 0;
     return r == d[9];
 }
 
@@ -332,13 +375,17 @@ bool CheckBulstat(const QString& text) {
     QString s = text;
     // Ten characters: a one-letter prefix or suffix around the nine digits.
     if (s.size() == 10) {
-        if (!isAsciiDigit(s.at(0))) s.remove(0, 1);
-        else if (!isAsciiDigit(s.at(9))) s.chop(1);
+        if (!isAsciiDigit(s.at(0)))
+            s.remove(0, 1);
+        else if (!isAsciiDigit(s.at(9)))
+            s.chop(1);
     }
-    if (s.size() != 9 && s.size() != 13) return false;
+    if (s.size() != 9 && s.size() != 13)
+        return false;
     int d[13];
     for (int i = 0; i < s.size(); ++i) {
-        if (!isAsciiDigit(s.at(i))) return false;
+        if (!isAsciiDigit(s.at(i)))
+            return false;
         d[i] = s.at(i).unicode() - u'0';
     }
     int sum = 0;
@@ -348,14 +395,18 @@ bool CheckBulstat(const QString& text) {
         sum = 0;
         for (int i = 0; i < 8; ++i) sum += d[i] * (i + 3);
         r = sum % 11;
-        if (r == 10) r = 0;
+        if (r == 10)
+            r = 0;
     }
-    if (d[8] != r) return false;
-    if (s.size() == 9) return true;
+    if (d[8] != r)
+        return false;
+    if (s.size() == 9)
+        return true;
     r = (2 * d[8] + 7 * d[9] + 3 * d[10] + 5 * d[11]) % 11;
     if (r == 10) {
         r = (4 * d[8] + 9 * d[9] + 5 * d[10] + 7 * d[11]) % 11;
-        if (r == 10) r = 0;
+        if (r == 10)
+            r = 0;
     }
     return d[12] == r;
 }
@@ -364,12 +415,15 @@ bool CheckBulstat(const QString& text) {
 
 namespace {
 
-bool isEnterKey(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+bool isEnterKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
 
 // Multi-line editors keep Enter for a new line.
 bool isMemo(QWidget* w, QWidget* form) {
     for (; w && w != form; w = w->parentWidget()) {
-        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) return true;
+        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            return true;
     }
     return false;
 }
@@ -378,7 +432,8 @@ bool isMemo(QWidget* w, QWidget* form) {
 bool enterAsTab(QWidget* form) {
     CloseActiveDropDown(form);
     QWidget* current = form->focusWidget();
-    if (isMemo(current, form)) return false;
+    if (isMemo(current, form))
+        return false;
     // A Tab through the normal key path, so that controls with their own Tab handling keep it.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QCoreApplication::sendEvent(current ? current : form, &tab);
@@ -387,25 +442,30 @@ bool enterAsTab(QWidget* form) {
 
 // Sees the keys of a form before its controls do.
 class EnterAsTabFilter : public QObject {
-public:
+  public:
     explicit EnterAsTabFilter(QWidget* form) : QObject(form), form_(form) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()) return false;
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+            return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!isEnterKey(key)) return false;
+        if (!isEnterKey(key))
+            return false;
         auto* w = static_cast<QWidget*>(watched);
         // An open combo list takes Enter already as a shortcut override, before the key press.
         const bool inList = isOpenListOfForm(w);
-        if (type == QEvent::ShortcutOverride && !inList) return false;
-        if (!inList && w != form_ && !form_->isAncestorOf(w)) return false;
-        if (!enterAsTab(form_)) return false;
+        if (type == QEvent::ShortcutOverride && !inList)
+            return false;
+        if (!inList && w != form_ && !form_->isAncestorOf(w))
+            return false;
+        if (!enterAsTab(form_))
+            return false;
         key->accept();
         return true;
     }
 
-private:
+  private:
     // The list of a combo box is a window of its own, outside the form.
     bool isOpenListOfForm(QWidget* w) const {
         const auto* combo = qobject_cast<QComboBox*>(form_->focusWidget());
@@ -418,23 +478,29 @@ private:
 }  // namespace
 
 bool EnterAsTab(QWidget* form, QKeyEvent* key) {
-    if (!form || !key || key->type() != QEvent::KeyPress || !isEnterKey(key)) return false;
-    if (!enterAsTab(form)) return false;
+    if (!form || !key || key->type() != QEvent::KeyPress || !isEnterKey(key))
+        return false;
+    if (!enterAsTab(form))
+        return false;
     key->accept();
     return true;
 }
 
 void InstallEnterAsTab(QWidget* form) {
-    if (form && QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(new EnterAsTabFilter(form));
+    if (form && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(new EnterAsTabFilter(form));
 }
 
 void CloseActiveDropDown(QWidget* form) {
-    if (!form) return;
+    if (!form)
+        return;
     auto* combo = qobject_cast<QComboBox*>(form->focusWidget());
-    if (!combo || !combo->view() || !combo->view()->isVisible()) return;
+    if (!combo || !combo->view() || !combo->view()->isVisible())
+        return;
     const QModelIndex chosen = combo->view()->currentIndex();
     combo->hidePopup();
-    if (!chosen.isValid()) return;
+    if (!chosen.isValid())
+        return;
     combo->setCurrentIndex(chosen.row());
     // As when the user picks the item, so that lookups react to it.
     emit combo->activated(chosen.row());
@@ -447,17 +513,21 @@ namespace {
 
 // The system error code of a program that would not start, as far as it can be told.
 int startErrorCode(const QString& program, const QProcess& process) {
-    if (program.isEmpty()) return ENOENT;
+    if (program.isEmpty())
+        return ENOENT;
     const QString path = program.contains(u'/') ? (QFileInfo::exists(program) ? program : QString())
                                                 : QStandardPaths::findExecutable(program);
-    if (path.isEmpty()) return ENOENT;
+    if (path.isEmpty())
+        return ENOENT;
     const QFileInfo info(path);
-    if (info.isDir() || !info.isExecutable()) return EACCES;
+    if (info.isDir() || !info.isExecutable())
+        return EACCES;
     // The child's own failure reaches us only as the system's message text.
     const QString message = process.errorString();
     for (int code = 1; code < 256; ++code) {
         const QString known = QString::fromLocal8Bit(std::strerror(code));
-        if (!known.isEmpty() && message.endsWith(known)) return code;
+        if (!known.isEmpty() && message.endsWith(known))
+            return code;
     }
     return static_cast<int>(process.error());
 }
@@ -465,7 +535,8 @@ int startErrorCode(const QString& program, const QProcess& process) {
 // Starts the command line with the program's own console; false when it did not start.
 bool startCommand(QProcess& process, const QString& commandLine, QString* program) {
     QStringList args = QProcess::splitCommand(commandLine);
-    if (args.isEmpty()) return false;
+    if (args.isEmpty())
+        return false;
     *program = args.takeFirst();
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
@@ -480,9 +551,11 @@ int RunAndWait(const QString& commandLine) {
     QString program;
     if (!startCommand(process, commandLine, &program)) {
         const int code = startErrorCode(program, process);
-        throw std::runtime_error(QStringLiteral("Failed to execute program.  Error Code %1").arg(code).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Failed to execute program.  Error Code %1").arg(code).toStdString());
     }
-    if (!process.waitForFinished(-1)) return 0;
+    if (!process.waitForFinished(-1))
+        return 0;
     return process.exitCode();
 }
 
@@ -490,7 +563,8 @@ int RunAndWaitPumping(const QString& commandLine, int showMode) {
     Q_UNUSED(showMode);  // there is no console window to show or hide
     QProcess process;
     QString program;
-    if (!startCommand(process, commandLine, &program)) return -1;
+    if (!startCommand(process, commandLine, &program))
+        return -1;
     WaitPainting(process);
     return process.exitCode();
 }
@@ -499,7 +573,8 @@ void WaitPainting(QProcess& process) {
     // Short waits, with the queue served in between: windows repaint, input waits.
     constexpr int kSliceMs = 50;
     while (process.state() != QProcess::NotRunning) {
-        if (process.waitForFinished(kSliceMs) || process.state() == QProcess::NotRunning) break;
+        if (process.waitForFinished(kSliceMs) || process.state() == QProcess::NotRunning)
+            break;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }

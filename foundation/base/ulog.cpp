@@ -26,13 +26,15 @@ LogState& state() {
 
 QString scrub(QString text, const QStringList& secrets) {
     for (const QString& s : secrets)
-        if (s.size() >= 3) text.replace(s, QStringLiteral("***"));
+        if (s.size() >= 3)
+            text.replace(s, QStringLiteral("***"));
     return text;
 }
 
 // A message of several lines (an error text) gets the CR LF line ends of the file.
 QString withFileLineEnds(QString text) {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return text;
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -57,18 +59,23 @@ void WriteLog(const QString& message) {
         }
         buffered = s.buffered;
     }
-    if (!buffered || IntervalElapsed(s.lastWrite, kFlushIntervalMs)) FlushLog();
+    if (!buffered || IntervalElapsed(s.lastWrite, kFlushIntervalMs))
+        FlushLog();
 }
 
 void FlushLog() {
     LogState& s = state();
     QMutexLocker guard(&s.lock);
-    if (s.fileName.isEmpty() || s.pending.isEmpty()) return;
+    if (s.fileName.isEmpty() || s.pending.isEmpty())
+        return;
     QFile f(s.fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
     const QByteArray bytes = s.pending.toUtf8();
-    if (f.write(bytes) != bytes.size()) return;
-    if (!f.flush()) return;
+    if (f.write(bytes) != bytes.size())
+        return;
+    if (!f.flush())
+        return;
     f.close();
     s.pending.clear();
 }
@@ -76,7 +83,8 @@ void FlushLog() {
 void SetLogFileName(const QString& fileName) {
     LogState& s = state();
     QMutexLocker guard(&s.lock);
-    if (fileName == s.fileName) return;
+    if (fileName == s.fileName)
+        return;
     FlushLog();
     s.fileName = fileName;
 }
@@ -90,10 +98,12 @@ void SetLogBuffered(bool buffered) {
     LogState& s = state();
     {
         QMutexLocker guard(&s.lock);
-        if (s.buffered == buffered) return;
+        if (s.buffered == buffered)
+            return;
         s.buffered = buffered;
     }
-    if (!buffered) FlushLog();
+    if (!buffered)
+        FlushLog();
 }
 
 void SetLogSecrets(const QStringList& secrets) {

@@ -46,7 +46,8 @@ void TBaseDb_Thread::Request(const QString& sql) {
         cond_.wakeAll();
     }
     // The thread starts with its first request, when the subclass is complete.
-    if (!isRunning() && !isFinished()) start();
+    if (!isRunning() && !isFinished())
+        start();
 }
 
 bool TBaseDb_Thread::RequestPending() const {
@@ -61,7 +62,8 @@ bool TBaseDb_Thread::terminated() const {
 
 bool TBaseDb_Thread::takeRequest(QString& sql) {
     QMutexLocker lock(&mutex_);
-    if (!request_) return false;
+    if (!request_)
+        return false;
     request_ = false;
     sql = sql_;
     return true;
@@ -75,7 +77,8 @@ void TBaseDb_Thread::waitForWork() {
 void TBaseDb_Thread::suspendUnlessPending() {
     {
         QMutexLocker lock(&mutex_);
-        if (terminated_ || request_) return;
+        if (terminated_ || request_)
+            return;
     }
     emit RecCountStatus(kSuspend);
     waitForWork();
@@ -86,21 +89,25 @@ void TBaseDb_Thread::run() {
     while (!terminated_) cond_.wait(&mutex_);
 }
 
-TGetRecordCount_Thread::~TGetRecordCount_Thread() { stopAndWait(); }
+TGetRecordCount_Thread::~TGetRecordCount_Thread() {
+    stopAndWait();
+}
 
 void TGetRecordCount_Thread::run() {
     waitForWork();
     while (!terminated()) {
         QString sql;
         if (takeRequest(sql)) {
-            if (announceResume_) emit RecCountStatus(kResume);
+            if (announceResume_)
+                emit RecCountStatus(kResume);
             try {
                 tr_.ensureStarted();
                 qint64 count = 0;
                 {
                     fb::Query q(tr_, sql);
                     q.exec();
-                    if (q.next()) count = q.value(0).toInt64();
+                    if (q.next())
+                        count = q.value(0).toInt64();
                     q.close();
                 }
                 tr_.commit();

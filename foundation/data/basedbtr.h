@@ -14,7 +14,7 @@
 
 class TBaseDb_Thread : public QThread {
     Q_OBJECT
-public:
+  public:
     // Opens the worker's own connection on the calling thread (fb::Error when it cannot).
     // The thread starts with the first request. The owner (parent) frees it.
     TBaseDb_Thread(fb::Isolation transactionParams, const fb::ConnectParams& databaseParams,
@@ -30,12 +30,12 @@ public:
 
     fb::Database& database() { return db_; }
 
-signals:
+  signals:
     void RecCountStatus(const QString& text);
     void RecCountResult(qint64 count);
     void RecCountError(const QString& text);
 
-protected:
+  protected:
     // Sleeps until it is ended.
     void run() override;
 
@@ -54,7 +54,7 @@ protected:
     fb::Transaction tr_;
     bool announceResume_ = false;
 
-private:
+  private:
     mutable QMutex mutex_;
     QWaitCondition cond_;
     QString sql_;
@@ -65,11 +65,11 @@ private:
 // Counts rows: the first column of the first row of the statement, as an integer.
 class TGetRecordCount_Thread : public TBaseDb_Thread {
     Q_OBJECT
-public:
+  public:
     using TBaseDb_Thread::TBaseDb_Thread;
     ~TGetRecordCount_Thread() override;
 
-protected:
+  protected:
     void run() override;
 };
 

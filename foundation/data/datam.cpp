@@ -4,12 +4,12 @@
 #include <QRecursiveMutex>
 
 #include "foundation/base/application.h"
-#include "foundation/options/frmdbreg.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/ulog.h"
+#include "foundation/options/frmdbreg.h"
 #include "platform/fb/error.h"
-#include "platform/grid/gridview.h"
 #include "platform/fb/query.h"
+#include "platform/grid/gridview.h"
 #include "platform/sys/system.h"
 
 TOnr InstitutionConfig;
@@ -51,13 +51,16 @@ TDatam::TDatam() {
     } else {
         iniPath = programFolder + QStringLiteral("/Selvaro.ini");
         settings.logFileName = DefaultLogFileName();
-        CaptionedErrorBox(QStringLiteral("Изключителна грешка"), QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
+        CaptionedErrorBox(QStringLiteral("Изключителна грешка"),
+                          QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
         AppTerminate();
     }
-    if (!db.isConnected()) ConnectDatabase();
+    if (!db.isConnected())
+        ConnectDatabase();
     ReadColourOptions();
     // Without a connection the program is already ending; nothing more to load.
-    if (db.isConnected() && !LoadInstitutionConfig()) AppTerminate();
+    if (db.isConnected() && !LoadInstitutionConfig())
+        AppTerminate();
 }
 
 TDatam::~TDatam() {
@@ -66,7 +69,8 @@ TDatam::~TDatam() {
         WriteLog(QStringLiteral("== Database Disconneted======="));
         FlushLog();
     }
-    if (Datam == this) Datam = nullptr;
+    if (Datam == this)
+        Datam = nullptr;
 }
 
 namespace {
@@ -104,7 +108,8 @@ void TDatam::CloseDatabase() {
 void TDatam::ConnectDatabase() {
     QMutexLocker guard(&SettingsLock());
     writeNumbers_.reset();
-    if (db.isConnected()) CloseDatabase();
+    if (db.isConnected())
+        CloseDatabase();
     const fb::ConnectParams params{settings.db.connectionString, settings.db.userName, settings.db.password};
     WriteLog(QStringLiteral("DB Opening..."));
     try {
@@ -118,8 +123,8 @@ void TDatam::ConnectDatabase() {
             return;
         }
         DbConnectionSettings& c = settings.db;
-        ShowDBRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, settings.logFileName, c.userName,
-                        c.password);
+        ShowDBRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, settings.logFileName,
+                        c.userName, c.password);
         // The new values take effect at the next start; the file is written even after Cancel.
         WriteIniSettings();
         AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
@@ -140,7 +145,8 @@ void TDatam::ConnectLicDatabase() {
         IBDatabaselic.open({licSettings.connectionString, licSettings.userName, licSettings.password});
     } catch (const fb::Error&) {
         DbConnectionSettings& c = licSettings;
-        ShowDBLicRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, c.userName, c.password);
+        ShowDBLicRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, c.userName,
+                           c.password);
         WriteLicIniSettings(licIniPath, licSettings);
         AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
         AppTerminate();
@@ -175,21 +181,27 @@ namespace {
 // A null column leaves the field as it was.
 void take(const fb::Query& q, const char* col, QString& f, bool trim = false) {
     const QString name = QString::fromLatin1(col);
-    if (!q.hasColumn(name)) return;
+    if (!q.hasColumn(name))
+        return;
     const fb::Value v = q.value(name);
-    if (!v.isNull()) f = trim ? v.toString().trimmed() : v.toString();
+    if (!v.isNull())
+        f = trim ? v.toString().trimmed() : v.toString();
 }
 void take(const fb::Query& q, const char* col, int& f) {
     const QString name = QString::fromLatin1(col);
-    if (!q.hasColumn(name)) return;
+    if (!q.hasColumn(name))
+        return;
     const fb::Value v = q.value(name);
-    if (!v.isNull()) f = v.toInt();
+    if (!v.isNull())
+        f = v.toInt();
 }
 void take(const fb::Query& q, const char* col, double& f) {
     const QString name = QString::fromLatin1(col);
-    if (!q.hasColumn(name)) return;
+    if (!q.hasColumn(name))
+        return;
     const fb::Value v = q.value(name);
-    if (!v.isNull()) f = v.toDouble();
+    if (!v.isNull())
+        f = v.toDouble();
 }
 
 }  // namespace
@@ -201,8 +213,9 @@ bool TDatam::LoadInstitutionConfig() {
     q.exec();
     if (!q.next()) {
         Transaction.commit();
-        ShowError(QStringLiteral("В базата данни липсва конфигурационният запис на институцията (таблица Cfg).\n"
-                                 "Програмата не може да работи без него и ще бъде затворена."));
+        ShowError(
+            QStringLiteral("В базата данни липсва конфигурационният запис на институцията (таблица Cfg).\n"
+                           "Програмата не може да работи без него и ще бъде затворена."));
         return false;
     }
     TOnr& c = InstitutionConfig;
@@ -264,12 +277,14 @@ bool TDatam::LoadInstitutionConfig() {
     WorkYear = c.RNYear;
     WorkYearFirstDay = QDate(WorkYear, 1, 1);
     WorkYearLastDay = QDate(WorkYear, 12, 31);
-    InstitutionHeader = c.RInstitution.trimmed() + QLatin1Char(' ') + c.RObstinaName.trimmed() + QLatin1Char(' ') +
-                        c.RAddress.trimmed() + QLatin1Char(' ') + c.RRemoteLocationName.trimmed();
+    InstitutionHeader = c.RInstitution.trimmed() + QLatin1Char(' ') + c.RObstinaName.trimmed() +
+                        QLatin1Char(' ') + c.RAddress.trimmed() + QLatin1Char(' ') +
+                        c.RRemoteLocationName.trimmed();
 
     fb::Query lic(Transaction, QStringLiteral("Select HasLic from Cfg"));
     lic.exec();
-    if (lic.next() && !lic.value(0).isNull()) CfgHasLic = lic.value(0).toInt() == 1;
+    if (lic.next() && !lic.value(0).isNull())
+        CfgHasLic = lic.value(0).toInt() == 1;
     lic.close();
     Transaction.commit();
     return true;
@@ -277,7 +292,8 @@ bool TDatam::LoadInstitutionConfig() {
 
 void TDatam::ReadColourOptions() {
     HasDichromatic = sys::readUserValue(kColourKey, QStringLiteral("Database/HasDichromatic"), true).toBool();
-    HasOldYearColored = sys::readUserValue(kColourKey, QStringLiteral("Database/HasOldYearColored"), false).toBool();
+    HasOldYearColored =
+        sys::readUserValue(kColourKey, QStringLiteral("Database/HasOldYearColored"), false).toBool();
     grid::GridView::setDefaultDichromatic(HasDichromatic);
 }
 

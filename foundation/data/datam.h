@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "foundation/data/numbering.h"
 #include "foundation/base/settings.h"
+#include "foundation/data/numbering.h"
 #include "platform/fb/database.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
@@ -36,7 +36,8 @@ struct TOnr {
 
 // The accounting settings of licence fees.
 struct TLicSettings {
-    int AccByLic = 0, AccByLix = 0, HasLicDds = 0, HasLixDds = 0, LixMethod = 0, multiple_lic_acc = 0, KindDoc = 0;
+    int AccByLic = 0, AccByLix = 0, HasLicDds = 0, HasLixDds = 0, LixMethod = 0, multiple_lic_acc = 0,
+        KindDoc = 0;
     double LixUsrPr = 0;
 };
 
@@ -54,7 +55,7 @@ extern bool HasDichromatic;
 extern bool HasOldYearColored;
 
 class TDatam {
-public:
+  public:
     // Reads the settings, sets the log, connects the main database and loads the configuration.
     TDatam();
     ~TDatam();
@@ -136,7 +137,7 @@ public:
     // The number source of the write transaction (prepared statements kept for its life).
     NumberSource& writeNumbers();
 
-private:
+  private:
     void closeAll();
     std::unique_ptr<NumberSource> writeNumbers_;
 };

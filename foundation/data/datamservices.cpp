@@ -2,9 +2,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/monthcolumn.h"
-#include "foundation/base/messages.h"
 #include "foundation/data/numbering.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -63,11 +63,13 @@ bool TDatam::UserMayUseVidNa(int code, int employeeId) {
     const QString users = q.value(1).toString().trimmed();
     q.close();
     trVidna.commit();
-    if (hasRights != 1) return true;
+    if (hasRights != 1)
+        return true;
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     const QString me = QString::number(employeeId);
     for (const QString& entry : users.split(separators, Qt::SkipEmptyParts))
-        if (entry == me) return true;
+        if (entry == me)
+            return true;
     return false;
 }
 
@@ -86,10 +88,9 @@ void TDatam::NextVidNaAutoNumber(int code, QString& number) {
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         try {
             tr.start();
-            fb::Query q(tr, QStringLiteral(
-                                "update Vidna set FROMNUM = coalesce(FROMNUM, 0) + 1 "
-                                "where code = :code and coalesce(UseautoNum, 0) <> 0 "
-                                "returning FROMNUM, SERIALNUM, BLANKZERO, LENGTHNUM"));
+            fb::Query q(tr, QStringLiteral("update Vidna set FROMNUM = coalesce(FROMNUM, 0) + 1 "
+                                           "where code = :code and coalesce(UseautoNum, 0) <> 0 "
+                                           "returning FROMNUM, SERIALNUM, BLANKZERO, LENGTHNUM"));
             q.bind(QStringLiteral("code"), code).exec();
             // An update that meets no row still returns one row, of nulls.
             if (!q.next() || q.value(0).isNull()) {
@@ -103,7 +104,8 @@ void TDatam::NextVidNaAutoNumber(int code, QString& number) {
             return;
         } catch (const fb::Error& e) {
             tr.abandon();
-            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5) throw;
+            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5)
+                throw;
         }
     }
 }
@@ -147,10 +149,11 @@ void TDatam::LoadLicSettingsForKind(int kindDoc) {
 
 void TDatam::SaveLicSettings() {
     fb::TransactionGuard guard(trWrite);
-    fb::Query q(trWrite, QStringLiteral(
-                             "update cfgLic set AccByLic = :AccByLic, AccByLix = :AccByLix, HasLicDds = :HasLicDds, "
-                             "HasLixDds = :HasLixDds, LixMethod = :LixMethod, LixUsrPr = :LixUsrPr, "
-                             "multiple_lic_acc = :multiple_lic_acc"));
+    fb::Query q(trWrite,
+                QStringLiteral(
+                    "update cfgLic set AccByLic = :AccByLic, AccByLix = :AccByLix, HasLicDds = :HasLicDds, "
+                    "HasLixDds = :HasLixDds, LixMethod = :LixMethod, LixUsrPr = :LixUsrPr, "
+                    "multiple_lic_acc = :multiple_lic_acc"));
     q.bind(QStringLiteral("AccByLic"), LicSettings.AccByLic)
         .bind(QStringLiteral("AccByLix"), LicSettings.AccByLix)
         .bind(QStringLiteral("HasLicDds"), LicSettings.HasLicDds)
@@ -168,39 +171,56 @@ namespace {
 
 QString documentNumber(qint64 n, const QString& message) {
     const QString text = FormatDocumentNumber(n, InstitutionConfig.rInvFormChar.trimmed());
-    if (text.isEmpty()) ShowWarning(message);
+    if (text.isEmpty())
+        ShowWarning(message);
     return text;
 }
 
 }  // namespace
 
 QString FormatDocumentNumber(qint64 number, const QString& prefix) {
-    if (number <= 0) return QString();
+    if (number <= 0)
+        return QString();
     const QString digits = QString::number(number);
-    if (prefix.size() + digits.size() > 10) return QString();
+    if (prefix.size() + digits.size() > 10)
+        return QString();
     return prefix + digits.rightJustified(10 - prefix.size(), QLatin1Char('0'));
 }
 
 QString FormatDocumentNumberDelim(qint64 number, const QString& prefix, const QString& delimiter) {
     const QString text = FormatDocumentNumber(number, prefix);
-    if (text.isEmpty() || delimiter.isEmpty()) return text;
+    if (text.isEmpty() || delimiter.isEmpty())
+        return text;
     return text.left(2) + delimiter + text.mid(3);
 }
 
 NumberSource& TDatam::writeNumbers() {
-    if (!writeNumbers_) writeNumbers_ = std::make_unique<NumberSource>(trWrite);
+    if (!writeNumbers_)
+        writeNumbers_ = std::make_unique<NumberSource>(trWrite);
     return *writeNumbers_;
 }
 
-int TDatam::NextOrderIdEx() { return writeNumbers().orderId(); }
-int TDatam::NextOrdersNumEx() { return writeNumbers().ordersNum(); }
-QString TDatam::NextInvoiceNumberEx() { return documentNumber(writeNumbers().invoiceNumber(), kBadInvoiceNumberText); }
+int TDatam::NextOrderIdEx() {
+    return writeNumbers().orderId();
+}
+int TDatam::NextOrdersNumEx() {
+    return writeNumbers().ordersNum();
+}
+QString TDatam::NextInvoiceNumberEx() {
+    return documentNumber(writeNumbers().invoiceNumber(), kBadInvoiceNumberText);
+}
 QString TDatam::NextProtocolNumberEx() {
     return documentNumber(writeNumbers().protocolNumber(), kBadProtocolNumberText);
 }
-int TDatam::NextMonthOperNumEx(int month) { return writeNumbers().monthOperNum(month); }
-int TDatam::NextVidOrderNumEx(int code) { return writeNumbers().vidOrderNum(code); }
-int TDatam::NextPkoNumberEx() { return NextVidOrderNumEx(1); }
+int TDatam::NextMonthOperNumEx(int month) {
+    return writeNumbers().monthOperNum(month);
+}
+int TDatam::NextVidOrderNumEx(int code) {
+    return writeNumbers().vidOrderNum(code);
+}
+int TDatam::NextPkoNumberEx() {
+    return NextVidOrderNumEx(1);
+}
 
 namespace {
 
@@ -219,7 +239,8 @@ auto drawCommitted(fb::Database& db, Draw draw) {
             guard.commit();
             return n;
         } catch (const fb::Error& e) {
-            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5) throw;
+            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5)
+                throw;
         }
     }
 }
@@ -238,7 +259,8 @@ QString TDatam::NextInvoiceNumberDelim() {
     const qint64 n = drawCommitted(db, [](NumberSource& numbers) { return numbers.invoiceNumber(); });
     const QString text = FormatDocumentNumberDelim(n, InstitutionConfig.rInvFormChar.trimmed(),
                                                    InstitutionConfig.rInvRaionDelimiter);
-    if (text.isEmpty()) ShowWarning(kBadInvoiceNumberText);
+    if (text.isEmpty())
+        ShowWarning(kBadInvoiceNumberText);
     return text;
 }
 

@@ -27,7 +27,8 @@ constexpr int kLoginTextWidth = 20;
 
 bool LoginEmployee(const QString& shortName, const QString& password) {
     // A longer text matches no row; the server would refuse it as a parameter.
-    if (shortName.size() > kLoginTextWidth || password.size() > kLoginTextWidth) return false;
+    if (shortName.size() > kLoginTextWidth || password.size() > kLoginTextWidth)
+        return false;
     fb::Transaction& tr = Datam->Transaction;
     tr.commitIfActive();
     tr.start();
@@ -49,7 +50,8 @@ bool LoginEmployee(const QString& shortName, const QString& password) {
     const bool single = !q.next();
     q.close();
     tr.commit();
-    if (!single) return false;
+    if (!single)
+        return false;
     CurUserName = name;
     CurUserPassw = passw;
     CurUserShortName = shortUName;

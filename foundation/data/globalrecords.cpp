@@ -18,7 +18,9 @@ TDosPrnMode DosPrnMode;
 TDogRentSaldo DogRentSaldo;
 TRemotePenalty Tremote_penalty;
 
-void ClearCust() { TCust = TCustRec{}; }
+void ClearCust() {
+    TCust = TCustRec{};
+}
 
 void LoadCustById(int id) {
     ClearCust();
@@ -30,11 +32,13 @@ void LoadCustById(int id) {
     if (q.next()) {
         auto text = [&q](const char* col, QString& field) {
             const fb::Value v = q.value(QString::fromLatin1(col));
-            if (!v.isNull()) field = v.toString();
+            if (!v.isNull())
+                field = v.toString();
         };
         auto integer = [&q](const char* col, int& field) {
             const fb::Value v = q.value(QString::fromLatin1(col));
-            if (!v.isNull()) field = v.toInt();
+            if (!v.isNull())
+                field = v.toInt();
         };
         integer("Rcust_Id", TCust.Rcust_Id);
         integer("Rcusttype", TCust.Rcusttype);
@@ -66,7 +70,9 @@ void LoadCustById(int id) {
     tr.commit();
 }
 
-void ClearIO() { TIO = TIORec{}; }
+void ClearIO() {
+    TIO = TIORec{};
+}
 
 void InitTemp() {
     // The first further integer and the further text keep what they held.
@@ -77,7 +83,9 @@ void InitTemp() {
     Ttemp.ExtraText = extraText;
 }
 
-void ClearDT() { TDT = TDTRec{}; }
+void ClearDT() {
+    TDT = TDTRec{};
+}
 
 namespace {
 void clearSide(TSideRec& side) {
@@ -86,9 +94,15 @@ void clearSide(TSideRec& side) {
 }
 }  // namespace
 
-void ClearDTside() { clearSide(TDTside); }
-void ClearKTside() { clearSide(TKTside); }
-void ClearPart() { TPart = TPartRec{}; }
+void ClearDTside() {
+    clearSide(TDTside);
+}
+void ClearKTside() {
+    clearSide(TKTside);
+}
+void ClearPart() {
+    TPart = TPartRec{};
+}
 
 void DecodePartDescr(const QString& text) {
     ClearPart();
@@ -96,9 +110,11 @@ void DecodePartDescr(const QString& text) {
     QString* fields[4] = {&TPart.Onr, &TPart.Par, &TPart.CustNum, &TPart.Num};
     int n = 0;
     for (const QString& piece : pieces) {
-        if (n == 4) break;
+        if (n == 4)
+            break;
         // A final ";" leaves an empty last piece, which is not a field.
-        if (&piece == &pieces.last() && piece.trimmed().isEmpty()) break;
+        if (&piece == &pieces.last() && piece.trimmed().isEmpty())
+            break;
         *fields[n++] = piece.trimmed();
     }
 }

@@ -14,7 +14,8 @@ struct TCustRec {
     QString RONR = QStringLiteral("00");
     QString REGN, RBULSTAT, RNAME, RregionCode, RNasmeCode, RAddr, RMOL, RPASP, RUEGN, RUNAME, RPHONE, RFDELO,
         RCOURTNAME, RCUSTNUM, RREGIONNAME, RNASMENAME, RVIDNAME, RVIDNAMEINI, RCUSTTYPENAME;
-    // The document's receiver: (unused by the fee invoice), receipt date, receiver, identity card, certificate.
+    // The document's receiver: (unused by the fee invoice), receipt date, receiver, identity card,
+    // certificate.
     std::array<QString, 5> Receiver;
     QString RVATN;
 };
@@ -86,8 +87,8 @@ struct TDogRentSaldo {
 
 struct TRemotePenalty {
     QString Remote_fish_db, Remote_zdp_db, Remote_nar_db, Remote_sales_db, Remote_main_db;
-    int fish_id = 0, zdp_id = 0, nar_id = 0, sales_id = 0, rfish_id = 0, rfish_7_id = 0, rzdp_id = 0, rzdp_7_id = 0,
-        rnar_id = 0, rnar_7_id = 0, rsales_id = 0, rSales_7_id = 0;
+    int fish_id = 0, zdp_id = 0, nar_id = 0, sales_id = 0, rfish_id = 0, rfish_7_id = 0, rzdp_id = 0,
+        rzdp_7_id = 0, rnar_id = 0, rnar_7_id = 0, rsales_id = 0, rSales_7_id = 0;
 };
 
 extern TCustRec TCust;

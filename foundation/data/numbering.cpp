@@ -9,25 +9,34 @@ const QString kBadProtocolNumberText =
     QStringLiteral("Номера на протокола не е валиден! Проверете в настройка обхвата на номера за протоколи");
 
 fb::Query& NumberSource::prepared(std::unique_ptr<fb::Query>& q, const char* sql) {
-    if (!q) q = std::make_unique<fb::Query>(tr_, QString::fromLatin1(sql));
+    if (!q)
+        q = std::make_unique<fb::Query>(tr_, QString::fromLatin1(sql));
     return *q;
 }
 
 qint64 NumberSource::draw(fb::Query& q, const char* column) {
-    if (!tr_.isActive()) throw fb::Error(QStringLiteral("Номерата се теглят само в започната транзакция"));
+    if (!tr_.isActive())
+        throw fb::Error(QStringLiteral("Номерата се теглят само в започната транзакция"));
     q.exec();
     qint64 n = 0;
-    if (q.next()) n = q.value(QString::fromLatin1(column)).toInt64();
+    if (q.next())
+        n = q.value(QString::fromLatin1(column)).toInt64();
     q.close();
     return n;
 }
 
-int NumberSource::orderId() { return static_cast<int>(draw(prepared(orderId_, "Select * from GetNOrdersId"), "nId")); }
+int NumberSource::orderId() {
+    return static_cast<int>(draw(prepared(orderId_, "Select * from GetNOrdersId"), "nId"));
+}
 int NumberSource::ordersNum() {
     return static_cast<int>(draw(prepared(ordersNum_, "Select * from GetOrdersNum"), "nId"));
 }
-qint64 NumberSource::invoiceNumber() { return draw(prepared(invoice_, "Select * from GetNumInvoice"), "nNumInvoice"); }
-qint64 NumberSource::protocolNumber() { return draw(prepared(protocol_, "Select * from GetNumProt"), "nNumProt"); }
+qint64 NumberSource::invoiceNumber() {
+    return draw(prepared(invoice_, "Select * from GetNumInvoice"), "nNumInvoice");
+}
+qint64 NumberSource::protocolNumber() {
+    return draw(prepared(protocol_, "Select * from GetNumProt"), "nNumProt");
+}
 
 int NumberSource::monthOperNum(int month) {
     MonthColumn("M", month);  // validates

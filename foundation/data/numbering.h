@@ -10,19 +10,19 @@
 #include "platform/fb/transaction.h"
 
 class NumberSource {
-public:
+  public:
     explicit NumberSource(fb::Transaction& tr) : tr_(tr) {}
 
-    int orderId();            // GetNOrdersId: the next document id
-    int ordersNum();          // GetOrdersNum: the next number of a reference
-    qint64 invoiceNumber();   // GetNumInvoice: 0 when the range is used up
-    qint64 protocolNumber();  // GetNumProt: 0 when the range is used up
+    int orderId();                // GetNOrdersId: the next document id
+    int ordersNum();              // GetOrdersNum: the next number of a reference
+    qint64 invoiceNumber();       // GetNumInvoice: 0 when the range is used up
+    qint64 protocolNumber();      // GetNumProt: 0 when the range is used up
     int monthOperNum(int month);  // GetMonthOperNum: the next operation number of a month
     int vidOrderNum(int code);    // GetVidOrderNum: the next number of a kind of order
 
     fb::Transaction& transaction() { return tr_; }
 
-private:
+  private:
     fb::Query& prepared(std::unique_ptr<fb::Query>& q, const char* sql);
     qint64 draw(fb::Query& q, const char* column);
     fb::Transaction& tr_;

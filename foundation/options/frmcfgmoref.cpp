@@ -7,17 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/options/frmselkasaf.h"
-#include "foundation/base/messages.h"
 #include "foundation/widgets/registerpieces.h"
 #include "platform/fb/query.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
-const QString kVatAccountsSql = QStringLiteral("Select * from Ans where har in(1,2) and ans starting with '45'");
+const QString kVatAccountsSql =
+    QStringLiteral("Select * from Ans where har in(1,2) and ans starting with '45'");
 
-std::optional<int> code(int c) { return c < 0 ? std::nullopt : std::optional<int>(c); }
+std::optional<int> code(int c) {
+    return c < 0 ? std::nullopt : std::optional<int>(c);
+}
 }  // namespace
 
 TGeneralSettings CurrentGeneralSettings() {
@@ -44,10 +47,11 @@ bool SaveGeneralSettings(fb::Transaction& tr, const TGeneralSettings& s) {
     const int ktCode = s.ddsKtMendAnsCode.value_or(-1);
     {
         fb::TransactionGuard guard(tr);
-        fb::Query q(tr, QStringLiteral("Update Cfg set IsDogNum=:IsDogNum, IsDognumrepeat=:IsDognumrepeat, "
-                                       "Isbulonlydigit=:Isbulonlydigit, isMail_num=:isMail_num, "
-                                       "IsDdsInMend=:IsDdsInMend, DDSinMendAnsCode=:DDSinMendAnsCode, "
-                                       "ddsKTMendansCode=:ddsKTMendansCode, ISSIMPLEINVINMEND=:ISSIMPLEINVINMEND"));
+        fb::Query q(
+            tr, QStringLiteral("Update Cfg set IsDogNum=:IsDogNum, IsDognumrepeat=:IsDognumrepeat, "
+                               "Isbulonlydigit=:Isbulonlydigit, isMail_num=:isMail_num, "
+                               "IsDdsInMend=:IsDdsInMend, DDSinMendAnsCode=:DDSinMendAnsCode, "
+                               "ddsKTMendansCode=:ddsKTMendansCode, ISSIMPLEINVINMEND=:ISSIMPLEINVINMEND"));
         q.bind(QStringLiteral("IsDogNum"), s.isDogNum)
             .bind(QStringLiteral("IsDognumrepeat"), s.isDogNumRepeat)
             .bind(QStringLiteral("Isbulonlydigit"), s.isBulOnlyDigit)
@@ -86,7 +90,9 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
     l->setWordWrap(true);
     return l;
 }
-int index01(int v) { return v == 1 ? 1 : 0; }
+int index01(int v) {
+    return v == 1 ? 1 : 0;
+}
 }  // namespace
 
 TfrmCfgMoreF::TfrmCfgMoreF(QWidget* parent)
@@ -108,11 +114,13 @@ TfrmCfgMoreF::TfrmCfgMoreF(QWidget* parent)
     cbIsbulonlydigit = yesNo(this);
     cbIsmail_num = yesNo(this);
     addRow(grid, row,
-           QStringLiteral("При въвеждане на договори за наемни отношение последните задължително притежават номер"),
+           QStringLiteral(
+               "При въвеждане на договори за наемни отношение последните задължително притежават номер"),
            cbIsDogNum, this);
     addRow(grid, row, QStringLiteral("При въвеждане на номера на договори последните могат да се повтарят"),
            cbIsDognumrepeat, this);
-    addRow(grid, row, QStringLiteral("При въвеждане на БУЛСТАТ се въвеждат само цифри"), cbIsbulonlydigit, this);
+    addRow(grid, row, QStringLiteral("При въвеждане на БУЛСТАТ се въвеждат само цифри"), cbIsbulonlydigit,
+           this);
     addRow(grid, row,
            QStringLiteral("При изготвяне на уведомителни писма до наематели  използвай брояч на писмата"),
            cbIsmail_num, this);
@@ -124,13 +132,15 @@ TfrmCfgMoreF::TfrmCfgMoreF(QWidget* parent)
     int vrow = 0;
     cbIsDdsInMend = yesNo(vat);
     addRow(vg, vrow,
-           QStringLiteral("При извършване на реално месечно приключване на наемни отношения и приравнени към тях по "
-                          "облагаемите договорни отношения се начислява предварително ДДС."),
+           QStringLiteral(
+               "При извършване на реално месечно приключване на наемни отношения и приравнени към тях по "
+               "облагаемите договорни отношения се начислява предварително ДДС."),
            cbIsDdsInMend, vat);
     lkDDSinMendAns = new TAnsLookup(vat);
     lkDdsKTMendAns = new TAnsLookup(vat);
-    vg->addWidget(wrapped(QStringLiteral("Активна сметка за начислен, но невнесен ДДС при месечни приключвания"), vat),
-                  vrow++, 0, 1, 2);
+    vg->addWidget(
+        wrapped(QStringLiteral("Активна сметка за начислен, но невнесен ДДС при месечни приключвания"), vat),
+        vrow++, 0, 1, 2);
     vg->addWidget(lkDDSinMendAns, vrow++, 0, 1, 2);
     vg->addWidget(wrapped(QStringLiteral("Сметка за ДДС на продажбите "), vat), vrow++, 0, 1, 2);
     vg->addWidget(lkDdsKTMendAns, vrow++, 0, 1, 2);
@@ -196,8 +206,10 @@ void TfrmCfgMoreF::vatOptionChanged() {
     lkDDSinMendAns->load(trRead_, kVatAccountsSql);
     lkDdsKTMendAns->load(trRead_, kVatAccountsSql);
     trRead_.commit();
-    if (first) lkDDSinMendAns->setKeyValue(*first);
-    if (second) lkDdsKTMendAns->setKeyValue(*second);
+    if (first)
+        lkDDSinMendAns->setKeyValue(*first);
+    if (second)
+        lkDdsKTMendAns->setKeyValue(*second);
     enableAccounts(true);
 }
 
@@ -215,7 +227,8 @@ TGeneralSettings TfrmCfgMoreF::chosen() const {
 }
 
 void TfrmCfgMoreF::okClicked() {
-    if (SaveGeneralSettings(trWrite_, chosen())) accept();
+    if (SaveGeneralSettings(trWrite_, chosen()))
+        accept();
 }
 
 void ShowGeneralSettings() {

@@ -33,7 +33,7 @@ bool SaveGeneralSettings(fb::Transaction& tr, const TGeneralSettings& settings);
 
 class TfrmCfgMoreF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmCfgMoreF(QWidget* parent = nullptr);
     // The lists take the configuration's values; the accounts are listed when the VAT option is on.
     void loadData();
@@ -50,7 +50,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnExit;
 
-private:
+  private:
     // Follows the VAT option: off clears and disables the account lists and turns the
     // simplified invoices off; on lists the accounts again, keeping the choices.
     void vatOptionChanged();

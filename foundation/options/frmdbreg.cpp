@@ -14,7 +14,9 @@
 #include "platform/ui/uiservice.h"
 
 namespace {
-bool emptyOrBlank(const QString& s) { return s.isEmpty() || s == QLatin1String(" "); }
+bool emptyOrBlank(const QString& s) {
+    return s.isEmpty() || s == QLatin1String(" ");
+}
 }  // namespace
 
 TfrmDBRegF::TfrmDBRegF(bool withLogFile, QWidget* parent) : QDialog(parent), withLog_(withLogFile) {
@@ -92,13 +94,16 @@ void TfrmDBRegF::setValues(const QString& server, const QString& path, int kindS
     edServer->setText(server);
     edDatabase->setText(path);
     edDatabase->setToolTip(path);
-    if (edLog) edLog->setText(logFile);
+    if (edLog)
+        edLog->setText(logFile);
     edUser->setText(user);
     edPassword->setText(password);
     cbProtocol->setCurrentIndex(kindProtocol >= 0 && kindProtocol < cbProtocol->count() ? kindProtocol : -1);
     // A kind other than 0 or 1 selects neither button.
-    if (kindServer == 0) setLocal(true);
-    else if (kindServer == 1) setLocal(false);
+    if (kindServer == 0)
+        setLocal(true);
+    else if (kindServer == 1)
+        setLocal(false);
     else {
         rbLocal->setChecked(false);
         rbRemote->setChecked(false);
@@ -113,22 +118,24 @@ void TfrmDBRegF::okClicked() {
     if (rbRemote->isChecked() && emptyOrBlank(edServer->text()))
         return fail(edServer, QStringLiteral("Въведи име на сървъра за достъп да отдалечена база данни"));
     if (rbRemote->isChecked() && emptyOrBlank(cbProtocol->currentText()))
-        return fail(cbProtocol, QStringLiteral("Избери подходящ протокол за достъп до сървъра! Най добре е да "
-                                               "изберете TCP/IP"));
+        return fail(cbProtocol,
+                    QStringLiteral("Избери подходящ протокол за достъп до сървъра! Най добре е да "
+                                   "изберете TCP/IP"));
     if (emptyOrBlank(edDatabase->text()))
         return fail(edDatabase, QStringLiteral("Не сте въвели път до базата данни"));
     if (edLog && edLog->text().isEmpty())
         return fail(edLog, QStringLiteral("Не сте въвели път до Log файла за програмата"));
     if (edUser->text().isEmpty() || edPassword->text() == QLatin1String(" "))
-        return fail(edUser, QStringLiteral("Не сте въвели потребител и парола за достъп до базата данни! Този "
-                                           "потребител и парола трябва да са дефинирани предварително за "
-                                           "InterbaseServer "));
+        return fail(edUser,
+                    QStringLiteral("Не сте въвели потребител и парола за достъп до базата данни! Този "
+                                   "потребител и парола трябва да са дефинирани предварително за "
+                                   "InterbaseServer "));
     ShowWarning(QStringLiteral("Промените стават валидни след рестартиране на програмата"));
     accept();
 }
 
-void TfrmDBRegF::takeValues(QString& server, QString& path, int& kindServer, int& kindProtocol, QString& logFile,
-                            QString& user, QString& password) const {
+void TfrmDBRegF::takeValues(QString& server, QString& path, int& kindServer, int& kindProtocol,
+                            QString& logFile, QString& user, QString& password) const {
     if (rbLocal->isChecked()) {
         kindServer = 0;
         kindProtocol = -1;
@@ -142,7 +149,8 @@ void TfrmDBRegF::takeValues(QString& server, QString& path, int& kindServer, int
     }
     user = edUser->text();
     password = edPassword->text();
-    if (edLog) logFile = edLog->text();
+    if (edLog)
+        logFile = edLog->text();
 }
 
 void TfrmDBRegF::chooseDatabase() {
@@ -152,7 +160,8 @@ void TfrmDBRegF::chooseDatabase() {
     r.defaultSuffix = QStringLiteral("gdb");
     r.filter = QStringLiteral("Database File (*.gdb *.GDB *.fdb *.FDB);;All files (*)");
     const QString f = ui::UiService::instance().openFileName(r);
-    if (!f.isEmpty()) edDatabase->setText(f);
+    if (!f.isEmpty())
+        edDatabase->setText(f);
 }
 
 void TfrmDBRegF::chooseLog() {
@@ -162,14 +171,16 @@ void TfrmDBRegF::chooseLog() {
     r.defaultSuffix = QStringLiteral("gdb");
     r.filter = QStringLiteral("Log FileName (*.log *.LOG);;All files (*)");
     const QString f = ui::UiService::instance().openFileName(r);
-    if (!f.isEmpty()) edLog->setText(f);
+    if (!f.isEmpty())
+        edLog->setText(f);
 }
 
 bool ShowDBRegDialog(QString& server, QString& path, int& kindServer, int& kindProtocol, QString& logFile,
                      QString& user, QString& password) {
     TfrmDBRegF dlg(true);
     dlg.setValues(server, path, kindServer, kindProtocol, logFile, user, password);
-    if (ui::execDialog(dlg) != QDialog::Accepted) return false;
+    if (ui::execDialog(dlg) != QDialog::Accepted)
+        return false;
     dlg.takeValues(server, path, kindServer, kindProtocol, logFile, user, password);
     return true;
 }
@@ -178,7 +189,8 @@ bool ShowDBLicRegDialog(QString& server, QString& path, int& kindServer, int& ki
                         QString& password) {
     TfrmDBLicRegF dlg;
     dlg.setValues(server, path, kindServer, kindProtocol, QString(), user, password);
-    if (ui::execDialog(dlg) != QDialog::Accepted) return false;
+    if (ui::execDialog(dlg) != QDialog::Accepted)
+        return false;
     QString unusedLog;
     dlg.takeValues(server, path, kindServer, kindProtocol, unusedLog, user, password);
     return true;

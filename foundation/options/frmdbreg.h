@@ -11,7 +11,7 @@ class QLabel;
 
 class TfrmDBRegF : public QDialog {
     Q_OBJECT
-public:
+  public:
     // withLogFile: the main database's dialog also asks for the log file.
     explicit TfrmDBRegF(bool withLogFile = true, QWidget* parent = nullptr);
 
@@ -35,7 +35,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
-private:
+  private:
     void setLocal(bool local);
     void okClicked();
     void chooseDatabase();
@@ -45,7 +45,7 @@ private:
 
 class TfrmDBLicRegF : public TfrmDBRegF {
     Q_OBJECT
-public:
+  public:
     explicit TfrmDBLicRegF(QWidget* parent = nullptr) : TfrmDBRegF(false, parent) {}
 };
 

@@ -14,8 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/inifile.h"
+#include "foundation/data/datam.h"
 #include "foundation/widgets/registerpieces.h"
 #include "platform/ui/uiservice.h"
 
@@ -44,23 +44,30 @@ void storeOne(IniFile& ini, const QString& section, bool wanted, std::optional<F
 // The font dialog preset with the font of that kind (when there is one); OK makes it the program's.
 void chooseFont(QWidget* owner, std::optional<FontSettings>& font) {
     QFontDialog dlg(owner);
-    if (font) dlg.setCurrentFont(FontFromSettings(*font));
-    if (ui::execDialog(dlg) != QDialog::Accepted) return;
+    if (font)
+        dlg.setCurrentFont(FontFromSettings(*font));
+    if (ui::execDialog(dlg) != QDialog::Accepted)
+        return;
     font = FontSettingsFromFont(dlg.currentFont(), font);
 }
 }  // namespace
 
 QColor ColorFromTColor(int color) {
-    if (color < 0) return QColor();
+    if (color < 0)
+        return QColor();
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 
-int TColorFromColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+int TColorFromColor(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
 QFont FontFromSettings(const FontSettings& f) {
     QFont font(f.name);
-    if (f.size > 0) font.setPointSize(f.size);
-    else if (f.size < 0) font.setPixelSize(-f.size);
+    if (f.size > 0)
+        font.setPointSize(f.size);
+    else if (f.size < 0)
+        font.setPixelSize(-f.size);
     font.setBold((f.style & 1) != 0);
     font.setItalic((f.style & 2) != 0);
     font.setUnderline((f.style & 4) != 0);
@@ -126,11 +133,11 @@ TfrmMyColorF::TfrmMyColorF(QWidget* parent) : QDialog(parent) {
 
     auto* fonts = new QWidget(Pages);
     auto* fl = new QVBoxLayout(fonts);
-    chkEditorsFont = new QCheckBox(
-        QStringLiteral("Желая да избера мой шрифт за вътрешните редактори на продукта"), fonts);
+    chkEditorsFont =
+        new QCheckBox(QStringLiteral("Желая да избера мой шрифт за вътрешните редактори на продукта"), fonts);
     btnEditorsFont = new QPushButton(QStringLiteral("Шрифт"), fonts);
-    chkWinPrintFont = new QCheckBox(
-        QStringLiteral("Желая да избера мой шрифт за печат на документи под Windows"), fonts);
+    chkWinPrintFont =
+        new QCheckBox(QStringLiteral("Желая да избера мой шрифт за печат на документи под Windows"), fonts);
     btnWinPrintFont = new QPushButton(QStringLiteral("Шрифт"), fonts);
     auto* r1 = new QHBoxLayout;
     r1->addWidget(chkEditorsFont, 1);
@@ -145,9 +152,10 @@ TfrmMyColorF::TfrmMyColorF(QWidget* parent) : QDialog(parent) {
 
     auto* dates = new QWidget(Pages);
     auto* dl = new QVBoxLayout(dates);
-    auto* dateLabel = new QLabel(QStringLiteral("При изчисления свързани с брой дни между дати желая разликата "
-                                                "между две еднакви дати да е:"),
-                                 dates);
+    auto* dateLabel =
+        new QLabel(QStringLiteral("При изчисления свързани с брой дни между дати желая разликата "
+                                  "между две еднакви дати да е:"),
+                   dates);
     dateLabel->setWordWrap(true);
     cbDiffDays = new QComboBox(dates);
     cbDiffDays->addItems({QStringLiteral("0 дни"), QStringLiteral("1 ден")});
@@ -186,8 +194,12 @@ void TfrmMyColorF::paintSample() {
     }
 }
 
-void TfrmMyColorF::chooseEditorsFont() { chooseFont(this, Datam->settings.editorsFont); }
-void TfrmMyColorF::chooseWinPrintFont() { chooseFont(this, Datam->settings.winPrintFont); }
+void TfrmMyColorF::chooseEditorsFont() {
+    chooseFont(this, Datam->settings.editorsFont);
+}
+void TfrmMyColorF::chooseWinPrintFont() {
+    chooseFont(this, Datam->settings.winPrintFont);
+}
 
 TPersonalOptions TfrmMyColorF::chosenOptions() const {
     TPersonalOptions o;

@@ -40,7 +40,7 @@ bool StoreFontSections(bool editorsFontWanted, bool printFontWanted);
 
 class TfrmMyColorF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmMyColorF(QWidget* parent = nullptr);
 
     // The sample grid paints odd rows light grey while the first box is ticked.
@@ -62,7 +62,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnExit;
 
-private:
+  private:
     void okClicked();
 };
 

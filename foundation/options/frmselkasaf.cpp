@@ -9,8 +9,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/messages.h"
+#include "foundation/data/datam.h"
 #include "platform/fb/query.h"
 #include "platform/ui/uiservice.h"
 
@@ -53,7 +53,8 @@ void TAnsLookup::load(fb::Transaction& tr, const QString& sql) {
     }
     q.close();
     setCurrentIndex(-1);
-    if (auto* v = qobject_cast<QTreeView*>(view())) v->resizeColumnToContents(0);
+    if (auto* v = qobject_cast<QTreeView*>(view()))
+        v->resizeColumnToContents(0);
 }
 
 bool TAnsLookup::locateAns(const QString& text) {
@@ -75,12 +76,14 @@ void TAnsLookup::setKeyValue(int code) {
 }
 
 std::optional<int> TAnsLookup::keyValue() const {
-    if (currentIndex() < 0) return std::nullopt;
+    if (currentIndex() < 0)
+        return std::nullopt;
     return model()->index(currentIndex(), 0).data(kCodeRole).toInt();
 }
 
 QString TAnsLookup::ans() const {
-    if (currentIndex() < 0) return QString();
+    if (currentIndex() < 0)
+        return QString();
     return model()->index(currentIndex(), 1).data().toString();
 }
 
@@ -88,13 +91,15 @@ QString TAnsLookup::ans() const {
 
 bool SaveCashierSettings(const TCashierChoice& c) {
     if (c.kasaOption == 1 && c.kasaAns.trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("Изберете сметка каса, която желаете автоматично да бъде заредена при "
-                                   "осчетоводяване на касови операции"));
+        ShowWarning(
+            QStringLiteral("Изберете сметка каса, която желаете автоматично да бъде заредена при "
+                           "осчетоводяване на касови операции"));
         return false;
     }
     if (c.bankOption == 1 && c.bankAns.trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("Изберете разплащателна сметка, която желаете автоматично да бъде заредена при "
-                                   "осчетоводяване на безкасови операции"));
+        ShowWarning(
+            QStringLiteral("Изберете разплащателна сметка, която желаете автоматично да бъде заредена при "
+                           "осчетоводяване на безкасови операции"));
         return false;
     }
     IniSettings& s = Datam->settings;
@@ -102,11 +107,12 @@ bool SaveCashierSettings(const TCashierChoice& c) {
     s.selectedBankAcc = c.bankOption == 1 ? c.bankAns.trimmed() : QString();
     // The accounts stay in memory for this run even when the confirmation below is refused.
     if (c.noInvRentEnabled == 1 &&
-        !ConfirmDlg(QStringLiteral("Изборът на тази опция за отказ от издаване на фактури по ДДС сделки е "
-                                   "изключително критична и би следвало да я активирате само след консултация с "
-                                   "разработчика на продукта. Отговорността от самоволното активиране на тази "
-                                   "опция е изцяло на потребителя") +
-                    QStringLiteral("\r\n") + QStringLiteral("Потвърдете отново Вашия избор?")))
+        !ConfirmDlg(
+            QStringLiteral("Изборът на тази опция за отказ от издаване на фактури по ДДС сделки е "
+                           "изключително критична и би следвало да я активирате само след консултация с "
+                           "разработчика на продукта. Отговорността от самоволното активиране на тази "
+                           "опция е изцяло на потребителя") +
+            QStringLiteral("\r\n") + QStringLiteral("Потвърдете отново Вашия избор?")))
         return false;
     s.noInvRentEnabled = c.noInvRentEnabled;
     return Datam->WriteIniSettings();
@@ -122,10 +128,12 @@ QComboBox* optionList(QWidget* parent, const QStringList& items) {
 }
 }  // namespace
 
-TfrmSelKasaF::TfrmSelKasaF(QWidget* parent) : QDialog(parent), trRead_(Datam->db, fb::Isolation::ReadCommitted) {
+TfrmSelKasaF::TfrmSelKasaF(QWidget* parent)
+    : QDialog(parent), trRead_(Datam->db, fb::Isolation::ReadCommitted) {
     setWindowTitle(QStringLiteral("Допълнителни настройки за касиер"));
-    cbKasaOption = optionList(this, {QStringLiteral("НЕ желая определена касова сметка да бъде избрана предварително"),
-                                     QStringLiteral("Желая определена касова сметка да бъде избрана предварително")});
+    cbKasaOption =
+        optionList(this, {QStringLiteral("НЕ желая определена касова сметка да бъде избрана предварително"),
+                          QStringLiteral("Желая определена касова сметка да бъде избрана предварително")});
     pnlKasa = new QGroupBox(QStringLiteral("Избор на сметка каса"), this);
     lkKasa = new TAnsLookup(pnlKasa);
     (new QVBoxLayout(pnlKasa))->addWidget(lkKasa);
@@ -135,9 +143,10 @@ TfrmSelKasaF::TfrmSelKasaF(QWidget* parent) : QDialog(parent), trRead_(Datam->db
     pnlBank = new QGroupBox(QStringLiteral("Избор на раплащателна с-ка"), this);
     lkBank = new TAnsLookup(pnlBank);
     (new QVBoxLayout(pnlBank))->addWidget(lkBank);
-    auto* rentLabel = new QLabel(QStringLiteral("Желая при плащания по наемни отношения да мога когато пожелая да "
-                                                "отказвам създаването на фактура по платени суми"),
-                                 this);
+    auto* rentLabel =
+        new QLabel(QStringLiteral("Желая при плащания по наемни отношения да мога когато пожелая да "
+                                  "отказвам създаването на фактура по платени суми"),
+                   this);
     rentLabel->setWordWrap(true);
     cbNoInvRent = optionList(this, {QStringLiteral("НЕ"), QStringLiteral("ДА")});
     btnSave = new QPushButton(QStringLiteral("Запис"), this);
@@ -159,8 +168,10 @@ TfrmSelKasaF::TfrmSelKasaF(QWidget* parent) : QDialog(parent), trRead_(Datam->db
     buttons->addWidget(btnExit);
     main->addLayout(buttons);
 
-    connect(cbKasaOption, &QComboBox::currentIndexChanged, this, [this](int i) { pnlKasa->setVisible(i == 1); });
-    connect(cbBankOption, &QComboBox::currentIndexChanged, this, [this](int i) { pnlBank->setVisible(i == 1); });
+    connect(cbKasaOption, &QComboBox::currentIndexChanged, this,
+            [this](int i) { pnlKasa->setVisible(i == 1); });
+    connect(cbBankOption, &QComboBox::currentIndexChanged, this,
+            [this](int i) { pnlBank->setVisible(i == 1); });
     // The window stays open after a save; "Изход" closes it.
     connect(btnSave, &QPushButton::clicked, this, [this] { SaveCashierSettings(choice()); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -173,8 +184,10 @@ void TfrmSelKasaF::loadData() {
     lkBank->load(trRead_, QStringLiteral("Select * from ans where sins='5013' and har=1"));
     trRead_.commit();
     const IniSettings& s = Datam->settings;
-    if (!s.selectedKasaAcc.isEmpty()) lkKasa->locateAns(s.selectedKasaAcc);
-    if (!s.selectedBankAcc.isEmpty()) lkBank->locateAns(s.selectedBankAcc);
+    if (!s.selectedKasaAcc.isEmpty())
+        lkKasa->locateAns(s.selectedKasaAcc);
+    if (!s.selectedBankAcc.isEmpty())
+        lkBank->locateAns(s.selectedBankAcc);
     cbKasaOption->setCurrentIndex(s.selectedKasaAcc.isEmpty() ? 0 : 1);
     cbBankOption->setCurrentIndex(s.selectedBankAcc.isEmpty() ? 0 : 1);
     pnlKasa->setVisible(cbKasaOption->currentIndex() == 1);

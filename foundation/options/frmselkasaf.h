@@ -14,7 +14,7 @@ class QPushButton;
 // A drop-down list of accounts (NAME and ANS) keyed by CODE.
 class TAnsLookup : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit TAnsLookup(QWidget* parent = nullptr);
     // Lists the rows of a statement with CODE, ANS and NAME; nothing is chosen afterwards.
     void load(fb::Transaction& tr, const QString& sql);
@@ -29,8 +29,8 @@ public:
 };
 
 struct TCashierChoice {
-    int kasaOption = 0;       // 0 no preselected cash account, 1 the account below
-    QString kasaAns;          // ANS of the chosen cash account (empty: none chosen)
+    int kasaOption = 0;  // 0 no preselected cash account, 1 the account below
+    QString kasaAns;     // ANS of the chosen cash account (empty: none chosen)
     int bankOption = 0;
     QString bankAns;
     int noInvRentEnabled = 0;  // 0 "НЕ", 1 "ДА"
@@ -43,7 +43,7 @@ bool SaveCashierSettings(const TCashierChoice& choice);
 
 class TfrmSelKasaF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmSelKasaF(QWidget* parent = nullptr);
     // Reads the accounts and shows the stored choices.
     void loadData();
@@ -59,7 +59,7 @@ public:
     QPushButton* btnSave;
     QPushButton* btnExit;
 
-private:
+  private:
     fb::Transaction trRead_;
 };
 

@@ -33,7 +33,8 @@ TfrmMainf::TfrmMainf(QWidget* parent) : QMainWindow(parent) {
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = new QLabel(bar);
         StatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        if (widths[i]) StatusPanels[i]->setMinimumWidth(widths[i]);
+        if (widths[i])
+            StatusPanels[i]->setMinimumWidth(widths[i]);
         bar->addWidget(StatusPanels[i], widths[i] ? 0 : 1);
     }
     buildMenu();
@@ -43,7 +44,8 @@ TfrmMainf::TfrmMainf(QWidget* parent) : QMainWindow(parent) {
 
 TfrmMainf::~TfrmMainf() {
     // The main database closes with the main window.
-    if (Datam && Datam->db.isConnected()) Datam->CloseDatabase();
+    if (Datam && Datam->db.isConnected())
+        Datam->CloseDatabase();
 }
 
 void TfrmMainf::FormCreate() {
@@ -64,7 +66,8 @@ QAction* TfrmMainf::addItem(QMenu* menu, const char* code, const QString& captio
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(code));
     action->setEnabled(gate == Open);
-    if (handler) connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    if (handler)
+        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     items_.insert(action->objectName(), action);
     return action;
 }
@@ -78,7 +81,9 @@ QMenu* TfrmMainf::addSubmenu(QMenu* menu, const char* code, const QString& capti
     return sub;
 }
 
-QAction* TfrmMainf::menuItem(const QString& componentName) const { return items_.value(componentName); }
+QAction* TfrmMainf::menuItem(const QString& componentName) const {
+    return items_.value(componentName);
+}
 
 // The entry points are looked up when the item is chosen, so routines assigned after the
 // window was built are the ones called.
@@ -94,26 +99,33 @@ void TfrmMainf::buildMenu() {
     QMenu* sub = addSubmenu(m, "d", QStringLiteral("Сторниране на плащания по договорни отношения"), Gated);
     addItem(sub, "N39", QStringLiteral("Сторниране на Фактура"), Open, MODULE(ShowRentDocReversal));
     addItem(sub, "N41", QStringLiteral("Сторниране на ПКО"), Open, MODULE(ShowRentPkoReversal));
-    addItem(sub, "N68", QStringLiteral("Заверяване на фактура от месечни приключвания"), Open, RunRentInvProSearchItem);
-    addItem(m, "e", QStringLiteral("Плащания на финансово задължени лица"), Gated, MODULE(ShowTaxFreePayment));
+    addItem(sub, "N68", QStringLiteral("Заверяване на фактура от месечни приключвания"), Open,
+            RunRentInvProSearchItem);
+    addItem(m, "e", QStringLiteral("Плащания на финансово задължени лица"), Gated,
+            MODULE(ShowTaxFreePayment));
     addItem(m, "y1", QStringLiteral("Плащания на годишни такси по издадени документи [лицензии]"), Gated,
             RunLicPaymentItem);
-    sub = addSubmenu(m, "y2", QStringLiteral("Сторниране на  платени годишни такси по издадени документи"), Gated);
+    sub = addSubmenu(m, "y2", QStringLiteral("Сторниране на  платени годишни такси по издадени документи"),
+                     Gated);
     addItem(sub, "N29", QStringLiteral("Сторниране на фактура"), Open, RunLicInvoiceStornoItem);
     addItem(sub, "N33", QStringLiteral("Сторниране на ПКО"), Open, MODULE(ShowLicPkoAnnulment));
     addItem(m, "y3", QStringLiteral("Трансфер на данни от ПП\"Тирвала\""), Gated, RunLicTransferItem);
     addItem(m, "y4", QStringLiteral("Глоби и санкции [НП, глоби с фиш и др.]"), Gated, RunPenaltyItem);
     sub = addSubmenu(m, "y5", QStringLiteral("Сторниране на платени глоби [НП, глоби с фиш и др.]"), Gated);
-    addItem(sub, "N54", QStringLiteral("Сторниране на издадена фактура"), Open, MODULE(ShowPenaltyInvoiceStorno));
+    addItem(sub, "N54", QStringLiteral("Сторниране на издадена фактура"), Open,
+            MODULE(ShowPenaltyInvoiceStorno));
     addItem(sub, "N55", QStringLiteral("Сторниране на ПКО"), Open, MODULE(ShowPenaltyPkoAnnulment));
     addItem(m, "f", QStringLiteral("Дневно приключване"), Gated, MODULE(ShowDayEnd));
     addItem(m, "y6", QStringLiteral("Месечно приключване"), Gated, MODULE(ShowMonthEnd));
     addItem(m, "g", QStringLiteral("Годишно приключване"), Gated, RunYearEndItem);
     m->addSeparator();
-    addItem(m, "N19", QStringLiteral("Изход"), Open, [this] { close(); })->setShortcut(QKeySequence(Qt::Key_F4));
+    addItem(m, "N19", QStringLiteral("Изход"), Open, [this] {
+        close();
+    })->setShortcut(QKeySequence(Qt::Key_F4));
 
     m = topMenu(QStringLiteral("mnRegisters"), QStringLiteral("Регистри"));
-    addItem(m, "h", QStringLiteral("Регистър за наемни отношения и приравнени към тях"), Gated, MODULE(ShowRentModule));
+    addItem(m, "h", QStringLiteral("Регистър за наемни отношения и приравнени към тях"), Gated,
+            MODULE(ShowRentModule));
     addItem(m, "l", QStringLiteral("Регистър - задължени лица"), Gated, MODULE(ShowTaxFreeRegister));
 
     m = topMenu(QStringLiteral("mnReports"), QStringLiteral("Справки"));
@@ -129,7 +141,8 @@ void TfrmMainf::buildMenu() {
     addItem(m, "s", QStringLiteral("Информация за лице от регистрите"), Gated, MODULE(ShowPersonDocuments));
     sub = addSubmenu(m, "t", QStringLiteral("Регистър на издадени документи"), Gated);
     addItem(sub, "N69", QStringLiteral("Регистър на издадени документи"), Open, MODULE(ShowInvoiceRegister));
-    addItem(sub, "N71", QStringLiteral("Създаване на фактури по наемни отношения"), Open, RunRentInvoiceCreationItem);
+    addItem(sub, "N71", QStringLiteral("Създаване на фактури по наемни отношения"), Open,
+            RunRentInvoiceCreationItem);
     addItem(sub, "N72", QStringLiteral("Печат на фактури по наемни отношения"), Open, RunInvProRegisterItem);
     addItem(m, "u", QStringLiteral("Дневник на продажбите"), Gated, MODULE(ShowSalesJournal));
     sub = addSubmenu(m, "v", QStringLiteral("Други справки"), Gated);
@@ -158,7 +171,8 @@ void TfrmMainf::buildMenu() {
     addItem(sub, "N16", QStringLiteral("Настройка - \"Такса смет\""), Open, MODULE(ShowTrashSettings));
     addItem(sub, "N23", QStringLiteral("Настройка - Годишни такси по издадени документи [Лицензии]"), Open,
             RunLicSettingsItem);
-    addItem(sub, "N63", QStringLiteral("Общи изисквания за регистър - наеми"), Open, MODULE(ShowGeneralSettings));
+    addItem(sub, "N63", QStringLiteral("Общи изисквания за регистър - наеми"), Open,
+            MODULE(ShowGeneralSettings));
     addItem(sub, "N65", QStringLiteral("Пощенски кодове за населени места"), Open, MODULE(ShowSettlements));
     addItem(sub, "N74", QStringLiteral("Допълнителни настройки при касови и безкасови плащания"), Open,
             MODULE(ShowCashierSettings));
@@ -168,7 +182,8 @@ void TfrmMainf::buildMenu() {
     sub = addSubmenu(m, "k", QStringLiteral("Калкулатори"), Gated);
     addItem(sub, "N45", QStringLiteral("Обикновен"), Open, RunCalculatorItem);
     addItem(sub, "N46", QStringLiteral("Лихвен"), Open, MODULE(ShowInterestCalc));
-    addItem(sub, "N61", QStringLiteral("Лихвен с нарастваща главница"), Open, MODULE(ShowGrowingInterestCalc));
+    addItem(sub, "N61", QStringLiteral("Лихвен с нарастваща главница"), Open,
+            MODULE(ShowGrowingInterestCalc));
 
     m = topMenu(QStringLiteral("mnHelp"), QStringLiteral("Помощ"));
     addItem(m, "N2", QStringLiteral("Авторство"), Open, [] { ShowAbout(QString(), QString()); });
@@ -176,9 +191,12 @@ void TfrmMainf::buildMenu() {
 
 #undef MODULE
 
-QAction* TfrmMainf::addButton(const char* name, const QString& hint, int icon, std::function<void()> handler) {
-    if (!ToolBar1->actions().isEmpty()) ToolBar1->addSeparator();
-    QAction* action = ToolBar1->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), hint);
+QAction* TfrmMainf::addButton(const char* name, const QString& hint, int icon,
+                              std::function<void()> handler) {
+    if (!ToolBar1->actions().isEmpty())
+        ToolBar1->addSeparator();
+    QAction* action =
+        ToolBar1->addAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), hint);
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(hint);
     connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
@@ -192,24 +210,28 @@ void TfrmMainf::buildToolBar() {
     };
     ToolButton1 = addButton("ToolButton1", QString(), QStyle::SP_DialogCloseButton, [this] { close(); });
     ToolButton1->setToolTip(QString());
-    ToolButton3 = addButton("ToolButton3", QStringLiteral("Приходни операции"), QStyle::SP_FileIcon, same("a"));
-    ToolButton6 =
-        addButton("ToolButton6", QStringLiteral("Плащения по договорни отношения"), QStyle::SP_DialogApplyButton,
-                  same("c"));
-    ToolButton9 =
-        addButton("ToolButton9", QStringLiteral("Дефиниране на сметки"), QStyle::SP_FileDialogDetailedView, same("w"));
-    ToolButton10 = addButton("ToolButton10", QStringLiteral("Администратор - конфигуриране и сервиз на системата"),
-                             QStyle::SP_ComputerIcon, same("i"));
+    ToolButton3 =
+        addButton("ToolButton3", QStringLiteral("Приходни операции"), QStyle::SP_FileIcon, same("a"));
+    ToolButton6 = addButton("ToolButton6", QStringLiteral("Плащения по договорни отношения"),
+                            QStyle::SP_DialogApplyButton, same("c"));
+    ToolButton9 = addButton("ToolButton9", QStringLiteral("Дефиниране на сметки"),
+                            QStyle::SP_FileDialogDetailedView, same("w"));
+    ToolButton10 =
+        addButton("ToolButton10", QStringLiteral("Администратор - конфигуриране и сервиз на системата"),
+                  QStyle::SP_ComputerIcon, same("i"));
     for (QAction* b : {ToolButton3, ToolButton6, ToolButton9, ToolButton10}) b->setEnabled(false);
 }
 
 void TfrmMainf::ApplyMenuAccess() {
     // The top-level menus and the items directly under them; only ever enabling.
     for (QAction* top : MainMenu1->actions()) {
-        if (MenuAccessGrants(top->objectName(), CurUserMenuAccess)) top->setEnabled(true);
-        if (!top->menu()) continue;
+        if (MenuAccessGrants(top->objectName(), CurUserMenuAccess))
+            top->setEnabled(true);
+        if (!top->menu())
+            continue;
         for (QAction* item : top->menu()->actions())
-            if (MenuAccessGrants(item->objectName(), CurUserMenuAccess)) item->setEnabled(true);
+            if (MenuAccessGrants(item->objectName(), CurUserMenuAccess))
+                item->setEnabled(true);
     }
     ToolButton3->setEnabled(items_.value(QStringLiteral("a"))->isEnabled());
     ToolButton6->setEnabled(items_.value(QStringLiteral("c"))->isEnabled());
@@ -228,11 +250,15 @@ void TfrmMainf::showEvent(QShowEvent* event) {
 void TfrmMainf::FormShow() {
     ClearCurrentUser();
     // A cancelled login ends the program once the message loop takes the request.
-    if (!ShowLogin()) AppTerminate();
+    if (!ShowLogin())
+        AppTerminate();
     ApplyMenuAccess();
     StatusPanels[0]->setText(CurUserShortName);
-    StatusPanels[1]->setText(QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    if (Datam && Datam->db.isConnected()) LoadEmplRights(CurUserId);
-    else EmplRights = TEmplRights();
+    StatusPanels[1]->setText(QStringLiteral("Дата: ") +
+                             QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    if (Datam && Datam->db.isConnected())
+        LoadEmplRights(CurUserId);
+    else
+        EmplRights = TEmplRights();
     RemotePenaltyIniPath = sys::programFile(QStringLiteral("RemotePenalty.ini"));
 }

@@ -14,7 +14,7 @@ class QToolBar;
 
 class TfrmMainf : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TfrmMainf(QWidget* parent = nullptr);
     ~TfrmMainf() override;
 
@@ -37,10 +37,10 @@ public:
     void FormShow();
     bool firstShowDone() const { return shown_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     enum Gate { Open, Gated };
     void FormCreate();
     void buildMenu();

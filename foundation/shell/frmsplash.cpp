@@ -21,7 +21,8 @@ QString ProgramVersionText() {
 
 QString SystemVersionText() {
     QString kernel = QSysInfo::kernelType();
-    if (!kernel.isEmpty()) kernel[0] = kernel[0].toUpper();
+    if (!kernel.isEmpty())
+        kernel[0] = kernel[0].toUpper();
     return kernel + QLatin1Char(' ') + QSysInfo::kernelVersion();
 }
 
@@ -31,9 +32,9 @@ TfrmSplash::TfrmSplash(QWidget* parent, bool withOkButton) : QDialog(parent) {
     lbPicture = new QLabel(kAppTitle, this);
     lbPicture->setAlignment(Qt::AlignCenter);
     lbPicture->setMinimumSize(420, 140);
-    lbPicture->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1f4e79, stop:1 #5b9bd5);"
-        "color: white; font-size: 16pt; font-weight: bold; padding: 12px;"));
+    lbPicture->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1f4e79, stop:1 #5b9bd5);"
+                       "color: white; font-size: 16pt; font-weight: bold; padding: 12px;"));
     lbPicture->setWordWrap(true);
     lbVersion = new QLabel(ProgramVersionText(), this);
     lbSystem = new QLabel(SystemVersionText(), this);
@@ -59,6 +60,7 @@ void ShowAbout(const QString& text1, const QString& text2) {
     TfrmSplash about(nullptr, true);
     about.setObjectName(QStringLiteral("TfrmAbout"));
     about.setWindowTitle(QStringLiteral("Авторство"));
-    if (!text1.isEmpty() && !text2.isEmpty()) about.setWindowTitle(about.windowTitle() + QLatin1Char(' ') + text1);
+    if (!text1.isEmpty() && !text2.isEmpty())
+        about.setWindowTitle(about.windowTitle() + QLatin1Char(' ') + text1);
     ui::execDialog(about);
 }

@@ -13,7 +13,7 @@ QString SystemVersionText();
 
 class TfrmSplash : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmSplash(QWidget* parent = nullptr, bool withOkButton = false);
     QLabel* lbPicture;
     QLabel* lbVersion;

@@ -5,13 +5,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "foundation/data/datam.h"
-#include "foundation/shell/frmmainf.h"
-#include "foundation/data/globalrecords.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/messages.h"
-#include "foundation/shell/modules.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/globalrecords.h"
+#include "foundation/shell/frmmainf.h"
+#include "foundation/shell/modules.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -23,12 +23,14 @@ const QString kNoLicAccounts =
 // Connects the licences database when it is not connected; false when that failed
 // (the connection step has then told the user and asked the program to end).
 bool ensureLicDatabase() {
-    if (!Datam->IBDatabaselic.isConnected()) Datam->ConnectLicDatabase();
+    if (!Datam->IBDatabaselic.isConnected())
+        Datam->ConnectLicDatabase();
     return Datam->IBDatabaselic.isConnected();
 }
 
 void closeLicDatabase() {
-    if (!Datam->IBDatabaselic.isConnected()) return;
+    if (!Datam->IBDatabaselic.isConnected())
+        return;
     Datam->IBTransactionlic.commitIfActive();
     Datam->trLic_read.abandon();
     Datam->IBDatabaselic.close();
@@ -38,26 +40,30 @@ void closeLicDatabase() {
 
 void RunLicPaymentItem() {
     // A build without the module says so before the licences database is touched.
-    if (!modules::ShowLicPayment.installed()) return modules::ShowLicPayment();
+    if (!modules::ShowLicPayment.installed())
+        return modules::ShowLicPayment();
     Datam->LoadLicSettings();
     if (LicSettings.multiple_lic_acc == 0 && (LicSettings.AccByLic == 0 || LicSettings.AccByLix == 0)) {
         ShowWarning(kNoLicAccounts);
         return;
     }
-    if (!ensureLicDatabase()) return;
+    if (!ensureLicDatabase())
+        return;
     Datam->IBTransactionlic.commitIfActive();
     modules::ShowLicPayment();
 }
 
 void RunLicInvoiceStornoItem() {
-    if (!modules::ShowLicInvoiceStorno.installed()) return modules::ShowLicInvoiceStorno();
+    if (!modules::ShowLicInvoiceStorno.installed())
+        return modules::ShowLicInvoiceStorno();
     Datam->LoadLicSettings();
     // Here a per-kind set of accounts does not count.
     if (LicSettings.AccByLic == 0 || LicSettings.AccByLix == 0) {
         ShowWarning(kNoLicAccounts);
         return;
     }
-    if (!ensureLicDatabase()) return;
+    if (!ensureLicDatabase())
+        return;
     struct Closer {
         ~Closer() {
             try {
@@ -71,29 +77,36 @@ void RunLicInvoiceStornoItem() {
 
 void RunLicSettingsItem() {
     if (!CfgHasLic) {
-        AppMessageBox(QStringLiteral("Не са въведени настройки за тази функционалност на продукта! Първо уведомете "
-                                     "администратора на системата."));
+        AppMessageBox(
+            QStringLiteral("Не са въведени настройки за тази функционалност на продукта! Първо уведомете "
+                           "администратора на системата."));
         return;
     }
     Datam->LoadLicSettings();
-    if (LicSettings.multiple_lic_acc == 0) modules::ShowLicSettings();
-    else if (LicSettings.multiple_lic_acc > 0) modules::ShowLicSettingsByKind();
+    if (LicSettings.multiple_lic_acc == 0)
+        modules::ShowLicSettings();
+    else if (LicSettings.multiple_lic_acc > 0)
+        modules::ShowLicSettingsByKind();
 }
 
 void RunLicTransferItem() {
-    if (CfgHasLic) modules::ShowLicTransfer();
+    if (CfgHasLic)
+        modules::ShowLicTransfer();
 }
 
 void RunRentInvProSearchItem() {
-    if (InstitutionConfig.rIsDdsInMend != 0) modules::ShowRentInvProSearch();
-    else ShowWarning(QStringLiteral("Не сте направили настройка за този модел на работа с продукта"));
+    if (InstitutionConfig.rIsDdsInMend != 0)
+        modules::ShowRentInvProSearch();
+    else
+        ShowWarning(QStringLiteral("Не сте направили настройка за този модел на работа с продукта"));
 }
 
 void RunRentInvoiceCreationItem() {
     QString kinds, caption;
     QDate date;
     modules::AskRentInvoiceKinds(kinds, caption, date);
-    if (!kinds.isEmpty()) modules::ShowRentInvoiceCreation(kinds, caption, date);
+    if (!kinds.isEmpty())
+        modules::ShowRentInvoiceCreation(kinds, caption, date);
 }
 
 void RunInvProRegisterItem() {
@@ -101,24 +114,31 @@ void RunInvProRegisterItem() {
     QDate date;
     int year = 0, monthIndex = 1, mode = 2;
     modules::AskInvProKinds(kinds, caption, date, year, monthIndex, mode);
-    if (!kinds.isEmpty()) modules::ShowInvProRegister(kinds, caption, year, mode, monthIndex, date);
+    if (!kinds.isEmpty())
+        modules::ShowInvProRegister(kinds, caption, year, mode, monthIndex, date);
 }
 
 void LoadRemotePenaltySettings(const QString& path) {
     const IniFile ini(path);
     TRemotePenalty& r = Tremote_penalty;
-    auto text = [&](const char* key) { return ini.readString(QStringLiteral("RemoteDb"), QString::fromLatin1(key)); };
+    auto text = [&](const char* key) {
+        return ini.readString(QStringLiteral("RemoteDb"), QString::fromLatin1(key));
+    };
     r.Remote_fish_db = text("Remote_fish_db");
     r.Remote_zdp_db = text("Remote_zdp_db");
     r.Remote_nar_db = text("Remote_nar_db");
     r.Remote_sales_db = text("Remote_sales_db");
     r.Remote_main_db = text("Remote_main_db");
-    auto local = [&](const char* key) { return ini.readInteger(QStringLiteral("LocalPenalty"), QString::fromLatin1(key)); };
+    auto local = [&](const char* key) {
+        return ini.readInteger(QStringLiteral("LocalPenalty"), QString::fromLatin1(key));
+    };
     r.fish_id = local("fish_id");
     r.zdp_id = local("zdp_id");
     r.nar_id = local("nar_id");
     r.sales_id = local("sales_id");
-    auto remote = [&](const char* key) { return ini.readInteger(QStringLiteral("Rpenalty"), QString::fromLatin1(key)); };
+    auto remote = [&](const char* key) {
+        return ini.readInteger(QStringLiteral("Rpenalty"), QString::fromLatin1(key));
+    };
     r.rfish_id = remote("rfish_id");
     r.rfish_7_id = remote("rfish_7_id");
     r.rzdp_id = remote("rzdp_id");
@@ -139,7 +159,8 @@ void runRemotePenalty() {
     LoadRemotePenaltySettings(RemotePenaltyIniPath);
     int personId = 0, kindId = 0, localId = 0, baseIndex = 0;
     QString baseText;
-    if (!modules::PickRemotePenaltyPayer(personId, kindId, localId, baseText, baseIndex)) return;
+    if (!modules::PickRemotePenaltyPayer(personId, kindId, localId, baseText, baseIndex))
+        return;
     if (baseText.trimmed().isEmpty()) {
         ShowWarning(QStringLiteral("Неразпозната база данни за отдалечен досъп"));
         return;
@@ -147,24 +168,36 @@ void runRemotePenalty() {
     const TRemotePenalty& r = Tremote_penalty;
     int localPartId = 0, remotePartId = 0, account7Id = 0;
     switch (baseIndex) {
-    case 0: localPartId = r.fish_id, remotePartId = r.rfish_id, account7Id = r.rfish_7_id; break;
-    case 1: localPartId = r.zdp_id, remotePartId = r.rzdp_id, account7Id = r.rzdp_7_id; break;
-    case 2: localPartId = r.nar_id, remotePartId = r.rnar_id, account7Id = r.rnar_7_id; break;
-    case 3: localPartId = r.sales_id, remotePartId = r.rsales_id, account7Id = r.rSales_7_id; break;
-    default: break;
+        case 0:
+            localPartId = r.fish_id, remotePartId = r.rfish_id, account7Id = r.rfish_7_id;
+            break;
+        case 1:
+            localPartId = r.zdp_id, remotePartId = r.rzdp_id, account7Id = r.rzdp_7_id;
+            break;
+        case 2:
+            localPartId = r.nar_id, remotePartId = r.rnar_id, account7Id = r.rnar_7_id;
+            break;
+        case 3:
+            localPartId = r.sales_id, remotePartId = r.rsales_id, account7Id = r.rSales_7_id;
+            break;
+        default:
+            break;
     }
-    modules::ShowRemotePenaltyPayment(personId, kindId, localId, baseIndex, account7Id, remotePartId, localPartId,
-                                      baseText);
+    modules::ShowRemotePenaltyPayment(personId, kindId, localId, baseIndex, account7Id, remotePartId,
+                                      localPartId, baseText);
 }
 
 }  // namespace
 
 void RunPenaltyItem() {
-    if (Datam->settings.hasRemotePenalty == 1) return runRemotePenalty();
+    if (Datam->settings.hasRemotePenalty == 1)
+        return runRemotePenalty();
     const int model = Datam->settings.penaltyModel;
     int personId = 0, kindId = 0, localId = 0;
-    if (model == 0 && !modules::PickPenaltyPayer(personId, kindId, localId)) return;
-    if (model == 1 && !modules::PickPenaltyPayerModel1(personId, kindId, localId)) return;
+    if (model == 0 && !modules::PickPenaltyPayer(personId, kindId, localId))
+        return;
+    if (model == 1 && !modules::PickPenaltyPayerModel1(personId, kindId, localId))
+        return;
     if (personId < 1 || kindId < 20 || localId < 1) {
         AppMessageBox(QStringLiteral("nRemoteCust_Id:%1\r\nPenaltyKind_Id:%2\r\nnAccCust_Id:%3")
                           .arg(personId)
@@ -172,8 +205,10 @@ void RunPenaltyItem() {
                           .arg(localId));
         return;
     }
-    if (model == 1) modules::ShowPenaltyPaymentModel1(personId, kindId, localId);
-    else modules::ShowPenaltyPayment(personId, kindId, localId);
+    if (model == 1)
+        modules::ShowPenaltyPaymentModel1(personId, kindId, localId);
+    else
+        modules::ShowPenaltyPayment(personId, kindId, localId);
 }
 
 void RunYearEndItem() {
@@ -185,7 +220,8 @@ QString AdministrationProgramPath() {
     const QString folder = sys::programFolder();
     for (const QString& name : {QStringLiteral("Kelmit"), QStringLiteral("Kelmit.exe")}) {
         const QString path = sys::findFileNoCase(folder, name);
-        if (QFileInfo(path).isFile()) return path;
+        if (QFileInfo(path).isFile())
+            return path;
     }
     return QString();
 }
@@ -208,7 +244,8 @@ void RunAdministratorItem() {
 }
 
 void RunCalculatorItem() {
-    for (const char* name : {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
+    for (const char* name :
+         {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty()) {
             QProcess::startDetached(program, {});

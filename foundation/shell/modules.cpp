@@ -25,7 +25,8 @@ Routine ShowFixDtKtRent{"Анализ и автоматични корекции
 EntryPoint<void(QString&, QString&, QDate&)> AskRentInvoiceKinds{kRentInvoiceCreation};
 EntryPoint<void(const QString&, const QString&, const QDate&)> ShowRentInvoiceCreation{kRentInvoiceCreation};
 EntryPoint<void(QString&, QString&, QDate&, int&, int&, int&)> AskInvProKinds{kInvProPrint};
-EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> ShowInvProRegister{kInvProPrint};
+EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> ShowInvProRegister{
+    kInvProPrint};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

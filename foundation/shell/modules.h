@@ -20,7 +20,7 @@ class EntryPoint;
 
 template <class R, class... Args>
 class EntryPoint<R(Args...)> {
-public:
+  public:
     // The name is the module's name as the user knows it from the menu.
     explicit EntryPoint(const char* moduleName) : name_(moduleName) {}
     EntryPoint(const EntryPoint&) = delete;
@@ -38,12 +38,13 @@ public:
 
     // Without a routine: the information box, and the result of a cancelled window.
     R operator()(Args... args) const {
-        if (routine_) return routine_(std::forward<Args>(args)...);
+        if (routine_)
+            return routine_(std::forward<Args>(args)...);
         ShowModuleMissing(moduleName());
         return R();
     }
 
-private:
+  private:
     const char* name_;
     std::function<R(Args...)> routine_;
 };
@@ -60,7 +61,8 @@ extern Routine ShowRentInvProSearch;
 extern Routine ShowFixDtKtRent;
 // Out: kinds text, caption, invoice date; the kinds text stays empty on cancel.
 extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskRentInvoiceKinds;
-extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)> ShowRentInvoiceCreation;
+extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)>
+    ShowRentInvoiceCreation;
 // Out: kinds text, caption, date, year, month index (0 none, 1..12), register mode.
 extern EntryPoint<void(QString& kinds, QString& caption, QDate& date, int& year, int& monthIndex, int& mode)>
     AskInvProKinds;
@@ -90,8 +92,8 @@ extern EntryPoint<bool(int& personId, int& kindId, int& localPersonId, QString& 
     PickRemotePenaltyPayer;
 extern EntryPoint<void(int personId, int kindId, int localPersonId)> ShowPenaltyPayment;
 extern EntryPoint<void(int personId, int kindId, int localPersonId)> ShowPenaltyPaymentModel1;
-extern EntryPoint<void(int personId, int kindId, int localPersonId, int baseIndex, int account7Id, int remotePartId,
-                       int localPartId, const QString& baseText)>
+extern EntryPoint<void(int personId, int kindId, int localPersonId, int baseIndex, int account7Id,
+                       int remotePartId, int localPartId, const QString& baseText)>
     ShowRemotePenaltyPayment;
 extern Routine ShowPenaltyInvoiceStorno;
 extern Routine ShowPenaltyPkoAnnulment;

@@ -7,19 +7,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
-#include "foundation/data/employee.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/employee.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
 
 // Every letter typed is shown and taken in capitals.
 class UpperCaseValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         input = input.toUpper();

@@ -8,18 +8,18 @@ class QPushButton;
 
 class TPasswordDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TPasswordDlg(QWidget* parent = nullptr);
 
-    QLineEdit* edUser;      // "Потребител", taken in capitals as typed
-    QLineEdit* edPassword;  // "Парола", masked
-    QPushButton* btnOk;     // "Потвърди"
-    QPushButton* btnCancel; // "Отказ"
+    QLineEdit* edUser;       // "Потребител", taken in capitals as typed
+    QLineEdit* edPassword;   // "Парола", masked
+    QPushButton* btnOk;      // "Потвърди"
+    QPushButton* btnCancel;  // "Отказ"
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void confirm();
 };
 

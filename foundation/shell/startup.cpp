@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "foundation/base/application.h"
+#include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/frmmainf.h"
-#include "foundation/viewers/frmrecording.h"
 #include "foundation/shell/frmsplash.h"
-#include "foundation/base/messages.h"
+#include "foundation/viewers/frmrecording.h"
 #include "foundation/viewers/waitwindows.h"
 #include "platform/fb/database.h"
 #include "platform/sys/system.h"
@@ -21,11 +21,14 @@ std::vector<std::pair<void (*)(), void (*)()>>& longLived() {
 }
 }  // namespace
 
-void RegisterLongLivedWindow(void (*create)(), void (*destroy)()) { longLived().push_back({create, destroy}); }
+void RegisterLongLivedWindow(void (*create)(), void (*destroy)()) {
+    longLived().push_back({create, destroy});
+}
 
 void RegisterStartupWindows() {
     static bool registered = false;
-    if (registered) return;
+    if (registered)
+        return;
     registered = true;
     RegisterLongLivedWindow(CreateFGaugeEx, FreeFGaugeEx);
     RegisterLongLivedWindow(CreateFrmWaitF, FreeFrmWaitF);
@@ -67,7 +70,8 @@ int RunDeskProgram() {
         for (auto& w : longLived()) w.first();
         splash.reset();
         mainWindow->show();
-        if (!AppTerminated()) rc = QApplication::exec();
+        if (!AppTerminated())
+            rc = QApplication::exec();
         for (auto it = longLived().rbegin(); it != longLived().rend(); ++it) it->second();
     }
     splash.reset();

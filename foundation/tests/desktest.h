@@ -21,14 +21,15 @@ namespace desktest {
 inline bool waitUntil(const std::function<bool()>& condition, int ms = 5000) {
     QDeadlineTimer deadline(ms);
     while (!condition()) {
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired())
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }
 
 class DeskTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         desk = std::make_unique<testsupport::DeskFixture>();
         datam = &desk->datam();
@@ -44,13 +45,16 @@ protected:
     fb::Value scalar(const QString& sql) { return desk->scalar(sql); }
     // An account of office "00"; its code.
     int addAccount(const QString& sins, const QString& subAns, const QString& name, int har) {
-        exec(QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', :s, :sub, :a, :n, :h)"),
+        exec(QStringLiteral(
+                 "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', :s, :sub, :a, :n, :h)"),
              {{QStringLiteral("s"), sins},
               {QStringLiteral("sub"), subAns},
               {QStringLiteral("a"), sins + subAns},
               {QStringLiteral("n"), name},
               {QStringLiteral("h"), har}});
-        return desk->scalar(QStringLiteral("select CODE from Ans where ANS = :a"), {{QStringLiteral("a"), sins + subAns}})
+        return desk
+            ->scalar(QStringLiteral("select CODE from Ans where ANS = :a"),
+                     {{QStringLiteral("a"), sins + subAns}})
             .toInt();
     }
 

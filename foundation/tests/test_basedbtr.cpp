@@ -4,9 +4,9 @@
 
 #include "foundation/data/basedbtr.h"
 #include "foundation/tests/desktest.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
-#include "platform/fb/error.h"
 
 using desktest::waitUntil;
 
@@ -33,7 +33,7 @@ struct Received {
 };
 
 class RecordCountTest : public desktest::DeskTest {
-protected:
+  protected:
     void addRegions(int from, int count, fb::Transaction* tr = nullptr) {
         for (int i = from; i < from + count; ++i) {
             const QString sql = QStringLiteral("insert into EK_OBL (OLDREGIONCODE, NAME) values (:c, :n)");
@@ -98,8 +98,8 @@ TEST_F(RecordCountTest, WindowKeepsProcessingEventsWhileTheServerCounts) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(1);
-    const auto count = WaitForRecordCount(
-        worker, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b"));
+    const auto count =
+        WaitForRecordCount(worker, QStringLiteral("select count(*) from rdb$fields a, rdb$fields b"));
     timer.stop();
     EXPECT_EQ(count, fields * fields);
     EXPECT_GT(ticks, 0);

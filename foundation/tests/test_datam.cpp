@@ -66,8 +66,10 @@ TEST(DataModule, IsMonthOpenReadsMend) {
 
 TEST(DataModule, RightsOnKindsOfRentRelation) {
     DeskFixture desk;
-    desk.exec(QStringLiteral("insert into VIDNA (CODE, NAME, HASUSERRIGHTS, ENABLEDUSERS) values (1, 'А', 1, '3, 12')"));
-    desk.exec(QStringLiteral("insert into VIDNA (CODE, NAME, HASUSERRIGHTS, ENABLEDUSERS) values (2, 'Б', 0, '3')"));
+    desk.exec(QStringLiteral(
+        "insert into VIDNA (CODE, NAME, HASUSERRIGHTS, ENABLEDUSERS) values (1, 'А', 1, '3, 12')"));
+    desk.exec(QStringLiteral(
+        "insert into VIDNA (CODE, NAME, HASUSERRIGHTS, ENABLEDUSERS) values (2, 'Б', 0, '3')"));
     TDatam& d = desk.datam();
     EXPECT_TRUE(d.UserMayUseVidNa(1, 12));
     EXPECT_TRUE(d.UserMayUseVidNa(1, 3));
@@ -96,8 +98,9 @@ TEST(DataModule, AutomaticContractNumbers) {
         EXPECT_EQ(ComposeVidNaNumber(c.serial, c.from + 1, c.fill, c.width), c.expected);
 
     DeskFixture desk;
-    desk.exec(QStringLiteral("insert into VIDNA (CODE, NAME, USEAUTONUM, SERIALNUM, FROMNUM, BLANKZERO, LENGTHNUM) "
-                             "values (1, 'А', 1, 'A', 41, '0', 5)"));
+    desk.exec(
+        QStringLiteral("insert into VIDNA (CODE, NAME, USEAUTONUM, SERIALNUM, FROMNUM, BLANKZERO, LENGTHNUM) "
+                       "values (1, 'А', 1, 'A', 41, '0', 5)"));
     desk.exec(QStringLiteral("insert into VIDNA (CODE, NAME, USEAUTONUM) values (2, 'Б', 0)"));
     TDatam& d = desk.datam();
     d.trWrite.start();  // the caller's work is neither committed nor touched
@@ -118,7 +121,8 @@ TEST(DataModule, AutomaticContractNumbers) {
 
 TEST(DataModule, LicenceSettingsPerKind) {
     DeskFixture desk;
-    desk.exec(QStringLiteral("insert into CFGLICEX (ID, KINDDOC, ACCBYLIC, ACCBYLIX, LIXUSRPR) values (1, 4, 11, 12, 2.5)"));
+    desk.exec(QStringLiteral(
+        "insert into CFGLICEX (ID, KINDDOC, ACCBYLIC, ACCBYLIX, LIXUSRPR) values (1, 4, 11, 12, 2.5)"));
     TDatam& d = desk.datam();
     d.LoadLicSettingsForKind(4);
     EXPECT_EQ(LicSettings.KindDoc, 4);
@@ -187,10 +191,12 @@ TEST(Numbering, UsedUpInvoiceRangeGivesTheMessageAndAnEmptyNumber) {
     d.trWrite.rollback();
     ASSERT_EQ(rec->messages.size(), 2);
     EXPECT_EQ(rec->messages[0].caption, QStringLiteral("Внимание"));
-    EXPECT_EQ(rec->messages[0].text, QStringLiteral("Номера на фактурата не е валиден! Проверете в настройка обхвата на "
-                                                    "номера за фактури"));
-    EXPECT_EQ(rec->messages[1].text, QStringLiteral("Номера на протокола не е валиден! Проверете в настройка обхвата на "
-                                                    "номера за протоколи"));
+    EXPECT_EQ(rec->messages[0].text,
+              QStringLiteral("Номера на фактурата не е валиден! Проверете в настройка обхвата на "
+                             "номера за фактури"));
+    EXPECT_EQ(rec->messages[1].text,
+              QStringLiteral("Номера на протокола не е валиден! Проверете в настройка обхвата на "
+                             "номера за протоколи"));
 }
 
 // Two desks draw numbers at once: every number is handed out once; a desk that meets
@@ -213,7 +219,8 @@ TEST(Numbering, ConcurrentDesksNeverShareANumber) {
                 ++i;
             } catch (const fb::Error& e) {
                 tr.rollback();
-                if (!e.isUpdateConflict() && !e.isLockConflict()) throw;
+                if (!e.isUpdateConflict() && !e.isLockConflict())
+                    throw;
             }
         }
     };
@@ -244,9 +251,11 @@ TEST(GlobalRecords, PartidaDescriptionsDecode) {
 
 TEST(GlobalRecords, PersonIsLoadedOrLeftCleared) {
     DeskFixture desk;
-    desk.exec(QStringLiteral("insert into T_RVID (ID, F_INI, NAME) values (2, 'ООД', 'Дружество с ограничена отговорност')"));
-    desk.exec(QStringLiteral("insert into CUSTOMERS (CUST_ID, ONR, EGN, BULSTAT, NAME, RVID, ADDR) "
-                             "values (7, '00', null, '121212121', 'Тест ООД', 2, 'ул. Втора 2')"));
+    desk.exec(QStringLiteral(
+        "insert into T_RVID (ID, F_INI, NAME) values (2, 'ООД', 'Дружество с ограничена отговорност')"));
+    desk.exec(
+        QStringLiteral("insert into CUSTOMERS (CUST_ID, ONR, EGN, BULSTAT, NAME, RVID, ADDR) "
+                       "values (7, '00', null, '121212121', 'Тест ООД', 2, 'ул. Втора 2')"));
     TCust.Receiver[2] = QStringLiteral("получател");
     LoadCustById(7);
     EXPECT_EQ(TCust.Rcust_Id, 7);

@@ -28,17 +28,55 @@ TEST(DbRegDialog, ChecksInTheirOrder) {
         "Не сте въвели потребител и парола за достъп до базата данни! Този потребител и парола трябва да са "
         "дефинирани предварително за InterbaseServer ");
     const Fill cases[] = {
-        {true, QStringLiteral(" "), 0, QStringLiteral("/d.fdb"), QStringLiteral("l"), QStringLiteral("u"), {},
+        {true,
+         QStringLiteral(" "),
+         0,
+         QStringLiteral("/d.fdb"),
+         QStringLiteral("l"),
+         QStringLiteral("u"),
+         {},
          QStringLiteral("Въведи име на сървъра за достъп да отдалечена база данни")},
-        {true, QStringLiteral("srv"), -1, QStringLiteral("/d.fdb"), QStringLiteral("l"), QStringLiteral("u"), {},
+        {true,
+         QStringLiteral("srv"),
+         -1,
+         QStringLiteral("/d.fdb"),
+         QStringLiteral("l"),
+         QStringLiteral("u"),
+         {},
          QStringLiteral("Избери подходящ протокол за достъп до сървъра! Най добре е да изберете TCP/IP")},
-        {false, {}, 0, QStringLiteral(" "), QStringLiteral("l"), QStringLiteral("u"), {},
+        {false,
+         {},
+         0,
+         QStringLiteral(" "),
+         QStringLiteral("l"),
+         QStringLiteral("u"),
+         {},
          QStringLiteral("Не сте въвели път до базата данни")},
-        {false, {}, 0, QStringLiteral("/d.fdb"), {}, QStringLiteral("u"), {},
+        {false,
+         {},
+         0,
+         QStringLiteral("/d.fdb"),
+         {},
+         QStringLiteral("u"),
+         {},
          QStringLiteral("Не сте въвели път до Log файла за програмата")},
         {false, {}, 0, QStringLiteral("/d.fdb"), QStringLiteral("l"), {}, {}, noUser},
-        {false, {}, 0, QStringLiteral("/d.fdb"), QStringLiteral("l"), QStringLiteral("u"), QStringLiteral(" "), noUser},
-        {false, {}, 0, QStringLiteral("/d.fdb"), QStringLiteral("l"), QStringLiteral("u"), {}, {}},  // empty password passes
+        {false,
+         {},
+         0,
+         QStringLiteral("/d.fdb"),
+         QStringLiteral("l"),
+         QStringLiteral("u"),
+         QStringLiteral(" "),
+         noUser},
+        {false,
+         {},
+         0,
+         QStringLiteral("/d.fdb"),
+         QStringLiteral("l"),
+         QStringLiteral("u"),
+         {},
+         {}},  // empty password passes
     };
     for (const Fill& c : cases) {
         ui::ScopedRecordingUi rec;
@@ -55,7 +93,8 @@ TEST(DbRegDialog, ChecksInTheirOrder) {
         dlg.btnOk->click();
         ASSERT_EQ(rec->messages.size(), 1) << c.expectedMessage.toStdString();
         if (c.expectedMessage.isEmpty()) {
-            EXPECT_EQ(rec->messages[0].text, QStringLiteral("Промените стават валидни след рестартиране на програмата"));
+            EXPECT_EQ(rec->messages[0].text,
+                      QStringLiteral("Промените стават валидни след рестартиране на програмата"));
             EXPECT_EQ(rec->messages[0].caption, QStringLiteral("Внимание"));
             EXPECT_EQ(dlg.result(), QDialog::Accepted);
         } else {
@@ -68,8 +107,8 @@ TEST(DbRegDialog, ChecksInTheirOrder) {
 
 TEST(DbRegDialog, LocalAndRemoteResults) {
     TfrmDBRegF dlg;
-    dlg.setValues(QStringLiteral("old"), QStringLiteral("/a.fdb"), 1, 2, QStringLiteral("a.log"), QStringLiteral("U"),
-                  QStringLiteral("P"));
+    dlg.setValues(QStringLiteral("old"), QStringLiteral("/a.fdb"), 1, 2, QStringLiteral("a.log"),
+                  QStringLiteral("U"), QStringLiteral("P"));
     EXPECT_TRUE(dlg.rbRemote->isChecked());
     EXPECT_EQ(dlg.cbProtocol->currentIndex(), 2);
     EXPECT_EQ(dlg.edDatabase->toolTip(), QStringLiteral("/a.fdb"));
@@ -97,8 +136,8 @@ TEST(DbRegDialog, LocalAndRemoteResults) {
 
 TEST(DbRegDialog, UnknownServerKindChangesOnlyUserPasswordAndLog) {
     TfrmDBRegF dlg;
-    dlg.setValues(QStringLiteral("srv"), QStringLiteral("/a.fdb"), 2, 0, QStringLiteral("a.log"), QStringLiteral("U"),
-                  QStringLiteral("P"));
+    dlg.setValues(QStringLiteral("srv"), QStringLiteral("/a.fdb"), 2, 0, QStringLiteral("a.log"),
+                  QStringLiteral("U"), QStringLiteral("P"));
     EXPECT_FALSE(dlg.rbLocal->isChecked());
     EXPECT_FALSE(dlg.rbRemote->isChecked());
     dlg.edDatabase->setText(QStringLiteral("/other.fdb"));

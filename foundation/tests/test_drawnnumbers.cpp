@@ -5,8 +5,8 @@
 
 #include "foundation/base/application.h"
 #include "foundation/data/datam.h"
-#include "foundation/shell/frmmainf.h"
 #include "foundation/data/numbering.h"
+#include "foundation/shell/frmmainf.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -21,7 +21,7 @@ using testsupport::DeskFixture;
 
 // A desk whose data module the test starts and ends itself, as a restart of the program does.
 class Restartable {
-public:
+  public:
     Restartable() : desk_(noModule()) {}
     TDatam& start() {
         sys::setProgramFolder(desk_.folder);
@@ -32,7 +32,7 @@ public:
     void end() { datam_.reset(); }
     DeskFixture& desk() { return desk_; }
 
-private:
+  private:
     static DeskFixture::Options noModule() {
         DeskFixture::Options o;
         o.connect = false;

@@ -4,26 +4,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTest>
 #include <QToolBar>
 
 #include "foundation/base/application.h"
+#include "foundation/base/inifile.h"
+#include "foundation/base/messages.h"
+#include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
-#include "foundation/shell/frmmainf.h"
 #include "foundation/data/globalrecords.h"
-#include "foundation/base/inifile.h"
+#include "foundation/shell/frmmainf.h"
 #include "foundation/shell/mainmenu.h"
-#include "foundation/base/messages.h"
 #include "foundation/shell/modules.h"
 #include "foundation/shell/passworddlg.h"
-#include "foundation/base/ulog.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -33,7 +33,9 @@
 
 namespace {
 
-std::string u8(const QString& s) { return s.toStdString(); }
+std::string u8(const QString& s) {
+    return s.toStdString();
+}
 
 QString missing(const QString& module) {
     return QStringLiteral("Модулът „%1“ не е наличен в тази версия на програмата.").arg(module);
@@ -42,35 +44,36 @@ QString missing(const QString& module) {
 // Puts a routine into an entry point for the life of the object.
 template <class EP>
 class Fake {
-public:
+  public:
     template <class F>
     Fake(EP& ep, F f) : ep_(ep) {
         ep_ = std::move(f);
     }
     ~Fake() { ep_.reset(); }
 
-private:
+  private:
     EP& ep_;
 };
 template <class EP, class F>
 Fake(EP&, F) -> Fake<EP>;
 
 // The gated items, by menu, and the items enabled whatever the access text says.
-const QStringList kGated = {QStringLiteral("a"),  QStringLiteral("N9"), QStringLiteral("b"),  QStringLiteral("c"),
-                            QStringLiteral("d"),  QStringLiteral("e"),  QStringLiteral("y1"), QStringLiteral("y2"),
-                            QStringLiteral("y3"), QStringLiteral("y4"), QStringLiteral("y5"), QStringLiteral("f"),
-                            QStringLiteral("y6"), QStringLiteral("g"),  QStringLiteral("h"),  QStringLiteral("l"),
-                            QStringLiteral("m"),  QStringLiteral("n"),  QStringLiteral("o"),  QStringLiteral("p"),
-                            QStringLiteral("q"),  QStringLiteral("r"),  QStringLiteral("s"),  QStringLiteral("t"),
-                            QStringLiteral("u"),  QStringLiteral("v"),  QStringLiteral("w"),  QStringLiteral("x"),
-                            QStringLiteral("y7"), QStringLiteral("i"),  QStringLiteral("y"),  QStringLiteral("z"),
-                            QStringLiteral("k")};
+const QStringList kGated = {
+    QStringLiteral("a"),  QStringLiteral("N9"), QStringLiteral("b"),  QStringLiteral("c"),
+    QStringLiteral("d"),  QStringLiteral("e"),  QStringLiteral("y1"), QStringLiteral("y2"),
+    QStringLiteral("y3"), QStringLiteral("y4"), QStringLiteral("y5"), QStringLiteral("f"),
+    QStringLiteral("y6"), QStringLiteral("g"),  QStringLiteral("h"),  QStringLiteral("l"),
+    QStringLiteral("m"),  QStringLiteral("n"),  QStringLiteral("o"),  QStringLiteral("p"),
+    QStringLiteral("q"),  QStringLiteral("r"),  QStringLiteral("s"),  QStringLiteral("t"),
+    QStringLiteral("u"),  QStringLiteral("v"),  QStringLiteral("w"),  QStringLiteral("x"),
+    QStringLiteral("y7"), QStringLiteral("i"),  QStringLiteral("y"),  QStringLiteral("z"),
+    QStringLiteral("k")};
 const QString kEveryCode = kGated.join(QString());
 
 // A program folder with its settings, a database with a configuration row, the data
 // module and a recording user interface.
 class DeskTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetAppTerminated();
         folder = testsupport::scratchDir() + QStringLiteral("/menu-") +
@@ -85,7 +88,9 @@ protected:
             db.open(testsupport::connectParams(dbPath));
             fb::Transaction tr(db);
             tr.start();
-            fb::Query(tr, QStringLiteral("insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values (:i, 2026, 20, 1)"))
+            fb::Query(tr,
+                      QStringLiteral(
+                          "insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values (:i, 2026, 20, 1)"))
                 .bind(QStringLiteral("i"), QStringLiteral("Община Тест"))
                 .exec();
             tr.commit();
@@ -119,11 +124,12 @@ protected:
         q.exec();
         tr.commit();
     }
-    void addEmployee(int id, const QString& shortName, const QString& password, const QString& name, int accessLv,
-                     const QString& menuAccess, int canDelete = 0, int canModify = 0, int canRestore = 0,
-                     int canDoDtDoc = 0) {
-        sql(QStringLiteral("insert into Empl (Id, ShortUName, Passw, Name, AccessLv, MenuAccess, CanDelete, "
-                           "CanModify, CanRestore, CanDoDtDoc) values (:id, :s, :p, :n, :lv, :m, :d, :mo, :r, :dt)"),
+    void addEmployee(int id, const QString& shortName, const QString& password, const QString& name,
+                     int accessLv, const QString& menuAccess, int canDelete = 0, int canModify = 0,
+                     int canRestore = 0, int canDoDtDoc = 0) {
+        sql(QStringLiteral(
+                "insert into Empl (Id, ShortUName, Passw, Name, AccessLv, MenuAccess, CanDelete, "
+                "CanModify, CanRestore, CanDoDtDoc) values (:id, :s, :p, :n, :lv, :m, :d, :mo, :r, :dt)"),
             {{QStringLiteral("id"), id},
              {QStringLiteral("s"), shortName},
              {QStringLiteral("p"), password},
@@ -137,7 +143,9 @@ protected:
     }
     void setLicSettings(int accByLic, int accByLix, int multiple) {
         sql(QStringLiteral("update cfgLic set AccByLic = :a, AccByLix = :x, multiple_lic_acc = :m"),
-            {{QStringLiteral("a"), accByLic}, {QStringLiteral("x"), accByLix}, {QStringLiteral("m"), multiple}});
+            {{QStringLiteral("a"), accByLic},
+             {QStringLiteral("x"), accByLix},
+             {QStringLiteral("m"), multiple}});
     }
     // The licences database that "Vorlesk.ini" names.
     void writeLicSettings() {
@@ -253,12 +261,12 @@ TEST_F(DeskTest, OnlyTheExactStoredTextsLogIn) {
         const char* password;
         int id;  // 0: refused
     } cases[] = {
-        {"ivan", "Tajna1", 1},           // the field makes the name capitals
-        {"мария", "Пар0ла", 3},          // Cyrillic too
-        {"IVAN", "tajna1", 0},           // the password keeps its case
-        {"IVAN", "Tajna", 0},            // no prefix match
-        {"petar", "x1", 0},              // a stored small-letter name can never match
-        {"IVAN", "' or '1'='1", 0},      // texts are never part of the statement
+        {"ivan", "Tajna1", 1},       // the field makes the name capitals
+        {"мария", "Пар0ла", 3},      // Cyrillic too
+        {"IVAN", "tajna1", 0},       // the password keeps its case
+        {"IVAN", "Tajna", 0},        // no prefix match
+        {"petar", "x1", 0},          // a stored small-letter name can never match
+        {"IVAN", "' or '1'='1", 0},  // texts are never part of the statement
         {"IVAN' --", "", 0},
         {"", "", 0},
         {"IVAN", "Tajna1Tajna1Tajna1Tajna1Tajna1", 0},  // longer than the column holds
@@ -275,7 +283,8 @@ TEST_F(DeskTest, OnlyTheExactStoredTextsLogIn) {
         });
         EXPECT_EQ(ShowLogin(), c.id != 0);
         EXPECT_EQ(CurUserId, c.id);
-        EXPECT_EQ(rec->texts(), c.id ? QStringList() : QStringList{QStringLiteral("Невалидна парола за достъп")});
+        EXPECT_EQ(rec->texts(),
+                  c.id ? QStringList() : QStringList{QStringLiteral("Невалидна парола за достъп")});
     }
 }
 
@@ -307,8 +316,9 @@ TEST_F(DeskTest, CancelAndEscapeLeaveNobodyLoggedIn) {
 
 TEST(MenuAccess, TheMenuHasEveryItemInItsPlace) {
     TfrmMainf w;
-    const QStringList menus = {QStringLiteral("Операции"), QStringLiteral("Регистри"), QStringLiteral("Справки"),
-                               QStringLiteral("Счетоводни"), QStringLiteral("Системни"), QStringLiteral("Помощ")};
+    const QStringList menus = {QStringLiteral("Операции"), QStringLiteral("Регистри"),
+                               QStringLiteral("Справки"),  QStringLiteral("Счетоводни"),
+                               QStringLiteral("Системни"), QStringLiteral("Помощ")};
     const QStringList codes[] = {
         {"a", "N9", "b", "c", "d", "e", "y1", "y2", "y3", "y4", "y5", "f", "y6", "g", "N19"},
         {"h", "l"},
@@ -323,13 +333,17 @@ TEST(MenuAccess, TheMenuHasEveryItemInItsPlace) {
         EXPECT_EQ(tops[i]->text(), menus[i]);
         QStringList names;
         for (QAction* a : tops[i]->menu()->actions())
-            if (!a->isSeparator()) names << a->objectName();
+            if (!a->isSeparator())
+                names << a->objectName();
         EXPECT_EQ(names, codes[i]) << u8(menus[i]);
     }
     const QPair<const char*, QStringList> submenus[] = {
-        {"d", {"N39", "N41", "N68"}},  {"y2", {"N29", "N33"}},
-        {"y5", {"N54", "N55"}},        {"r", {"N25", "N26", "N58"}},
-        {"t", {"N69", "N71", "N72"}},  {"v", {"N14", "N11", "N24", "N36", "N60", "N53"}},
+        {"d", {"N39", "N41", "N68"}},
+        {"y2", {"N29", "N33"}},
+        {"y5", {"N54", "N55"}},
+        {"r", {"N25", "N26", "N58"}},
+        {"t", {"N69", "N71", "N72"}},
+        {"v", {"N14", "N11", "N24", "N36", "N60", "N53"}},
         {"k", {"N45", "N46", "N61"}},
         {"y", {"N47", "N48", "N51", "N50", "N8", "N16", "N23", "N63", "N65", "N74", "N76"}},
     };
@@ -342,14 +356,17 @@ TEST(MenuAccess, TheMenuHasEveryItemInItsPlace) {
         for (QAction* a : item->menu()->actions()) EXPECT_TRUE(a->isEnabled()) << u8(a->objectName());
     }
     EXPECT_EQ(w.menuItem(QStringLiteral("N19"))->shortcut(), QKeySequence(Qt::Key_F4));
-    EXPECT_EQ(u8(w.menuItem(QStringLiteral("c"))->text()), "Плащания по договорни отношения  и тротоарни права");
+    EXPECT_EQ(u8(w.menuItem(QStringLiteral("c"))->text()),
+              "Плащания по договорни отношения  и тротоарни права");
     EXPECT_EQ(u8(w.menuItem(QStringLiteral("y3"))->text()), "Трансфер на данни от ПП\"Тирвала\"");
     EXPECT_EQ(u8(w.menuItem(QStringLiteral("N50"))->text()), "Регистър на лицата ");
 
     QStringList buttons;
     for (QAction* a : w.ToolBar1->actions())
-        if (!a->isSeparator()) buttons << a->objectName();
-    EXPECT_EQ(buttons, (QStringList{"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9", "ToolButton10"}));
+        if (!a->isSeparator())
+            buttons << a->objectName();
+    EXPECT_EQ(buttons,
+              (QStringList{"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9", "ToolButton10"}));
     EXPECT_EQ(u8(w.ToolButton10->toolTip()), "Администратор - конфигуриране и сервиз на системата");
     EXPECT_EQ(u8(w.ToolButton6->toolTip()), "Плащения по договорни отношения");
 }
@@ -360,18 +377,18 @@ TEST(MenuAccess, ItemsAreEnabledExactlyByTheSubstringRule) {
         QStringList enabled;  // of the gated items
     } cases[] = {
         {"", {}},
-        {"y3", {"y3", "y"}},       // y3 also opens its heading's neighbour y, but not y1
+        {"y3", {"y3", "y"}},  // y3 also opens its heading's neighbour y, but not y1
         {"y1", {"y1", "y"}},
-        {"Y1", {}},                // case-sensitive
+        {"Y1", {}},  // case-sensitive
         {"bmy1y3", {"b", "m", "y1", "y3", "y"}},
-        {"N99", {"N9"}},           // a plain substring test
-        {"N19", {}},               // holds "N1", "9", but no gated name
+        {"N99", {"N9"}},  // a plain substring test
+        {"N19", {}},      // holds "N1", "9", but no gated name
         {"i", {"i"}},
         {"acw", {"a", "c", "w"}},
         {"y7", {"y7", "y"}},
         {"d", {"d"}},
-        {"abcdefghiklmnopqrstuvwxz", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "k", "l", "m", "n",
-                                      "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "z"}},
+        {"abcdefghiklmnopqrstuvwxz", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "k", "l", "m",
+                                      "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.access);
@@ -379,7 +396,8 @@ TEST(MenuAccess, ItemsAreEnabledExactlyByTheSubstringRule) {
         for (const QString& code : kGated) EXPECT_FALSE(w.menuItem(code)->isEnabled()) << u8(code);
         CurUserMenuAccess = QString::fromLatin1(c.access);
         w.ApplyMenuAccess();
-        for (const QString& code : kGated) EXPECT_EQ(w.menuItem(code)->isEnabled(), c.enabled.contains(code)) << u8(code);
+        for (const QString& code : kGated)
+            EXPECT_EQ(w.menuItem(code)->isEnabled(), c.enabled.contains(code)) << u8(code);
         for (const char* code : {"N19", "N38", "N2", "N39", "N29", "N54", "N25", "N69", "N14", "N47", "N45"})
             EXPECT_TRUE(w.menuItem(QString::fromLatin1(code))->isEnabled()) << code;
         // The toolbar follows its items; the exit button is always there.
@@ -542,16 +560,15 @@ TEST_F(DeskTest, LicenceItemsFollowTheLicenceSettings) {
     EXPECT_TRUE(rec->messages.isEmpty());
     RunLicSettingsItem();
     ASSERT_EQ(rec->messages.size(), 1);
-    EXPECT_EQ(u8(rec->messages[0].text), "Не са въведени настройки за тази функционалност на продукта! Първо "
-                                         "уведомете администратора на системата.");
+    EXPECT_EQ(u8(rec->messages[0].text),
+              "Не са въведени настройки за тази функционалност на продукта! Първо "
+              "уведомете администратора на системата.");
     EXPECT_EQ(rec->messages[0].caption, kAppTitle);
 
     CfgHasLic = true;
     RunLicTransferItem();
     EXPECT_EQ(transfer, 1);
-    const struct {
-        int multiple, single, byKind;
-    } settings[] = {{0, 1, 0}, {3, 0, 1}, {-1, 0, 0}};
+    const struct { int multiple, single, byKind; } settings[] = {{0, 1, 0}, {3, 0, 1}, {-1, 0, 0}};
     for (const auto& s : settings) {
         single = byKind = 0;
         setLicSettings(0, 0, s.multiple);
@@ -563,11 +580,14 @@ TEST_F(DeskTest, LicenceItemsFollowTheLicenceSettings) {
 }
 
 TEST_F(DeskTest, LicencePaymentAndReversalNeedTheirAccounts) {
-    const QString noAccounts = QStringLiteral("Не сте указали счетоводни сметки за отчитане на приходи от годишни такси!");
+    const QString noAccounts =
+        QStringLiteral("Не сте указали счетоводни сметки за отчитане на приходи от годишни такси!");
     // Without the payment module nothing touches the licences database (there is no Vorlesk.ini here).
     setLicSettings(0, 0, 1);
     RunLicPaymentItem();
-    EXPECT_EQ(rec->texts(), QStringList{missing(QStringLiteral("Плащания на годишни такси по издадени документи [лицензии]"))});
+    EXPECT_EQ(
+        rec->texts(),
+        QStringList{missing(QStringLiteral("Плащания на годишни такси по издадени документи [лицензии]"))});
     EXPECT_TRUE(rec->shownDialogs.isEmpty());
     EXPECT_FALSE(Datam->IBDatabaselic.isConnected());
 
@@ -613,7 +633,8 @@ TEST_F(DeskTest, MonthlyRentInvoiceItems) {
     Fake f0(modules::ShowRentInvProSearch, [&] { ++certify; });
     InstitutionConfig.rIsDdsInMend = 0;
     RunRentInvProSearchItem();
-    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Не сте направили настройка за този модел на работа с продукта")});
+    EXPECT_EQ(rec->texts(),
+              QStringList{QStringLiteral("Не сте направили настройка за този модел на работа с продукта")});
     InstitutionConfig.rIsDdsInMend = 1;
     RunRentInvProSearchItem();
     EXPECT_EQ(certify, 1);
@@ -626,9 +647,10 @@ TEST_F(DeskTest, MonthlyRentInvoiceItems) {
         caption = QStringLiteral("Наеми");
         date = QDate(2026, 3, 31);
     });
-    Fake f2(modules::ShowRentInvoiceCreation, [&](const QString& kinds, const QString& caption, const QDate& date) {
-        created << kinds + QLatin1Char('|') + caption + QLatin1Char('|') + date.toString(Qt::ISODate);
-    });
+    Fake f2(modules::ShowRentInvoiceCreation,
+            [&](const QString& kinds, const QString& caption, const QDate& date) {
+                created << kinds + QLatin1Char('|') + caption + QLatin1Char('|') + date.toString(Qt::ISODate);
+            });
     Fake f3(modules::AskInvProKinds,
             [&](QString& kinds, QString& caption, QDate& date, int& year, int& month, int& mode) {
                 kinds = answerKinds;
@@ -638,15 +660,15 @@ TEST_F(DeskTest, MonthlyRentInvoiceItems) {
                 month = 3;
                 mode = 2;
             });
-    Fake f4(modules::ShowInvProRegister,
-            [&](const QString& kinds, const QString& caption, int year, int mode, int month, const QDate& date) {
-                registers << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                 .arg(kinds, caption)
-                                 .arg(year)
-                                 .arg(mode)
-                                 .arg(month)
-                                 .arg(date.toString(Qt::ISODate));
-            });
+    Fake f4(modules::ShowInvProRegister, [&](const QString& kinds, const QString& caption, int year, int mode,
+                                             int month, const QDate& date) {
+        registers << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                         .arg(kinds, caption)
+                         .arg(year)
+                         .arg(mode)
+                         .arg(month)
+                         .arg(date.toString(Qt::ISODate));
+    });
     RunRentInvoiceCreationItem();
     RunInvProRegisterItem();
     EXPECT_TRUE(created.isEmpty());
@@ -672,7 +694,9 @@ TEST_F(DeskTest, PenaltyItemChoosesTheModel) {
         };
     };
     auto shower = [&](const char* name) {
-        return [&, name](int p, int k, int l) { calls << QStringLiteral("%1 %2 %3 %4").arg(name).arg(p).arg(k).arg(l); };
+        return [&, name](int p, int k, int l) {
+            calls << QStringLiteral("%1 %2 %3 %4").arg(name).arg(p).arg(k).arg(l);
+        };
     };
     Fake f1(modules::PickPenaltyPayer, picker("pick0"));
     Fake f2(modules::PickPenaltyPayerModel1, picker("pick1"));
@@ -712,16 +736,21 @@ TEST_F(DeskTest, PenaltyItemChoosesTheModel) {
 TEST_F(DeskTest, RemotePenaltyTakesTheIdsOfTheChosenBase) {
     Datam->settings.hasRemotePenalty = 1;
     RunPenaltyItem();
-    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Липсва файл %1 за процеса").arg(RemotePenaltyIniPath)});
+    EXPECT_EQ(rec->texts(),
+              QStringList{QStringLiteral("Липсва файл %1 за процеса").arg(RemotePenaltyIniPath)});
 
     IniFile ini;
-    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_nar_db"), QStringLiteral("srv:/nar.fdb"));
-    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_main_db"), QStringLiteral("srv:/main.fdb"));
-    const QPair<const char*, int> local[] = {{"fish_id", 11}, {"zdp_id", 12}, {"nar_id", 13}, {"sales_id", 14}};
-    for (const auto& [k, v] : local) ini.writeInteger(QStringLiteral("LocalPenalty"), QString::fromLatin1(k), v);
-    const QPair<const char*, int> remote[] = {{"rfish_id", 21}, {"rfish_7_id", 71}, {"rzdp_id", 22}, {"rzdp_7_id", 72},
-                                              {"rnar_id", 23},  {"rnar_7_id", 73},  {"rsales_id", 24},
-                                              {"rSales_7_id", 74}};
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_nar_db"),
+                    QStringLiteral("srv:/nar.fdb"));
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_main_db"),
+                    QStringLiteral("srv:/main.fdb"));
+    const QPair<const char*, int> local[] = {
+        {"fish_id", 11}, {"zdp_id", 12}, {"nar_id", 13}, {"sales_id", 14}};
+    for (const auto& [k, v] : local)
+        ini.writeInteger(QStringLiteral("LocalPenalty"), QString::fromLatin1(k), v);
+    const QPair<const char*, int> remote[] = {{"rfish_id", 21},  {"rfish_7_id", 71}, {"rzdp_id", 22},
+                                              {"rzdp_7_id", 72}, {"rnar_id", 23},    {"rnar_7_id", 73},
+                                              {"rsales_id", 24}, {"rSales_7_id", 74}};
     for (const auto& [k, v] : remote) ini.writeInteger(QStringLiteral("RPENALTY"), QString::fromLatin1(k), v);
     ASSERT_TRUE(ini.save(RemotePenaltyIniPath));
 
@@ -786,7 +815,7 @@ TEST_F(DeskTest, YearEndCommitsTheReadingTransactionFirst) {
 // ---------------------------------------------------------------- the administration program
 
 class AdministratorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = testsupport::scratchDir() + QStringLiteral("/kelmit-prog");
         elsewhere = testsupport::scratchDir() + QStringLiteral("/kelmit-cwd");
@@ -865,7 +894,8 @@ TEST_F(DeskTest, FirstShowingLogsInGatesTheMenuAndFillsTheStatusBar) {
     EXPECT_EQ(EmplRights.CanDoDtDoc, 1);
     for (const char* code : {"a", "c", "m", "n", "y1", "y", "w"})
         EXPECT_TRUE(w.menuItem(QString::fromLatin1(code))->isEnabled()) << code;
-    for (const char* code : {"b", "i", "y3", "d"}) EXPECT_FALSE(w.menuItem(QString::fromLatin1(code))->isEnabled()) << code;
+    for (const char* code : {"b", "i", "y3", "d"})
+        EXPECT_FALSE(w.menuItem(QString::fromLatin1(code))->isEnabled()) << code;
     EXPECT_TRUE(w.ToolButton3->isEnabled());
     EXPECT_FALSE(w.ToolButton10->isEnabled());
     EXPECT_EQ(RemotePenaltyIniPath, folder + QStringLiteral("/RemotePenalty.ini"));
@@ -885,7 +915,8 @@ TEST_F(DeskTest, FirstShowingLogsInGatesTheMenuAndFillsTheStatusBar) {
 }
 
 TEST_F(DeskTest, CancelledLoginEndsTheProgramWithNobodyLoggedIn) {
-    addEmployee(4, QStringLiteral("ГЕОРГИ"), QStringLiteral("k0d"), QStringLiteral("Георги"), 1, kEveryCode, 1, 1, 1, 1);
+    addEmployee(4, QStringLiteral("ГЕОРГИ"), QStringLiteral("k0d"), QStringLiteral("Георги"), 1, kEveryCode,
+                1, 1, 1, 1);
     CurUserName = QStringLiteral("someone before");
     CurUserId = 4;
     EmplRights.CanDelete = 1;

@@ -59,7 +59,8 @@ TEST(OemConversion, SpecialCharactersAsCodePage866InBothModels) {
 
 TEST(OemConversion, ModelOneAgreesWithCodePage866) {
     QStringEncoder cp866("IBM866");
-    if (!cp866.isValid()) GTEST_SKIP() << "no code page 866 encoder in this Qt";
+    if (!cp866.isValid())
+        GTEST_SKIP() << "no code page 866 encoder in this Qt";
     const QString letters = kUpper + kLowerFirst + kLowerSecond + QStringLiteral("ЁёЄєЇї№");
     EXPECT_EQ(OemModel1Text(letters), QByteArray(cp866.encode(letters)));
 }
@@ -68,7 +69,8 @@ TEST(OemConversion, BytesOutsideTheTablePassUnchanged) {
     const QList<int> special = {168, 170, 175, 178, 179, 184, 185, 186, 191};
     QByteArray in;
     for (int b = 0; b < 192; ++b)
-        if (!special.contains(b)) in += static_cast<char>(b);
+        if (!special.contains(b))
+            in += static_cast<char>(b);
     EXPECT_EQ(OemModel1Text(in), in);
     EXPECT_EQ(OemModel2Text(in), in);
     EXPECT_EQ(OemModel1Text(QStringLiteral("Total 12.50 (x+y)/z;")), QByteArray("Total 12.50 (x+y)/z;"));
@@ -139,7 +141,7 @@ TEST(RawPrintFile, UnknownPrinterIsNotFoundAndItsSpoolFails) {
 
 // The user's choices are stored per user; each test starts from zeros.
 class PrinterOptionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DosPrnMode = TDosPrnMode{};
         WriteDosPrnMode();

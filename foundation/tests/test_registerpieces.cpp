@@ -31,8 +31,11 @@ struct ToolBarCase {
 TEST(RegisterToolBar, CaptionsHintsAndOrderAsAsked) {
     const ToolBarCase cases[] = {
         {"exit first, usual captions with hints",
-         {C::Exit, {C::New, {}, QStringLiteral("Нова")}, {C::Edit, {}, QStringLiteral("Редакция")},
-          {C::Delete, {}, QStringLiteral("Премахни")}, C::Print},
+         {C::Exit,
+          {C::New, {}, QStringLiteral("Нова")},
+          {C::Edit, {}, QStringLiteral("Редакция")},
+          {C::Delete, {}, QStringLiteral("Премахни")},
+          C::Print},
          {"Изход", "Нов", "Ред.", "Трие", "Печат"},
          {"Изход", "Нова", "Редакция", "Премахни", "Печат"}},
         {"exit last, no print, no hints",
@@ -40,8 +43,10 @@ TEST(RegisterToolBar, CaptionsHintsAndOrderAsAsked) {
          {"Нов", "Ред.", "Трие", "Изход"},
          {"Нов", "Ред.", "Трие", "Изход"}},
         {"own captions",
-         {{C::New, QStringLiteral("Нова")}, {C::Edit, QStringLiteral("Редакция")},
-          {C::Delete, QStringLiteral("Премахни")}, C::Exit},
+         {{C::New, QStringLiteral("Нова")},
+          {C::Edit, QStringLiteral("Редакция")},
+          {C::Delete, QStringLiteral("Премахни")},
+          C::Exit},
          {"Нова", "Редакция", "Премахни", "Изход"},
          {"Нова", "Редакция", "Премахни", "Изход"}},
     };
@@ -147,7 +152,8 @@ TEST_F(QueryComboTest, FillsFromTheStatementWithItsBindsAndReportsCodes) {
     fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);  // not started: the fill starts it
     QComboBox box;
     box.addItem(QStringLiteral("остатък"), 1);
-    const QString sql = QStringLiteral("Select F_PVID, F_NAME from T_pvid where F_PVID > :low order by F_NAME");
+    const QString sql =
+        QStringLiteral("Select F_PVID, F_NAME from T_pvid where F_PVID > :low order by F_NAME");
     FillComboFromQuery(&box, tr, sql, {{QStringLiteral("low"), 5}}, QStringLiteral("F_PVID"),
                        QStringLiteral("F_NAME"));
     EXPECT_TRUE(tr.isActive());

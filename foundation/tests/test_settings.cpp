@@ -50,11 +50,12 @@ TEST(ConnectionString, FollowsTheProtocol) {
 }
 
 TEST(IniSettings, DefaultsCaseInsensitiveKeysAndCyrillic) {
-    const QString path = writeFile(
-        QStringLiteral("case.ini"),
-        cp1251(QStringLiteral("[selvaro]\r\nDATABASE_NAME=/data/Община.fdb\r\nSrvName=srv\r\nkindserver=1\r\n"
-                              "user_name=SYSDBA\r\n\r\n[SELKASA]\r\nselectedbankacc=5020\r\nSelectedKasaAcc=5010\r\n"
-                              "[CashDevice]\r\ncashmodel=FP550\r\n")));
+    const QString path =
+        writeFile(QStringLiteral("case.ini"),
+                  cp1251(QStringLiteral(
+                      "[selvaro]\r\nDATABASE_NAME=/data/Община.fdb\r\nSrvName=srv\r\nkindserver=1\r\n"
+                      "user_name=SYSDBA\r\n\r\n[SELKASA]\r\nselectedbankacc=5020\r\nSelectedKasaAcc=5010\r\n"
+                      "[CashDevice]\r\ncashmodel=FP550\r\n")));
     IniSettings s;
     ReadIniSettings(path, s);
     EXPECT_EQ(s.db.databaseName, QStringLiteral("/data/Община.fdb"));
@@ -74,8 +75,9 @@ TEST(IniSettings, DefaultsCaseInsensitiveKeysAndCyrillic) {
 }
 
 TEST(IniSettings, FontSectionsAreOptionalAndKeysDefault) {
-    const QString path = writeFile(QStringLiteral("fonts.ini"),
-                                   "[EditorsFont]\r\nSize=14\r\n[WinPrintFont]\r\nName=Courier\r\nStyle=3\r\n");
+    const QString path =
+        writeFile(QStringLiteral("fonts.ini"),
+                  "[EditorsFont]\r\nSize=14\r\n[WinPrintFont]\r\nName=Courier\r\nStyle=3\r\n");
     IniSettings s;
     ReadIniSettings(path, s);
     ASSERT_TRUE(s.editorsFont.has_value());
@@ -102,11 +104,12 @@ TEST(IniSettings, WriterWritesOnlyItsKeysAndKeepsTheRest) {
     s.selectedBankAcc = QStringLiteral("5030");
     s.diffDays = 1;
     s.hasRemotePenalty = 1;
-    s.myDosPrn = 99;      // never written
-    s.penaltyModel = 5;   // never written
+    s.myDosPrn = 99;     // never written
+    s.penaltyModel = 5;  // never written
     ASSERT_TRUE(WriteIniSettings(path, s));
     const QString text = readText(path);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("; comment\r\n[SELVARO]\r\nmyDosPrn=7\r\nPenaltyModel=1\r\n")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("; comment\r\n[SELVARO]\r\nmyDosPrn=7\r\nPenaltyModel=1\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("SELECTEDBANKACC=5030\r\n"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("bankacc"), Qt::CaseInsensitive), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("CashModel=MP55")));

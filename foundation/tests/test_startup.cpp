@@ -7,13 +7,13 @@
 #include <QTimer>
 
 #include "foundation/base/application.h"
+#include "foundation/base/inifile.h"
+#include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
 #include "foundation/options/frmdbreg.h"
 #include "foundation/shell/frmmainf.h"
-#include "foundation/base/inifile.h"
 #include "foundation/shell/passworddlg.h"
 #include "foundation/shell/startup.h"
-#include "foundation/base/ulog.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -31,7 +31,7 @@ QString readLog(const QString& path) {
 
 // A program folder with a settings file pointing at a database.
 class StartupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetAppTerminated();
         folder = testsupport::scratchDir() + QStringLiteral("/prog-") +
@@ -88,7 +88,8 @@ TEST_F(StartupTest, GoodStartLogsAndLoadsTheConfiguration) {
     }
     EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
     const QString log = readLog(logPath);
-    EXPECT_TRUE(log.contains(QStringLiteral(" | Params readed from ") + folder + QStringLiteral("/Selvaro.ini\r\n")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral(" | Params readed from ") + folder + QStringLiteral("/Selvaro.ini\r\n")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral(" | DB Opening...\r\n")));
     EXPECT_TRUE(log.endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
@@ -131,7 +132,8 @@ TEST_F(StartupTest, WrongDatabasePathLogsOffersDialogAndRewritesSettings) {
     EXPECT_TRUE(log.contains(QStringLiteral(" | DB Opening...\r\n")));
     EXPECT_TRUE(log.contains(QStringLiteral(" | DB connecting failed ")));
     IniFile ini(folder + QStringLiteral("/Selvaro.ini"));
-    EXPECT_EQ(ini.readString(QStringLiteral("SELVARO"), QStringLiteral("database_name")), QStringLiteral("/data/new.fdb"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SELVARO"), QStringLiteral("database_name")),
+              QStringLiteral("/data/new.fdb"));
 }
 
 TEST_F(StartupTest, SecondStartIsRefused) {
@@ -180,7 +182,8 @@ TEST_F(StartupTest, WholeRunShowsTheMainWindowAndShutsDownInOrder) {
     });
     EXPECT_EQ(RunDeskProgram(), 0);
     EXPECT_EQ(status0, QStringLiteral("KASA"));
-    EXPECT_EQ(status1, QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(status1,
+              QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(readLog(logPath).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
     EXPECT_EQ(RemotePenaltyIniPath, folder + QStringLiteral("/RemotePenalty.ini"));
 }

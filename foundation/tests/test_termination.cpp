@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-#include <signal.h>
 
 #include "foundation/base/inifile.h"
 #include "tests/support/deskfixture.h"
@@ -15,7 +15,8 @@ namespace {
 
 QString readLog(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
     return QString::fromUtf8(f.readAll());
 }
 
@@ -28,20 +29,25 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
     // The program finds its settings beside itself, so it runs from a folder of its own.
     const QString folder = desk.folder + QStringLiteral("/prog");
     QDir().mkpath(folder);
-    ASSERT_TRUE(QFile::copy(testsupport::binFolder() + QStringLiteral("/Zorvan"), folder + QStringLiteral("/Zorvan")));
-    QFile::setPermissions(folder + QStringLiteral("/Zorvan"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::copy(testsupport::binFolder() + QStringLiteral("/Zorvan"),
+                            folder + QStringLiteral("/Zorvan")));
+    QFile::setPermissions(folder + QStringLiteral("/Zorvan"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The engine's configuration beside it: a real folder (the engine refuses a character-set
     // module reached through a linked root), its entries linked or copied as in the build.
     const QDir fbSource(testsupport::binFolder() + QStringLiteral("/firebird"));
     const QString fbTarget = folder + QStringLiteral("/firebird");
     QDir().mkpath(fbTarget + QStringLiteral("/intl"));
-    for (const QFileInfo& e : fbSource.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+    for (const QFileInfo& e :
+         fbSource.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
         const QString to = fbTarget + QLatin1Char('/') + e.fileName();
-        if (e.isSymLink()) QFile::link(e.symLinkTarget(), to);
+        if (e.isSymLink())
+            QFile::link(e.symLinkTarget(), to);
         else if (e.isDir())
             for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
                 QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else QFile::copy(e.filePath(), to);
+        else
+            QFile::copy(e.filePath(), to);
     }
     const QString log = folder + QStringLiteral("/Selvaro.log");
     IniFile ini(desk.folder + QStringLiteral("/Selvaro.ini"));
@@ -62,7 +68,8 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
         ASSERT_TRUE(desk1.waitForStarted(10000));
         QElapsedTimer t;
         t.start();
-        while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000) QThread::msleep(20);
+        while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000)
+            QThread::msleep(20);
         QThread::msleep(delayMs);
         ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
         if (!desk1.waitForFinished(20000)) {

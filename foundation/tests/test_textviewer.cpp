@@ -5,19 +5,19 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStringEncoder>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringEncoder>
 
 #include "foundation/base/messages.h"
-#include "foundation/viewers/rawprint.h"
 #include "foundation/tests/desktest.h"
-#include "platform/sys/system.h"
+#include "foundation/viewers/rawprint.h"
 #include "foundation/viewers/textviewer.h"
+#include "platform/sys/system.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ const ViewerCase kViewers[] = {{"ShowTextViewer", &ShowTextViewer},
                                {"ShowTextViewerEx", &ShowTextViewerEx},
                                {"ShowTextViewer2", &ShowTextViewer2}};
 
-TfrmTextViewerBase& viewer(QDialog& d) { return static_cast<TfrmTextViewerBase&>(d); }
+TfrmTextViewerBase& viewer(QDialog& d) {
+    return static_cast<TfrmTextViewerBase&>(d);
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -136,8 +138,8 @@ TEST_F(TextViewerTest, SaveAsksBeforeOverwritingAndWritesWindows1251Lines) {
     EXPECT_EQ(rec->messages[0].buttons, ui::Buttons::YesNoCancel);
     QStringEncoder enc("windows-1251");
     EXPECT_EQ(readAll(path), QByteArray(enc.encode(QStringLiteral("Общо: 10\r\nкрай\r\nново\r\n"))));
-    EXPECT_EQ(LoadTextLines(path), (QStringList{QStringLiteral("Общо: 10"), QStringLiteral("край"),
-                                               QStringLiteral("ново")}));
+    EXPECT_EQ(LoadTextLines(path),
+              (QStringList{QStringLiteral("Общо: 10"), QStringLiteral("край"), QStringLiteral("ново")}));
 }
 
 TEST_F(TextViewerTest, OpenLoadsAChosenFileAndCancelKeepsTheText) {
@@ -170,7 +172,8 @@ TEST_F(TextViewerTest, OpenLoadsAChosenFileAndCancelKeepsTheText) {
 }
 
 TEST_F(TextViewerTest, FindSelectsTheNextMatchFromTheCaret) {
-    QStringList lines = {QStringLiteral("Сума по договор"), QStringLiteral("сума за лихва"), QStringLiteral("край")};
+    QStringList lines = {QStringLiteral("Сума по договор"), QStringLiteral("сума за лихва"),
+                         QStringLiteral("край")};
     const auto find = [this](const QString& text, bool matchCase) {
         rec->dialogHandlers.push_back([text, matchCase](QDialog& d) {
             auto& dlg = static_cast<TFindTextDlg&>(d);
@@ -243,7 +246,8 @@ TEST_F(TextViewerTest, DosPrintWritesTheScratchFileAndHandsItToThePrinter) {
 TEST_F(TextViewerTest, PrintGoesThroughThePrintDialogInEveryViewer) {
     for (const ViewerCase& c : kViewers) {
         SCOPED_TRACE(c.name);
-        const QString pdf = folder + QStringLiteral("/") + QString::fromLatin1(c.name) + QStringLiteral(".pdf");
+        const QString pdf =
+            folder + QStringLiteral("/") + QString::fromLatin1(c.name) + QStringLiteral(".pdf");
         QStringList lines;
         for (int i = 0; i < 150; ++i) lines << QStringLiteral("ред %1 от справката").arg(i + 1);
         rec->dialogHandlers.push_back([this, pdf](QDialog& d) {

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -23,7 +22,9 @@
 
 namespace {
 
-std::string u8(const QString& s) { return s.toStdString(); }
+std::string u8(const QString& s) {
+    return s.toStdString();
+}
 
 // ---------------------------------------------------------------- money
 
@@ -32,14 +33,11 @@ TEST(ToolBoxMoney, Round2HalvesAwayFromZeroOnTheStoredValue) {
         double in;
         double out;
     } cases[] = {
-        {0.125, 0.13},   {-0.125, -0.13},  // exact halves
-        {2.345, 2.35},   {-2.345, -2.35},  // stored just above the half
-        {1.235, 1.24},   {-1.235, -1.24},
-        {1.005, 1.00},   {0.015, 0.01},    // stored just below the half
-        {1.115, 1.11},   {0.995, 0.99},
-        {0.005, 0.01},   {-0.005, -0.01},  {0.0, 0.0},
-        {1.234, 1.23},   {-1.234, -1.23},  {10.0, 10.0},
-        {123456.785, 123456.79},           {-0.004, 0.0},
+        {0.125, 0.13}, {-0.125, -0.13},                                // exact halves
+        {2.345, 2.35}, {-2.345, -2.35},                                // stored just above the half
+        {1.235, 1.24}, {-1.235, -1.24}, {1.005, 1.00}, {0.015, 0.01},  // stored just below the half
+        {1.115, 1.11}, {0.995, 0.99},   {0.005, 0.01}, {-0.005, -0.01},         {0.0, 0.0},
+        {1.234, 1.23}, {-1.234, -1.23}, {10.0, 10.0},  {123456.785, 123456.79}, {-0.004, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -61,12 +59,12 @@ TEST(ToolBoxMoney, FormatSumAndFloatStr42) {
         {3.5, "3.50", "3.50"},
         {1234567.5, "1234567.50", "1234567.50"},  // no grouping
         {-12.5, "-12.50", "-12.50"},
-        {0.125, "0.13", "0.13"},                  // an exact half goes up
+        {0.125, "0.13", "0.13"},  // an exact half goes up
         {-0.125, "-0.13", "-0.13"},
         {1.005, "1.00", "1.00"},
         {2.345, "2.35", "2.35"},
-        {9.999, "10.00", "10.00"},                // carry into the whole part
-        {-0.001, "0.00", "0.00"},                 // no "-0.00"
+        {9.999, "10.00", "10.00"},  // carry into the whole part
+        {-0.001, "0.00", "0.00"},   // no "-0.00"
         {100000000000.1, "100000000000.10", "100000000000.10"},
     };
     for (const auto& c : cases) {
@@ -82,9 +80,9 @@ TEST(ToolBoxMoney, TextToFloat) {
         double out;
         bool ok;
     } cases[] = {
-        {"12.50", 12.5, true}, {"12.", 12.0, true},   {" 7.25 ", 7.25, true}, {"-3", -3.0, true},
-        {".5", 0.5, true},     {"0", 0.0, true},      {"", 0.0, false},       {".", 0.0, false},
-        {"abc", 0.0, false},   {"1,5", 0.0, false},   {"1.2.3", 0.0, false},  {"1 000", 0.0, false},
+        {"12.50", 12.5, true}, {"12.", 12.0, true}, {" 7.25 ", 7.25, true}, {"-3", -3.0, true},
+        {".5", 0.5, true},     {"0", 0.0, true},    {"", 0.0, false},       {".", 0.0, false},
+        {"abc", 0.0, false},   {"1,5", 0.0, false}, {"1.2.3", 0.0, false},  {"1 000", 0.0, false},
         {"inf", 0.0, false},
     };
     for (const auto& c : cases) {
@@ -116,7 +114,7 @@ TEST(ToolBoxMoney, SumInWords) {
         {1001, " хиляда  и един лв. и 00"},
         {2005, "две хиляди  и пет лв. и 00"},
         {2021, "две хиляди двадесет и един лв. и 00"},  // units already joined by " и "
-        {21000, "двадесет и една хиляди  лв. и 00"},     // feminine in the thousands
+        {21000, "двадесет и една хиляди  лв. и 00"},    // feminine in the thousands
         {1000000, "един милион  лв. и 00"},
         {2000000, "два милиона  лв. и 00"},
         {2300000, "два милиона  и триста хиляди  лв. и 00"},
@@ -144,7 +142,7 @@ TEST(ToolBoxMoney, SecondsToText) {
     } cases[] = {
         {3661, "01:01:01", 1},  {7322, "02:02:02", 2}, {360000, "100:00:00", 0},
         {3600, "60 m 0 s ", 0},  // not above an hour
-        {61, "1 m 1 s ", 1},     {60, "60 sec ", 60},  {0, "0 sec ", 0},
+        {61, "1 m 1 s ", 1},    {60, "60 sec ", 60},   {0, "0 sec ", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -166,8 +164,8 @@ TEST(ToolBoxDates, LeapYearsAndMonthDays) {
 
     const struct {
         int year, month, days;
-    } cases[] = {{2000, 2, 29}, {1900, 2, 28}, {2023, 2, 28}, {2023, 1, 31},
-                 {2023, 4, 30}, {2023, 12, 31}, {2023, 0, 0}, {2023, 13, 0}};
+    } cases[] = {{2000, 2, 29}, {1900, 2, 28},  {2023, 2, 28}, {2023, 1, 31},
+                 {2023, 4, 30}, {2023, 12, 31}, {2023, 0, 0},  {2023, 13, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.month);
         EXPECT_EQ(MonthDays(c.year, c.month), c.days);
@@ -200,9 +198,9 @@ TEST(ToolBoxTexts, Padding) {
         int width;
         const char* out;
     } cases[] = {
-        {PadRight, "ab", 5, "ab   "},   {PadRight, "abcdef", 3, "abc"}, {PadRight, "ab", 0, ""},
-        {PadLeft, "ab", 5, "   ab"},    {PadLeft, "abcdef", 3, "abc"},  {PadLeft, "abc", 3, "abc"},
-        {PadCenter, "ab", 5, " ab  "},  {PadCenter, "abc", 7, "  abc  "}, {PadCenter, "a", 4, " a  "},
+        {PadRight, "ab", 5, "ab   "},    {PadRight, "abcdef", 3, "abc"},   {PadRight, "ab", 0, ""},
+        {PadLeft, "ab", 5, "   ab"},     {PadLeft, "abcdef", 3, "abc"},    {PadLeft, "abc", 3, "abc"},
+        {PadCenter, "ab", 5, " ab  "},   {PadCenter, "abc", 7, "  abc  "}, {PadCenter, "a", 4, " a  "},
         {PadCenter, "abcdef", 3, "abc"}, {PadCenter, "ab", 0, ""},
     };
     for (const auto& c : cases) {
@@ -348,7 +346,7 @@ TEST(ToolBoxCheckDigits, Bulstat) {
 // ---------------------------------------------------------------- forms
 
 class EnterAsTabForm : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto* layout = new QVBoxLayout(&form);
         first = new QLineEdit(&form);

@@ -12,12 +12,13 @@ namespace {
 
 QString readAll(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
     return QString::fromUtf8(f.readAll());
 }
 
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetLogBuffered(false);
         dir = testsupport::scratchDir() + QStringLiteral("/log-") +

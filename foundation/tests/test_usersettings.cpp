@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <cstring>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cstring>
 
+#include "foundation/base/inifile.h"
 #include "foundation/options/frmcfgmoref.h"
 #include "foundation/options/frmmycolorf.h"
 #include "foundation/options/frmselkasaf.h"
-#include "foundation/base/inifile.h"
 #include "foundation/tests/desktest.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/system.h"
-#include "platform/fb/error.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ QString fileText(const QString& path) {
 }
 
 class UserSettingsTest : public desktest::DeskTest {
-protected:
+  protected:
     void SetUp() override {
         DeskTest::SetUp();
         HasDichromatic = true;
@@ -86,7 +86,8 @@ TEST_F(UserSettingsTest, PersonalOptionsExitErasesAnUntickedFontButWritesNothing
     EXPECT_FALSE(after.hasSection(QStringLiteral("EditorsFont")));
     EXPECT_FALSE(datam->settings.editorsFont.has_value());
     // The ticked print font is written whole.
-    EXPECT_EQ(after.readString(QStringLiteral("WinPrintFont"), QStringLiteral("Name")), QStringLiteral("Arial"));
+    EXPECT_EQ(after.readString(QStringLiteral("WinPrintFont"), QStringLiteral("Name")),
+              QStringLiteral("Arial"));
     for (const char* key : {"CharSet", "Color", "Size", "Style"})
         EXPECT_TRUE(after.hasKey(QStringLiteral("WinPrintFont"), QString::fromLatin1(key))) << key;
     EXPECT_TRUE(HasDichromatic);
@@ -135,13 +136,16 @@ TEST_F(UserSettingsTest, CashierSettingsWriteExactlyTheirKeys) {
     ASSERT_TRUE(SaveCashierSettings(c));
     EXPECT_TRUE(rec->messages.isEmpty());
     const IniFile ini(iniPath);
-    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedkasaacc")), QStringLiteral("501101"));
-    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedBankacc")), QStringLiteral("501302"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedkasaacc")),
+              QStringLiteral("501101"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedBankacc")),
+              QStringLiteral("501302"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("SELKASA"), QStringLiteral("NoInvRentEnabled"), -1), 0);
     // Only the sections the settings writer keeps; no fonts.
     QStringList sections;
     for (const QString& line : fileText(iniPath).split(QStringLiteral("\r\n")))
-        if (line.startsWith(QLatin1Char('['))) sections << line;
+        if (line.startsWith(QLatin1Char('[')))
+            sections << line;
     EXPECT_EQ(sections, (QStringList{"[SELVARO]", "[SELKASA]", "[RemotePenalty]"}));
 
     // The first item empties the stored account.
@@ -164,10 +168,12 @@ TEST_F(UserSettingsTest, CashierSettingsMissingAccountWarnsAndChangesNothing) {
     TCashierChoice noBank;
     noBank.bankOption = 1;
     const Case cases[] = {
-        {noKasa, QStringLiteral("Изберете сметка каса, която желаете автоматично да бъде заредена при осчетоводяване "
-                                "на касови операции")},
-        {noBank, QStringLiteral("Изберете разплащателна сметка, която желаете автоматично да бъде заредена при "
-                                "осчетоводяване на безкасови операции")}};
+        {noKasa,
+         QStringLiteral("Изберете сметка каса, която желаете автоматично да бъде заредена при осчетоводяване "
+                        "на касови операции")},
+        {noBank,
+         QStringLiteral("Изберете разплащателна сметка, която желаете автоматично да бъде заредена при "
+                        "осчетоводяване на безкасови операции")}};
     for (const Case& c : cases) {
         rec->messages.clear();
         EXPECT_FALSE(SaveCashierSettings(c.choice));
@@ -185,7 +191,8 @@ TEST_F(UserSettingsTest, CashierRentOptionNeedsTheConfirmation) {
     rec->answers = {ui::Answer::No};
     EXPECT_FALSE(SaveCashierSettings(c));
     ASSERT_EQ(rec->messages.size(), 1);
-    EXPECT_TRUE(rec->messages[0].text.endsWith(QStringLiteral("на потребителя\r\nПотвърдете отново Вашия избор?")));
+    EXPECT_TRUE(
+        rec->messages[0].text.endsWith(QStringLiteral("на потребителя\r\nПотвърдете отново Вашия избор?")));
     EXPECT_EQ(datam->settings.noInvRentEnabled, 0);
     EXPECT_EQ(datam->settings.selectedKasaAcc, QStringLiteral("501101"));  // kept in memory for this run
     EXPECT_FALSE(IniFile(iniPath).hasSection(QStringLiteral("SELKASA")));
@@ -218,19 +225,21 @@ TEST_F(UserSettingsTest, CashierWindowPreselectsTheStoredAccountByPrefix) {
     });
     ShowCashierSettings();
     const IniFile ini(iniPath);
-    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedkasaacc")), QStringLiteral("501102"));
-    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedbankacc")), QStringLiteral("501301"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedkasaacc")),
+              QStringLiteral("501102"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SELKASA"), QStringLiteral("selectedbankacc")),
+              QStringLiteral("501301"));
 }
 
 // ---- general settings -----------------------------------------------------------------
 
 class GeneralSettingsTest : public UserSettingsTest {
-public:
+  public:
     struct Row {
         int dogNum, dogNumRepeat, bulOnlyDigit, mailNum, ddsInMend, ddsCode, ktCode, simpleInv;
     };
 
-protected:
+  protected:
     Row row() {
         fb::Transaction tr(datam->db);
         tr.start();
@@ -251,8 +260,8 @@ bool operator==(const GeneralSettingsTest::Row& a, const GeneralSettingsTest::Ro
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 void PrintTo(const GeneralSettingsTest::Row& r, std::ostream* os) {
-    *os << r.dogNum << ',' << r.dogNumRepeat << ',' << r.bulOnlyDigit << ',' << r.mailNum << ',' << r.ddsInMend
-        << ',' << r.ddsCode << ',' << r.ktCode << ',' << r.simpleInv;
+    *os << r.dogNum << ',' << r.dogNumRepeat << ',' << r.bulOnlyDigit << ',' << r.mailNum << ','
+        << r.ddsInMend << ',' << r.ddsCode << ',' << r.ktCode << ',' << r.simpleInv;
 }
 
 TEST_F(GeneralSettingsTest, SavedRowsFollowTheVatOption) {
@@ -308,8 +317,10 @@ TEST_F(GeneralSettingsTest, DatabaseErrorRollsBackAndGoesOn) {
 }
 
 TEST_F(GeneralSettingsTest, WindowListsAccountsOnlyWhileVatIsOnAndSaves) {
-    const int a1 = addAccount(QStringLiteral("4532"), QStringLiteral("01"), QStringLiteral("ДДС за внасяне"), 1);
-    const int a2 = addAccount(QStringLiteral("4532"), QStringLiteral("02"), QStringLiteral("ДДС на продажбите"), 2);
+    const int a1 =
+        addAccount(QStringLiteral("4532"), QStringLiteral("01"), QStringLiteral("ДДС за внасяне"), 1);
+    const int a2 =
+        addAccount(QStringLiteral("4532"), QStringLiteral("02"), QStringLiteral("ДДС на продажбите"), 2);
     addAccount(QStringLiteral("4539"), QStringLiteral("01"), QStringLiteral("Пасивна"), 0);
     addAccount(QStringLiteral("5011"), QStringLiteral("01"), QStringLiteral("Каса"), 1);
     exec(QStringLiteral("update Cfg set IsDdsInMend = 1, DDSinMendAnsCode = :a, ddsKTMendansCode = 9999, "

@@ -99,7 +99,8 @@ TEST(WaitBarAnimation, GrowsShrinksGrowsBackAndShrinksInAboutFiftyFramesEach) {
         if (a.phase() != phase) {
             framesPerPhase[static_cast<size_t>(phase)] = frames;
             frames = 0;
-            if (phase == 3) break;
+            if (phase == 3)
+                break;
             phase = a.phase();
         }
     }

@@ -13,16 +13,18 @@ TfrmRecordingF::TfrmRecordingF(QWidget* parent) : QDialog(parent) {
     setModal(false);
     Label1 = new QLabel(QStringLiteral("ОСЧЕТОВОДЯВАМ"), this);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #1f4e79; padding: 16px;"));
+    Label1->setStyleSheet(
+        QStringLiteral("font-size: 16pt; font-weight: bold; color: #1f4e79; padding: 16px;"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     // The label twinkles: 200 ms visible, 200 ms invisible.
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
     connect(Timer1, &QTimer::timeout, this, [this] {
-        Label1->setStyleSheet(Label1->styleSheet().contains(QLatin1String("color: transparent"))
-                                  ? QStringLiteral("font-size: 16pt; font-weight: bold; color: #1f4e79; padding: 16px;")
-                                  : QStringLiteral("font-size: 16pt; font-weight: bold; color: transparent; padding: 16px;"));
+        Label1->setStyleSheet(
+            Label1->styleSheet().contains(QLatin1String("color: transparent"))
+                ? QStringLiteral("font-size: 16pt; font-weight: bold; color: #1f4e79; padding: 16px;")
+                : QStringLiteral("font-size: 16pt; font-weight: bold; color: transparent; padding: 16px;"));
     });
 }
 
@@ -37,7 +39,8 @@ void TfrmRecordingF::hideEvent(QHideEvent* event) {
 }
 
 void CreateRecordingF() {
-    if (!frmRecordingF) frmRecordingF = new TfrmRecordingF();
+    if (!frmRecordingF)
+        frmRecordingF = new TfrmRecordingF();
 }
 
 void FreeRecordingF() {
@@ -46,11 +49,13 @@ void FreeRecordingF() {
 }
 
 void ShowRecording() {
-    if (!frmRecordingF) return;
+    if (!frmRecordingF)
+        return;
     frmRecordingF->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void HideRecording() {
-    if (frmRecordingF) frmRecordingF->hide();
+    if (frmRecordingF)
+        frmRecordingF->hide();
 }

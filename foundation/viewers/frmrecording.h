@@ -9,12 +9,12 @@ class QTimer;
 
 class TfrmRecordingF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmRecordingF(QWidget* parent = nullptr);
     QLabel* Label1;
     QTimer* Timer1;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 };

@@ -32,16 +32,26 @@ QString& currentPrinter() {
 // The characters both models place as code page 866 does.
 unsigned char commonOem(unsigned char c) {
     switch (c) {
-        case 168: return 240;  // Ё
-        case 184: return 241;  // ё
-        case 170: return 242;  // Є
-        case 186: return 243;  // є
-        case 175: return 244;  // Ї
-        case 191: return 245;  // ї
-        case 185: return 252;  // №
-        case 178: return 'I';  // І
-        case 179: return 'i';  // і
-        default: return c;
+        case 168:
+            return 240;  // Ё
+        case 184:
+            return 241;  // ё
+        case 170:
+            return 242;  // Є
+        case 186:
+            return 243;  // є
+        case 175:
+            return 244;  // Ї
+        case 191:
+            return 245;  // ї
+        case 185:
+            return 252;  // №
+        case 178:
+            return 'I';  // І
+        case 179:
+            return 'i';  // і
+        default:
+            return c;
     }
 }
 
@@ -50,7 +60,9 @@ QByteArray toWin1251(const QString& text) {
     return enc.encode(text);
 }
 
-QString lpProgram() { return QStringLiteral("lp"); }
+QString lpProgram() {
+    return QStringLiteral("lp");
+}
 
 }  // namespace
 
@@ -70,9 +82,12 @@ QByteArray OemModel1Text(const QByteArray& win1251) {
     QByteArray out = win1251;
     for (char& ch : out) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 192 && c <= 239) ch = static_cast<char>(c - 64);       // А..п
-        else if (c >= 240) ch = static_cast<char>(c - 16);              // р..я
-        else ch = static_cast<char>(commonOem(c));
+        if (c >= 192 && c <= 239)
+            ch = static_cast<char>(c - 64);  // А..п
+        else if (c >= 240)
+            ch = static_cast<char>(c - 16);  // р..я
+        else
+            ch = static_cast<char>(commonOem(c));
     }
     return out;
 }
@@ -81,32 +96,46 @@ QByteArray OemModel2Text(const QByteArray& win1251) {
     QByteArray out = win1251;
     for (char& ch : out) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 192) ch = static_cast<char>(c - 64);  // А..я
-        else ch = static_cast<char>(commonOem(c));
+        if (c >= 192)
+            ch = static_cast<char>(c - 64);  // А..я
+        else
+            ch = static_cast<char>(commonOem(c));
     }
     return out;
 }
 
-QByteArray OemModel1Text(const QString& text) { return OemModel1Text(toWin1251(text)); }
-QByteArray OemModel2Text(const QString& text) { return OemModel2Text(toWin1251(text)); }
+QByteArray OemModel1Text(const QString& text) {
+    return OemModel1Text(toWin1251(text));
+}
+QByteArray OemModel2Text(const QString& text) {
+    return OemModel2Text(toWin1251(text));
+}
 
-QString TmpPrnPath() { return sys::programFolder() + QStringLiteral("/tmp.prn"); }
+QString TmpPrnPath() {
+    return sys::programFolder() + QStringLiteral("/tmp.prn");
+}
 
 QStringList TextLines(const QString& text) {
-    if (text.isEmpty()) return {};
+    if (text.isEmpty())
+        return {};
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
     return lines;
 }
 
 QByteArray BuildDosPrintFile(const QStringList& lines, int oemModel, int kindPrn) {
     QByteArray out;
-    if (kindPrn == 1) out += "\x0F\r\n";
+    if (kindPrn == 1)
+        out += "\x0F\r\n";
     for (const QString& line : lines) {
-        if (oemModel == 0) out += OemModel1Text(line);
-        else if (oemModel == 1) out += OemModel2Text(line);
-        else out += toWin1251(line);
+        if (oemModel == 0)
+            out += OemModel1Text(line);
+        else if (oemModel == 1)
+            out += OemModel2Text(line);
+        else
+            out += toWin1251(line);
         out += "\r\n";
     }
     return out;
@@ -114,29 +143,39 @@ QByteArray BuildDosPrintFile(const QStringList& lines, int oemModel, int kindPrn
 
 QByteArray RawJobBytes(const QByteArray& fileBytes, bool formFeed) {
     QByteArray out = fileBytes;
-    if (formFeed) out += '\x0C';
+    if (formFeed)
+        out += '\x0C';
     return out;
 }
 
-QStringList SystemPrinterNames() { return QPrinterInfo::availablePrinterNames(); }
+QStringList SystemPrinterNames() {
+    return QPrinterInfo::availablePrinterNames();
+}
 
 QString CurrentPrinterName() {
-    if (currentPrinter().isEmpty()) return QPrinterInfo::defaultPrinterName();
+    if (currentPrinter().isEmpty())
+        return QPrinterInfo::defaultPrinterName();
     return currentPrinter();
 }
 
-void SetCurrentPrinterName(const QString& name) { currentPrinter() = name; }
+void SetCurrentPrinterName(const QString& name) {
+    currentPrinter() = name;
+}
 
 int SpoolPrintFile(const QString& fileName, const QString& printerName) {
     const QString printer = printerName.isEmpty() ? CurrentPrinterName() : printerName;
     QStringList args;
-    if (!printer.isEmpty()) args << QStringLiteral("-d") << printer;
+    if (!printer.isEmpty())
+        args << QStringLiteral("-d") << printer;
     args << QStringLiteral("-o") << QStringLiteral("raw") << QStringLiteral("--") << fileName;
     QProcess lp;
     lp.start(lpProgram(), args);
-    if (!lp.waitForStarted()) return -1;
-    if (!lp.waitForFinished(-1)) return -1;
-    if (lp.exitStatus() != QProcess::NormalExit) return -1;
+    if (!lp.waitForStarted())
+        return -1;
+    if (!lp.waitForFinished(-1))
+        return -1;
+    if (lp.exitStatus() != QProcess::NormalExit)
+        return -1;
     return lp.exitCode();
 }
 
@@ -145,23 +184,27 @@ bool RawPrintFile(const QString& fileName, const QString& printerName, bool form
     if (printer.isEmpty() || QPrinterInfo::printerInfo(printer).isNull())
         throw std::runtime_error("Printer not found");
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     const QByteArray job = RawJobBytes(f.readAll(), formFeed);
     f.close();
     QProcess lp;
     lp.start(lpProgram(), {QStringLiteral("-d"), printer, QStringLiteral("-o"), QStringLiteral("raw"),
                            QStringLiteral("-t"), QStringLiteral("MyDocument")});
-    if (!lp.waitForStarted()) return false;
+    if (!lp.waitForStarted())
+        return false;
     lp.write(job);
     lp.closeWriteChannel();
-    if (!lp.waitForFinished(-1)) return false;
+    if (!lp.waitForFinished(-1))
+        return false;
     return lp.exitStatus() == QProcess::NormalExit && lp.exitCode() == 0;
 }
 
 // ---- the dialog -------------------------------------------------------------------
 
 namespace {
-QButtonGroup* radioGroup(QWidget* parent, QVBoxLayout* into, const QString& caption, const QStringList& items) {
+QButtonGroup* radioGroup(QWidget* parent, QVBoxLayout* into, const QString& caption,
+                         const QStringList& items) {
     auto* box = new QGroupBox(caption, parent);
     auto* l = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
@@ -174,7 +217,8 @@ QButtonGroup* radioGroup(QWidget* parent, QVBoxLayout* into, const QString& capt
     return group;
 }
 void setIndex(QButtonGroup* g, int index) {
-    if (QAbstractButton* b = g->button(index)) b->setChecked(true);
+    if (QAbstractButton* b = g->button(index))
+        b->setChecked(true);
 }
 }  // namespace
 
@@ -194,7 +238,8 @@ TfrmuPrinterDOSF::TfrmuPrinterDOSF(QWidget* parent) : QDialog(parent) {
                          {QStringLiteral("Модел I"), QStringLiteral("Модел II")});
     rgKind = radioGroup(this, left, QStringLiteral("Вид на печат"),
                         {QStringLiteral("Нормален"), QStringLiteral("Кондензиран")});
-    rgType = radioGroup(this, right, QStringLiteral("Тип"), {QStringLiteral("WinSpool"), QStringLiteral("Generic")});
+    rgType = radioGroup(this, right, QStringLiteral("Тип"),
+                        {QStringLiteral("WinSpool"), QStringLiteral("Generic")});
     right->addStretch();
     groups->addLayout(left);
     groups->addLayout(right);
@@ -229,7 +274,8 @@ void TfrmuPrinterDOSF::storeChoices() {
 }
 
 void TfrmuPrinterDOSF::printClicked() {
-    if (cbPrinter->currentIndex() < 0) return;
+    if (cbPrinter->currentIndex() < 0)
+        return;
     PrinterName = cbPrinter->currentText();
     SetCurrentPrinterName(PrinterName);
     accept();

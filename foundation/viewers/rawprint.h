@@ -56,7 +56,7 @@ bool RawPrintFile(const QString& fileName, const QString& printerName, bool form
 // "Printer options".
 class TfrmuPrinterDOSF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmuPrinterDOSF(QWidget* parent = nullptr);
     // Reads the user's choices into the groups; the type always starts at "WinSpool".
     void loadChoices();
@@ -71,7 +71,7 @@ public:
     QPushButton* btnExit;
     QString PrinterName;
 
-private:
+  private:
     void printClicked();
 };
 

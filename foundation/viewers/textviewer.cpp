@@ -25,9 +25,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/options/frmmycolorf.h"
-#include "foundation/base/messages.h"
 #include "foundation/viewers/rawprint.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
@@ -36,7 +36,8 @@
 
 bool SaveTextLines(const QString& path, const QStringList& lines) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
     QStringEncoder enc("windows-1251");
     for (const QString& line : lines) {
         f.write(enc.encode(line));
@@ -48,10 +49,12 @@ bool SaveTextLines(const QString& path, const QStringList& lines) {
 QStringList LoadTextLines(const QString& path, bool* ok) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (ok) *ok = false;
+        if (ok)
+            *ok = false;
         return {};
     }
-    if (ok) *ok = true;
+    if (ok)
+        *ok = true;
     const QByteArray bytes = f.readAll();
     // Files of this system are Windows-1251; a file that is valid UTF-8 is taken as such.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -60,13 +63,17 @@ QStringList LoadTextLines(const QString& path, bool* ok) {
         QStringDecoder win("windows-1251");
         text = win.decode(bytes);
     }
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    if (text.isEmpty()) return {};
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        return {};
     QStringList lines = text.split(QLatin1Char('\n'));
     // A last line end closes the last line; it does not open another.
-    if (lines.last().isEmpty()) lines.removeLast();
+    if (lines.last().isEmpty())
+        lines.removeLast();
     for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
     return lines;
 }
 
@@ -74,23 +81,26 @@ QStringList LoadTextLines(const QString& path, bool* ok) {
 
 namespace {
 class GutterArea : public QWidget {
-public:
+  public:
     explicit GutterArea(TGutterEdit* editor) : QWidget(editor), editor_(editor) {}
     QSize sizeHint() const override { return {editor_->gutterWidth(), 0}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override { editor_->paintGutter(event); }
 
-private:
+  private:
     TGutterEdit* editor_;
 };
 }  // namespace
 
 TGutterEdit::TGutterEdit(QWidget* parent) : QPlainTextEdit(parent), gutter_(new GutterArea(this)) {
-    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { setViewportMargins(gutterWidth(), 0, 0, 0); });
+    connect(this, &QPlainTextEdit::blockCountChanged, this,
+            [this] { setViewportMargins(gutterWidth(), 0, 0, 0); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
-        if (dy) gutter_->scroll(0, dy);
-        else gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+        if (dy)
+            gutter_->scroll(0, dy);
+        else
+            gutter_->update(0, rect.y(), gutter_->width(), rect.height());
     });
     setViewportMargins(gutterWidth(), 0, 0, 0);
 }
@@ -149,7 +159,8 @@ TFindTextDlg::TFindTextDlg(QWidget* parent) : QDialog(parent) {
     main->addLayout(left, 1);
     main->addLayout(buttons);
     connect(btnFindNext, &QPushButton::clicked, this, [this] {
-        if (!edFind->text().isEmpty()) accept();
+        if (!edFind->text().isEmpty())
+            accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -177,12 +188,14 @@ TfrmTextViewerBase::TfrmTextViewerBase(Kind kind, QWidget* parent) : QDialog(par
 
     const auto act = [this](const QString& text, void (TfrmTextViewerBase::*slot)()) {
         auto* a = new QAction(text, this);
-        if (slot) connect(a, &QAction::triggered, this, [this, slot] { run(slot); });
+        if (slot)
+            connect(a, &QAction::triggered, this, [this, slot] { run(slot); });
         return a;
     };
     actExit = new QAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("E&xit"), this);
     connect(actExit, &QAction::triggered, this, &QDialog::reject);
-    actSaveAs = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save As"), this);
+    actSaveAs =
+        new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save As"), this);
     actSaveAs->setToolTip(QStringLiteral("Запис на въведеното"));
     connect(actSaveAs, &QAction::triggered, this, &QDialog::accept);
     actPrnt = act(QStringLiteral("&Prnt"), &TfrmTextViewerBase::PrintOnPrinter);
@@ -268,15 +281,19 @@ void TfrmTextViewerBase::setLines(const QStringList& lines, bool readOnly) {
     Editor->setUpdatesEnabled(true);
 }
 
-QStringList TfrmTextViewerBase::lines() const { return TextLines(Editor->toPlainText()); }
+QStringList TfrmTextViewerBase::lines() const {
+    return TextLines(Editor->toPlainText());
+}
 
 void TfrmTextViewerBase::SaveToFile() {
     ui::FileRequest r;
     r.owner = this;
     r.filter = QStringLiteral("Text files (*.txt *.TXT);;All files (*)");
     const QString path = ui::UiService::instance().saveFileName(r);
-    if (path.isEmpty()) return;
-    if (QFile::exists(path) && !ConfirmDlg(QStringLiteral("OK to overwrite %1").arg(path))) return;
+    if (path.isEmpty())
+        return;
+    if (QFile::exists(path) && !ConfirmDlg(QStringLiteral("OK to overwrite %1").arg(path)))
+        return;
     if (!SaveTextLines(path, lines()))
         throw std::runtime_error(QStringLiteral("Cannot create file \"%1\"").arg(path).toStdString());
     Editor->document()->setModified(false);
@@ -288,10 +305,12 @@ void TfrmTextViewerBase::OpenFile() {
     r.filter = QStringLiteral("Text files (*.txt *.TXT);;All files (*)");
     const QString path = ui::UiService::instance().openFileName(r);
     // The shown text goes only when another file takes its place.
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     bool ok = false;
     const QStringList loaded = LoadTextLines(path, &ok);
-    if (!ok) throw std::runtime_error(QStringLiteral("Cannot open file \"%1\"").arg(path).toStdString());
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\"").arg(path).toStdString());
     Editor->clear();
     Editor->setPlainText(loaded.join(QLatin1Char('\n')));
     Editor->moveCursor(QTextCursor::Start);
@@ -301,16 +320,20 @@ void TfrmTextViewerBase::FindText() {
     TFindTextDlg dlg(this);
     dlg.edFind->setText(lastFind_);
     dlg.chkMatchCase->setChecked(matchCase_);
-    if (ui::execDialog(dlg) != QDialog::Accepted || dlg.edFind->text().isEmpty()) return;
+    if (ui::execDialog(dlg) != QDialog::Accepted || dlg.edFind->text().isEmpty())
+        return;
     lastFind_ = dlg.edFind->text();
     matchCase_ = dlg.chkMatchCase->isChecked();
-    const QTextDocument::FindFlags flags = matchCase_ ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
-    if (!Editor->find(lastFind_, flags)) AppMessageBox(QStringLiteral("Cannot find \"%1\"").arg(lastFind_));
+    const QTextDocument::FindFlags flags =
+        matchCase_ ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
+    if (!Editor->find(lastFind_, flags))
+        AppMessageBox(QStringLiteral("Cannot find \"%1\"").arg(lastFind_));
 }
 
 void TfrmTextViewerBase::printLines(QPrinter& printer) {
     QPainter p;
-    if (!p.begin(&printer)) throw std::runtime_error("Printer not found");
+    if (!p.begin(&printer))
+        throw std::runtime_error("Printer not found");
     p.setFont(QFont(Editor->font(), p.device()));
     const QFontMetrics fm = p.fontMetrics();
     const int pageHeight = p.viewport().height();
@@ -330,14 +353,17 @@ void TfrmTextViewerBase::PrintOnPrinter() {
     QPrinter printer;
     if (kind_ == Kind::Syntax) {
         QPrintDialog dlg(&printer, this);
-        if (ui::execDialog(dlg) != QDialog::Accepted) return;
+        if (ui::execDialog(dlg) != QDialog::Accepted)
+            return;
         printer.setDocName(QString());
         Editor->print(&printer);
         return;
     }
-    if (focusWidget() != Editor) return;
+    if (focusWidget() != Editor)
+        return;
     QPrintDialog dlg(&printer, this);
-    if (ui::execDialog(dlg) != QDialog::Accepted) return;
+    if (ui::execDialog(dlg) != QDialog::Accepted)
+        return;
     try {
         printLines(printer);
     } catch (const std::exception& e) {
@@ -348,15 +374,18 @@ void TfrmTextViewerBase::PrintOnPrinter() {
 void TfrmTextViewerBase::PrintDos() {
     QString printer;
     int model = 0, kind = 0, type = 0;
-    if (ShowDosPrinterOptions(printer, model, kind, type) == 0) return;
+    if (ShowDosPrinterOptions(printer, model, kind, type) == 0)
+        return;
     const QString path = TmpPrnPath();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(BuildDosPrintFile(lines(), model, kind)) < 0 || !f.commit())
         throw std::runtime_error(QStringLiteral("Cannot create file \"%1\"").arg(path).toStdString());
     Editor->document()->setModified(false);
-    if (!QFile::exists(path)) return;
+    if (!QFile::exists(path))
+        return;
     if (type == 0) {
-        if (SpoolPrintFile(path, printer) != 0) AppMessageBox(QStringLiteral("Error printing..."));
+        if (SpoolPrintFile(path, printer) != 0)
+            AppMessageBox(QStringLiteral("Error printing..."));
     } else {
         // A job that could not be handed over ends the action without a message.
         RawPrintFile(path, printer, true);
@@ -366,7 +395,8 @@ void TfrmTextViewerBase::PrintDos() {
 void TfrmTextViewerBase::ChooseFont() {
     QFontDialog dlg(this);
     dlg.setCurrentFont(kind_ == Kind::Syntax ? Editor->font() : Editor->currentCharFormat().font());
-    if (ui::execDialog(dlg) != QDialog::Accepted) return;
+    if (ui::execDialog(dlg) != QDialog::Accepted)
+        return;
     if (kind_ == Kind::Syntax) {
         // One font for the whole text, as the line numbers need.
         Editor->setFont(dlg.currentFont());
@@ -380,8 +410,8 @@ void TfrmTextViewerBase::ChooseFont() {
 // ---- show routines ----------------------------------------------------------------
 
 namespace {
-bool showViewer(TfrmTextViewerBase& form, QStringList& lines, const QString& caption, bool readOnly, bool maximized,
-                bool editorsFont) {
+bool showViewer(TfrmTextViewerBase& form, QStringList& lines, const QString& caption, bool readOnly,
+                bool maximized, bool editorsFont) {
     form.setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
     form.setWindowTitle(caption);
     if (editorsFont && Datam && Datam->settings.editorsFont) {
@@ -395,7 +425,8 @@ bool showViewer(TfrmTextViewerBase& form, QStringList& lines, const QString& cap
         }
     }
     form.setLines(lines, readOnly);
-    if (ui::execDialog(form) != QDialog::Accepted) return false;
+    if (ui::execDialog(form) != QDialog::Accepted)
+        return false;
     lines = form.lines();
     return true;
 }

@@ -21,22 +21,22 @@ class QToolButton;
 // The editor of the fullest viewer: line numbers in a gutter on its left.
 class TGutterEdit : public QPlainTextEdit {
     Q_OBJECT
-public:
+  public:
     explicit TGutterEdit(QWidget* parent = nullptr);
     int gutterWidth() const;
     void paintGutter(QPaintEvent* event);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QWidget* gutter_;
 };
 
 // "Find": the text to look for, from the caret on.
 class TFindTextDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFindTextDlg(QWidget* parent = nullptr);
     QLineEdit* edFind;
     QCheckBox* chkMatchCase;
@@ -46,7 +46,7 @@ public:
 
 class TfrmTextViewerBase : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Kind { Plain, Syntax, NoWrap };
     explicit TfrmTextViewerBase(Kind kind, QWidget* parent = nullptr);
 
@@ -69,21 +69,21 @@ public:
     QStatusBar* StatusBar;
     QLabel* StatusPanels[3];
     QAction* actExit;
-    QAction* actSaveAs;   // toolbar "&Save As": closes with OK
-    QAction* actPrnt;     // toolbar "&Prnt"
-    QAction* actDosPrint; // "ДОС печат "
+    QAction* actSaveAs;    // toolbar "&Save As": closes with OK
+    QAction* actPrnt;      // toolbar "&Prnt"
+    QAction* actDosPrint;  // "ДОС печат "
     QAction* actOpen;
-    QAction* actSave;     // "&Save ..."
-    QAction* actPrint;    // "&Print"
-    QAction* actExitMenu; // "E&xit"
+    QAction* actSave;      // "&Save ..."
+    QAction* actPrint;     // "&Print"
+    QAction* actExitMenu;  // "E&xit"
     QAction* actFind;
     QAction* actFont;
     QMenu* PopupMenu;
 
-protected:
+  protected:
     Kind kind_;
 
-private:
+  private:
     void run(void (TfrmTextViewerBase::*action)());
     void printLines(QPrinter& printer);
     QString lastFind_;
@@ -92,19 +92,19 @@ private:
 
 class TfrmTextViewer : public TfrmTextViewerBase {
     Q_OBJECT
-public:
+  public:
     explicit TfrmTextViewer(QWidget* parent = nullptr) : TfrmTextViewerBase(Kind::Plain, parent) {}
 };
 
 class TfrmTextViewerEx : public TfrmTextViewerBase {
     Q_OBJECT
-public:
+  public:
     explicit TfrmTextViewerEx(QWidget* parent = nullptr) : TfrmTextViewerBase(Kind::Syntax, parent) {}
 };
 
 class TfrmTextViewer2 : public TfrmTextViewerBase {
     Q_OBJECT
-public:
+  public:
     explicit TfrmTextViewer2(QWidget* parent = nullptr) : TfrmTextViewerBase(Kind::NoWrap, parent) {}
 };
 

@@ -26,7 +26,9 @@ constexpr int kFanPauseMs = 60;
 
 // ---- TTimerThread ----------------------------------------------------------------
 
-TTimerThread::TTimerThread(Callback callback) : callback_(std::move(callback)) { start(); }
+TTimerThread::TTimerThread(Callback callback) : callback_(std::move(callback)) {
+    start();
+}
 
 TTimerThread::~TTimerThread() {
     Stop();
@@ -46,7 +48,8 @@ void TTimerThread::Start(int timeoutMs) {
 
 void TTimerThread::Signal() {
     QMutexLocker lock(&mutex_);
-    if (!waiting_) return;
+    if (!waiting_)
+        return;
     event_ = true;
     cond_.wakeAll();
 }
@@ -79,9 +82,12 @@ void TTimerThread::run() {
         const QDeadlineTimer deadline =
             timeout_ < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeout_);
         while (!event_ && !terminated_ && generation == generation_)
-            if (!cond_.wait(&mutex_, deadline)) break;
-        if (terminated_) break;
-        if (generation != generation_) continue;  // started again: the new wait replaces this one
+            if (!cond_.wait(&mutex_, deadline))
+                break;
+        if (terminated_)
+            break;
+        if (generation != generation_)
+            continue;  // started again: the new wait replaces this one
         signalled_ = event_;
         event_ = false;
         waiting_ = false;
@@ -89,7 +95,8 @@ void TTimerThread::run() {
             const bool signalled = signalled_;
             // The owner's callback runs on the thread that owns this object (the user-interface thread).
             QMetaObject::invokeMethod(
-                this, [this, generation, signalled] { deliver(generation, signalled); }, Qt::QueuedConnection);
+                this, [this, generation, signalled] { deliver(generation, signalled); },
+                Qt::QueuedConnection);
         }
     }
     waiting_ = false;
@@ -98,7 +105,8 @@ void TTimerThread::run() {
 void TTimerThread::deliver(quint64 generation, bool signalled) {
     {
         QMutexLocker lock(&mutex_);
-        if (terminated_ || generation != generation_) return;
+        if (terminated_ || generation != generation_)
+            return;
     }
     callback_(this, signalled);
 }
@@ -169,14 +177,17 @@ void TWaitBarPanel::stopAnimation() {
     update();
 }
 
-bool TWaitBarPanel::animating() const { return timer_->isActive(); }
+bool TWaitBarPanel::animating() const {
+    return timer_->isActive();
+}
 
 void TWaitBarPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     if (animation_.width() != contentsRect().width()) {
         const bool running = animating();
         animation_.reset(contentsRect().width());
-        if (running) timer_->start();
+        if (running)
+            timer_->start();
     }
 }
 
@@ -186,8 +197,9 @@ void TWaitBarPanel::paintEvent(QPaintEvent* event) {
     const QRect r = contentsRect();
     p.fillRect(r, palette().color(QPalette::Window));
     if (animating() && animation_.right() > animation_.left())
-        p.fillRect(QRect(r.left() + animation_.left(), r.top(), animation_.right() - animation_.left(), r.height()),
-                   QColor(0, 0, 255));
+        p.fillRect(
+            QRect(r.left() + animation_.left(), r.top(), animation_.right() - animation_.left(), r.height()),
+            QColor(0, 0, 255));
 }
 
 // ---- the fan ---------------------------------------------------------------------
@@ -201,9 +213,15 @@ TFanPicture::TFanPicture(QWidget* parent) : QWidget(parent), timer_(new QTimer(t
     });
 }
 
-void TFanPicture::start() { timer_->start(); }
-void TFanPicture::stop() { timer_->stop(); }
-bool TFanPicture::running() const { return timer_->isActive(); }
+void TFanPicture::start() {
+    timer_->start();
+}
+void TFanPicture::stop() {
+    timer_->stop();
+}
+bool TFanPicture::running() const {
+    return timer_->isActive();
+}
 
 void TFanPicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -234,7 +252,8 @@ QProgressBar* newBar(QWidget* parent) {
 void stepBar(QProgressBar* bar, int step) {
     // Like a progress bar's StepIt: past the maximum it starts again from the minimum.
     int v = bar->value() + step;
-    if (v > bar->maximum()) v = bar->minimum() + (v - bar->maximum());
+    if (v > bar->maximum())
+        v = bar->minimum() + (v - bar->maximum());
     bar->setValue(v);
     bar->repaint();
 }
@@ -247,7 +266,9 @@ TFGauge::TFGauge(QWidget* parent) : QDialog(parent) {
     l->addWidget(Bar);
 }
 
-void TFGauge::StepIt() { stepBar(Bar, Step); }
+void TFGauge::StepIt() {
+    stepBar(Bar, Step);
+}
 
 TFGaugeEx::TFGaugeEx(QWidget* parent) : QDialog(parent) {
     setWindowTitle(kWait4);
@@ -265,7 +286,9 @@ TFGaugeEx::TFGaugeEx(QWidget* parent) : QDialog(parent) {
     connect(btnStop, &QPushButton::clicked, this, [this] { Stopped = true; });
 }
 
-void TFGaugeEx::StepIt() { stepBar(Bar, Step); }
+void TFGaugeEx::StepIt() {
+    stepBar(Bar, Step);
+}
 
 TUanimatedGaugeF::TUanimatedGaugeF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(kWait);
@@ -279,7 +302,9 @@ TUanimatedGaugeF::TUanimatedGaugeF(QWidget* parent) : QDialog(parent) {
     timer_ = std::make_unique<TTimerThread>([this](TTimerThread*, bool) { Panel->stopAnimation(); });
 }
 
-TUanimatedGaugeF::~TUanimatedGaugeF() { timer_.reset(); }
+TUanimatedGaugeF::~TUanimatedGaugeF() {
+    timer_.reset();
+}
 
 void TUanimatedGaugeF::closeEvent(QCloseEvent* event) {
     timer_->Signal();
@@ -299,7 +324,9 @@ TUanimatedFanF::TUanimatedFanF(QWidget* parent)
     timer_ = std::make_unique<TTimerThread>([this](TTimerThread*, bool) { Fan->stop(); });
 }
 
-TUanimatedFanF::~TUanimatedFanF() { timer_.reset(); }
+TUanimatedFanF::~TUanimatedFanF() {
+    timer_.reset();
+}
 
 void TUanimatedFanF::closeEvent(QCloseEvent* event) {
     timer_->Signal();
@@ -321,7 +348,8 @@ TFrmShowMeF::TFrmShowMeF(QWidget* parent) : QDialog(parent) {
 namespace {
 template <class T>
 void createOnce(T*& w) {
-    if (!w) w = new T;
+    if (!w)
+        w = new T;
 }
 template <class T>
 void freeWindow(T*& w) {
@@ -330,18 +358,42 @@ void freeWindow(T*& w) {
 }
 }  // namespace
 
-void CreateFGauge() { createOnce(FGauge); }
-void FreeFGauge() { freeWindow(FGauge); }
-void CreateFGaugeEx() { createOnce(FGaugeEx); }
-void FreeFGaugeEx() { freeWindow(FGaugeEx); }
-void CreateUanimatedGaugeF() { createOnce(UanimatedGaugeF); }
-void FreeUanimatedGaugeF() { freeWindow(UanimatedGaugeF); }
-void CreateUanimatedFanF() { createOnce(UanimatedFanF); }
-void FreeUanimatedFanF() { freeWindow(UanimatedFanF); }
-void CreateFrmWaitF() { createOnce(FrmWaitF); }
-void FreeFrmWaitF() { freeWindow(FrmWaitF); }
-void CreateFrmShowMeF() { createOnce(FrmShowMeF); }
-void FreeFrmShowMeF() { freeWindow(FrmShowMeF); }
+void CreateFGauge() {
+    createOnce(FGauge);
+}
+void FreeFGauge() {
+    freeWindow(FGauge);
+}
+void CreateFGaugeEx() {
+    createOnce(FGaugeEx);
+}
+void FreeFGaugeEx() {
+    freeWindow(FGaugeEx);
+}
+void CreateUanimatedGaugeF() {
+    createOnce(UanimatedGaugeF);
+}
+void FreeUanimatedGaugeF() {
+    freeWindow(UanimatedGaugeF);
+}
+void CreateUanimatedFanF() {
+    createOnce(UanimatedFanF);
+}
+void FreeUanimatedFanF() {
+    freeWindow(UanimatedFanF);
+}
+void CreateFrmWaitF() {
+    createOnce(FrmWaitF);
+}
+void FreeFrmWaitF() {
+    freeWindow(FrmWaitF);
+}
+void CreateFrmShowMeF() {
+    createOnce(FrmShowMeF);
+}
+void FreeFrmShowMeF() {
+    freeWindow(FrmShowMeF);
+}
 
 // ---- show and hide ---------------------------------------------------------------
 
@@ -352,13 +404,15 @@ void ShowWaitAnimation() {
     w->raise();
     w->Panel->show();
     w->timerThread()->Start(TTimerThread::kInfinite);
-    if (!w->Panel->animating()) w->Panel->startAnimation();
+    if (!w->Panel->animating())
+        w->Panel->startAnimation();
     QCoreApplication::processEvents();
 }
 
 void HideWaitAnimation() {
     TUanimatedGaugeF* w = UanimatedGaugeF;
-    if (!w) return;
+    if (!w)
+        return;
     w->timerThread()->Signal();
     w->Panel->hide();
     w->hide();
@@ -383,7 +437,8 @@ void ShowWaitFan() {
 
 void HideWaitFan() {
     TUanimatedFanF* w = UanimatedFanF;
-    if (!w) return;
+    if (!w)
+        return;
     w->timerThread()->Signal();
     w->Fan->stop();
     w->Panel->hide();

@@ -21,7 +21,7 @@ class QTimer;
 // callback then runs on the user-interface thread with the outcome (true: signalled).
 // Between waits the thread sleeps; it ends when stopped or destroyed.
 class TTimerThread : public QThread {
-public:
+  public:
     static constexpr int kInfinite = -1;
     using Callback = std::function<void(TTimerThread* sender, bool signalled)>;
 
@@ -40,10 +40,10 @@ public:
     // The outcome of the last wait that ended.
     bool Signalled() const;
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     void deliver(quint64 generation, bool signalled);
 
     Callback callback_;
@@ -60,7 +60,7 @@ private:
 // The frames of the moving bar: it grows to the right, shrinks from the left, grows back
 // to the left and shrinks to the left, each phase in about fifty frames.
 class TWaitBarAnimation {
-public:
+  public:
     explicit TWaitBarAnimation(int width = 0) { reset(width); }
     void reset(int width);
     void advance();
@@ -70,25 +70,25 @@ public:
     int step() const { return step_; }
     int width() const { return width_; }
 
-private:
+  private:
     int width_ = 0, step_ = 1, phase_ = 0, left_ = 0, right_ = 0;
 };
 
 // The panel "Моля изчакайте" that carries the moving bar (pure blue on the panel's colour).
 class TWaitBarPanel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit TWaitBarPanel(QWidget* parent = nullptr);
     void startAnimation();
     void stopAnimation();
     bool animating() const;
     const TWaitBarAnimation& animation() const { return animation_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QTimer* timer_;
     TWaitBarAnimation animation_;
 };
@@ -96,17 +96,17 @@ private:
 // The turning picture of the fan window.
 class TFanPicture : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFanPicture(QWidget* parent = nullptr);
     void start();
     void stop();
     bool running() const;
     int angle() const { return angle_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QTimer* timer_;
     int angle_ = 0;
 };
@@ -114,7 +114,7 @@ private:
 // "Моля изчакайте....": a progress bar whose callers set maximum, position and step.
 class TFGauge : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFGauge(QWidget* parent = nullptr);
     QProgressBar* Bar;
     int Step = 1;
@@ -125,7 +125,7 @@ public:
 // The same with a label and a "Стоп" button that sets Stopped.
 class TFGaugeEx : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFGaugeEx(QWidget* parent = nullptr);
     QProgressBar* Bar;
     QLabel* Label;
@@ -138,47 +138,47 @@ public:
 // "Моля изчакайте" with the moving bar.
 class TUanimatedGaugeF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TUanimatedGaugeF(QWidget* parent = nullptr);
     ~TUanimatedGaugeF() override;
     TWaitBarPanel* Panel;
     TTimerThread* timerThread() { return timer_.get(); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     std::unique_ptr<TTimerThread> timer_;
 };
 
 // A borderless window on top of the others, centred on the desktop, with the turning fan.
 class TUanimatedFanF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TUanimatedFanF(QWidget* parent = nullptr);
     ~TUanimatedFanF() override;
     TFanPicture* Fan;
     QLabel* Panel;
     TTimerThread* timerThread() { return timer_.get(); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     std::unique_ptr<TTimerThread> timer_;
 };
 
 // "Моля Изчакайте. Зареждам данни..." (shown and hidden by the rent register).
 class TFrmWaitF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFrmWaitF(QWidget* parent = nullptr);
 };
 
 // "Моля изчакайте.... Зареждам данните".
 class TFrmShowMeF : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TFrmShowMeF(QWidget* parent = nullptr);
 };
 

@@ -16,22 +16,32 @@ namespace {
 
 QString usualCaption(RegisterCommand command) {
     switch (command) {
-        case RegisterCommand::New: return QStringLiteral("Нов");
-        case RegisterCommand::Edit: return QStringLiteral("Ред.");
-        case RegisterCommand::Delete: return QStringLiteral("Трие");
-        case RegisterCommand::Print: return QStringLiteral("Печат");
-        case RegisterCommand::Exit: return QStringLiteral("Изход");
+        case RegisterCommand::New:
+            return QStringLiteral("Нов");
+        case RegisterCommand::Edit:
+            return QStringLiteral("Ред.");
+        case RegisterCommand::Delete:
+            return QStringLiteral("Трие");
+        case RegisterCommand::Print:
+            return QStringLiteral("Печат");
+        case RegisterCommand::Exit:
+            return QStringLiteral("Изход");
     }
     return QString();
 }
 
 QAction*& slot(RegisterToolBar& t, RegisterCommand command) {
     switch (command) {
-        case RegisterCommand::New: return t.actNew;
-        case RegisterCommand::Edit: return t.actEdit;
-        case RegisterCommand::Delete: return t.actDelete;
-        case RegisterCommand::Print: return t.actPrint;
-        case RegisterCommand::Exit: break;
+        case RegisterCommand::New:
+            return t.actNew;
+        case RegisterCommand::Edit:
+            return t.actEdit;
+        case RegisterCommand::Delete:
+            return t.actDelete;
+        case RegisterCommand::Print:
+            return t.actPrint;
+        case RegisterCommand::Exit:
+            break;
     }
     return t.actExit;
 }

@@ -27,7 +27,9 @@ QString copyTemplate(const QString& name) {
     return target;
 }
 
-void exec(fb::Transaction& tr, const QString& sql) { fb::Query(tr, sql).exec(); }
+void exec(fb::Transaction& tr, const QString& sql) {
+    fb::Query(tr, sql).exec();
+}
 
 void chart(fb::Database& db) {
     fb::Transaction tr(db);
@@ -90,12 +92,15 @@ double runFloor(int n) {
     chart(db);
     fb::Transaction tr(db);
     tr.start();
-    fb::Query doc(tr, QStringLiteral("insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, "
-                                     "AMAUNT_DDS, AMAUNT_TOTAL, REF_NUM, REF, TYPE_O, UCODE) values ('00', :id, 2026, 3, "
-                                     ":d, :d, 150, 30, 180, :id, :ref, 5, 1)"));
-    fb::Query oper(tr, QStringLiteral("insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, "
-                                      "KTCODEANS, DATE_R, DATE_D, UCODE, NVALUE, KINDOPER, ORDER_ID) values ('00', "
-                                      "2026, 3, :omn, '501', '5010', 1, :ks, :ka, :kc, :d, :d, 1, :v, 5, :id)"));
+    fb::Query doc(
+        tr,
+        QStringLiteral("insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, "
+                       "AMAUNT_DDS, AMAUNT_TOTAL, REF_NUM, REF, TYPE_O, UCODE) values ('00', :id, 2026, 3, "
+                       ":d, :d, 150, 30, 180, :id, :ref, 5, 1)"));
+    fb::Query oper(
+        tr, QStringLiteral("insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, "
+                           "KTCODEANS, DATE_R, DATE_D, UCODE, NVALUE, KINDOPER, ORDER_ID) values ('00', "
+                           "2026, 3, :omn, '501', '5010', 1, :ks, :ka, :kc, :d, :d, 1, :v, 5, :id)"));
     tr.commit();
     QElapsedTimer t;
     t.start();

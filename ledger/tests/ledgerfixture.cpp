@@ -67,7 +67,8 @@ ledger::ArticleSide Account::side(int partyId) const {
     s.har = har;
     s.kindPart = kindPart;
     s.partyId = partyId;
-    if (kindPart >= 1) s.part = QStringLiteral("00;01;000005;01");
+    if (kindPart >= 1)
+        s.part = QStringLiteral("00;01;000005;01");
     return s;
 }
 
@@ -81,22 +82,25 @@ void Chart::create(const std::function<void(const QString&, testsupport::Params)
         void exec(const QString& sql, testsupport::Params p = {}) const { run(sql, p); }
     } desk{exec};
     for (const Account* a : {&cash, &bank, &revenue, &vat, &receivable}) {
-        desk.exec(QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) "
-                                 "values (:code, '00', :sins, :sub, :ans, :name, :har, :state, :kind)"),
-                  {{QStringLiteral("code"), a->code},
-                   {QStringLiteral("sins"), a->sins},
-                   {QStringLiteral("sub"), a->subAns},
-                   {QStringLiteral("ans"), a->sins + a->subAns},
-                   {QStringLiteral("name"), QStringLiteral("Сметка ") + a->sins},
-                   {QStringLiteral("har"), a->har},
-                   {QStringLiteral("state"), a->kindPart >= 1 ? 1 : 0},
-                   {QStringLiteral("kind"), a->kindPart}});
+        desk.exec(
+            QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) "
+                           "values (:code, '00', :sins, :sub, :ans, :name, :har, :state, :kind)"),
+            {{QStringLiteral("code"), a->code},
+             {QStringLiteral("sins"), a->sins},
+             {QStringLiteral("sub"), a->subAns},
+             {QStringLiteral("ans"), a->sins + a->subAns},
+             {QStringLiteral("name"), QStringLiteral("Сметка ") + a->sins},
+             {QStringLiteral("har"), a->har},
+             {QStringLiteral("state"), a->kindPart >= 1 ? 1 : 0},
+             {QStringLiteral("kind"), a->kindPart}});
     }
-    desk.exec(QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID) "
-                             "values (:id, :code, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"),
-              {{QStringLiteral("id"), partyId}, {QStringLiteral("code"), receivable.code}});
-    desk.exec(QStringLiteral("insert into PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID) "
-                             "values (:id, :code, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"),
+    desk.exec(
+        QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID) "
+                       "values (:id, :code, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"),
+        {{QStringLiteral("id"), partyId}, {QStringLiteral("code"), receivable.code}});
+    desk.exec(QStringLiteral(
+                  "insert into PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID) "
+                  "values (:id, :code, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"),
               {{QStringLiteral("id"), partyId}, {QStringLiteral("code"), receivable.code}});
 }
 

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
-#include "foundation/base/ulog.h"
 #include "ledger/accountrules.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"

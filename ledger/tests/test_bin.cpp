@@ -31,10 +31,13 @@ TEST(BinParagraph, TakesThe5thAnd6thCharactersOnceMoreThanSixAreTyped) {
 
 // A desk (data module on a fresh database) with an employee who may edit and delete.
 class BinTest : public ledgertest::LedgerDeskTest {
-protected:
-    void addBin(const QString& bin, const QString& par, const QString& name, const QString& par2 = QString()) {
+  protected:
+    void addBin(const QString& bin, const QString& par, const QString& name,
+                const QString& par2 = QString()) {
         desk->exec(QStringLiteral("insert into Bines (BIN, PARBIN, NAME, PAR) values (:b, :p, :n, :x)"),
-                   {{QStringLiteral("b"), bin}, {QStringLiteral("p"), par}, {QStringLiteral("n"), name},
+                   {{QStringLiteral("b"), bin},
+                    {QStringLiteral("p"), par},
+                    {QStringLiteral("n"), name},
                     {QStringLiteral("x"), par2}});
     }
     std::optional<TBinRow> stored(const QString& bin) {
@@ -43,8 +46,10 @@ protected:
         fb::Query q(tr, QStringLiteral("select * from Bines where BIN = :b"));
         q.bind(QStringLiteral("b"), bin);
         q.exec();
-        if (!q.next()) return std::nullopt;
-        return TBinRow{q.value(QStringLiteral("BIN")).toString(), q.value(QStringLiteral("PARBIN")).toString(),
+        if (!q.next())
+            return std::nullopt;
+        return TBinRow{q.value(QStringLiteral("BIN")).toString(),
+                       q.value(QStringLiteral("PARBIN")).toString(),
                        q.value(QStringLiteral("NAME")).toString(), q.value(QStringLiteral("PAR")).toString()};
     }
     int count() { return desk->scalar(QStringLiteral("select count(*) from Bines")).toInt(); }
@@ -53,8 +58,8 @@ protected:
 
 TEST_F(BinTest, NewBinIsSavedTrimmed) {
     TBinRules r = rules();
-    ASSERT_TRUE(r.Save({QStringLiteral(" 1234567890 "), QStringLiteral("56 "), QStringLiteral(" Община Тест "),
-                        QStringLiteral("3100 ")},
+    ASSERT_TRUE(r.Save({QStringLiteral(" 1234567890 "), QStringLiteral("56 "),
+                        QStringLiteral(" Община Тест "), QStringLiteral("3100 ")},
                        true));
     EXPECT_TRUE(rec->messages.isEmpty());
     EXPECT_FALSE(datam->trWrite.isActive());
@@ -84,7 +89,8 @@ TEST_F(BinTest, IncompleteBinIsRefused) {
 TEST_F(BinTest, SecondBinWithTheSameNumberIsRefused) {
     addBin(QStringLiteral("1234567890"), QStringLiteral("56"), QStringLiteral("Първи"));
     TBinRules r = rules();
-    EXPECT_FALSE(r.Save({QStringLiteral("1234567890"), QStringLiteral("56"), QStringLiteral("Втори"), QString()}, true));
+    EXPECT_FALSE(r.Save(
+        {QStringLiteral("1234567890"), QStringLiteral("56"), QStringLiteral("Втори"), QString()}, true));
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("БИН: 1234567890 вече сте разкрили")});
     EXPECT_EQ(stored(QStringLiteral("1234567890"))->NAME, QStringLiteral("Първи"));
     EXPECT_FALSE(datam->trWrite.isActive());
@@ -96,8 +102,9 @@ TEST_F(BinTest, ExistingBinChangesOnlyNameAndParagraph) {
     const auto read = r.Read(QStringLiteral("1234567890"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->NAME, QStringLiteral("Стар"));
-    ASSERT_TRUE(r.Save({QStringLiteral("1234567890"), QStringLiteral("99"), QStringLiteral("Нов"), QStringLiteral("2")},
-                       false));
+    ASSERT_TRUE(r.Save(
+        {QStringLiteral("1234567890"), QStringLiteral("99"), QStringLiteral("Нов"), QStringLiteral("2")},
+        false));
     const auto row = stored(QStringLiteral("1234567890"));
     EXPECT_EQ(row->PARBIN, QStringLiteral("56"));
     EXPECT_EQ(row->NAME, QStringLiteral("Нов"));
@@ -107,7 +114,8 @@ TEST_F(BinTest, ExistingBinChangesOnlyNameAndParagraph) {
 
 TEST_F(BinTest, EditOfABinRemovedMeanwhileIsNotReportedAsSaved) {
     TBinRules r = rules();
-    EXPECT_FALSE(r.Save({QStringLiteral("1234567890"), QStringLiteral("56"), QStringLiteral("Нов"), QString()}, false));
+    EXPECT_FALSE(r.Save(
+        {QStringLiteral("1234567890"), QStringLiteral("56"), QStringLiteral("Нов"), QString()}, false));
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("БИН: 1234567890 вече не съществува в регистъра")});
     EXPECT_EQ(count(), 0);
 }
@@ -259,7 +267,8 @@ TEST_F(BinTest, RegisterCommands) {
 
     // "Печат": the grid print titled "Регистър - БИН", not fitted to the page.
     const auto p = f.DBGridEh1->printout(f.DBGridEh1->printOptions());
-    EXPECT_EQ(p->headerLines, (QStringList{InstitutionHeader, QString(), QStringLiteral("Регистър - БИН"), QString()}));
+    EXPECT_EQ(p->headerLines,
+              (QStringList{InstitutionHeader, QString(), QStringLiteral("Регистър - БИН"), QString()}));
     EXPECT_FALSE(p->fitToWidth);
     rec->dialogHandlers.push_back([](QDialog&) { return int(QDialog::Rejected); });
     f.actPrint->trigger();

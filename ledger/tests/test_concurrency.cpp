@@ -18,8 +18,12 @@ namespace {
 
 using ledgertest::MakeArticle;
 
-double value(fb::Transaction& tr, const QString& sql) { return fb::Query(tr, sql).scalar().toDouble(); }
-int count(fb::Transaction& tr, const QString& sql) { return fb::Query(tr, sql).scalar().toInt(); }
+double value(fb::Transaction& tr, const QString& sql) {
+    return fb::Query(tr, sql).scalar().toDouble();
+}
+int count(fb::Transaction& tr, const QString& sql) {
+    return fb::Query(tr, sql).scalar().toInt();
+}
 
 // A desk whose snapshot began before another desk's committed posting fails on the
 // shared rows, rolls back whole, and posts when it presses the button again.
@@ -60,7 +64,8 @@ TEST(Concurrency, UpdateConflictFailsTheLaterPostingWhichCanBeRepeated) {
 TEST(Concurrency, SeveralDesksOnAServerKeepTheLedgerConsistent) {
     testsupport::FirebirdServer server;
     QString why;
-    if (!server.start(&why)) GTEST_SKIP() << why.toStdString();
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
     const QString path = server.freshDatabase(QStringLiteral("desks"));
     const QString connection = server.connectionString(path);
     {
@@ -104,33 +109,44 @@ TEST(Concurrency, SeveralDesksOnAServerKeepTheLedgerConsistent) {
     EXPECT_EQ(count(tr, QStringLiteral("select count(*) from Norders")), posted);
     // Every document has its articles, and no article lacks its document.
     EXPECT_EQ(count(tr, QStringLiteral("select count(*) from Norders n where not exists "
-                                       "(select 1 from Oper o where o.ORDER_ID = n.ORDER_ID)")), 0);
+                                       "(select 1 from Oper o where o.ORDER_ID = n.ORDER_ID)")),
+              0);
     EXPECT_EQ(count(tr, QStringLiteral("select count(*) from Oper o where not exists "
-                                       "(select 1 from Norders n where n.ORDER_ID = o.ORDER_ID)")), 0);
+                                       "(select 1 from Norders n where n.ORDER_ID = o.ORDER_ID)")),
+              0);
     // Numbers are unique (the internal documents number from order kind 7, the others from
     // the orders numbers, each with its own letters).
     EXPECT_EQ(count(tr, QStringLiteral("select count(*) - count(distinct REF) from Norders")), 0);
     EXPECT_EQ(count(tr, QStringLiteral("select count(*) from (select NM, OMN from Oper group by NM, OMN "
-                                       "having count(*) > 1)")), 0);
+                                       "having count(*) > 1)")),
+              0);
     // Debit equals credit, and every stored turnover equals what its articles sum to.
     EXPECT_NEAR(value(tr, QStringLiteral("select sum(NDEBIT) - sum(NKREDIT) from Ans")), 0, 1e-6);
-    EXPECT_EQ(count(tr, QStringLiteral(
-                  "select count(*) from Ans a where abs(a.NDEBIT - coalesce((select sum(NVALUE) from Oper where "
-                  "DTCODEANS = a.CODE), 0)) > 0.001 or abs(a.NKREDIT - coalesce((select sum(NVALUE) from Oper "
-                  "where KTCODEANS = a.CODE), 0)) > 0.001 or abs(a.NSALDO - (a.NKREDIT - a.NDEBIT)) > 0.001")),
+    EXPECT_EQ(
+        count(
+            tr,
+            QStringLiteral(
+                "select count(*) from Ans a where abs(a.NDEBIT - coalesce((select sum(NVALUE) from Oper "
+                "where "
+                "DTCODEANS = a.CODE), 0)) > 0.001 or abs(a.NKREDIT - coalesce((select sum(NVALUE) from Oper "
+                "where KTCODEANS = a.CODE), 0)) > 0.001 or abs(a.NSALDO - (a.NKREDIT - a.NDEBIT)) > 0.001")),
+        0);
+    EXPECT_EQ(count(tr, QStringLiteral("select count(*) from Ans a join Ansy y on y.CODEANS = a.CODE where "
+                                       "abs(y.D1+y.D2+y.D3+y.D4+y.D5+"
+                                       "y.D6+y.D7+y.D8+y.D9+y.D10+y.D11+y.D12 - a.NDEBIT) > 0.001 or "
+                                       "abs(y.K1+y.K2+y.K3+y.K4+y.K5+y.K6+"
+                                       "y.K7+y.K8+y.K9+y.K10+y.K11+y.K12 - a.NKREDIT) > 0.001")),
               0);
-    EXPECT_EQ(count(tr, QStringLiteral(
-                  "select count(*) from Ans a join Ansy y on y.CODEANS = a.CODE where abs(y.D1+y.D2+y.D3+y.D4+y.D5+"
-                  "y.D6+y.D7+y.D8+y.D9+y.D10+y.D11+y.D12 - a.NDEBIT) > 0.001 or abs(y.K1+y.K2+y.K3+y.K4+y.K5+y.K6+"
-                  "y.K7+y.K8+y.K9+y.K10+y.K11+y.K12 - a.NKREDIT) > 0.001")),
-              0);
-    EXPECT_EQ(count(tr, QStringLiteral("select count(*) from (select CODEANS, NY, ONR from Ansy group by 1, 2, 3 "
-                                       "having count(*) > 1)")), 0);
+    EXPECT_EQ(
+        count(tr, QStringLiteral("select count(*) from (select CODEANS, NY, ONR from Ansy group by 1, 2, 3 "
+                                 "having count(*) > 1)")),
+        0);
     // The partida's balance equals the articles posted on it through the partida families.
-    EXPECT_EQ(count(tr, QStringLiteral(
-                  "select count(*) from Party p where abs(p.NDEBIT - coalesce((select sum(o.NVALUE) from Oper o "
-                  "join Norders n on n.ORDER_ID = o.ORDER_ID where o.DTPARTY_ID = p.PART_ID and n.REF not starting "
-                  "with 'F'), 0)) > 0.001")),
+    EXPECT_EQ(count(tr, QStringLiteral("select count(*) from Party p where abs(p.NDEBIT - coalesce((select "
+                                       "sum(o.NVALUE) from Oper o "
+                                       "join Norders n on n.ORDER_ID = o.ORDER_ID where o.DTPARTY_ID = "
+                                       "p.PART_ID and n.REF not starting "
+                                       "with 'F'), 0)) > 0.001")),
               0);
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
 #include "ledger/accountrules.h"
 #include "ledger/frmbin.h"
 #include "ledger/posting.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/rulerror.h"
+#include "foundation/data/datam.h"
 #include "ledger/posting.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/database.h"
@@ -21,7 +21,7 @@ using ledgertest::Chart;
 using ledgertest::MakeArticle;
 
 class PostingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { chart.create(desk); }
 
     DocumentHeader header() {
@@ -37,7 +37,8 @@ protected:
         return h;
     }
 
-    ledger::PostedDocument post(const std::vector<Article>& articles, const PostingProfile& profile, int month = 3) {
+    ledger::PostedDocument post(const std::vector<Article>& articles, const PostingProfile& profile,
+                                int month = 3) {
         TDatam& d = desk.datam();
         fb::TransactionGuard guard(d.trWrite);
         Poster poster(d.trWrite, PostingContext::Current());
@@ -56,11 +57,13 @@ protected:
 };
 
 TEST_F(PostingTest, PlainPairWritesEveryRowOfTheSequence) {
-    const auto doc = post({MakeArticle(chart.cash.side(), chart.revenue.side(), 100)}, PostingProfile::ManualEntry());
+    const auto doc =
+        post({MakeArticle(chart.cash.side(), chart.revenue.side(), 100)}, PostingProfile::ManualEntry());
     EXPECT_EQ(doc.orderId, 1);
     EXPECT_EQ(doc.ref, QStringLiteral("I1/26"));
     EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Norders")).toInt(), 1);
-    EXPECT_EQ(desk.scalar(QStringLiteral("select REF from Norders")).toString().trimmed(), QStringLiteral("I1/26"));
+    EXPECT_EQ(desk.scalar(QStringLiteral("select REF from Norders")).toString().trimmed(),
+              QStringLiteral("I1/26"));
     EXPECT_EQ(desk.scalar(QStringLiteral("select NM from Norders")).toInt(), 3);
     EXPECT_EQ(desk.scalar(QStringLiteral("select ARTICLEID from Norders")).toInt(), 0);  // default, not null
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select NVALUE from Oper")), 100);
@@ -82,10 +85,13 @@ TEST_F(PostingTest, PlainPairWritesEveryRowOfTheSequence) {
 }
 
 TEST_F(PostingTest, PartidaSidePostsThroughThePartidaAndNeverTheAccountProcedureAlone) {
-    post({MakeArticle(chart.receivable.side(chart.partyId), chart.revenue.side(), 40)}, PostingProfile::ManualEntry());
+    post({MakeArticle(chart.receivable.side(chart.partyId), chart.revenue.side(), 40)},
+         PostingProfile::ManualEntry());
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Party where PART_ID = 1")), -40);
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NDEBIT from Ans where CODE = 5")), 40);  // once, through the partida
-    EXPECT_EQ(desk.scalar(QStringLiteral("select DTPART from Oper")).toString(), QStringLiteral("00;01;000005;01"));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NDEBIT from Ans where CODE = 5")),
+                     40);  // once, through the partida
+    EXPECT_EQ(desk.scalar(QStringLiteral("select DTPART from Oper")).toString(),
+              QStringLiteral("00;01;000005;01"));
     EXPECT_EQ(desk.scalar(QStringLiteral("select DTPARTY_ID from Oper")).toInt(), 1);
     EXPECT_EQ(desk.scalar(QStringLiteral("select DTKINDPART from Oper")).toInt(), 1);
 }
@@ -95,7 +101,8 @@ TEST_F(PostingTest, FamilyWithoutPartidasOrOperM) {
     p.raiseOperM = false;
     post({MakeArticle(chart.receivable.side(chart.partyId), chart.revenue.side(), 40)}, p);
     EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from OperM")).toInt(), 0);
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Party where PART_ID = 1")), 0);  // account procedure only
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Party where PART_ID = 1")),
+                     0);  // account procedure only
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Ans where CODE = 5")), -40);
 }
 
@@ -116,14 +123,17 @@ TEST_F(PostingTest, ReferenceRule) {
 // A failure in the third of five articles leaves no trace; the numbers are given back too.
 TEST_F(PostingTest, FailureInTheThirdArticleRollsBackWhole) {
     std::vector<Article> articles;
-    for (int i = 0; i < 5; ++i) articles.push_back(MakeArticle(chart.cash.side(), chart.revenue.side(), 10 + i));
+    for (int i = 0; i < 5; ++i)
+        articles.push_back(MakeArticle(chart.cash.side(), chart.revenue.side(), 10 + i));
     articles[2].kt = chart.receivable.side(0);  // a partida account without its partida
     EXPECT_THROW(post(articles, PostingProfile::ManualEntry()), RuleError);
     for (const char* table : {"Norders", "Oper", "OperM", "Ansy"})
-        EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))).toInt(), 0)
+        EXPECT_EQ(
+            desk.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))).toInt(), 0)
             << table;
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select sum(abs(NSALDO)) from Ans")), 0);
-    const auto doc = post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry());
+    const auto doc =
+        post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry());
     EXPECT_EQ(doc.orderId, 1);
     EXPECT_EQ(doc.refNum, 1);
 }
@@ -141,8 +151,9 @@ TEST_F(PostingTest, ZeroAmountAndBadMonthAreRefused) {
     EXPECT_THROW(
         post({MakeArticle(chart.cash.side(), chart.revenue.side(), 0.004)}, PostingProfile::ManualEntry()),
         RuleError);
-    EXPECT_THROW(post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry(), 13),
-                 fb::Error);
+    EXPECT_THROW(
+        post({MakeArticle(chart.cash.side(), chart.revenue.side(), 1)}, PostingProfile::ManualEntry(), 13),
+        fb::Error);
 }
 
 }  // namespace
@@ -157,10 +168,13 @@ TEST(RemotePosting, SameSequenceOnAnotherDatabase) {
     fb::Transaction tr(remote);
     tr.start();
     fb::Query(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
-                                 "(1, '00', '501', '0', '5010', 'Каса', 1, -1)")).exec();
+                                 "(1, '00', '501', '0', '5010', 'Каса', 1, -1)"))
+        .exec();
     fb::Query(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
-                                 "(7, '00', '7000', '0', '70000', 'Глоби', 0, 1)")).exec();
-    fb::Query(tr, QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби')")).exec();
+                                 "(7, '00', '7000', '0', '70000', 'Глоби', 0, 1)"))
+        .exec();
+    fb::Query(tr, QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби')"))
+        .exec();
     tr.commit();
 
     ledgertest::Account cash{1, QStringLiteral("501"), QStringLiteral("0"), 1, -1};
@@ -177,9 +191,12 @@ TEST(RemotePosting, SameSequenceOnAnotherDatabase) {
     tr.commit();
     tr.start();
     EXPECT_EQ(doc.ref, QStringLiteral("I1/26"));
-    EXPECT_DOUBLE_EQ(fb::Query(tr, QStringLiteral("select NSALDO from PARTB where ID = 3")).scalar().toDouble(), 25);
-    EXPECT_DOUBLE_EQ(fb::Query(tr, QStringLiteral("select NKREDIT from ANS where CODE = 7")).scalar().toDouble(), 25);
-    EXPECT_DOUBLE_EQ(fb::Query(tr, QStringLiteral("select K3 from ANSY where CODEANS = 7")).scalar().toDouble(), 25);
+    EXPECT_DOUBLE_EQ(
+        fb::Query(tr, QStringLiteral("select NSALDO from PARTB where ID = 3")).scalar().toDouble(), 25);
+    EXPECT_DOUBLE_EQ(
+        fb::Query(tr, QStringLiteral("select NKREDIT from ANS where CODE = 7")).scalar().toDouble(), 25);
+    EXPECT_DOUBLE_EQ(
+        fb::Query(tr, QStringLiteral("select K3 from ANSY where CODEANS = 7")).scalar().toDouble(), 25);
     EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from OPER")).scalar().toInt(), 1);
 }
 
@@ -188,7 +205,7 @@ TEST(RemotePosting, SameSequenceOnAnotherDatabase) {
 namespace {
 
 class PostingRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { chart.create(desk); }
     testsupport::DeskFixture desk;
     ledgertest::Chart chart;
@@ -209,21 +226,27 @@ TEST_F(PostingRules, VatArticleGoesThroughTheSameSteps) {
                         ledger::PostingProfile::FeeDocument());
     guard.commit();
     EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select NSALDO from Ans where CODE = 4")).toDouble(), 20);
-    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select AMOUNT from Oper where KTCODEANS = 4")).toDouble(), 0);
-    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select PRICE from Oper where KTCODEANS = 4")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select AMOUNT from Oper where KTCODEANS = 4")).toDouble(),
+                     0);
+    EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select PRICE from Oper where KTCODEANS = 4")).toDouble(),
+                     20);
     EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select M3 from OperM where KTCODEANS = 4")).toDouble(), 20);
-    EXPECT_EQ(desk.scalar(QStringLiteral("select REF from Norders")).toString().trimmed(), QStringLiteral("F1/26"));
+    EXPECT_EQ(desk.scalar(QStringLiteral("select REF from Norders")).toString().trimmed(),
+              QStringLiteral("F1/26"));
 }
 
 TEST_F(PostingRules, CreditBalanceRefusalComparesRoundedAmounts) {
-    desk.exec(QStringLiteral("update Ans set NSALDO = -30.1 + 0.0000000001 where CODE = 1"));  // active, debit 30.10
+    desk.exec(QStringLiteral(
+        "update Ans set NSALDO = -30.1 + 0.0000000001 where CODE = 1"));  // active, debit 30.10
     TDatam& d = desk.datam();
     d.Transaction.ensureStarted();
     EXPECT_TRUE(ledger::CreditBalanceRefusal(d.Transaction, 1, 30.1).isEmpty());  // ends at zero: allowed
     const QString refusal = ledger::CreditBalanceRefusal(d.Transaction, 1, 30.11);
-    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Не мога да изпълня операцията! С/ка 5010 която е активна")));
+    EXPECT_TRUE(
+        refusal.startsWith(QStringLiteral("Не мога да изпълня операцията! С/ка 5010 която е активна")));
     EXPECT_TRUE(refusal.endsWith(QStringLiteral("Текущо салдо:-30.10 Необходимост на операцията: 30.11")));
-    EXPECT_TRUE(ledger::CreditBalanceRefusal(d.Transaction, 3, 1e6).isEmpty());  // a passive account is not tested
+    EXPECT_TRUE(
+        ledger::CreditBalanceRefusal(d.Transaction, 3, 1e6).isEmpty());  // a passive account is not tested
     d.Transaction.commit();
 }
 

@@ -15,7 +15,7 @@ using ledger::PostingProfile;
 using ledgertest::MakeArticle;
 
 class PostingRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { chart.create(desk); }
     std::optional<ledger::PostedDocument> run(std::vector<ledger::Article> articles, int month) {
         DocumentHeader h;
@@ -40,7 +40,7 @@ TEST_F(PostingRunTest, ConfirmedPostingCommitsAndSaysSo) {
     ASSERT_TRUE(doc.has_value());
     EXPECT_EQ(documents(), 1);
     EXPECT_EQ(rec->texts(), (QStringList{QStringLiteral("Потвърдете осчетоводяването"),
-                                        QStringLiteral("Осчетоводена е операция 1")}));
+                                         QStringLiteral("Осчетоводена е операция 1")}));
     EXPECT_EQ(rec->messages[1].caption, QStringLiteral("Внимание"));
     EXPECT_FALSE(desk.datam().trWrite.isActive());
 }
@@ -68,12 +68,14 @@ TEST_F(PostingRunTest, ClosedCurrentOrPostingMonthRefuses) {
         {other, month, true},   // only another month is closed
     };
     for (const Case& c : cases) {
-        desk.exec(QStringLiteral("update MEND set M1=0, M2=0, M3=0, M4=0, M5=0, M6=0, M7=0, M8=0, M9=0, M10=0, "
-                                 "M11=0, M12=0"));
+        desk.exec(
+            QStringLiteral("update MEND set M1=0, M2=0, M3=0, M4=0, M5=0, M6=0, M7=0, M8=0, M9=0, M10=0, "
+                           "M11=0, M12=0"));
         desk.exec(QStringLiteral("update MEND set %1 = 1").arg(MonthColumn("M", c.closed)));
         ui::ScopedRecordingUi rec;
         const int before = documents();
-        const bool posted = run({MakeArticle(chart.cash.side(), chart.revenue.side(), 10)}, c.postingMonth).has_value();
+        const bool posted =
+            run({MakeArticle(chart.cash.side(), chart.revenue.side(), 10)}, c.postingMonth).has_value();
         EXPECT_EQ(posted, c.posts) << c.closed << " " << c.postingMonth;
         EXPECT_EQ(documents(), before + (c.posts ? 1 : 0));
         if (!c.posts) {

@@ -13,7 +13,7 @@
 namespace {
 
 class RtfListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = testsupport::scratchDir() + QStringLiteral("/rtflist-") +
                  QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -33,7 +33,8 @@ protected:
 TEST_F(RtfListTest, MissingTemplateIsReportedAndNothingIsOpened) {
     rtf::TemplateFiller f;
     EXPECT_FALSE(ShowRtfList(f, QStringLiteral("NRpt.rtf"), QStringLiteral("NRpt.Doc"), QStringLiteral("T"),
-                             QStringLiteral("F"), QStringLiteral("Липсва файл nRpt.Rtf за изготвяне на справка")));
+                             QStringLiteral("F"),
+                             QStringLiteral("Липсва файл nRpt.Rtf за изготвяне на справка")));
     ASSERT_EQ(rec->messages.size(), 1);
     EXPECT_EQ(rec->messages[0].text, QStringLiteral("Липсва файл nRpt.Rtf за изготвяне на справка"));
     EXPECT_EQ(rec->messages[0].caption, QStringLiteral("Внимание"));
@@ -42,12 +43,15 @@ TEST_F(RtfListTest, MissingTemplateIsReportedAndNothingIsOpened) {
 
 // The shipped template of the document register, found whatever the case of its name.
 TEST_F(RtfListTest, ShippedTemplateIsFilledBesideTheProgramAndOpened) {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/templates/NRpt.rtf"), folder + QStringLiteral("/nrpt.RTF")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/templates/NRpt.rtf"),
+                            folder + QStringLiteral("/nrpt.RTF")));
     rtf::TemplateFiller f;
-    f.dataSet(QStringLiteral("QryN")).setRows({QStringLiteral("INVOICE_NUM"), QStringLiteral("AMAUNT_TOTAL")},
-                                              {{QStringLiteral("0000000042"), 12.5}});
+    f.dataSet(QStringLiteral("QryN"))
+        .setRows({QStringLiteral("INVOICE_NUM"), QStringLiteral("AMAUNT_TOTAL")},
+                 {{QStringLiteral("0000000042"), 12.5}});
     ASSERT_TRUE(ShowRtfList(f, QStringLiteral("NRpt.rtf"), QStringLiteral("NRpt.Doc"),
-                            QStringLiteral("ХРОНОЛОГИЧЕН ОПИС НА ОПЕРАЦИИ"), QStringLiteral("период"), QString()));
+                            QStringLiteral("ХРОНОЛОГИЧЕН ОПИС НА ОПЕРАЦИИ"), QStringLiteral("период"),
+                            QString()));
     const QString out = folder + QStringLiteral("/NRpt.Doc");
     EXPECT_EQ(rec->openedDocuments, QStringList{out});
     QFile doc(out);

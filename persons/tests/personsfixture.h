@@ -8,8 +8,8 @@
 
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
-#include "persons/persons.h"
 #include "foundation/tests/desktest.h"
+#include "persons/persons.h"
 #include "platform/fb/query.h"
 
 namespace personstest {

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/tests/desktest.h"
 #include "persons/frmfixcustf.h"
 #include "persons/frmoregf.h"
-#include "foundation/tests/desktest.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 

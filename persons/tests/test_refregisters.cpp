@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "persons/frmrefregisters.h"
 #include "foundation/shell/modules.h"
+#include "persons/frmrefregisters.h"
 #include "persons/personsmodules.h"
 #include "persons/tests/personsfixture.h"
 #include "platform/grid/gridview.h"

@@ -16,7 +16,8 @@ namespace fb {
 namespace {
 
 void addString(std::string& dpb, char tag, const QByteArray& value) {
-    if (value.size() > 255) throw Error(QStringLiteral("Твърде дълъг параметър на връзката"));
+    if (value.size() > 255)
+        throw Error(QStringLiteral("Твърде дълъг параметър на връзката"));
     dpb.push_back(tag);
     dpb.push_back(static_cast<char>(value.size()));
     dpb.append(value.constData(), static_cast<size_t>(value.size()));
@@ -27,7 +28,8 @@ std::string buildDpb(const ConnectParams& p, bool forCreate) {
     dpb.push_back(isc_dpb_version1);
     addString(dpb, isc_dpb_user_name, toWin1251(p.user));
     addString(dpb, isc_dpb_password, toWin1251(p.password));
-    if (!forCreate) addString(dpb, isc_dpb_lc_ctype, p.charset.toLatin1());
+    if (!forCreate)
+        addString(dpb, isc_dpb_lc_ctype, p.charset.toLatin1());
     if (forCreate) {
         addString(dpb, isc_dpb_set_db_charset, p.charset.toLatin1());
         dpb.push_back(isc_dpb_sql_dialect);
@@ -49,11 +51,13 @@ std::function<void()>& signalHandler() {
 std::atomic<bool> g_signalled{false};
 
 int shutdownCallback(const int reason, const int mask, void*) {
-    if (!(mask & fb_shut_confirmation) || reason != fb_shutrsn_signal || !signalHandler()) return 0;
+    if (!(mask & fb_shut_confirmation) || reason != fb_shutrsn_signal || !signalHandler())
+        return 0;
     g_signalled = true;
     // Runs on the library's shutdown thread, which then closes the connections: the
     // program is asked to end through its own shut-down on the user-interface thread.
-    QMetaObject::invokeMethod(qApp, [] { signalHandler()(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { signalHandler()(); }, Qt::QueuedConnection);
     return 0;
 }
 }  // namespace
@@ -61,12 +65,15 @@ int shutdownCallback(const int reason, const int mask, void*) {
 void handleTerminationSignals(std::function<void()> onSignal) {
     const bool first = !signalHandler();
     signalHandler() = std::move(onSignal);
-    if (!first) return;
+    if (!first)
+        return;
     ISC_STATUS_ARRAY status;
     fb_shutdown_callback(status, shutdownCallback, fb_shut_confirmation, nullptr);
 }
 
-bool terminationSignalled() { return g_signalled; }
+bool terminationSignalled() {
+    return g_signalled;
+}
 
 Database::~Database() {
     try {
@@ -90,12 +97,14 @@ void Database::open(const ConnectParams& params) {
 }
 
 void Database::close() {
-    if (!handle_) return;
+    if (!handle_)
+        return;
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
     const ISC_STATUS rc = isc_detach_database(status, &h);
     handle_ = 0;
-    if (rc) throw Error::fromStatus(status);
+    if (rc)
+        throw Error::fromStatus(status);
 }
 
 void Database::create(const ConnectParams& params, int pageSize) {

@@ -28,7 +28,7 @@ void handleTerminationSignals(std::function<void()> onSignal);
 bool terminationSignalled();
 
 class Database {
-public:
+  public:
     Database() = default;
     ~Database();
     Database(const Database&) = delete;
@@ -46,7 +46,7 @@ public:
 
     Handle* handlePtr() { return &handle_; }
 
-private:
+  private:
     Handle handle_ = 0;  // isc_db_handle
     ConnectParams params_;
 };

@@ -3,10 +3,9 @@
 #include <ibase.h>
 
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "platform/fb/codec.h"
-
-#include <algorithm>
 
 namespace fb {
 
@@ -23,7 +22,8 @@ namespace {
 QString decodeServerText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString asUtf8 = utf8.decode(bytes);
-    if (!utf8.hasError()) return asUtf8;
+    if (!utf8.hasError())
+        return asUtf8;
     return fromWin1251(bytes);
 }
 }  // namespace
@@ -33,17 +33,21 @@ Error Error::fromStatus(const long* status, const QString& context) {
     for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
         const ISC_STATUS value = *p++;
-        if (kind == isc_arg_gds) codes.push_back(value);
-        if (kind == isc_arg_cstring) ++p;  // length, then pointer
+        if (kind == isc_arg_gds)
+            codes.push_back(value);
+        if (kind == isc_arg_cstring)
+            ++p;  // length, then pointer
     }
     QString text;
     char buffer[1024];
     const ISC_STATUS* cursor = status;
     while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
-        if (!text.isEmpty()) text += QLatin1Char('\n');
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
         text += decodeServerText(QByteArray(buffer));
     }
-    if (!context.isEmpty()) text = context + QStringLiteral(": ") + text;
+    if (!context.isEmpty())
+        text = context + QStringLiteral(": ") + text;
     const int sqlCode = static_cast<int>(isc_sqlcode(status));
     return Error(text, sqlCode, std::move(codes));
 }
@@ -53,13 +57,21 @@ bool Error::hasCode(long gds) const {
 }
 
 namespace {
-bool conflictCodes(const Error& e) { return e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock); }
+bool conflictCodes(const Error& e) {
+    return e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock);
+}
 }  // namespace
 
-bool Error::isUpdateConflict() const { return !noWait_ && !hasCode(isc_lock_conflict) && conflictCodes(*this); }
+bool Error::isUpdateConflict() const {
+    return !noWait_ && !hasCode(isc_lock_conflict) && conflictCodes(*this);
+}
 
-bool Error::isLockConflict() const { return hasCode(isc_lock_conflict) || (noWait_ && conflictCodes(*this)); }
+bool Error::isLockConflict() const {
+    return hasCode(isc_lock_conflict) || (noWait_ && conflictCodes(*this));
+}
 
-bool Error::isUniqueViolation() const { return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup); }
+bool Error::isUniqueViolation() const {
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
 
 }  // namespace fb

@@ -8,7 +8,7 @@
 namespace fb {
 
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const QString& message, int sqlCode = 0, std::vector<long> gdsCodes = {});
 
     // Builds the error from a client-library status vector.
@@ -29,7 +29,7 @@ public:
     // A primary or unique key would be duplicated.
     bool isUniqueViolation() const;
 
-private:
+  private:
     QString message_;
     int sqlCode_ = 0;
     std::vector<long> gdsCodes_;

@@ -35,7 +35,8 @@ QString parseNamedParams(const QString& sql, QStringList* names) {
             i = j + 1;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            if (j < 0) j = n;
+            if (j < 0)
+                j = n;
             out += sql.mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
@@ -70,14 +71,17 @@ struct SqldaDeleter {
 using SqldaPtr = std::unique_ptr<XSQLDA, SqldaDeleter>;
 
 SqldaPtr allocSqlda(int n) {
-    if (n < 1) n = 1;
+    if (n < 1)
+        n = 1;
     auto* p = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
     p->version = SQLDA_VERSION1;
     p->sqln = static_cast<short>(n);
     return SqldaPtr(p);
 }
 
-int baseType(const XSQLVAR& v) { return v.sqltype & ~1; }
+int baseType(const XSQLVAR& v) {
+    return v.sqltype & ~1;
+}
 
 ISC_TIMESTAMP encodeDateTime(const QDateTime& dt) {
     std::tm t{};
@@ -120,15 +124,15 @@ struct Query::Impl {
     Database& db;
     isc_stmt_handle stmt = 0;
     QString parsedSql;
-    QStringList paramOrder;                 // one entry per "?" in order
-    QHash<QString, Value> bindings;         // by upper-cased name
+    QStringList paramOrder;          // one entry per "?" in order
+    QHash<QString, Value> bindings;  // by upper-cased name
     SqldaPtr in;
     SqldaPtr out;
     std::vector<QByteArray> inBuffers;
     std::vector<short> inNulls;
     std::vector<QByteArray> outBuffers;
     std::vector<short> outNulls;
-    QHash<QString, int> columnIndex;        // upper-cased alias -> index
+    QHash<QString, int> columnIndex;  // upper-cased alias -> index
     QStringList columns;
     int stmtType = 0;
     bool cursorOpen = false;
@@ -145,7 +149,8 @@ struct Query::Impl {
     }
 };
 
-Query::Query(Transaction& tr, const QString& sql) : tr_(tr), sql_(sql), d_(std::make_unique<Impl>(tr.database())) {
+Query::Query(Transaction& tr, const QString& sql)
+    : tr_(tr), sql_(sql), d_(std::make_unique<Impl>(tr.database())) {
     d_->parsedSql = parseNamedParams(sql, &d_->paramOrder);
 }
 
@@ -159,17 +164,24 @@ Query& Query::bind(const QString& name, const Value& value) {
     return *this;
 }
 
-void Query::clearBindings() { d_->bindings.clear(); }
+void Query::clearBindings() {
+    d_->bindings.clear();
+}
 
 QStringList Query::paramNames() const {
     QStringList unique;
     for (const QString& n : d_->paramOrder)
-        if (!unique.contains(n)) unique.append(n);
+        if (!unique.contains(n))
+            unique.append(n);
     return unique;
 }
 
-bool Query::isOpen() const { return d_->cursorOpen; }
-bool Query::hasRow() const { return d_->rowValid; }
+bool Query::isOpen() const {
+    return d_->cursorOpen;
+}
+bool Query::hasRow() const {
+    return d_->rowValid;
+}
 
 void Query::close() {
     if (d_->cursorOpen) {
@@ -186,7 +198,8 @@ namespace {
 // Allocates the statement, prepares it and describes its columns and parameters.
 void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
     ISC_STATUS_ARRAY status;
-    if (isc_dsql_allocate_statement(status, d->db.handlePtr(), &d->stmt)) throw Error::fromStatus(status);
+    if (isc_dsql_allocate_statement(status, d->db.handlePtr(), &d->stmt))
+        throw Error::fromStatus(status);
     const QByteArray text = toWin1251(d->parsedSql);
     d->out = allocSqlda(20);
     if (isc_dsql_prepare(status, tr.handlePtr(), &d->stmt, 0, text.constData(), kDialect, d->out.get())) {
@@ -198,21 +211,25 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
     if (d->out->sqld > d->out->sqln) {
         const int n = d->out->sqld;
         d->out = allocSqlda(n);
-        if (isc_dsql_describe(status, &d->stmt, kDialect, d->out.get())) throw Error::fromStatus(status);
+        if (isc_dsql_describe(status, &d->stmt, kDialect, d->out.get()))
+            throw Error::fromStatus(status);
     }
     d->in = allocSqlda(static_cast<int>(d->paramOrder.size()));
-    if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get())) throw Error::fromStatus(status);
+    if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get()))
+        throw Error::fromStatus(status);
     if (d->in->sqld > d->in->sqln) {
         const int n = d->in->sqld;
         d->in = allocSqlda(n);
-        if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get())) throw Error::fromStatus(status);
+        if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get()))
+            throw Error::fromStatus(status);
     }
     if (d->in->sqld != d->paramOrder.size())
         throw Error(QStringLiteral("Параметрите на заявката не съвпадат: %1").arg(sql));
 
     const char item = isc_info_sql_stmt_type;
     char info[16];
-    if (isc_dsql_sql_info(status, &d->stmt, 1, &item, sizeof info, info)) throw Error::fromStatus(status);
+    if (isc_dsql_sql_info(status, &d->stmt, 1, &item, sizeof info, info))
+        throw Error::fromStatus(status);
     const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
     d->stmtType = static_cast<int>(isc_vax_integer(info + 3, len));
 
@@ -225,14 +242,16 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
     for (int i = 0; i < nOut; ++i) {
         XSQLVAR& v = d->out->sqlvar[i];
         int size = v.sqllen;
-        if (baseType(v) == SQL_VARYING) size += 2;
+        if (baseType(v) == SQL_VARYING)
+            size += 2;
         d->outBuffers[i].fill('\0', size + 8);
         v.sqldata = d->outBuffers[i].data();
         v.sqlind = &d->outNulls[i];
         v.sqltype |= 1;
         const QString alias = QString::fromLatin1(v.aliasname, v.aliasname_length).trimmed();
         d->columns.append(alias);
-        if (!d->columnIndex.contains(alias.toUpper())) d->columnIndex.insert(alias.toUpper(), i);
+        if (!d->columnIndex.contains(alias.toUpper()))
+            d->columnIndex.insert(alias.toUpper(), i);
     }
 }
 
@@ -254,7 +273,8 @@ QString readBlobText(Query::Impl* d, Transaction& tr, ISC_QUAD id) {
             bytes.append(segment, got);
             continue;
         }
-        if (status[1] == isc_segstr_eof) break;
+        if (status[1] == isc_segstr_eof)
+            break;
         Error e = Error::fromStatus(status);
         isc_close_blob(status, &blob);
         throw e;
@@ -277,7 +297,8 @@ ISC_QUAD writeBlob(Query::Impl* d, Transaction& tr, const QByteArray& bytes) {
             throw e;
         }
     }
-    if (isc_close_blob(status, &blob)) throw Error::fromStatus(status);
+    if (isc_close_blob(status, &blob))
+        throw Error::fromStatus(status);
     return id;
 }
 
@@ -290,7 +311,8 @@ void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
     v.sqlind = &d->inNulls[i];
     if (value.isNull()) {
         d->inNulls[i] = -1;
-        if (baseType(v) == SQL_NULL) v.sqltype = SQL_TEXT | 1;
+        if (baseType(v) == SQL_NULL)
+            v.sqltype = SQL_TEXT | 1;
         v.sqltype |= 1;
         buf.fill('\0', std::max<int>(v.sqllen, 8) + 2);
         v.sqldata = buf.data();
@@ -337,12 +359,15 @@ void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
         case Value::Type::Bytes:
         default: {
             buf = value.type() == Value::Type::Bytes ? value.toBytes() : toWin1251(value.toString());
-            if (buf.size() > 32765) throw Error(QStringLiteral("Твърде дълъг текст за параметър"));
-            if (described != SQL_TEXT && described != SQL_VARYING) v.sqlsubtype = 52;  // WIN1251
+            if (buf.size() > 32765)
+                throw Error(QStringLiteral("Твърде дълъг текст за параметър"));
+            if (described != SQL_TEXT && described != SQL_VARYING)
+                v.sqlsubtype = 52;  // WIN1251
             v.sqltype = SQL_TEXT | 1;
             v.sqlscale = 0;
             v.sqllen = static_cast<short>(buf.size());
-            if (buf.isEmpty()) buf.fill('\0', 1), v.sqllen = 0;
+            if (buf.isEmpty())
+                buf.fill('\0', 1), v.sqllen = 0;
             break;
         }
     }
@@ -351,10 +376,12 @@ void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
 
 Value readColumn(Query::Impl* d, Transaction& tr, int i) {
     const XSQLVAR& v = d->out->sqlvar[i];
-    if ((v.sqltype & 1) && *v.sqlind < 0) return Value();
+    if ((v.sqltype & 1) && *v.sqlind < 0)
+        return Value();
     const char* p = v.sqldata;
     const auto scaled = [&](std::int64_t raw) -> Value {
-        if (v.sqlscale == 0) return Value(static_cast<long long>(raw));
+        if (v.sqlscale == 0)
+            return Value(static_cast<long long>(raw));
         return Value(static_cast<double>(raw) / static_cast<double>(pow10(-v.sqlscale)));
     };
     switch (baseType(v)) {
@@ -406,15 +433,18 @@ Value readColumn(Query::Impl* d, Transaction& tr, int i) {
         case SQL_TYPE_TIME: {
             ISC_TIME x;
             std::memcpy(&x, p, sizeof x);
-            return Value(QTime::fromMSecsSinceStartOfDay(static_cast<int>(x / 10)).toString(QStringLiteral("hh:mm:ss")));
+            return Value(QTime::fromMSecsSinceStartOfDay(static_cast<int>(x / 10))
+                             .toString(QStringLiteral("hh:mm:ss")));
         }
-        case SQL_BOOLEAN: return Value(static_cast<int>(*p ? 1 : 0));
+        case SQL_BOOLEAN:
+            return Value(static_cast<int>(*p ? 1 : 0));
         case SQL_BLOB: {
             ISC_QUAD id;
             std::memcpy(&id, p, sizeof id);
             return Value(readBlobText(d, tr, id));
         }
-        default: return Value();
+        default:
+            return Value();
     }
 }
 
@@ -436,9 +466,11 @@ Error statementError(const ISC_STATUS* status, Transaction& tr) {
 }  // namespace
 
 void Query::exec() {
-    if (!tr_.isActive()) throw Error(QStringLiteral("Транзакцията не е активна: %1").arg(sql_));
+    if (!tr_.isActive())
+        throw Error(QStringLiteral("Транзакцията не е активна: %1").arg(sql_));
     close();
-    if (!d_->stmt) prepareImpl(d_.get(), tr_, sql_);
+    if (!d_->stmt)
+        prepareImpl(d_.get(), tr_, sql_);
     const int nIn = d_->in->sqld;
     d_->inBuffers.assign(nIn, QByteArray());
     d_->inNulls.assign(nIn, 0);
@@ -451,10 +483,11 @@ void Query::exec() {
     }
     ISC_STATUS_ARRAY status;
     XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;
-    const bool isSelect = d_->stmtType == isc_info_sql_stmt_select ||
-                          d_->stmtType == isc_info_sql_stmt_select_for_upd;
+    const bool isSelect =
+        d_->stmtType == isc_info_sql_stmt_select || d_->stmtType == isc_info_sql_stmt_select_for_upd;
     if (isSelect) {
-        if (isc_dsql_execute(status, tr_.handlePtr(), &d_->stmt, kDialect, in)) throw statementError(status, tr_);
+        if (isc_dsql_execute(status, tr_.handlePtr(), &d_->stmt, kDialect, in))
+            throw statementError(status, tr_);
         d_->cursorOpen = true;
         return;
     }
@@ -500,7 +533,8 @@ Value Query::value(const QString& column) const {
 }
 
 Value Query::value(int index) const {
-    if (!d_->rowValid) throw Error(QStringLiteral("Няма текущ ред: %1").arg(sql_));
+    if (!d_->rowValid)
+        throw Error(QStringLiteral("Няма текущ ред: %1").arg(sql_));
     if (index < 0 || index >= static_cast<int>(d_->row.size()))
         throw Error(QStringLiteral("Няма колона %1: %2").arg(index).arg(sql_));
     return d_->row[static_cast<size_t>(index)];
@@ -510,17 +544,26 @@ bool Query::hasColumn(const QString& column) const {
     return d_->columnIndex.contains(column.toUpper());
 }
 
-int Query::columnCount() const { return static_cast<int>(d_->columns.size()); }
-QString Query::columnName(int index) const { return d_->columns.value(index); }
-QStringList Query::columnNames() const { return d_->columns; }
+int Query::columnCount() const {
+    return static_cast<int>(d_->columns.size());
+}
+QString Query::columnName(int index) const {
+    return d_->columns.value(index);
+}
+QStringList Query::columnNames() const {
+    return d_->columns;
+}
 
 int Query::rowsAffected() const {
-    if (!d_->stmt) return 0;
+    if (!d_->stmt)
+        return 0;
     ISC_STATUS_ARRAY status;
     const char item = isc_info_sql_records;
     char info[64];
-    if (isc_dsql_sql_info(status, &d_->stmt, 1, &item, sizeof info, info)) return 0;
-    if (info[0] != isc_info_sql_records) return 0;
+    if (isc_dsql_sql_info(status, &d_->stmt, 1, &item, sizeof info, info))
+        return 0;
+    if (info[0] != isc_info_sql_records)
+        return 0;
     int total = 0;
     const char* p = info + 3;
     while (*p != isc_info_end) {
@@ -538,7 +581,8 @@ int Query::rowsAffected() const {
 
 Value Query::scalar() {
     exec();
-    if (!next()) return Value();
+    if (!next())
+        return Value();
     Value v = value(0);
     close();
     return v;

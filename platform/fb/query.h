@@ -14,7 +14,7 @@ namespace fb {
 class Transaction;
 
 class Query {
-public:
+  public:
     Query(Transaction& tr, const QString& sql);
     ~Query();
     Query(const Query&) = delete;
@@ -54,7 +54,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     Transaction& tr_;
     QString sql_;
     std::unique_ptr<Impl> d_;

@@ -23,7 +23,8 @@ QList<ScriptStatement> splitScript(const QString& script) {
     auto flush = [&]() {
         const QString text = current.trimmed();
         current.clear();
-        if (text.isEmpty()) return;
+        if (text.isEmpty())
+            return;
         const QRegularExpressionMatch m = setTerm.match(text);
         if (m.hasMatch()) {
             term = m.captured(1);
@@ -33,7 +34,8 @@ QList<ScriptStatement> splitScript(const QString& script) {
     };
     for (qsizetype i = 0; i < n;) {
         const QChar c = script.at(i);
-        if (current.trimmed().isEmpty()) startLine = line;
+        if (current.trimmed().isEmpty())
+            startLine = line;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             qsizetype j = i + 1;
             while (j < n) {
@@ -59,13 +61,15 @@ QList<ScriptStatement> splitScript(const QString& script) {
             const QString comment = script.mid(i, j - i);
             line += static_cast<int>(comment.count(QLatin1Char('\n')));
             // Comments inside a statement stay (procedure bodies keep their text).
-            if (!current.trimmed().isEmpty()) current += comment;
+            if (!current.trimmed().isEmpty())
+                current += comment;
             i = j;
         } else if (script.mid(i, term.size()) == term) {
             flush();
             i += term.size();
         } else {
-            if (c == QLatin1Char('\n')) ++line;
+            if (c == QLatin1Char('\n'))
+                ++line;
             current += c;
             ++i;
         }
@@ -95,8 +99,10 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
     static const QRegularExpression rollback(QStringLiteral("^ROLLBACK(\\s+WORK)?$"),
                                              QRegularExpression::CaseInsensitiveOption);
     for (const ScriptStatement& st : splitScript(script)) {
-        if (onStatement && !onStatement(st)) break;
-        if (ignored.match(st.text).hasMatch()) continue;
+        if (onStatement && !onStatement(st))
+            break;
+        if (ignored.match(st.text).hasMatch())
+            continue;
         if (commit.match(st.text).hasMatch()) {
             tr.commitIfActive();
             continue;
@@ -118,7 +124,8 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
                             .arg(e.message(), st.text.left(400)),
                         e.sqlCode(), e.gdsCodes());
         }
-        if (isDdl(st.text)) tr.commit();
+        if (isDdl(st.text))
+            tr.commit();
     }
     tr.commitIfActive();
 }

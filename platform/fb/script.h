@@ -19,7 +19,7 @@ struct ScriptStatement {
 QList<ScriptStatement> splitScript(const QString& script);
 
 class ScriptRunner {
-public:
+  public:
     explicit ScriptRunner(Database& db) : db_(db) {}
     // Called before each statement; returning false stops the run.
     std::function<bool(const ScriptStatement&)> onStatement;
@@ -28,7 +28,7 @@ public:
     // naming the script line.
     void run(const QString& script, const QString& scriptName = QString());
 
-private:
+  private:
     Database& db_;
 };
 

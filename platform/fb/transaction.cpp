@@ -35,11 +35,15 @@ std::string buildTpb(Isolation isolation) {
 
 Transaction::Transaction(Database& db, Isolation isolation) : db_(db), isolation_(isolation) {}
 
-Transaction::~Transaction() { abandon(); }
+Transaction::~Transaction() {
+    abandon();
+}
 
 void Transaction::start() {
-    if (handle_) throw Error(QStringLiteral("Транзакцията вече е активна"));
-    if (!db_.isConnected()) throw Error(QStringLiteral("Няма връзка с базата данни"));
+    if (handle_)
+        throw Error(QStringLiteral("Транзакцията вече е активна"));
+    if (!db_.isConnected())
+        throw Error(QStringLiteral("Няма връзка с базата данни"));
     const std::string tpb = buildTpb(isolation_);
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = 0;
@@ -51,31 +55,38 @@ void Transaction::start() {
 }
 
 void Transaction::commit() {
-    if (!handle_) throw Error(QStringLiteral("Транзакцията не е активна"));
+    if (!handle_)
+        throw Error(QStringLiteral("Транзакцията не е активна"));
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
-    if (isc_commit_transaction(status, &h)) throw Error::fromStatus(status);
+    if (isc_commit_transaction(status, &h))
+        throw Error::fromStatus(status);
     handle_ = 0;
 }
 
 void Transaction::commitRetaining() {
-    if (!handle_) throw Error(QStringLiteral("Транзакцията не е активна"));
+    if (!handle_)
+        throw Error(QStringLiteral("Транзакцията не е активна"));
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
-    if (isc_commit_retaining(status, &h)) throw Error::fromStatus(status);
+    if (isc_commit_retaining(status, &h))
+        throw Error::fromStatus(status);
 }
 
 void Transaction::rollback() {
-    if (!handle_) return;
+    if (!handle_)
+        return;
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
     const ISC_STATUS rc = isc_rollback_transaction(status, &h);
     handle_ = 0;  // a failed rollback still ends the transaction for this program
-    if (rc) throw Error::fromStatus(status);
+    if (rc)
+        throw Error::fromStatus(status);
 }
 
 void Transaction::abandon() noexcept {
-    if (!handle_) return;
+    if (!handle_)
+        return;
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
     if (isc_rollback_transaction(status, &h)) {
@@ -85,7 +96,8 @@ void Transaction::abandon() noexcept {
 }
 
 TransactionGuard::~TransactionGuard() {
-    if (!done_) tr_.abandon();
+    if (!done_)
+        tr_.abandon();
 }
 
 void TransactionGuard::commit() {

@@ -5,16 +5,14 @@
 
 namespace fb {
 
-
-
 enum class Isolation {
-    Snapshot,              // the server's default: concurrency, wait
-    ReadCommitted,         // read_committed, rec_version, wait
-    ReadCommittedNoWait,   // read_committed, rec_version, nowait
+    Snapshot,             // the server's default: concurrency, wait
+    ReadCommitted,        // read_committed, rec_version, wait
+    ReadCommittedNoWait,  // read_committed, rec_version, nowait
 };
 
 class Transaction {
-public:
+  public:
     Transaction(Database& db, Isolation isolation = Isolation::Snapshot);
     ~Transaction();  // rolls back when still active
     Transaction(const Transaction&) = delete;
@@ -32,18 +30,20 @@ public:
     bool isActive() const { return handle_ != 0; }
     // Starts the transaction when it is not active (the common "start when not active").
     void ensureStarted() {
-        if (!isActive()) start();
+        if (!isActive())
+            start();
     }
     // Commits when active; the reading services do this before reopening a query.
     void commitIfActive() {
-        if (isActive()) commit();
+        if (isActive())
+            commit();
     }
 
     Database& database() { return db_; }
     Isolation isolation() const { return isolation_; }
     Handle* handlePtr() { return &handle_; }
 
-private:
+  private:
     Database& db_;
     Isolation isolation_;
     Handle handle_ = 0;  // isc_tr_handle
@@ -53,7 +53,7 @@ private:
 // Its rollback never throws (see Transaction::abandon), so a refusal may end the
 // transaction before its message is shown.
 class TransactionGuard {
-public:
+  public:
     explicit TransactionGuard(Transaction& tr) : tr_(tr) { tr_.ensureStarted(); }
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
@@ -63,7 +63,7 @@ public:
     void rollback() noexcept;
     Transaction& transaction() { return tr_; }
 
-private:
+  private:
     Transaction& tr_;
     bool done_ = false;
 };

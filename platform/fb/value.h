@@ -12,7 +12,7 @@
 namespace fb {
 
 class Value {
-public:
+  public:
     enum class Type { Null, Int, Double, Text, Date, DateTime, Bytes };
 
     Value() = default;
@@ -44,7 +44,7 @@ public:
     QByteArray toBytes() const;
     QVariant toVariant() const;
 
-private:
+  private:
     std::variant<std::monostate, std::int64_t, double, QString, QDate, QDateTime, QByteArray> v_;
 };
 

@@ -22,23 +22,30 @@ QStringList exportFilters() {
 
 QString exportExtension(ExportFormat format) {
     switch (format) {
-        case ExportFormat::Text: return QStringLiteral("txt");
-        case ExportFormat::Csv: return QStringLiteral("csv");
-        case ExportFormat::Html: return QStringLiteral("htm");
-        case ExportFormat::Rtf: return QStringLiteral("rtf");
-        case ExportFormat::Xlsx: return QStringLiteral("xlsx");
+        case ExportFormat::Text:
+            return QStringLiteral("txt");
+        case ExportFormat::Csv:
+            return QStringLiteral("csv");
+        case ExportFormat::Html:
+            return QStringLiteral("htm");
+        case ExportFormat::Rtf:
+            return QStringLiteral("rtf");
+        case ExportFormat::Xlsx:
+            return QStringLiteral("xlsx");
     }
     return QStringLiteral("txt");
 }
 
 ExportFormat exportFormatOfFilter(int index) {
-    if (index < 1 || index > 5) return ExportFormat::Text;
+    if (index < 1 || index > 5)
+        return ExportFormat::Text;
     return static_cast<ExportFormat>(index);
 }
 
 QString withExtension(const QString& fileName, const QString& extension) {
     // Compared with its dot, so that "reportcsv" does not pass for a CSV file name.
-    if (fileName.endsWith(u'.' + extension, Qt::CaseInsensitive)) return fileName;
+    if (fileName.endsWith(u'.' + extension, Qt::CaseInsensitive))
+        return fileName;
     return fileName + u'.' + extension;
 }
 
@@ -55,7 +62,8 @@ Table collect(const RowModel& model, const std::vector<int>& rows, const std::ve
     for (int c : columns) {
         t.titles << model.titleText(c, QStringLiteral(" "));
         const Qt::Alignment a = model.column(c).align;
-        t.rightAligned.push_back((a & Qt::AlignRight) || (!(a & Qt::AlignHorizontal_Mask) && model.isNumericColumn(c)));
+        t.rightAligned.push_back((a & Qt::AlignRight) ||
+                                 (!(a & Qt::AlignHorizontal_Mask) && model.isNumericColumn(c)));
     }
     for (int r : rows) {
         QStringList line;
@@ -68,8 +76,8 @@ Table collect(const RowModel& model, const std::vector<int>& rows, const std::ve
 void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw ExportError(QStringLiteral("Не мога да запиша файла %1: %2").arg(QDir::toNativeSeparators(path),
-                                                                               f.errorString()));
+        throw ExportError(QStringLiteral("Не мога да запиша файла %1: %2")
+                              .arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
 QByteArray asText(const Table& t) {
@@ -103,12 +111,14 @@ QByteArray asHtml(const Table& t) {
     QString out = QStringLiteral(
         "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
-    for (const QString& title : t.titles) out += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
+    for (const QString& title : t.titles)
+        out += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\r\n");
     for (const QStringList& row : t.cells) {
         out += QStringLiteral("<tr>");
         for (int i = 0; i < row.size(); ++i) {
-            out += t.rightAligned[size_t(i)] ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>");
+            out +=
+                t.rightAligned[size_t(i)] ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>");
             out += row[i].isEmpty() ? QStringLiteral("&nbsp;") : row[i].toHtmlEscaped();
             out += QStringLiteral("</td>");
         }
@@ -130,13 +140,16 @@ QByteArray asRtf(const Table& t, const std::vector<int>& widths) {
     int right = 0;
     for (size_t i = 0; i < size_t(t.titles.size()); ++i) {
         right += widthOf(widths, i) * 15;  // pixels of a 96 dpi screen in twips
-        rowDef += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10"
-                  "\\cellx" +
-                  QByteArray::number(right);
+        rowDef +=
+            "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brd"
+            "rw10"
+            "\\cellx" +
+            QByteArray::number(right);
     }
     rowDef += "\r\n";
     out += rowDef;
-    for (const QString& title : t.titles) out += "\\pard\\intbl\\qc\\b " + rtf::encodeText(title) + "\\b0\\cell ";
+    for (const QString& title : t.titles)
+        out += "\\pard\\intbl\\qc\\b " + rtf::encodeText(title) + "\\b0\\cell ";
     out += "\\row\r\n";
     for (const QStringList& row : t.cells) {
         out += rowDef;
@@ -151,7 +164,8 @@ QByteArray asRtf(const Table& t, const std::vector<int>& widths) {
 
 QByteArray excelNumberFormat(const QString& mask) {
     QString m = mask.isEmpty() ? QStringLiteral("General") : mask;
-    if (m.endsWith(u'%')) m = m.left(m.size() - 1) + QStringLiteral("\"%\"");
+    if (m.endsWith(u'%'))
+        m = m.left(m.size() - 1) + QStringLiteral("\"%\"");
     return m.toUtf8();
 }
 
@@ -163,7 +177,8 @@ void writeXlsx(const RowModel& model, const std::vector<int>& rows, const std::v
     // Rows are written in order; strings then go inline into the sheet.
     options.constant_memory = LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(fileName.constData(), &options);
-    if (!wb) throw ExportError(QStringLiteral("Не мога да запиша файла %1").arg(QDir::toNativeSeparators(path)));
+    if (!wb)
+        throw ExportError(QStringLiteral("Не мога да запиша файла %1").arg(QDir::toNativeSeparators(path)));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
@@ -182,8 +197,8 @@ void writeXlsx(const RowModel& model, const std::vector<int>& rows, const std::v
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widthOf(widths, i) / 7.0, nullptr);
     }
     for (size_t i = 0; i < columns.size(); ++i)
-        worksheet_write_string(ws, 0, lxw_col_t(i), model.titleText(columns[i], QStringLiteral(" ")).toUtf8().constData(),
-                               bold);
+        worksheet_write_string(ws, 0, lxw_col_t(i),
+                               model.titleText(columns[i], QStringLiteral(" ")).toUtf8().constData(), bold);
     lxw_row_t xr = 1;
     for (int r : rows) {
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -193,17 +208,20 @@ void writeXlsx(const RowModel& model, const std::vector<int>& rows, const std::v
             const lxw_col_t xc = lxw_col_t(i);
             if (col.text || col.icon || !v.isValid() || v.isNull()) {
                 const QString s = model.text(r, c);
-                if (!s.isEmpty()) worksheet_write_string(ws, xr, xc, s.left(32767).toUtf8().constData(), nullptr);
+                if (!s.isEmpty())
+                    worksheet_write_string(ws, xr, xc, s.left(32767).toUtf8().constData(), nullptr);
             } else if (report::isNumeric(v)) {
                 worksheet_write_number(ws, xr, xc, v.toDouble(), numberFormats[i]);
             } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-                const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
-                lxw_datetime d{dt.date().year(), dt.date().month(), dt.date().day(), dt.time().hour(), dt.time().minute(),
-                               double(dt.time().second())};
+                const QDateTime dt =
+                    v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+                lxw_datetime d{dt.date().year(), dt.date().month(),  dt.date().day(),
+                               dt.time().hour(), dt.time().minute(), double(dt.time().second())};
                 worksheet_write_datetime(ws, xr, xc, &d, dateFormat);
             } else {
                 const QString s = model.text(r, c);
-                if (!s.isEmpty()) worksheet_write_string(ws, xr, xc, s.left(32767).toUtf8().constData(), nullptr);
+                if (!s.isEmpty())
+                    worksheet_write_string(ws, xr, xc, s.left(32767).toUtf8().constData(), nullptr);
             }
         }
         ++xr;
@@ -224,11 +242,20 @@ void exportRows(const RowModel& model, const std::vector<int>& rows, const std::
     }
     const Table t = collect(model, rows, columns);
     switch (format) {
-        case ExportFormat::Text: writeFile(path, asText(t)); break;
-        case ExportFormat::Csv: writeFile(path, asCsv(t)); break;
-        case ExportFormat::Html: writeFile(path, asHtml(t)); break;
-        case ExportFormat::Rtf: writeFile(path, asRtf(t, widths)); break;
-        case ExportFormat::Xlsx: break;
+        case ExportFormat::Text:
+            writeFile(path, asText(t));
+            break;
+        case ExportFormat::Csv:
+            writeFile(path, asCsv(t));
+            break;
+        case ExportFormat::Html:
+            writeFile(path, asHtml(t));
+            break;
+        case ExportFormat::Rtf:
+            writeFile(path, asRtf(t, widths));
+            break;
+        case ExportFormat::Xlsx:
+            break;
     }
 }
 

@@ -15,11 +15,11 @@ class RowModel;
 enum class ExportFormat { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xlsx = 5 };
 
 class ExportError : public std::runtime_error {
-public:
+  public:
     explicit ExportError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
     const QString& text() const { return text_; }
 
-private:
+  private:
     QString text_;
 };
 

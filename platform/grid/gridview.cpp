@@ -21,7 +21,7 @@ namespace grid {
 // Title levels are separated by "|"; an upper level that adjacent columns share is drawn
 // once across them, and a column with fewer levels lets its last one fill the rest.
 class GridHeader : public QHeaderView {
-public:
+  public:
     explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
         setSectionsClickable(true);
         setHighlightSections(false);
@@ -29,7 +29,8 @@ public:
     }
 
     QStringList levelsOf(int logical) const {
-        if (!model()) return {};
+        if (!model())
+            return {};
         return model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().split(u'|');
     }
     int levelCount() const {
@@ -45,16 +46,18 @@ public:
         return s;
     }
 
-protected:
+  protected:
     QSize sectionSizeFromContents(int logical) const override {
         int w = 20;
         for (const QString& l : levelsOf(logical)) w = std::max(w, fontMetrics().horizontalAdvance(l) + 12);
-        if (isSortIndicatorShown()) w += 12;
+        if (isSortIndicatorShown())
+            w += 12;
         return QSize(w, levelCount() * bandHeight());
     }
 
     void paintSection(QPainter* p, const QRect& rect, int logical) const override {
-        if (!rect.isValid()) return;
+        if (!rect.isValid())
+            return;
         const QStringList levels = levelsOf(logical);
         const int n = levelCount();
         const double bh = double(rect.height()) / n;
@@ -62,27 +65,34 @@ protected:
         p->save();
         for (int i = 0; i < levels.size(); ++i) {
             const int top = rect.top() + int(i * bh + 0.5);
-            const int bottom = i == levels.size() - 1 ? rect.bottom() : rect.top() + int((i + 1) * bh + 0.5) - 1;
+            const int bottom =
+                i == levels.size() - 1 ? rect.bottom() : rect.top() + int((i + 1) * bh + 0.5) - 1;
             int left = rect.left();
             int right = rect.right();
             if (i < levels.size() - 1) {
                 auto shares = [&](int other) {
                     const QStringList o = levelsOf(other);
-                    if (o.size() <= i + 1) return false;
+                    if (o.size() <= i + 1)
+                        return false;
                     for (int k = 0; k <= i; ++k)
-                        if (o[k] != levels[k]) return false;
+                        if (o[k] != levels[k])
+                            return false;
                     return true;
                 };
                 for (int v = vis - 1; v >= 0; --v) {
                     const int l = logicalIndex(v);
-                    if (isSectionHidden(l)) continue;
-                    if (!shares(l)) break;
+                    if (isSectionHidden(l))
+                        continue;
+                    if (!shares(l))
+                        break;
                     left = sectionViewportPosition(l);
                 }
                 for (int v = vis + 1; v < count(); ++v) {
                     const int l = logicalIndex(v);
-                    if (isSectionHidden(l)) continue;
-                    if (!shares(l)) break;
+                    if (isSectionHidden(l))
+                        continue;
+                    if (!shares(l))
+                        break;
                     right = sectionViewportPosition(l) + sectionSize(l) - 1;
                 }
             }
@@ -94,8 +104,10 @@ protected:
             QRect textRect = band.adjusted(3, 0, -3, 0);
             const bool sorted =
                 i == levels.size() - 1 && isSortIndicatorShown() && sortIndicatorSection() == logical;
-            if (sorted) textRect.adjust(0, 0, -10, 0);
-            p->drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(levels[i], Qt::ElideRight, textRect.width()));
+            if (sorted)
+                textRect.adjust(0, 0, -10, 0);
+            p->drawText(textRect, Qt::AlignCenter,
+                        fontMetrics().elidedText(levels[i], Qt::ElideRight, textRect.width()));
             if (sorted) {
                 const int cx = band.right() - 8;
                 const int cy = band.center().y();
@@ -115,11 +127,11 @@ protected:
 // ---------------------------------------------------------------- footer
 
 class GridFooter : public QWidget {
-public:
+  public:
     explicit GridFooter(GridView* grid) : QWidget(grid), grid_(grid) {}
     int heightHint() const { return fontMetrics().height() + 6; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), grid_->footerColor());
@@ -135,7 +147,8 @@ protected:
             p.setPen(palette().color(QPalette::Mid));
             p.drawRect(r.adjusted(0, 0, -1, -1));
             const QString text = m.footerText(logical);
-            if (text.isEmpty()) return;
+            if (text.isEmpty())
+                return;
             p.setPen(Qt::black);
             const bool right = m.column(logical).footerSum || (m.column(logical).align & Qt::AlignRight);
             p.drawText(r.adjusted(3, 0, -3, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
@@ -143,14 +156,16 @@ protected:
         };
         for (int v = 0; v < h->count(); ++v) {
             const int l = h->logicalIndex(v);
-            if (h->isSectionHidden(l) || (grid_->fixedFirstColumn() && l == 0)) continue;
+            if (h->isSectionHidden(l) || (grid_->fixedFirstColumn() && l == 0))
+                continue;
             cell(l, h->sectionViewportPosition(l));
         }
         // The fixed first column stays in place over the scrolled ones.
-        if (grid_->fixedFirstColumn() && h->count() > 0) cell(0, 0);
+        if (grid_->fixedFirstColumn() && h->count() > 0)
+            cell(0, 0);
     }
 
-private:
+  private:
     GridView* grid_;
 };
 
@@ -158,8 +173,12 @@ private:
 
 bool GridView::defaultDichromatic_ = true;
 
-void GridView::setDefaultDichromatic(bool on) { defaultDichromatic_ = on; }
-bool GridView::defaultDichromatic() { return defaultDichromatic_; }
+void GridView::setDefaultDichromatic(bool on) {
+    defaultDichromatic_ = on;
+}
+bool GridView::defaultDichromatic() {
+    return defaultDichromatic_;
+}
 
 GridView::GridView(QWidget* parent) : QTableView(parent), model_(new RowModel(this)) {
     header_ = new GridHeader(this);
@@ -199,9 +218,12 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new RowModel(th
     });
     connect(model_, &QAbstractItemModel::layoutChanged, footer_, [this] { footer_->update(); });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur, const QModelIndex&) { emit currentRowChanged(cur.isValid() ? cur.row() : -1); });
+            [this](const QModelIndex& cur, const QModelIndex&) {
+                emit currentRowChanged(cur.isValid() ? cur.row() : -1);
+            });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) emit rowActivated(i.row());
+        if (i.isValid())
+            emit rowActivated(i.row());
     });
     connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (frozen_ && logical == 0) {
@@ -226,9 +248,11 @@ void GridView::applyColumnSetup() {
     // Widths are set once (from the column, or from the first rows shown), so that a
     // reload keeps what the user has set.
     const auto& cols = model_->columns();
-    if (sized_.size() != cols.size()) sized_.assign(cols.size(), false);
+    if (sized_.size() != cols.size())
+        sized_.assign(cols.size(), false);
     for (size_t i = 0; i < cols.size(); ++i) {
-        if (sized_[i]) continue;
+        if (sized_[i])
+            continue;
         if (cols[i].width > 0) {
             setColumnWidth(int(i), cols[i].width);
             sized_[i] = true;
@@ -239,13 +263,15 @@ void GridView::applyColumnSetup() {
     }
     if (frozen_) {
         for (int c = 1; c < model_->columnCount(); ++c) frozen_->setColumnHidden(c, true);
-        if (model_->columnCount() > 0) frozen_->setColumnWidth(0, columnWidth(0));
+        if (model_->columnCount() > 0)
+            frozen_->setColumnWidth(0, columnWidth(0));
     }
     placeOverlays();
 }
 
 void GridView::setFixedFirstColumn(bool on) {
-    if (on == fixedFirstColumn()) return;
+    if (on == fixedFirstColumn())
+        return;
     if (!on) {
         disconnect(frozenReset_);
         delete frozen_;
@@ -272,10 +298,13 @@ void GridView::setFixedFirstColumn(bool on) {
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollMode(verticalScrollMode());
     viewport()->stackUnder(frozen_);
-    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
     connect(frozen_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        if (i.isValid()) emit rowActivated(i.row());
+        if (i.isValid())
+            emit rowActivated(i.row());
     });
     applyColumnSetup();
     frozen_->show();
@@ -283,14 +312,16 @@ void GridView::setFixedFirstColumn(bool on) {
 
 void GridView::setSortableTitles(bool on) {
     // No indicator first: switching sorting on must not reorder the rows by itself.
-    if (on && !isSortingEnabled()) header_->setSortIndicator(-1, Qt::AscendingOrder);
+    if (on && !isSortingEnabled())
+        header_->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(on);
     header_->setSortIndicatorShown(on);
 }
 
 void GridView::setMultiSelect(bool on) {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    if (frozen_) frozen_->setSelectionMode(selectionMode());
+    if (frozen_)
+        frozen_->setSelectionMode(selectionMode());
 }
 
 void GridView::setAllowCopy(bool on) {
@@ -320,7 +351,8 @@ void GridView::updateGeometries() {
     QTableView::updateGeometries();
     const QMargins m = viewportMargins();
     const int fh = footerOn_ ? footer_->heightHint() : 0;
-    if (m.bottom() != fh) setViewportMargins(m.left(), m.top(), m.right(), fh);
+    if (m.bottom() != fh)
+        setViewportMargins(m.left(), m.top(), m.right(), fh);
     placeOverlays();
 }
 
@@ -385,9 +417,11 @@ void GridView::rememberCurrent() {
 
 void GridView::restoreCurrent() {
     const int n = model_->rowCount();
-    if (n == 0) return;
+    if (n == 0)
+        return;
     int row = model_->findKey(savedKey_);
-    if (row < 0) row = savedRow_ < 0 ? 0 : std::min(savedRow_, n - 1);
+    if (row < 0)
+        row = savedRow_ < 0 ? 0 : std::min(savedRow_, n - 1);
     setCurrentRow(row);
 }
 
@@ -397,18 +431,21 @@ int GridView::currentRow() const {
 }
 
 void GridView::setCurrentRow(int row) {
-    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) return;
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0)
+        return;
     int col = currentIndex().isValid() ? currentIndex().column() : 0;
     for (int v = 0; v < header_->count(); ++v) {
         const int l = header_->logicalIndex(v);
         if (!isColumnHidden(l)) {
-            if (!currentIndex().isValid()) col = l;
+            if (!currentIndex().isValid())
+                col = l;
             break;
         }
     }
     const QModelIndex idx = model_->index(row, col);
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
-    if (selectionBehavior() == QAbstractItemView::SelectRows) flags |= QItemSelectionModel::Rows;
+    if (selectionBehavior() == QAbstractItemView::SelectRows)
+        flags |= QItemSelectionModel::Rows;
     selectionModel()->setCurrentIndex(idx, flags);
     scrollTo(idx);
 }
@@ -423,14 +460,16 @@ void GridView::selectedBlock(std::vector<int>* rows, std::vector<int>* columns) 
     }
     if (rs.empty()) {
         const int r = currentRow();
-        if (r < 0) return;
+        if (r < 0)
+            return;
         rs.insert(r);
         for (int c = 0; c < model_->columnCount(); ++c) cs.insert(c);
     }
     rows->assign(rs.begin(), rs.end());
     for (int v = 0; v < header_->count(); ++v) {
         const int l = header_->logicalIndex(v);
-        if (cs.count(l) && !isColumnHidden(l)) columns->push_back(l);
+        if (cs.count(l) && !isColumnHidden(l))
+            columns->push_back(l);
     }
 }
 
@@ -441,10 +480,12 @@ std::vector<int> GridView::columnWidths(const std::vector<int>& columns) const {
 }
 
 void GridView::copySelection() {
-    if (!allowCopy_) return;
+    if (!allowCopy_)
+        return;
     std::vector<int> rows, cols;
     selectedBlock(&rows, &cols);
-    if (rows.empty() || cols.empty()) return;
+    if (rows.empty() || cols.empty())
+        return;
     QString text;
     for (int r : rows) {
         QStringList cells;
@@ -455,7 +496,8 @@ void GridView::copySelection() {
 }
 
 void GridView::selectAllCells() {
-    if (!allowSelectAll_) return;
+    if (!allowSelectAll_)
+        return;
     selectAll();
 }
 
@@ -466,9 +508,11 @@ bool GridView::saveSelectionAs() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectNameFilter(filters.first());
     dialog.selectFile(QStringLiteral("file1"));
-    if (ui::execDialog(dialog) != QDialog::Accepted) return false;
+    if (ui::execDialog(dialog) != QDialog::Accepted)
+        return false;
     const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty()) return false;
+    if (files.isEmpty() || files.first().isEmpty())
+        return false;
     const ExportFormat format = exportFormatOfFilter(int(filters.indexOf(dialog.selectedNameFilter())) + 1);
     exportSelection(withExtension(files.first(), exportExtension(format)), format);
     return true;
@@ -484,21 +528,24 @@ std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& opti
     auto r = std::make_unique<report::TableReport>();
     r->documentName = options.title;
     r->headerLines << options.header << QString() << options.title << QString();
-    if (options.secondLine) r->headerLines << *options.secondLine;
+    if (options.secondLine)
+        r->headerLines << *options.secondLine;
     r->fitToWidth = options.fitToPageWidth;
     const double mmPerPixel = 25.4 / std::max(1, logicalDpiX());
     std::vector<int> cols;
     for (int v = 0; v < header_->count(); ++v) {
         const int l = header_->logicalIndex(v);
-        if (!isColumnHidden(l)) cols.push_back(l);
+        if (!isColumnHidden(l))
+            cols.push_back(l);
     }
     for (int c : cols) {
         report::ReportColumn rc;
         rc.title = model_->titleText(c, QStringLiteral("\n"));
         rc.width = std::max(1, columnWidth(c)) * mmPerPixel;
         const Qt::Alignment a = model_->column(c).align;
-        rc.align = (a & Qt::AlignHorizontal_Mask) ? (a & Qt::AlignHorizontal_Mask)
-                                                  : (model_->isNumericColumn(c) ? Qt::AlignRight : Qt::AlignLeft);
+        rc.align = (a & Qt::AlignHorizontal_Mask)
+                       ? (a & Qt::AlignHorizontal_Mask)
+                       : (model_->isNumericColumn(c) ? Qt::AlignRight : Qt::AlignLeft);
         r->columns.push_back(rc);
     }
     for (int row = 0; row < model_->rowCount(); ++row) {
@@ -509,7 +556,8 @@ std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& opti
     if (footerOn_) {
         for (int c : cols) r->totals << model_->footerText(c);
     }
-    r->footerLines << QString() << QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    r->footerLines << QString()
+                   << QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     return r;
 }
 
@@ -529,11 +577,16 @@ bool GridView::print(const PrintOptions& options) {
 
 QAction* GridView::action(Command command) const {
     switch (command) {
-        case Copy: return copy_;
-        case SelectAll: return selectAll_;
-        case SaveAs: return saveAs_;
-        case Print: return print_;
-        case Sum: return sum_;
+        case Copy:
+            return copy_;
+        case SelectAll:
+            return selectAll_;
+        case SaveAs:
+            return saveAs_;
+        case Print:
+            return print_;
+        case Sum:
+            return sum_;
     }
     return nullptr;
 }
@@ -541,13 +594,15 @@ QAction* GridView::action(Command command) const {
 void GridView::setPopupCommands(Commands commands) {
     for (QAction* a : actions()) removeAction(a);
     for (Command c : {Copy, SelectAll, SaveAs, Print, Sum})
-        if (commands.testFlag(c)) addAction(action(c));
+        if (commands.testFlag(c))
+            addAction(action(c));
     setContextMenuPolicy(commands ? Qt::ActionsContextMenu : Qt::DefaultContextMenu);
 }
 
 GridView* GridView::focusedGrid() {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* g = qobject_cast<GridView*>(w)) return g;
+        if (auto* g = qobject_cast<GridView*>(w))
+            return g;
     return nullptr;
 }
 

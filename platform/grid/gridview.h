@@ -31,7 +31,7 @@ Q_DECLARE_FLAGS(Commands, Command)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Commands)
 
 struct PrintOptions {
-    QString header;                     // the institution header, the first line
+    QString header;  // the institution header, the first line
     QString title;
     std::optional<QString> secondLine;  // none: left out; an empty text prints an empty line
     bool fitToPageWidth = true;
@@ -42,7 +42,7 @@ class GridHeader;
 
 class GridView : public QTableView {
     Q_OBJECT
-public:
+  public:
     explicit GridView(QWidget* parent = nullptr);
     ~GridView() override;
 
@@ -98,18 +98,18 @@ public:
     // The grid in the focus (or the grid whose fixed column has it); null when none.
     static GridView* focusedGrid();
 
-signals:
+  signals:
     void currentRowChanged(int row);
     void rowActivated(int row);  // double click on a row
 
-protected:
+  protected:
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void applyColumnSetup();
     void placeOverlays();
     void rememberCurrent();

@@ -21,7 +21,8 @@ void RowModel::setColumns(std::vector<GridColumn> columns) {
 
 int RowModel::columnOf(const QString& field) const {
     for (size_t i = 0; i < columns_.size(); ++i)
-        if (columns_[i].field.compare(field, Qt::CaseInsensitive) == 0) return int(i);
+        if (columns_[i].field.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
     return -1;
 }
 
@@ -59,42 +60,54 @@ void RowModel::clear() {
 
 int RowModel::fieldIndex(const QString& field) const {
     for (int i = 0; i < fields_.size(); ++i)
-        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
 QVariant RowModel::value(int row, const QString& field) const {
     const int f = fieldIndex(field);
-    if (f < 0 || row < 0 || row >= int(rows_.size()) || f >= rows_[size_t(row)].size()) return QVariant();
+    if (f < 0 || row < 0 || row >= int(rows_.size()) || f >= rows_[size_t(row)].size())
+        return QVariant();
     return rows_[size_t(row)][f];
 }
 
 QVariant RowModel::value(int row, int column) const {
-    if (column < 0 || column >= int(columns_.size()) || row < 0 || row >= int(rows_.size())) return QVariant();
+    if (column < 0 || column >= int(columns_.size()) || row < 0 || row >= int(rows_.size()))
+        return QVariant();
     const int f = columnField_[size_t(column)];
-    if (f < 0 || f >= rows_[size_t(row)].size()) return QVariant();
+    if (f < 0 || f >= rows_[size_t(row)].size())
+        return QVariant();
     return rows_[size_t(row)][f];
 }
 
 QString RowModel::text(int row, int column) const {
-    if (column < 0 || column >= int(columns_.size())) return QString();
+    if (column < 0 || column >= int(columns_.size()))
+        return QString();
     const GridColumn& c = columns_[size_t(column)];
     const QVariant v = value(row, column);
-    if (c.text) return c.text(v);
-    if (c.icon) return QString();
+    if (c.text)
+        return c.text(v);
+    if (c.icon)
+        return QString();
     return report::formatValue(v, c.format);
 }
 
-QVariant RowModel::key(int row) const { return keyField_.isEmpty() ? QVariant() : value(row, keyField_); }
+QVariant RowModel::key(int row) const {
+    return keyField_.isEmpty() ? QVariant() : value(row, keyField_);
+}
 
 int RowModel::findKey(const QVariant& key) const {
-    if (keyField_.isEmpty() || !key.isValid() || key.isNull()) return -1;
+    if (keyField_.isEmpty() || !key.isValid() || key.isNull())
+        return -1;
     const int f = fieldIndex(keyField_);
-    if (f < 0) return -1;
+    if (f < 0)
+        return -1;
     const QString wanted = report::formatValue(key).trimmed();
     for (size_t r = 0; r < rows_.size(); ++r) {
         const QVariant& v = rows_[r][f];
-        if (v == key || report::formatValue(v).trimmed() == wanted) return int(r);
+        if (v == key || report::formatValue(v).trimmed() == wanted)
+            return int(r);
     }
     return -1;
 }
@@ -102,7 +115,8 @@ int RowModel::findKey(const QVariant& key) const {
 bool RowModel::isNumericColumn(int column) const {
     for (size_t r = 0; r < rows_.size(); ++r) {
         const QVariant v = value(int(r), column);
-        if (!v.isNull() && v.isValid()) return report::isNumeric(v);
+        if (!v.isNull() && v.isValid())
+            return report::isNumeric(v);
     }
     return false;
 }
@@ -111,43 +125,57 @@ double RowModel::sum(int column) const {
     double s = 0;
     for (size_t r = 0; r < rows_.size(); ++r) {
         const QVariant v = value(int(r), column);
-        if (v.isValid() && !v.isNull()) s += v.toDouble();
+        if (v.isValid() && !v.isNull())
+            s += v.toDouble();
     }
     return s;
 }
 
 QString RowModel::footerText(int column) const {
-    if (column < 0 || column >= int(columns_.size())) return QString();
+    if (column < 0 || column >= int(columns_.size()))
+        return QString();
     const GridColumn& c = columns_[size_t(column)];
-    if (c.footerSum) return report::formatNumber(sum(column), c.format.isEmpty() ? QStringLiteral("##0.00") : c.format);
+    if (c.footerSum)
+        return report::formatNumber(sum(column), c.format.isEmpty() ? QStringLiteral("##0.00") : c.format);
     return c.footerText;
 }
 
 QString RowModel::titleText(int column, const QString& levelSeparator) const {
-    if (column < 0 || column >= int(columns_.size())) return QString();
+    if (column < 0 || column >= int(columns_.size()))
+        return QString();
     return columns_[size_t(column)].title.split(u'|').join(levelSeparator);
 }
 
 void RowModel::setDichromatic(bool on) {
-    if (dichromatic_ == on) return;
+    if (dichromatic_ == on)
+        return;
     dichromatic_ = on;
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
-void RowModel::setRowBackground(std::function<QColor(int)> f) { rowBackground_ = std::move(f); }
+void RowModel::setRowBackground(std::function<QColor(int)> f) {
+    rowBackground_ = std::move(f);
+}
 
 void RowModel::copyTo(rtf::DataSet& set) const {
     set.setRows(fields_, rows_);
     for (const GridColumn& c : columns_)
-        if (!c.format.isEmpty()) set.setFormat(c.field, c.format);
+        if (!c.format.isEmpty())
+            set.setFormat(c.field, c.format);
 }
 
-int RowModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int RowModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
-int RowModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+int RowModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(columns_.size());
+}
 
 QVariant RowModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) return QVariant();
+    if (!index.isValid())
+        return QVariant();
     const int row = index.row();
     const int col = index.column();
     const GridColumn& c = columns_[size_t(col)];
@@ -158,25 +186,30 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return value(row, col);
         case Qt::DecorationRole:
-            if (c.icon) return c.icon(value(row, col));
+            if (c.icon)
+                return c.icon(value(row, col));
             return QVariant();
         case Qt::ForegroundRole:
-            if (c.color.isValid()) return c.color;
+            if (c.color.isValid())
+                return c.color;
             return QVariant();
         case Qt::BackgroundRole: {
             if (rowBackground_) {
                 const QColor own = rowBackground_(row);
-                if (own.isValid()) return own;
+                if (own.isValid())
+                    return own;
             }
             // Record numbers start at 1: the first row is an odd record.
-            if (dichromatic_ && row % 2 == 0) return kDichromaticGrey;
+            if (dichromatic_ && row % 2 == 0)
+                return kDichromaticGrey;
             return QColor(Qt::white);
         }
         case Qt::TextAlignmentRole: {
             Qt::Alignment a = c.align;
             if (!(a & Qt::AlignHorizontal_Mask))
                 a |= report::isNumeric(value(row, col)) ? Qt::AlignRight : Qt::AlignLeft;
-            if (!(a & Qt::AlignVertical_Mask)) a |= Qt::AlignVCenter;
+            if (!(a & Qt::AlignVertical_Mask))
+                a |= Qt::AlignVCenter;
             return int(a);
         }
         default:
@@ -186,17 +219,22 @@ QVariant RowModel::data(const QModelIndex& index, int role) const {
 
 QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Vertical) {
-        if (role == Qt::DisplayRole) return section + 1;
+        if (role == Qt::DisplayRole)
+            return section + 1;
         return QVariant();
     }
-    if (section < 0 || section >= int(columns_.size())) return QVariant();
-    if (role == Qt::DisplayRole) return columns_[size_t(section)].title;
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (section < 0 || section >= int(columns_.size()))
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return columns_[size_t(section)].title;
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
     return QVariant();
 }
 
 Qt::ItemFlags RowModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
@@ -205,13 +243,15 @@ namespace {
 int compareValues(const QVariant& a, const QVariant& b) {
     const bool an = !a.isValid() || a.isNull();
     const bool bn = !b.isValid() || b.isNull();
-    if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
     if (report::isNumeric(a) && report::isNumeric(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     const int ta = a.typeId(), tb = b.typeId();
-    if ((ta == QMetaType::QDate || ta == QMetaType::QDateTime) && (tb == QMetaType::QDate || tb == QMetaType::QDateTime)) {
+    if ((ta == QMetaType::QDate || ta == QMetaType::QDateTime) &&
+        (tb == QMetaType::QDate || tb == QMetaType::QDateTime)) {
         const QDateTime x = ta == QMetaType::QDate ? a.toDate().startOfDay() : a.toDateTime();
         const QDateTime y = tb == QMetaType::QDate ? b.toDate().startOfDay() : b.toDateTime();
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -222,7 +262,8 @@ int compareValues(const QVariant& a, const QVariant& b) {
 }  // namespace
 
 void RowModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= int(columns_.size())) return;
+    if (column < 0 || column >= int(columns_.size()))
+        return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> perm(rows_.size());
     for (size_t i = 0; i < perm.size(); ++i) perm[i] = int(i);

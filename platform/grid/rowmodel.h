@@ -28,12 +28,12 @@ class DataSet;
 namespace grid {
 
 struct GridColumn {
-    QString field;     // the field shown (found without regard to case)
-    QString title;     // title levels separated by "|": "Дата на Док.|1"
-    QString format;    // display mask of report/format.h: "##0.00", "#,##0.00", "dd.MM.yyyy"
-    int width = 0;     // pixels; 0: fitted to the title and the contents
+    QString field;             // the field shown (found without regard to case)
+    QString title;             // title levels separated by "|": "Дата на Док.|1"
+    QString format;            // display mask of report/format.h: "##0.00", "#,##0.00", "dd.MM.yyyy"
+    int width = 0;             // pixels; 0: fitted to the title and the contents
     Qt::Alignment align = {};  // none: numbers right, everything else left
-    QColor color;      // text colour; invalid: the grid's
+    QColor color;              // text colour; invalid: the grid's
     bool footerSum = false;    // summed in the footer row
     QString footerText;        // a fixed footer text ("Общо") for a column that is not summed
     // A text in place of the formatted value (e.g. 0/1 shown as "Не"/"Да").
@@ -47,7 +47,7 @@ inline const QColor kDichromaticGrey{247, 247, 247};
 
 class RowModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit RowModel(QObject* parent = nullptr);
 
     void setColumns(std::vector<GridColumn> columns);
@@ -68,14 +68,14 @@ public:
     const std::vector<QVariantList>& rows() const { return rows_; }
     int fieldIndex(const QString& field) const;  // -1 when absent
     QVariant value(int row, const QString& field) const;
-    QVariant value(int row, int column) const;   // the column's field
-    QString text(int row, int column) const;     // as displayed
+    QVariant value(int row, int column) const;  // the column's field
+    QString text(int row, int column) const;    // as displayed
     QVariant key(int row) const;
-    int findKey(const QVariant& key) const;      // -1 when no row has it
+    int findKey(const QVariant& key) const;  // -1 when no row has it
     bool isNumericColumn(int column) const;
 
-    double sum(int column) const;                // null values count 0
-    QString footerText(int column) const;        // the sum in the column's format, the fixed text, or ""
+    double sum(int column) const;          // null values count 0
+    QString footerText(int column) const;  // the sum in the column's format, the fixed text, or ""
     QString titleText(int column, const QString& levelSeparator) const;
 
     void setDichromatic(bool on);
@@ -95,7 +95,7 @@ public:
 
     static constexpr int RawValueRole = Qt::UserRole + 1;
 
-private:
+  private:
     void indexFields();
 
     std::vector<GridColumn> columns_;

@@ -15,7 +15,8 @@ bool isDateMask(const QString& mask) {
 // "dd.mm.yyyy" (minutes in Qt's masks) is meant as a month by the windows that name it.
 QString qtDateMask(const QString& mask) {
     QString m = mask;
-    if (!m.contains(u'h', Qt::CaseInsensitive)) m.replace(u'm', u'M');
+    if (!m.contains(u'h', Qt::CaseInsensitive))
+        m.replace(u'm', u'M');
     return m;
 }
 
@@ -23,7 +24,8 @@ QString groupThousands(const QString& digits) {
     QString out;
     const int n = digits.size();
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += u' ';
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u' ';
         out += digits[i];
     }
     return out;
@@ -32,7 +34,8 @@ QString groupThousands(const QString& digits) {
 }  // namespace
 
 QString formatNumber(double value, const QString& mask) {
-    if (!std::isfinite(value)) return QString();
+    if (!std::isfinite(value))
+        return QString();
     const int dot = mask.indexOf(u'.');
     int decimals = 0;
     if (dot >= 0)
@@ -50,7 +53,8 @@ QString formatNumber(double value, const QString& mask) {
         pointPos = 1;
     }
     const int keep = pointPos + decimals;
-    if (digits.size() < keep + 1) digits += QString(keep + 1 - digits.size(), u'0');
+    if (digits.size() < keep + 1)
+        digits += QString(keep + 1 - digits.size(), u'0');
     QString kept = digits.left(keep);
     if (digits[keep] >= u'5') {
         int i = kept.size() - 1;
@@ -64,19 +68,24 @@ QString formatNumber(double value, const QString& mask) {
     }
     QString intDigits = kept.left(pointPos);
     while (intDigits.size() > 1 && intDigits[0] == u'0') intDigits.remove(0, 1);
-    if (intDigits.isEmpty()) intDigits = QStringLiteral("0");
+    if (intDigits.isEmpty())
+        intDigits = QStringLiteral("0");
     const QString fracDigits = kept.mid(pointPos);
     bool zero = true;
     for (QChar c : kept)
-        if (c != u'0') zero = false;
+        if (c != u'0')
+            zero = false;
     const bool negative = value < 0 && !zero;
     const QString text = decimals > 0 ? intDigits + u'.' + fracDigits : intDigits;
     QString intPart = text.section(u'.', 0, 0);
     const QString frac = decimals > 0 ? text.section(u'.', 1, 1) : QString();
-    if (grouped) intPart = groupThousands(intPart);
+    if (grouped)
+        intPart = groupThousands(intPart);
     QString out = (negative ? QStringLiteral("-") : QString()) + intPart;
-    if (decimals > 0) out += u'.' + frac;
-    if (mask.endsWith(u'%')) out += u'%';
+    if (decimals > 0)
+        out += u'.' + frac;
+    if (mask.endsWith(u'%'))
+        out += u'%';
     return out;
 }
 
@@ -86,7 +95,8 @@ QString formatDate(const QVariant& value, const QString& mask) {
         d = value.toDateTime().date();
     else
         d = value.toDate();
-    if (!d.isValid()) return QString();
+    if (!d.isValid())
+        return QString();
     return d.toString(qtDateMask(mask.isEmpty() ? QStringLiteral("dd.MM.yyyy") : mask));
 }
 
@@ -109,7 +119,8 @@ bool isNumeric(const QVariant& value) {
 }
 
 QString formatValue(const QVariant& value, const QString& mask) {
-    if (!value.isValid() || value.isNull()) return QString();
+    if (!value.isValid() || value.isNull())
+        return QString();
     const int type = value.typeId();
     if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
         if (!mask.isEmpty() && isDateMask(mask)) {
@@ -119,16 +130,19 @@ QString formatValue(const QVariant& value, const QString& mask) {
         }
         if (type == QMetaType::QDateTime) {
             const QDateTime dt = value.toDateTime();
-            if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+            if (dt.time() == QTime(0, 0))
+                return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
             return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
         }
         return formatDate(value);
     }
     if (isNumeric(value)) {
-        if (!mask.isEmpty() && !isDateMask(mask)) return formatNumber(value.toDouble(), mask);
+        if (!mask.isEmpty() && !isDateMask(mask))
+            return formatNumber(value.toDouble(), mask);
         if (type == QMetaType::Double || type == QMetaType::Float) {
             const double d = value.toDouble();
-            if (d == 0) return QStringLiteral("0");
+            if (d == 0)
+                return QStringLiteral("0");
             return QString::number(d, 'g', 15);
         }
         return value.toString();

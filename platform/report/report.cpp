@@ -32,25 +32,41 @@ double devicePerMm(const QPainter& painter) {
 }  // namespace
 
 Printout::Printout()
-    : pageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter) {}
+    : pageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                 QPageLayout::Millimeter) {}
 
 // ---------------------------------------------------------------- Canvas
 
-Canvas::Canvas(QPainter& painter, const QRectF& pageRect) : p_(painter), page_(pageRect), dpmm_(devicePerMm(painter)) {}
+Canvas::Canvas(QPainter& painter, const QRectF& pageRect)
+    : p_(painter), page_(pageRect), dpmm_(devicePerMm(painter)) {}
 
-double Canvas::widthMm() const { return page_.width() / dpmm_; }
-double Canvas::heightMm() const { return page_.height() / dpmm_; }
-double Canvas::toDevice(double mm) const { return mm * dpmm_; }
-double Canvas::toMm(double device) const { return device / dpmm_; }
+double Canvas::widthMm() const {
+    return page_.width() / dpmm_;
+}
+double Canvas::heightMm() const {
+    return page_.height() / dpmm_;
+}
+double Canvas::toDevice(double mm) const {
+    return mm * dpmm_;
+}
+double Canvas::toMm(double device) const {
+    return device / dpmm_;
+}
 
 QRectF Canvas::rectMm(double x, double y, double w, double h) const {
     return QRectF(page_.left() + x * dpmm_, page_.top() + y * dpmm_, w * dpmm_, h * dpmm_);
 }
 
-void Canvas::setFont(const QFont& font) { p_.setFont(QFont(font, p_.device())); }
-QFont Canvas::font() const { return p_.font(); }
+void Canvas::setFont(const QFont& font) {
+    p_.setFont(QFont(font, p_.device()));
+}
+QFont Canvas::font() const {
+    return p_.font();
+}
 
-double Canvas::lineHeight() const { return QFontMetricsF(p_.font(), p_.device()).height() / dpmm_; }
+double Canvas::lineHeight() const {
+    return QFontMetricsF(p_.font(), p_.device()).height() / dpmm_;
+}
 
 double Canvas::textWidth(const QString& text) const {
     return QFontMetricsF(p_.font(), p_.device()).horizontalAdvance(text) / dpmm_;
@@ -95,7 +111,8 @@ int PagePrintout::paginate(QPainter& painter, const QRectF& pageRect) {
 }
 
 void PagePrintout::paintPage(QPainter& painter, int page, const QRectF& pageRect) {
-    if (!paint) return;
+    if (!paint)
+        return;
     Canvas c(painter, pageRect);
     paint(c, page);
 }
@@ -188,12 +205,14 @@ int TableReport::paginate(QPainter& painter, const QRectF& pageRect) {
             }
             if (next == rowCount && totalsDone && footDone < foot.size()) {
                 pg.footerFrom = footDone;
-                while (footDone < foot.size() && (y + lineH_ <= bottom || (pg.footerCount == 0 && !pg.titles))) {
+                while (footDone < foot.size() &&
+                       (y + lineH_ <= bottom || (pg.footerCount == 0 && !pg.titles))) {
                     y += lineH_;
                     ++pg.footerCount;
                     ++footDone;
                 }
-                if (pg.footerCount == 0) pg.footerFrom = -1;
+                if (pg.footerCount == 0)
+                    pg.footerFrom = -1;
             }
             pages_.push_back(pg);
             first = false;
@@ -203,7 +222,8 @@ int TableReport::paginate(QPainter& painter, const QRectF& pageRect) {
 }
 
 void TableReport::paintPage(QPainter& painter, int page, const QRectF& pageRect) {
-    if (page < 0 || page >= int(pages_.size())) return;
+    if (page < 0 || page >= int(pages_.size()))
+        return;
     const Page& pg = pages_[page];
     const double dpmm = devicePerMm(painter);
     const double pad = 0.6 * dpmm;
@@ -232,7 +252,8 @@ void TableReport::paintPage(QPainter& painter, int page, const QRectF& pageRect)
         for (int c : band) {
             const double w = widths_[c];
             const QRectF cell(x, y, w, h);
-            if (gridLines) painter.drawRect(cell);
+            if (gridLines)
+                painter.drawRect(cell);
             const QRectF inner = cell.adjusted(pad, pad, -pad, -pad);
             const QString text = c < cells.size() ? cells[c] : QString();
             if (titles) {
@@ -240,8 +261,8 @@ void TableReport::paintPage(QPainter& painter, int page, const QRectF& pageRect)
             } else {
                 const Qt::Alignment a = columns[c].align;
                 painter.drawText(inner, int(a | Qt::AlignVCenter),
-                                 QFontMetricsF(painter.font(), painter.device()).elidedText(text, Qt::ElideRight,
-                                                                                           inner.width()));
+                                 QFontMetricsF(painter.font(), painter.device())
+                                     .elidedText(text, Qt::ElideRight, inner.width()));
             }
             x += w;
         }
@@ -265,7 +286,8 @@ void TableReport::paintPage(QPainter& painter, int page, const QRectF& pageRect)
         QStringList foot;
         for (const QString& l : footerLines) foot += l.split(u'\n');
         for (int i = pg.footerFrom; i < pg.footerFrom + pg.footerCount && i < foot.size(); ++i) {
-            painter.drawText(QRectF(x0, y, pageRect.width(), lineH_), Qt::AlignLeft | Qt::AlignVCenter, foot[i]);
+            painter.drawText(QRectF(x0, y, pageRect.width(), lineH_), Qt::AlignLeft | Qt::AlignVCenter,
+                             foot[i]);
             y += lineH_;
         }
     }
@@ -283,7 +305,8 @@ void TableReport::paintPage(QPainter& painter, int page, const QRectF& pageRect)
 bool render(Printout& printout, QPrinter& printer) {
     printer.setDocName(printout.documentName);
     QPainter painter;
-    if (!painter.begin(&printer)) return false;
+    if (!painter.begin(&printer))
+        return false;
     const QRectF pageRect(QPointF(0, 0), QSizeF(printer.pageRect(QPrinter::DevicePixel).size()));
     const int count = printout.paginate(painter, pageRect);
     int from = 1, to = count;
@@ -292,7 +315,8 @@ bool render(Printout& printout, QPrinter& printer) {
         to = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
     }
     for (int p = from; p <= to; ++p) {
-        if (p > from) printer.newPage();
+        if (p > from)
+            printer.newPage();
         printout.paintPage(painter, p - 1, pageRect);
     }
     return painter.end();
@@ -304,7 +328,8 @@ bool printToPdf(Printout& printout, const QString& path) {
     printer.setOutputFileName(path);
     printer.setPageLayout(printout.pageLayout);
     // An old file of the same name must not pass for the new printout.
-    if (QFileInfo::exists(path) && !QFile::remove(path)) return false;
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return false;
     return render(printout, printer) && QFileInfo(path).size() > 0;
 }
 
@@ -313,7 +338,8 @@ int preview(Printout& printout, QWidget* parent) {
     printer.setPageLayout(printout.pageLayout);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(printout.documentName);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&printout](QPrinter* p) { render(printout, *p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [&printout](QPrinter* p) { render(printout, *p); });
     return ui::execDialog(dialog);
 }
 
@@ -322,7 +348,8 @@ bool printWithDialog(Printout& printout, QWidget* parent) {
     printer.setPageLayout(printout.pageLayout);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(printout.documentName);
-    if (ui::execDialog(dialog) != QDialog::Accepted) return false;
+    if (ui::execDialog(dialog) != QDialog::Accepted)
+        return false;
     render(printout, printer);
     return true;
 }

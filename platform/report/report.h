@@ -37,7 +37,7 @@ namespace report {
 
 // Base of every printout.
 class Printout {
-public:
+  public:
     Printout();
     virtual ~Printout() = default;
 
@@ -53,7 +53,7 @@ public:
 
 // Drawing in millimetres on one page of a device.
 class Canvas {
-public:
+  public:
     Canvas(QPainter& painter, const QRectF& pageRect);
 
     QPainter& painter() { return p_; }
@@ -79,7 +79,7 @@ public:
     void box(double x, double y, double w, double h, double widthMm = 0.2);
     void fill(double x, double y, double w, double h, const QColor& colour);
 
-private:
+  private:
     QPainter& p_;
     QRectF page_;
     double dpmm_;  // device units per millimetre
@@ -87,7 +87,7 @@ private:
 
 // A free-form printout: the caller paints each page.
 class PagePrintout : public Printout {
-public:
+  public:
     int pages = 1;
     // Optional: decides the page count once the device is known (e.g. after measuring).
     std::function<int(Canvas&)> layout;
@@ -98,26 +98,26 @@ public:
 };
 
 struct ReportColumn {
-    QString title;                  // lines of a title are separated by "\n"
-    double width = 20;              // millimetres; with fitToWidth only the proportions count
+    QString title;      // lines of a title are separated by "\n"
+    double width = 20;  // millimetres; with fitToWidth only the proportions count
     Qt::Alignment align = Qt::AlignLeft;
 };
 
 // A list: lines above the table on the first page, the column titles on every page, the
 // rows, a totals row, lines after the table, and the page number at the foot of each page.
 class TableReport : public Printout {
-public:
+  public:
     QStringList headerLines;
     std::vector<ReportColumn> columns;
     std::vector<QStringList> rows;
-    QStringList totals;        // one text per column; empty: no totals row
+    QStringList totals;  // one text per column; empty: no totals row
     QStringList footerLines;
     // Columns are stretched or shrunk to the page width; otherwise they keep their widths
     // and the columns that do not fit continue on further pages.
     bool fitToWidth = true;
     bool pageNumbers = true;
     QString pageNumberText = QStringLiteral("Стр. %1 от %2");
-    QFont font;       // of the rows; the header lines and titles use it too (titles bold)
+    QFont font;  // of the rows; the header lines and titles use it too (titles bold)
     bool gridLines = true;
 
     TableReport();
@@ -125,18 +125,18 @@ public:
     void paintPage(QPainter& painter, int page, const QRectF& pageRect) override;
 
     struct Page {
-        int band = 0;          // group of columns
+        int band = 0;  // group of columns
         int firstRow = 0;
         int rowCount = 0;
-        bool header = false;   // header lines on this page
-        bool titles = false;   // column titles on this page
+        bool header = false;  // header lines on this page
+        bool titles = false;  // column titles on this page
         bool totals = false;
-        int footerFrom = -1;   // first footer line on this page (-1 none)
+        int footerFrom = -1;  // first footer line on this page (-1 none)
         int footerCount = 0;
     };
     const std::vector<Page>& pages() const { return pages_; }
 
-private:
+  private:
     std::vector<Page> pages_;
     std::vector<std::vector<int>> bands_;  // column indexes of each band
     std::vector<double> widths_;           // device units per column

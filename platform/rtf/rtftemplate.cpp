@@ -25,7 +25,8 @@ const QHash<char16_t, uchar>& cp1251Table() {
         for (int b = 0x80; b <= 0xFF; ++b) {
             const char c = char(b);
             const QString s = fb::fromWin1251(&c, 1);
-            if (s.size() == 1 && s[0] != QChar(0xFFFD)) t.insert(s[0].unicode(), uchar(b));
+            if (s.size() == 1 && s[0] != QChar(0xFFFD))
+                t.insert(s[0].unicode(), uchar(b));
         }
         return t;
     }();
@@ -41,7 +42,8 @@ QByteArray encodeText(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n') continue;
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                continue;
             out += "\\line ";
         } else if (c == u'\n') {
             out += "\\line ";
@@ -69,7 +71,8 @@ QByteArray encodeText(const QString& text) {
         }
     }
     // The \uN fallbacks count one character each; a template may have set another count.
-    if (unicode) out = "{\\uc1 " + out + "}";
+    if (unicode)
+        out = "{\\uc1 " + out + "}";
     return out;
 }
 
@@ -92,21 +95,29 @@ void DataSet::load(fb::Query& query) {
     }
 }
 
-void DataSet::clear() { rows_.clear(); }
+void DataSet::clear() {
+    rows_.clear();
+}
 
-void DataSet::setFormat(const QString& field, const QString& mask) { formats_.insert(field.toUpper(), mask); }
+void DataSet::setFormat(const QString& field, const QString& mask) {
+    formats_.insert(field.toUpper(), mask);
+}
 
-QString DataSet::format(const QString& field) const { return formats_.value(field.toUpper()); }
+QString DataSet::format(const QString& field) const {
+    return formats_.value(field.toUpper());
+}
 
 int DataSet::fieldIndex(const QString& field) const {
     for (int i = 0; i < fields_.size(); ++i)
-        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
 QVariant DataSet::value(int row, const QString& field) const {
     const int c = fieldIndex(field);
-    if (c < 0 || row < 0 || row >= rowCount() || c >= rows_[size_t(row)].size()) return QVariant();
+    if (c < 0 || row < 0 || row >= rowCount() || c >= rows_[size_t(row)].size())
+        return QVariant();
     return rows_[size_t(row)][c];
 }
 
@@ -121,7 +132,8 @@ void DataSet::linkTo(const QString& master, const QString& masterField, const QS
 void TemplateFiller::addValue(const QString& entry) {
     const int eq = entry.indexOf(u'=');
     const QString name = (eq < 0 ? entry : entry.left(eq)).trimmed().toUpper();
-    if (values_.contains(name)) return;
+    if (values_.contains(name))
+        return;
     values_.insert(name, eq < 0 ? QString() : entry.mid(eq + 1));
 }
 
@@ -129,17 +141,21 @@ void TemplateFiller::setValue(const QString& name, const QString& value) {
     values_.insert(name.trimmed().toUpper(), value);
 }
 
-QString TemplateFiller::value(const QString& name) const { return values_.value(name.trimmed().toUpper()); }
+QString TemplateFiller::value(const QString& name) const {
+    return values_.value(name.trimmed().toUpper());
+}
 
 DataSet& TemplateFiller::dataSet(const QString& name) {
-    if (DataSet* d = findDataSet(name)) return *d;
+    if (DataSet* d = findDataSet(name))
+        return *d;
     sets_.emplace_back(name);
     return sets_.back();
 }
 
 DataSet* TemplateFiller::findDataSet(const QString& name) {
     for (DataSet& d : sets_)
-        if (d.name().compare(name, Qt::CaseInsensitive) == 0) return &d;
+        if (d.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &d;
     return nullptr;
 }
 
@@ -147,7 +163,7 @@ namespace {
 
 struct Node {
     enum Kind { Text, Var, Field, Scan } kind = Text;
-    QByteArray text;      // Text: verbatim; others: control words kept after the value
+    QByteArray text;  // Text: verbatim; others: control words kept after the value
     QString set, name, mask;
     std::vector<Node> children;  // Scan
 };
@@ -163,13 +179,15 @@ bool readTag(const QByteArray& src, qsizetype pos, QString* tag, QByteArray* cod
         const char c = src[i];
         if (c == '>' && i + 1 < src.size() && src[i + 1] == '>') {
             // "<< b >>" is text, not a tag.
-            if (visible.isEmpty() || visible.front().isSpace() || visible.back().isSpace()) return false;
+            if (visible.isEmpty() || visible.front().isSpace() || visible.back().isSpace())
+                return false;
             *tag = visible;
             *codes = kept;
             *end = i + 2;
             return true;
         }
-        if (c == '<' && i + 1 < src.size() && src[i + 1] == '<') return false;
+        if (c == '<' && i + 1 < src.size() && src[i + 1] == '<')
+            return false;
         if (c == '{' || c == '}') {
             kept += c;
             ++i;
@@ -177,9 +195,11 @@ bool readTag(const QByteArray& src, qsizetype pos, QString* tag, QByteArray* cod
             qsizetype j = i + 1;
             if (j < src.size() && QChar::isLetter(uchar(src[j]))) {
                 while (j < src.size() && QChar::isLetter(uchar(src[j]))) ++j;
-                if (j < src.size() && src[j] == '-') ++j;
+                if (j < src.size() && src[j] == '-')
+                    ++j;
                 while (j < src.size() && QChar::isDigit(uchar(src[j]))) ++j;
-                if (j < src.size() && src[j] == ' ') ++j;
+                if (j < src.size() && src[j] == ' ')
+                    ++j;
                 kept += src.mid(i, j - i);
                 i = j;
             } else {
@@ -204,21 +224,26 @@ const QRegularExpression& nameRe() {
 bool parseTag(const QString& tag, Node* node, bool* isEnd) {
     *isEnd = false;
     const QStringList words = tag.split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty()) return false;
+    if (words.isEmpty())
+        return false;
     const QString first = words[0].toLower();
     if (first == QLatin1String("endscan")) {
-        if (words.size() > 2) return false;
+        if (words.size() > 2)
+            return false;
         *isEnd = true;
-        if (words.size() == 2) node->set = words[1];
+        if (words.size() == 2)
+            node->set = words[1];
         return true;
     }
     if (first == QLatin1String("scan")) {
-        if (words.size() != 2 || !nameRe().match(words[1]).hasMatch()) return false;
+        if (words.size() != 2 || !nameRe().match(words[1]).hasMatch())
+            return false;
         node->kind = Node::Scan;
         node->set = words[1];
         return true;
     }
-    if (words.size() != 1) return false;
+    if (words.size() != 1)
+        return false;
     QString ref = words[0];
     const int colon = ref.indexOf(u':');
     if (colon >= 0) {
@@ -270,9 +295,11 @@ std::vector<Node> parse(const QByteArray& src) {
         }
         flush();
         if (isEnd) {
-            if (open.empty()) throw Error(QStringLiteral("Непозволено <<endscan>> в шаблона"));
+            if (open.empty())
+                throw Error(QStringLiteral("Непозволено <<endscan>> в шаблона"));
             if (!node.set.isEmpty() && node.set.compare(open.back(), Qt::CaseInsensitive) != 0)
-                throw Error(QStringLiteral("<<endscan %1>> затваря <<scan %2>> в шаблона").arg(node.set, open.back()));
+                throw Error(QStringLiteral("<<endscan %1>> затваря <<scan %2>> в шаблона")
+                                .arg(node.set, open.back()));
             stack.pop_back();
             open.pop_back();
             if (!codes.isEmpty()) {
@@ -297,7 +324,8 @@ std::vector<Node> parse(const QByteArray& src) {
         i = end;
     }
     flush();
-    if (!open.empty()) throw Error(QStringLiteral("Липсва <<endscan>> за <<scan %1>> в шаблона").arg(open.back()));
+    if (!open.empty())
+        throw Error(QStringLiteral("Липсва <<endscan>> за <<scan %1>> в шаблона").arg(open.back()));
     return root;
 }
 
@@ -309,7 +337,8 @@ struct Renderer {
 
     DataSet* set(const QString& name) {
         DataSet* d = filler.findDataSet(name);
-        if (!d) throw Error(QStringLiteral("Непознат набор от данни %1 в шаблона").arg(name));
+        if (!d)
+            throw Error(QStringLiteral("Непознат набор от данни %1 в шаблона").arg(name));
         return d;
     }
 
@@ -328,7 +357,8 @@ struct Renderer {
         for (int r = 0; r < d->rowCount(); ++r) {
             if (linked) {
                 const QVariant v = d->value(r, d->linkField());
-                if (v.isNull() || key.isNull() || report::formatValue(v) != report::formatValue(key)) continue;
+                if (v.isNull() || key.isNull() || report::formatValue(v) != report::formatValue(key))
+                    continue;
             }
             out.push_back(r);
         }
@@ -358,14 +388,17 @@ struct Renderer {
                     const bool nested = current.contains(d);
                     const int saved = current.value(d);
                     // The hooks may reload the set (a detail of the master's record).
-                    if (filler.onScanStart) filler.onScanStart(d->name(), d->rowCount());
+                    if (filler.onScanStart)
+                        filler.onScanStart(d->name(), d->rowCount());
                     std::vector<int> rows = rowsOf(d);
                     for (size_t k = 0; k < rows.size(); ++k) {
                         current.insert(d, rows[k]);
-                        if (filler.onScanRecord) filler.onScanRecord(d->name(), rows[k]);
+                        if (filler.onScanRecord)
+                            filler.onScanRecord(d->name(), rows[k]);
                         render(n.children, out);
                     }
-                    if (filler.onScanEnd) filler.onScanEnd(d->name());
+                    if (filler.onScanEnd)
+                        filler.onScanEnd(d->name());
                     if (nested)
                         current.insert(d, saved);
                     else
@@ -402,23 +435,27 @@ bool TemplateFiller::fillFile(const QString& templateName, const QString& output
     const QString dir = folder.isEmpty() ? sys::programFolder() : folder;
     const QString path = sys::findFileNoCase(dir, templateName);
     QFile in(path);
-    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly)) return false;
+    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly))
+        return false;
     const QByteArray templ = in.readAll();
     in.close();
     const QByteArray filled = fill(templ);
-    const QString target =
-        sys::findFileNoCase(dir, outputName.isEmpty() ? defaultOutputName(QFileInfo(path).fileName()) : outputName);
+    const QString target = sys::findFileNoCase(
+        dir, outputName.isEmpty() ? defaultOutputName(QFileInfo(path).fileName()) : outputName);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(filled) != filled.size() || !out.commit())
-        throw Error(QStringLiteral("Не мога да запиша файла %1: %2").arg(QDir::toNativeSeparators(target),
-                                                                         out.errorString()));
-    if (outputPath) *outputPath = target;
+        throw Error(QStringLiteral("Не мога да запиша файла %1: %2")
+                        .arg(QDir::toNativeSeparators(target), out.errorString()));
+    if (outputPath)
+        *outputPath = target;
     return true;
 }
 
-bool TemplateFiller::fillAndOpen(const QString& templateName, const QString& outputName, const QString& folder) {
+bool TemplateFiller::fillAndOpen(const QString& templateName, const QString& outputName,
+                                 const QString& folder) {
     QString target;
-    if (!fillFile(templateName, outputName, &target, folder)) return false;
+    if (!fillFile(templateName, outputName, &target, folder))
+        return false;
     ui::UiService::instance().openDocument(target);
     return true;
 }

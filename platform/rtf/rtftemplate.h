@@ -51,17 +51,17 @@ namespace rtf {
 // A template that cannot be used (an unknown data set, an unmatched scan) or an output
 // file that cannot be written.
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
     const QString& text() const { return text_; }
 
-private:
+  private:
     QString text_;
 };
 
 // A named set of rows for a template.
 class DataSet {
-public:
+  public:
     explicit DataSet(const QString& name = QString()) : name_(name) {}
 
     const QString& name() const { return name_; }
@@ -87,7 +87,7 @@ public:
     const QString& masterField() const { return masterField_; }
     const QString& linkField() const { return linkField_; }
 
-private:
+  private:
     QString name_;
     QStringList fields_;
     std::vector<QVariantList> rows_;
@@ -96,7 +96,7 @@ private:
 };
 
 class TemplateFiller {
-public:
+  public:
     // An entry "name=value" (the value may contain "="). As in a list of such lines, the
     // first entry of a name is the one used; a later entry of the same name is ignored.
     void addValue(const QString& entry);
@@ -133,7 +133,7 @@ public:
     // The default output name: "NRpt.rtf" gives "NRpt.Doc".
     static QString defaultOutputName(const QString& templateName);
 
-private:
+  private:
     QHash<QString, QString> values_;  // upper-cased name -> value
     std::deque<DataSet> sets_;
 };

@@ -22,26 +22,34 @@ QString& folderOverride() {
 }  // namespace
 
 QString programFolder() {
-    if (!folderOverride().isEmpty()) return folderOverride();
+    if (!folderOverride().isEmpty())
+        return folderOverride();
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramFolder(const QString& folder) { folderOverride() = folder; }
+void setProgramFolder(const QString& folder) {
+    folderOverride() = folder;
+}
 
 QString findFileNoCase(const QString& folder, const QString& name) {
     QDir dir(folder);
     const QString exact = dir.filePath(name);
-    if (QFileInfo::exists(exact)) return exact;
+    if (QFileInfo::exists(exact))
+        return exact;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
     return exact;
 }
 
-QString programFile(const QString& name) { return findFileNoCase(programFolder(), name); }
+QString programFile(const QString& name) {
+    return findFileNoCase(programFolder(), name);
+}
 
 void configureEmbeddedEngine() {
-    if (qEnvironmentVariableIsSet("FIREBIRD")) return;
+    if (qEnvironmentVariableIsSet("FIREBIRD"))
+        return;
     const QString candidates[] = {QCoreApplication::applicationDirPath() + QStringLiteral("/firebird"),
                                   programFolder() + QStringLiteral("/firebird")};
     for (const QString& root : candidates) {
@@ -54,7 +62,8 @@ void configureEmbeddedEngine() {
 
 InstanceLock::InstanceLock(const QString& name) {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
     const QString path = dir + QStringLiteral("/") + name + QStringLiteral("-") + QString::number(getuid()) +
                          QStringLiteral(".lock");
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -65,7 +74,8 @@ InstanceLock::InstanceLock(const QString& name) {
 }
 
 InstanceLock::~InstanceLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    if (fd_ >= 0)
+        ::close(fd_);  // closing releases the lock
 }
 
 namespace {
@@ -73,7 +83,8 @@ QString userKey(const QString& keyPath, const QString& name) {
     QString k = keyPath;
     k.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (k.startsWith(QLatin1Char('/'))) k.remove(0, 1);
-    if (!k.isEmpty() && !k.endsWith(QLatin1Char('/'))) k += QLatin1Char('/');
+    if (!k.isEmpty() && !k.endsWith(QLatin1Char('/')))
+        k += QLatin1Char('/');
     return k + name;
 }
 QSettings userStore() {

@@ -24,14 +24,14 @@ void configureEmbeddedEngine();
 // A per-user lock of the given name that dies with the process (in place of a
 // named mutex). False when another running process holds it.
 class InstanceLock {
-public:
+  public:
     explicit InstanceLock(const QString& name);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
     bool acquired() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -43,7 +43,7 @@ void writeUserValue(const QString& keyPath, const QString& name, const QVariant&
 // An application that shows an exception escaping an event handler in an error box
 // instead of ending the program.
 class SafeApplication : public QApplication {
-public:
+  public:
     SafeApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

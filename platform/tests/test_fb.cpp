@@ -43,7 +43,7 @@ SET TERM ; ^
 )";
 
 class FbTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path = testsupport::freshDatabase(QStringLiteral("fb"));
         db.open(testsupport::connectParams(path));
@@ -268,10 +268,10 @@ TEST_F(FbTest, UpdateConflictAndLockConflictAreToldApart) {
 }
 
 TEST_F(FbTest, ExceptionTextsAndKeyValuesKeepTheirCyrillic) {
-    fb::ScriptRunner(db).run(QStringLiteral(
-        "create exception E_TEST 'Няма такава сметка';\n"
-        "set term ^ ;\ncreate procedure P_FAIL as begin exception E_TEST; end^\nset term ; ^\n"
-        "create table T_NAME (NAME varchar(20) not null primary key);\n"));
+    fb::ScriptRunner(db).run(
+        QStringLiteral("create exception E_TEST 'Няма такава сметка';\n"
+                       "set term ^ ;\ncreate procedure P_FAIL as begin exception E_TEST; end^\nset term ; ^\n"
+                       "create table T_NAME (NAME varchar(20) not null primary key);\n"));
     fb::Transaction tr(db);
     tr.start();
     try {

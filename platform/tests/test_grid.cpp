@@ -26,17 +26,21 @@ quint32 le32(const QByteArray& b, qsizetype at) {
     return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
            quint32(uchar(b[at + 3])) << 24;
 }
-quint16 le16(const QByteArray& b, qsizetype at) { return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8); }
+quint16 le16(const QByteArray& b, qsizetype at) {
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
 
 // The members of a zip file by name (through its central directory); empty when it is no zip.
 QMap<QString, QByteArray> unzip(const QByteArray& zip) {
     QMap<QString, QByteArray> out;
     const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (eocd < 0 || eocd + 22 > zip.size()) return out;
+    if (eocd < 0 || eocd + 22 > zip.size())
+        return out;
     const int entries = le16(zip, eocd + 10);
     qsizetype p = le32(zip, eocd + 16);
     for (int i = 0; i < entries; ++i) {
-        if (p + 46 > zip.size() || le32(zip, p) != 0x02014b50) return {};
+        if (p + 46 > zip.size() || le32(zip, p) != 0x02014b50)
+            return {};
         const int method = le16(zip, p + 10);
         const quint32 csize = le32(zip, p + 20);
         const quint32 usize = le32(zip, p + 24);
@@ -59,7 +63,8 @@ QMap<QString, QByteArray> unzip(const QByteArray& zip) {
         z.avail_out = uInt(plain.size());
         const int rc = inflate(&z, Z_FINISH);
         inflateEnd(&z);
-        if (rc != Z_STREAM_END) return {};
+        if (rc != Z_STREAM_END)
+            return {};
         out[name] = plain;
     }
     return out;
@@ -67,7 +72,7 @@ QMap<QString, QByteArray> unzip(const QByteArray& zip) {
 
 // A small register: three rows with Cyrillic names, amounts and dates.
 class GridTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = testsupport::scratchDir() + QStringLiteral("/grid-") +
               QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -75,16 +80,30 @@ protected:
         QDir().mkpath(dir);
         grid.setColumns({
             {QStringLiteral("BIN"), QStringLiteral("БИН")},
-            {QStringLiteral("NAME"), QStringLiteral("Наименование"), {}, 0, {}, {}, false, QStringLiteral("Общо")},
-            {QStringLiteral("AMOUNT"), QStringLiteral("Сума|в лв"), QStringLiteral("##0.00"), 0, {}, {}, true},
+            {QStringLiteral("NAME"),
+             QStringLiteral("Наименование"),
+             {},
+             0,
+             {},
+             {},
+             false,
+             QStringLiteral("Общо")},
+            {QStringLiteral("AMOUNT"),
+             QStringLiteral("Сума|в лв"),
+             QStringLiteral("##0.00"),
+             0,
+             {},
+             {},
+             true},
             {QStringLiteral("DATE_O"), QStringLiteral("Дата"), QStringLiteral("dd.MM.yyyy")},
         });
         grid.rows().setKeyField(QStringLiteral("BIN"));
-        grid.rows().setRows(fields, {{QStringLiteral("100"), QStringLiteral("Община Пловдив"), 12.5, QDate(2024, 1, 5), 1},
-                                     {QStringLiteral("200"), QStringLiteral("Училище \"Св. Климент\", град"), 0.25,
-                                      QDate(2024, 2, 6), 2},
-                                     {QStringLiteral("300"), QStringLiteral("Детска градина Ёлха"), 1000.0,
-                                      QDate(2024, 3, 7), 3}});
+        grid.rows().setRows(
+            fields,
+            {{QStringLiteral("100"), QStringLiteral("Община Пловдив"), 12.5, QDate(2024, 1, 5), 1},
+             {QStringLiteral("200"), QStringLiteral("Училище \"Св. Климент\", град"), 0.25, QDate(2024, 2, 6),
+              2},
+             {QStringLiteral("300"), QStringLiteral("Детска градина Ёлха"), 1000.0, QDate(2024, 3, 7), 3}});
         grid.resize(600, 300);
     }
 
@@ -121,17 +140,14 @@ TEST(GridExtension, AppendedUnlessTheNameEndsInIt) {
         const char* ext;
         const char* file;
     } cases[] = {
-        {"report", "csv", "report.csv"},
-        {"report.csv", "csv", "report.csv"},
-        {"report.CSV", "txt", "report.CSV.txt"},
-        {"report.Csv", "csv", "report.Csv"},
-        {"reportcsv", "csv", "reportcsv.csv"},
-        {"book", "xlsx", "book.xlsx"},
-        {"book.XLSX", "xlsx", "book.XLSX"},
-        {"book.xls", "xlsx", "book.xls.xlsx"},
+        {"report", "csv", "report.csv"},         {"report.csv", "csv", "report.csv"},
+        {"report.CSV", "txt", "report.CSV.txt"}, {"report.Csv", "csv", "report.Csv"},
+        {"reportcsv", "csv", "reportcsv.csv"},   {"book", "xlsx", "book.xlsx"},
+        {"book.XLSX", "xlsx", "book.XLSX"},      {"book.xls", "xlsx", "book.xls.xlsx"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(grid::withExtension(QString::fromLatin1(c.name), QString::fromLatin1(c.ext)), QString::fromLatin1(c.file));
+        EXPECT_EQ(grid::withExtension(QString::fromLatin1(c.name), QString::fromLatin1(c.ext)),
+                  QString::fromLatin1(c.file));
 }
 
 TEST_F(GridTest, SaveDialogOffersFile1AndTheFiveFilters) {
@@ -142,10 +158,11 @@ TEST_F(GridTest, SaveDialogOffersFile1AndTheFiveFilters) {
     EXPECT_EQ(dialogTitle, QStringLiteral("Запази селектираното като..."));
     EXPECT_TRUE(initialFile.endsWith(QStringLiteral("/file1"))) << initialFile.toStdString();
     EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/report.csv")));
-    EXPECT_EQ(grid::exportFilters(),
-              (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("Comma separated values (*.csv)"),
-                           QStringLiteral("HTML file (*.htm)"), QStringLiteral("Rich Text Format (*.rtf)"),
-                           QStringLiteral("Microsoft Excel Workbook (*.xlsx)")}));
+    EXPECT_EQ(
+        grid::exportFilters(),
+        (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("Comma separated values (*.csv)"),
+                     QStringLiteral("HTML file (*.htm)"), QStringLiteral("Rich Text Format (*.rtf)"),
+                     QStringLiteral("Microsoft Excel Workbook (*.xlsx)")}));
     // Cancel writes nothing.
     EXPECT_FALSE(grid.saveSelectionAs());
 }
@@ -212,7 +229,8 @@ TEST_F(GridTest, EachFormatWritesOnlyTheSelection) {
                 const QMap<QString, QByteArray> parts = unzip(bytes);
                 ASSERT_TRUE(parts.contains(QStringLiteral("xl/workbook.xml")));
                 ASSERT_TRUE(parts.contains(QStringLiteral("xl/worksheets/sheet1.xml")));
-                const QString sheet = QString::fromUtf8(parts.value(QStringLiteral("xl/worksheets/sheet1.xml")));
+                const QString sheet =
+                    QString::fromUtf8(parts.value(QStringLiteral("xl/worksheets/sheet1.xml")));
                 EXPECT_TRUE(sheet.contains(QStringLiteral("Наименование")));
                 EXPECT_TRUE(sheet.contains(name0));
                 EXPECT_TRUE(sheet.contains(name2));
@@ -230,7 +248,8 @@ TEST_F(GridTest, CsvQuotesFieldsWithCommasAndQuotes) {
     selectRows({1});
     grid.exportSelection(dir + QStringLiteral("/q.csv"), grid::ExportFormat::Csv);
     const QString text = QString::fromUtf8(readAll(dir + QStringLiteral("/q.csv")).mid(3));
-    EXPECT_TRUE(text.contains(QStringLiteral("200,\"Училище \"\"Св. Климент\"\", град\",0.25,06.02.2024\r\n")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("200,\"Училище \"\"Св. Климент\"\", град\",0.25,06.02.2024\r\n")))
         << text.toStdString();
 }
 
@@ -244,7 +263,8 @@ TEST_F(GridTest, ExportToAnUnwritablePlaceIsAnError) {
 TEST_F(GridTest, CopyAndSelectAll) {
     selectRows({2});
     grid.action(grid::Copy)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("300\tДетска градина Ёлха\t1000.00\t07.03.2024\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("300\tДетска градина Ёлха\t1000.00\t07.03.2024\n"));
     grid.action(grid::SelectAll)->trigger();
     std::vector<int> rows, cols;
     grid.selectedBlock(&rows, &cols);
@@ -256,7 +276,8 @@ TEST_F(GridTest, CopyAndSelectAll) {
     grid.setAllowSelectAll(false);
     grid.copySelection();
     grid.selectAllCells();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("300\tДетска градина Ёлха\t1000.00\t07.03.2024\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("300\tДетска градина Ёлха\t1000.00\t07.03.2024\n"));
     grid.selectedBlock(&rows, &cols);
     EXPECT_EQ(rows, std::vector<int>{0});
 }
@@ -281,7 +302,8 @@ TEST_F(GridTest, FooterSumsAreSwitchedByTheSumCommand) {
 TEST_F(GridTest, PrintOfAnEmptyGridSaysSoAndOpensNoPreview) {
     ui::ScopedRecordingUi rec;
     grid.rows().setRows(fields, {});
-    EXPECT_FALSE(grid.print({QStringLiteral("Община"), QStringLiteral("Регистър - БИН"), std::nullopt, false}));
+    EXPECT_FALSE(
+        grid.print({QStringLiteral("Община"), QStringLiteral("Регистър - БИН"), std::nullopt, false}));
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Няма записи за печат")});
     EXPECT_EQ(rec->messages[0].icon, ui::Icon::None);
     EXPECT_TRUE(rec->shownDialogs.isEmpty());
@@ -290,26 +312,31 @@ TEST_F(GridTest, PrintOfAnEmptyGridSaysSoAndOpensNoPreview) {
 TEST_F(GridTest, PrintShowsTheLinesAroundTheGridInAPreview) {
     ui::ScopedRecordingUi rec;
     rec->dialogHandlers.push_back([](QDialog&) { return int(QDialog::Rejected); });
-    grid.setPrintOptions({QStringLiteral("Община Тест"), QStringLiteral("Фактури"), QStringLiteral("Филтър: x"), true});
+    grid.setPrintOptions(
+        {QStringLiteral("Община Тест"), QStringLiteral("Фактури"), QStringLiteral("Филтър: x"), true});
     grid.action(grid::Print)->trigger();
     EXPECT_TRUE(rec->messages.isEmpty());
     EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Фактури")});
 
-    const QString today = QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today =
+        QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     auto with = grid.printout(grid.printOptions());
-    EXPECT_EQ(with->headerLines, (QStringList{QStringLiteral("Община Тест"), QString(), QStringLiteral("Фактури"),
-                                              QString(), QStringLiteral("Филтър: x")}));
+    EXPECT_EQ(with->headerLines,
+              (QStringList{QStringLiteral("Община Тест"), QString(), QStringLiteral("Фактури"), QString(),
+                           QStringLiteral("Филтър: x")}));
     EXPECT_EQ(with->footerLines, (QStringList{QString(), today}));
     EXPECT_TRUE(with->fitToWidth);
     EXPECT_EQ(with->rows.size(), 3u);  // every row, not the selection
     EXPECT_EQ(with->columns[2].title, QStringLiteral("Сума\nв лв"));
     EXPECT_EQ(with->columns[2].align, Qt::AlignRight);
 
-    auto without = grid.printout({QStringLiteral("Община Тест"), QStringLiteral("Регистър - БИН"), std::nullopt, false});
-    EXPECT_EQ(without->headerLines,
-              (QStringList{QStringLiteral("Община Тест"), QString(), QStringLiteral("Регистър - БИН"), QString()}));
+    auto without =
+        grid.printout({QStringLiteral("Община Тест"), QStringLiteral("Регистър - БИН"), std::nullopt, false});
+    EXPECT_EQ(without->headerLines, (QStringList{QStringLiteral("Община Тест"), QString(),
+                                                 QStringLiteral("Регистър - БИН"), QString()}));
     EXPECT_FALSE(without->fitToWidth);
-    auto emptySecond = grid.printout({QStringLiteral("О"), QStringLiteral("СЪСТОЯНИЕ НА СМЕТКИ"), QString(), true});
+    auto emptySecond =
+        grid.printout({QStringLiteral("О"), QStringLiteral("СЪСТОЯНИЕ НА СМЕТКИ"), QString(), true});
     EXPECT_EQ(emptySecond->headerLines.size(), 5);
 
     const QString pdf = dir + QStringLiteral("/grid.pdf");
@@ -324,7 +351,8 @@ TEST_F(GridTest, RowColoursFollowTheDichromaticOption) {
     EXPECT_EQ(grid.rows().index(1, 0).data(Qt::BackgroundRole).value<QColor>(), white);
     EXPECT_EQ(grid.rows().index(2, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(247, 247, 247));
     grid.setDichromatic(false);
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(grid.rows().index(r, 1).data(Qt::BackgroundRole).value<QColor>(), white);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(grid.rows().index(r, 1).data(Qt::BackgroundRole).value<QColor>(), white);
     // New grids take the default the data module sets.
     grid::GridView::setDefaultDichromatic(false);
     grid::GridView other;
@@ -335,13 +363,15 @@ TEST_F(GridTest, RowColoursFollowTheDichromaticOption) {
 TEST_F(GridTest, CurrentRowIsFoundAgainAfterAReload) {
     grid.setCurrentRow(2);
     // Reloaded in another order, with a new row: still on "300".
-    grid.rows().setRows(fields, {{QStringLiteral("050"), QStringLiteral("Нов"), 1.0, QDate(2024, 1, 1), 4},
-                                 {QStringLiteral("300"), QStringLiteral("Детска градина"), 1.0, QDate(2024, 1, 1), 3},
-                                 {QStringLiteral("100"), QStringLiteral("Община"), 1.0, QDate(2024, 1, 1), 1}});
+    grid.rows().setRows(fields,
+                        {{QStringLiteral("050"), QStringLiteral("Нов"), 1.0, QDate(2024, 1, 1), 4},
+                         {QStringLiteral("300"), QStringLiteral("Детска градина"), 1.0, QDate(2024, 1, 1), 3},
+                         {QStringLiteral("100"), QStringLiteral("Община"), 1.0, QDate(2024, 1, 1), 1}});
     EXPECT_EQ(grid.currentRow(), 1);
     // The current row removed: the same place, or the last row.
-    grid.rows().setRows(fields, {{QStringLiteral("050"), QStringLiteral("Нов"), 1.0, QDate(2024, 1, 1), 4},
-                                 {QStringLiteral("100"), QStringLiteral("Община"), 1.0, QDate(2024, 1, 1), 1}});
+    grid.rows().setRows(fields,
+                        {{QStringLiteral("050"), QStringLiteral("Нов"), 1.0, QDate(2024, 1, 1), 4},
+                         {QStringLiteral("100"), QStringLiteral("Община"), 1.0, QDate(2024, 1, 1), 1}});
     EXPECT_EQ(grid.currentRow(), 1);
     EXPECT_EQ(grid.rows().value(grid.currentRow(), QStringLiteral("bin")).toString(), QStringLiteral("100"));
 }
@@ -350,17 +380,19 @@ TEST_F(GridTest, CurrentRowSurvivesAReloadWithAFixedFirstColumn) {
     grid.setFixedFirstColumn(true);
     grid.setCurrentRow(2);
     const QString key = grid.rows().value(2, QStringLiteral("bin")).toString();
-    grid.rows().setRows(fields, {{QStringLiteral("050"), QStringLiteral("Нов"), 1.0, QDate(2024, 1, 1), 4},
-                                 {QStringLiteral("300"), QStringLiteral("Детска градина"), 1.0, QDate(2024, 1, 1), 3},
-                                 {QStringLiteral("100"), QStringLiteral("Община"), 1.0, QDate(2024, 1, 1), 1}});
+    grid.rows().setRows(fields,
+                        {{QStringLiteral("050"), QStringLiteral("Нов"), 1.0, QDate(2024, 1, 1), 4},
+                         {QStringLiteral("300"), QStringLiteral("Детска градина"), 1.0, QDate(2024, 1, 1), 3},
+                         {QStringLiteral("100"), QStringLiteral("Община"), 1.0, QDate(2024, 1, 1), 1}});
     ASSERT_GE(grid.currentRow(), 0);
     EXPECT_EQ(grid.rows().value(grid.currentRow(), QStringLiteral("bin")).toString(), key);
 }
 
 TEST_F(GridTest, SortingByATitleKeepsTheCurrentRow) {
     grid.setSortableTitles(true);
-    EXPECT_EQ(grid.rows().value(0, QStringLiteral("BIN")).toString(), QStringLiteral("100"));  // not reordered yet
-    grid.setCurrentRow(0);  // "100", 12.50
+    EXPECT_EQ(grid.rows().value(0, QStringLiteral("BIN")).toString(),
+              QStringLiteral("100"));  // not reordered yet
+    grid.setCurrentRow(0);             // "100", 12.50
     grid.sortByColumn(2, Qt::DescendingOrder);
     EXPECT_EQ(grid.rows().value(0, QStringLiteral("BIN")).toString(), QStringLiteral("300"));
     EXPECT_EQ(grid.rows().value(2, QStringLiteral("BIN")).toString(), QStringLiteral("200"));
@@ -371,11 +403,14 @@ TEST_F(GridTest, SortingByATitleKeepsTheCurrentRow) {
 
 TEST_F(GridTest, DisplayTextsIconsAndTheFixedColumn) {
     std::vector<grid::GridColumn> cols = grid.rows().columns();
-    cols[0].text = [](const QVariant& v) { return v.toString() == QLatin1String("100") ? QStringLiteral("Да") : QStringLiteral("Не"); };
+    cols[0].text = [](const QVariant& v) {
+        return v.toString() == QLatin1String("100") ? QStringLiteral("Да") : QStringLiteral("Не");
+    };
     grid.setColumns(cols);
     EXPECT_EQ(grid.rows().index(0, 0).data().toString(), QStringLiteral("Да"));
     EXPECT_EQ(grid.rows().index(1, 0).data().toString(), QStringLiteral("Не"));
-    EXPECT_EQ(grid.rows().index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    EXPECT_EQ(grid.rows().index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              int(Qt::AlignRight));
     grid.setFixedFirstColumn(true);
     EXPECT_TRUE(grid.fixedFirstColumn());
     grid.show();
@@ -387,7 +422,8 @@ TEST_F(GridTest, DisplayTextsIconsAndTheFixedColumn) {
 TEST_F(GridTest, RowsGoToATemplateAsADataSet) {
     rtf::TemplateFiller f;
     grid.rows().copyTo(f.dataSet(QStringLiteral("QryN")));
-    EXPECT_EQ(f.fill("<<scan QryN>><<QryN.BIN>>=<<QryN.AMOUNT>>;<<endscan>>"), QByteArray("100=12.50;200=0.25;300=1000.00;"));
+    EXPECT_EQ(f.fill("<<scan QryN>><<QryN.BIN>>=<<QryN.AMOUNT>>;<<endscan>>"),
+              QByteArray("100=12.50;200=0.25;300=1000.00;"));
 }
 
 }  // namespace

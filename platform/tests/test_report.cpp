@@ -15,7 +15,8 @@ namespace {
 
 int pdfPages(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
     const QByteArray pdf = f.readAll();
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
     return int(QString::fromLatin1(pdf).count(page));
@@ -33,11 +34,11 @@ TEST(ReportFormat, NumbersFollowTheMasks) {
         const char* mask;
         const char* text;
     } cases[] = {
-        {2.675, "##0.00", "2.68"},        // as it reads, not as the binary fraction holds it
-        {-2.675, "##0.00", "-2.68"},      // half away from zero
+        {2.675, "##0.00", "2.68"},    // as it reads, not as the binary fraction holds it
+        {-2.675, "##0.00", "-2.68"},  // half away from zero
         {0.005, "##0.00", "0.01"},
         {999.995, "##0.00", "1000.00"},
-        {-0.004, "##0.00", "0.00"},       // never "-0.00"
+        {-0.004, "##0.00", "0.00"},  // never "-0.00"
         {1234567.5, "#,##0.00", "1 234 567.50"},
         {-1234.5, "#,##0.00", "-1 234.50"},
         {12.5, "##0.00%", "12.50%"},
@@ -51,7 +52,8 @@ TEST(ReportFormat, NumbersFollowTheMasks) {
 
 TEST(ReportFormat, ValuesByTypeAndMask) {
     EXPECT_EQ(report::formatValue(QVariant(QDate(2024, 3, 5))), QStringLiteral("05.03.2024"));
-    EXPECT_EQ(report::formatValue(QVariant(QDate(2024, 3, 5)), QStringLiteral("dd.mm.yyyy")), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(report::formatValue(QVariant(QDate(2024, 3, 5)), QStringLiteral("dd.mm.yyyy")),
+              QStringLiteral("05.03.2024"));
     EXPECT_EQ(report::formatValue(QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)))),
               QStringLiteral("05.03.2024 14:07:09"));
     EXPECT_EQ(report::formatValue(QVariant()), QString());

@@ -38,7 +38,8 @@ TEST(RtfText, EscapesAndCyrillicSurviveAsRtf) {
     } cases[] = {
         {QStringLiteral("abc"), "abc"},
         {QStringLiteral("a{b}c\\"), "a\\{b\\}c\\\\"},
-        {QStringLiteral("ред 1\nред 2"), "{\\uc1 \\u1088\\'f0\\u1077\\'e5\\u1076\\'e4 1\\line \\u1088\\'f0\\u1077\\'e5\\u1076\\'e4 2}"},
+        {QStringLiteral("ред 1\nред 2"),
+         "{\\uc1 \\u1088\\'f0\\u1077\\'e5\\u1076\\'e4 1\\line \\u1088\\'f0\\u1077\\'e5\\u1076\\'e4 2}"},
         {QStringLiteral("Ёё№"), "{\\uc1 \\u1025\\'a8\\u1105\\'b8\\u8470\\'b9}"},
         {QStringLiteral("€"), "{\\uc1 \\u8364\\'88}"},
         {QStringLiteral("∑"), "{\\uc1 \\u8721?}"},  // not in code page 1251
@@ -55,13 +56,16 @@ const QByteArray kTemplate =
     "<<endscan>>\\par <<cFilter>> <<Missing>>.}";
 
 const QByteArray kExpected =
-    "{\\rtf1\\ansi\\ansicpg1251 {\\uc1 \\u1054\\'ce\\u1073\\'e1\\u1097\\'f9\\u1080\\'e8\\u1085\\'ed\\u1072\\'e0 "
+    "{\\rtf1\\ansi\\ansicpg1251 {\\uc1 "
+    "\\u1054\\'ce\\u1073\\'e1\\u1097\\'f9\\u1080\\'e8\\u1085\\'ed\\u1072\\'e0 "
     "X}\\par {\\uc1 \\u1054\\'ce\\u1055\\'cf\\u1048\\'c8\\u1057\\'d1}\\par\n"
     "\\trowd\\cellx1000 F1\\cell 12.50\\cell\\row\n"
-    "\\trowd\\cellx500 {\\uc1 \\u1058\\'d2\\u1072\\'e0\\u1082\\'ea\\u1089\\'f1\\u1072\\'e0}\\cell 10.00\\cell\\row\n"
+    "\\trowd\\cellx500 {\\uc1 \\u1058\\'d2\\u1072\\'e0\\u1082\\'ea\\u1089\\'f1\\u1072\\'e0}\\cell "
+    "10.00\\cell\\row\n"
     "\\trowd\\cellx500 {\\uc1 \\u1044\\'c4\\u1044\\'c4\\u1057\\'d1}\\cell 2.50\\cell\\row\n"
     "\\trowd\\cellx1000 F2\\cell 3.00\\cell\\row\n"
-    "\\trowd\\cellx500 {\\uc1 \\u1058\\'d2\\u1072\\'e0\\u1082\\'ea\\u1089\\'f1\\u1072\\'e0}\\cell 3.00\\cell\\row\n"
+    "\\trowd\\cellx500 {\\uc1 \\u1058\\'d2\\u1072\\'e0\\u1082\\'ea\\u1089\\'f1\\u1072\\'e0}\\cell "
+    "3.00\\cell\\row\n"
     "\\par 2024 .}";
 
 void fillMasters(rtf::TemplateFiller& f) {
@@ -78,7 +82,9 @@ TEST(RtfTemplate, VariablesAndMasterDetailRowsLinkedInMemory) {
     fillMasters(f);
     rtf::DataSet& lines = f.dataSet(QStringLiteral("QryO"));
     lines.setRows({QStringLiteral("ORDER_ID"), QStringLiteral("OSN"), QStringLiteral("NVALUE")},
-                  {{1, QStringLiteral("Такса"), 10.0}, {2, QStringLiteral("Такса"), 3.0}, {1, QStringLiteral("ДДС"), 2.5}});
+                  {{1, QStringLiteral("Такса"), 10.0},
+                   {2, QStringLiteral("Такса"), 3.0},
+                   {1, QStringLiteral("ДДС"), 2.5}});
     lines.setFormat(QStringLiteral("nvalue"), QStringLiteral("##0.00"));
     lines.linkTo(QStringLiteral("QryN"), QStringLiteral("ORDER_ID"), QStringLiteral("ORDER_ID"));
     EXPECT_EQ(f.fill(kTemplate), kExpected);
@@ -88,10 +94,13 @@ TEST(RtfTemplate, DetailReloadedForEachMasterRecordByTheHook) {
     rtf::TemplateFiller f;
     fillMasters(f);
     QStringList events;
-    f.onScanStart = [&](const QString& set, int n) { events << QStringLiteral("start %1 %2").arg(set).arg(n); };
+    f.onScanStart = [&](const QString& set, int n) {
+        events << QStringLiteral("start %1 %2").arg(set).arg(n);
+    };
     f.onScanEnd = [&](const QString& set) { events << QStringLiteral("end ") + set; };
     f.onScanRecord = [&](const QString& set, int row) {
-        if (set != QLatin1String("QryN")) return;
+        if (set != QLatin1String("QryN"))
+            return;
         events << QStringLiteral("record %1").arg(row);
         rtf::DataSet& o = f.dataSet(QStringLiteral("QryO"));
         o.setFormat(QStringLiteral("NVALUE"), QStringLiteral("##0.00"));
@@ -156,7 +165,8 @@ TEST(RtfTemplate, FileIsFoundWithoutCaseAndTheDocumentWrittenBesideIt) {
     ASSERT_TRUE(f.fillAndOpen(QStringLiteral("Hronoreport.rtf"), QStringLiteral("HronoRreport.Doc"), dir));
     const QString out = dir + QStringLiteral("/HronoRreport.Doc");
     EXPECT_EQ(rec->openedDocuments, QStringList{out});
-    EXPECT_EQ(readAll(out), QByteArray("{\\rtf1 ") + rtf::encodeText(QStringLiteral("ДНЕВНИК НА СМЕТКА")) + "}");
+    EXPECT_EQ(readAll(out),
+              QByteArray("{\\rtf1 ") + rtf::encodeText(QStringLiteral("ДНЕВНИК НА СМЕТКА")) + "}");
     // Without an output name the document is named after the template.
     QString path;
     ASSERT_TRUE(f.fillFile(QStringLiteral("hronoreport.RTF"), QString(), &path, dir));
@@ -188,22 +198,29 @@ TEST(RtfTemplate, DocumentThatCannotBeWrittenIsAnError) {
 // Every template shipped beside the program fills without a fault and leaves no tag behind.
 TEST(RtfTemplate, ShippedTemplatesFill) {
     const QString src = QStringLiteral(ZV_SOURCE_DIR "/templates");
-    const QStringList names = {QStringLiteral("NRpt.rtf"),        QStringLiteral("NoRpt.rtf"),
-                               QStringLiteral("HronoOperRptnew.rtf"), QStringLiteral("HronoReport.Rtf"),
-                               QStringLiteral("SinsRpt.rtf"),     QStringLiteral("InvRpt.rtf"),
-                               QStringLiteral("FinPlan.rtf"),     QStringLiteral("invoiceprn.rtf")};
+    const QStringList names = {QStringLiteral("NRpt.rtf"),
+                               QStringLiteral("NoRpt.rtf"),
+                               QStringLiteral("HronoOperRptnew.rtf"),
+                               QStringLiteral("HronoReport.Rtf"),
+                               QStringLiteral("SinsRpt.rtf"),
+                               QStringLiteral("InvRpt.rtf"),
+                               QStringLiteral("FinPlan.rtf"),
+                               QStringLiteral("invoiceprn.rtf")};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QByteArray templ = readAll(sys::findFileNoCase(src, name));
         ASSERT_TRUE(templ.startsWith("{\\rtf1")) << "missing or not RTF";
         rtf::TemplateFiller f;
-        for (const char* v : {"Owner", "cTitle", "cFilter", "cToday", "c1", "c2", "c6", "m1", "m12", "mAll", "Qfaq", "cPol"})
+        for (const char* v :
+             {"Owner", "cTitle", "cFilter", "cToday", "c1", "c2", "c6", "m1", "m12", "mAll", "Qfaq", "cPol"})
             f.setValue(QString::fromLatin1(v), QStringLiteral("Стойност на ") + QString::fromLatin1(v));
-        const QStringList fields = {QStringLiteral("ORDER_ID"), QStringLiteral("DATE_O"), QStringLiteral("OSN"),
-                                    QStringLiteral("AMAUNT_TOTAL"), QStringLiteral("RNVALUE"), QStringLiteral("ROSN")};
+        const QStringList fields = {QStringLiteral("ORDER_ID"), QStringLiteral("DATE_O"),
+                                    QStringLiteral("OSN"),      QStringLiteral("AMAUNT_TOTAL"),
+                                    QStringLiteral("RNVALUE"),  QStringLiteral("ROSN")};
         for (const char* set : {"QryN", "QryO", "QryOPer", "QrySins", "QryInv", "pNorders", "pOper"})
-            f.dataSet(QString::fromLatin1(set)).setRows(fields, {{1, QDate(2024, 1, 2), QStringLiteral("Основание"), 10.5, 2.25,
-                                             QStringLiteral("Ред")}});
+            f.dataSet(QString::fromLatin1(set))
+                .setRows(fields, {{1, QDate(2024, 1, 2), QStringLiteral("Основание"), 10.5, 2.25,
+                                   QStringLiteral("Ред")}});
         QByteArray out;
         ASSERT_NO_THROW(out = f.fill(templ));
         EXPECT_FALSE(out.contains("<<")) << "a tag was not filled";
@@ -214,8 +231,10 @@ TEST(RtfTemplate, ShippedTemplatesFill) {
                 ++i;
                 continue;
             }
-            if (out[i] == '{') ++depth;
-            if (out[i] == '}' && --depth < 0) balanced = false;
+            if (out[i] == '{')
+                ++depth;
+            if (out[i] == '}' && --depth < 0)
+                balanced = false;
         }
         EXPECT_TRUE(balanced && depth == 0) << "unbalanced groups";
         int shown = 0;

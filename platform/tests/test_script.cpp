@@ -10,14 +10,14 @@
 namespace {
 
 TEST(ScriptSplit, TerminatorsCommentsAndLiterals) {
-    const auto st = fb::splitScript(QStringLiteral(
-        "-- comment ; here\n"
-        "create table a (x varchar(10) default ';');\n"
-        "/* block ; */ insert into a values ('it''s; fine');\n"
-        "SET TERM ^ ;\n"
-        "create procedure p as begin\n  exit; /* inner; */\nend^\n"
-        "set term ; ^\n"
-        "commit;"));
+    const auto st =
+        fb::splitScript(QStringLiteral("-- comment ; here\n"
+                                       "create table a (x varchar(10) default ';');\n"
+                                       "/* block ; */ insert into a values ('it''s; fine');\n"
+                                       "SET TERM ^ ;\n"
+                                       "create procedure p as begin\n  exit; /* inner; */\nend^\n"
+                                       "set term ; ^\n"
+                                       "commit;"));
     ASSERT_EQ(st.size(), 4);
     EXPECT_EQ(st[0].text, QStringLiteral("create table a (x varchar(10) default ';')"));
     EXPECT_EQ(st[0].line, 2);
@@ -32,9 +32,10 @@ TEST(ScriptRunner, RunsDdlAndDataAndNamesTheFailingLine) {
     fb::Database db;
     db.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("script"))));
     fb::ScriptRunner runner(db);
-    runner.run(QStringLiteral("create table s1 (id integer, name varchar(20));\n"
-                              "insert into s1 values (1, 'Пловдив');\n"
-                              "commit;\n"));
+    runner.run(
+        QStringLiteral("create table s1 (id integer, name varchar(20));\n"
+                       "insert into s1 values (1, 'Пловдив');\n"
+                       "commit;\n"));
     try {
         runner.run(QStringLiteral("insert into s1 values (2, 'две');\n\ninsert into nosuch values (1);\n"),
                    QStringLiteral("x.sql"));
@@ -46,7 +47,8 @@ TEST(ScriptRunner, RunsDdlAndDataAndNamesTheFailingLine) {
     tr.start();
     // The failed script's earlier uncommitted insert was rolled back with it.
     EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from s1")).scalar().toInt(), 1);
-    EXPECT_EQ(fb::Query(tr, QStringLiteral("select name from s1")).scalar().toString(), QStringLiteral("Пловдив"));
+    EXPECT_EQ(fb::Query(tr, QStringLiteral("select name from s1")).scalar().toString(),
+              QStringLiteral("Пловдив"));
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ TEST(System, FilesAreFoundWithoutRegardToCase) {
     QFile f(dir + QStringLiteral("/HronoReport.Rtf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    EXPECT_EQ(sys::findFileNoCase(dir, QStringLiteral("hronoreport.rtf")), dir + QStringLiteral("/HronoReport.Rtf"));
+    EXPECT_EQ(sys::findFileNoCase(dir, QStringLiteral("hronoreport.rtf")),
+              dir + QStringLiteral("/HronoReport.Rtf"));
     EXPECT_EQ(sys::findFileNoCase(dir, QStringLiteral("missing.rtf")), dir + QStringLiteral("/missing.rtf"));
 }
 
@@ -30,9 +31,10 @@ TEST(System, InstanceLockIsHeldOnceUntilReleased) {
 }
 
 TEST(System, UserValuesPersistUnderTheirKeyPath) {
-    sys::writeUserValue(QStringLiteral("\\D7\\Selvaro\\Prop"), QStringLiteral("Database/HasDichromatic"), false);
-    EXPECT_FALSE(sys::readUserValue(QStringLiteral("\\D7\\Selvaro\\Prop"), QStringLiteral("Database/HasDichromatic"),
-                                    true)
+    sys::writeUserValue(QStringLiteral("\\D7\\Selvaro\\Prop"), QStringLiteral("Database/HasDichromatic"),
+                        false);
+    EXPECT_FALSE(sys::readUserValue(QStringLiteral("\\D7\\Selvaro\\Prop"),
+                                    QStringLiteral("Database/HasDichromatic"), true)
                      .toBool());
     EXPECT_EQ(sys::readUserValue(QStringLiteral("\\D7\\Other"), QStringLiteral("x"), 5).toInt(), 5);
 }
@@ -41,7 +43,8 @@ TEST(System, ExceptionEscapingAHandlerIsShownNotFatal) {
     ui::ScopedRecordingUi rec;
     QObject target;
     QObject::connect(&target, &QObject::objectNameChanged, [] { throw std::runtime_error("повреда"); });
-    QMetaObject::invokeMethod(&target, [&] { target.setObjectName(QStringLiteral("x")); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &target, [&] { target.setObjectName(QStringLiteral("x")); }, Qt::QueuedConnection);
     QCoreApplication::processEvents();
     ASSERT_EQ(rec->messages.size(), 1);
     EXPECT_EQ(rec->messages[0].caption, QStringLiteral("Грешка"));

@@ -7,7 +7,8 @@ namespace ui {
 Answer RecordingUi::message(const MessageRequest& r) {
     Shown s{r.caption, r.text, r.icon, r.buttons};
     messages.append(s);
-    if (onMessage) onMessage(s);
+    if (onMessage)
+        onMessage(s);
     if (!answers.empty()) {
         const Answer a = answers.front();
         answers.pop_front();
@@ -17,13 +18,16 @@ Answer RecordingUi::message(const MessageRequest& r) {
 }
 
 QString RecordingUi::openFileName(const FileRequest&) {
-    if (fileNames.empty()) return QString();
+    if (fileNames.empty())
+        return QString();
     QString f = fileNames.front();
     fileNames.pop_front();
     return f;
 }
 
-QString RecordingUi::saveFileName(const FileRequest& r) { return openFileName(r); }
+QString RecordingUi::saveFileName(const FileRequest& r) {
+    return openFileName(r);
+}
 
 bool RecordingUi::openDocument(const QString& path) {
     openedDocuments.append(path);
@@ -32,7 +36,8 @@ bool RecordingUi::openDocument(const QString& path) {
 
 int RecordingUi::execDialog(QDialog& dialog) {
     shownDialogs.append(dialog.windowTitle());
-    if (dialogHandlers.empty()) return QDialog::Rejected;
+    if (dialogHandlers.empty())
+        return QDialog::Rejected;
     auto handler = std::move(dialogHandlers.front());
     dialogHandlers.pop_front();
     return handler(dialog);
@@ -50,6 +55,8 @@ ScopedRecordingUi::ScopedRecordingUi() {
     previous_ = UiService::install(std::move(owned));
 }
 
-ScopedRecordingUi::~ScopedRecordingUi() { UiService::install(std::move(previous_)); }
+ScopedRecordingUi::~ScopedRecordingUi() {
+    UiService::install(std::move(previous_));
+}
 
 }  // namespace ui

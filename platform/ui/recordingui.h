@@ -11,7 +11,7 @@
 namespace ui {
 
 class RecordingUi : public UiService {
-public:
+  public:
     struct Shown {
         QString caption;
         QString text;
@@ -20,8 +20,8 @@ public:
     };
 
     QList<Shown> messages;
-    std::deque<Answer> answers;          // taken in order; when empty, Ok / Yes
-    std::deque<QString> fileNames;       // answers to file choosers; when empty, cancel
+    std::deque<Answer> answers;     // taken in order; when empty, Ok / Yes
+    std::deque<QString> fileNames;  // answers to file choosers; when empty, cancel
     QStringList openedDocuments;
     // Called for each message before it is answered (a test may act on the window here).
     std::function<void(const Shown&)> onMessage;
@@ -42,13 +42,13 @@ public:
 
 // Installs a RecordingUi for the lifetime of the object.
 class ScopedRecordingUi {
-public:
+  public:
     ScopedRecordingUi();
     ~ScopedRecordingUi();
     RecordingUi* operator->() { return ui_; }
     RecordingUi& operator*() { return *ui_; }
 
-private:
+  private:
     RecordingUi* ui_;
     std::unique_ptr<UiService> previous_;
 };

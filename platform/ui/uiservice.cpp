@@ -16,7 +16,9 @@ std::unique_ptr<UiService>& current() {
 }
 }  // namespace
 
-UiService& UiService::instance() { return *current(); }
+UiService& UiService::instance() {
+    return *current();
+}
 
 std::unique_ptr<UiService> UiService::install(std::unique_ptr<UiService> service) {
     std::unique_ptr<UiService> previous = std::move(current());
@@ -29,18 +31,29 @@ Answer WidgetUiService::message(const MessageRequest& r) {
     box.setWindowTitle(r.caption);
     box.setText(r.text);
     switch (r.icon) {
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
-        case Icon::None: break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case Icon::None:
+            break;
     }
     QAbstractButton* ok = nullptr;
     QAbstractButton* cancel = nullptr;
     QAbstractButton* yes = nullptr;
     QAbstractButton* no = nullptr;
     switch (r.buttons) {
-        case Buttons::Ok: ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole); break;
+        case Buttons::Ok:
+            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            break;
         case Buttons::OkCancel:
             ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
             cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -57,10 +70,14 @@ Answer WidgetUiService::message(const MessageRequest& r) {
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
-    if (clicked && clicked == ok) return Answer::Ok;
-    if (clicked && clicked == yes) return Answer::Yes;
-    if (clicked && clicked == no) return Answer::No;
-    if (r.buttons == Buttons::Ok) return Answer::Ok;
+    if (clicked && clicked == ok)
+        return Answer::Ok;
+    if (clicked && clicked == yes)
+        return Answer::Yes;
+    if (clicked && clicked == no)
+        return Answer::No;
+    if (r.buttons == Buttons::Ok)
+        return Answer::Ok;
     (void)cancel;
     return Answer::Cancel;
 }
@@ -69,9 +86,12 @@ QString WidgetUiService::openFileName(const FileRequest& r) {
     QFileDialog dlg(r.owner, r.title, r.directory, r.filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::AnyFile);
-    if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
-    if (!r.selectedFile.isEmpty()) dlg.selectFile(r.selectedFile);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    if (!r.defaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(r.defaultSuffix);
+    if (!r.selectedFile.isEmpty())
+        dlg.selectFile(r.selectedFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
     return dlg.selectedFiles().first();
 }
 
@@ -80,9 +100,12 @@ QString WidgetUiService::saveFileName(const FileRequest& r) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     // Callers ask their own overwrite question where they need one.
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
-    if (!r.selectedFile.isEmpty()) dlg.selectFile(r.selectedFile);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    if (!r.defaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(r.defaultSuffix);
+    if (!r.selectedFile.isEmpty())
+        dlg.selectFile(r.selectedFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
     return dlg.selectedFiles().first();
 }
 
@@ -90,8 +113,12 @@ bool WidgetUiService::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-int WidgetUiService::execDialog(QDialog& dialog) { return dialog.exec(); }
+int WidgetUiService::execDialog(QDialog& dialog) {
+    return dialog.exec();
+}
 
-int execDialog(QDialog& dialog) { return UiService::instance().execDialog(dialog); }
+int execDialog(QDialog& dialog) {
+    return UiService::instance().execDialog(dialog);
+}
 
 }  // namespace ui

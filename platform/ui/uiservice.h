@@ -33,7 +33,7 @@ struct FileRequest {
 };
 
 class UiService {
-public:
+  public:
     virtual ~UiService() = default;
     virtual Answer message(const MessageRequest& request) = 0;
     // Empty when cancelled.
@@ -52,7 +52,7 @@ public:
 
 // The real service: Qt's message boxes and file dialogs.
 class WidgetUiService : public UiService {
-public:
+  public:
     Answer message(const MessageRequest& request) override;
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "foundation/data/datam.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 

@@ -3,9 +3,9 @@
 #include <QDir>
 
 #include "foundation/base/application.h"
-#include "foundation/data/datam.h"
 #include "foundation/base/inifile.h"
 #include "foundation/base/ulog.h"
+#include "foundation/data/datam.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -32,15 +32,17 @@ DeskFixture::DeskFixture(const Options& o) {
     ini.save(folder + QStringLiteral("/Selvaro.ini"));
     exec(QStringLiteral("update or insert into RML (ID, NAME) values (:onr, :name) matching (ID)"),
          {{QStringLiteral("onr"), o.onr}, {QStringLiteral("name"), QStringLiteral("Централно управление")}});
-    exec(QStringLiteral("insert into CFG (ID, INSTITUTION, NYEAR, DDSRATE, ISDDS, REMOTELOCATIONID, INVFORMCHAR, "
-                        "ADDRESS) values (1, :inst, :year, :dds, 1, :onr, :inv, :addr)"),
+    exec(QStringLiteral(
+             "insert into CFG (ID, INSTITUTION, NYEAR, DDSRATE, ISDDS, REMOTELOCATIONID, INVFORMCHAR, "
+             "ADDRESS) values (1, :inst, :year, :dds, 1, :onr, :inv, :addr)"),
          {{QStringLiteral("inst"), QStringLiteral("Община Тестово")},
           {QStringLiteral("year"), o.year},
           {QStringLiteral("dds"), o.ddsRate},
           {QStringLiteral("onr"), o.onr},
           {QStringLiteral("inv"), o.invFormChar},
           {QStringLiteral("addr"), QStringLiteral("ул. Първа 1")}});
-    if (o.connect) connect();
+    if (o.connect)
+        connect();
 }
 
 void DeskFixture::connect() {

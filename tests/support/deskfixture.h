@@ -16,7 +16,7 @@ namespace testsupport {
 using Params = std::initializer_list<std::pair<QString, fb::Value>>;
 
 class DeskFixture {
-public:
+  public:
     struct Options {
         int year = 2026;
         QString onr = QStringLiteral("00");
@@ -41,7 +41,7 @@ public:
     QString folder;
     QString dbPath;
 
-private:
+  private:
     std::unique_ptr<TDatam> datam_;
 };
 

@@ -38,11 +38,14 @@ int freePort() {
 
 FirebirdServer::FirebirdServer() = default;
 
-FirebirdServer::~FirebirdServer() { stop(); }
+FirebirdServer::~FirebirdServer() {
+    stop();
+}
 
 bool FirebirdServer::start(QString* why) {
     if (!QFileInfo::exists(QString::fromLatin1(kServerBinary))) {
-        if (why) *why = QStringLiteral("no Firebird server binary (package firebird3.0-server)");
+        if (why)
+            *why = QStringLiteral("no Firebird server binary (package firebird3.0-server)");
         return false;
     }
     static int counter = 0;
@@ -53,7 +56,8 @@ bool FirebirdServer::start(QString* why) {
     QDir().mkpath(dir_ + QStringLiteral("/data"));
     const QString engine = QString::fromLatin1(kEngineRoot);
     for (const char* item : {"plugins", "UDF", "firebird.msg", "plugins.conf", "lib"})
-        QFile::link(engine + QLatin1Char('/') + QString::fromLatin1(item), root + QLatin1Char('/') + QString::fromLatin1(item));
+        QFile::link(engine + QLatin1Char('/') + QString::fromLatin1(item),
+                    root + QLatin1Char('/') + QString::fromLatin1(item));
     QFile::copy(engine + QStringLiteral("/intl/libfbintl.so"), root + QStringLiteral("/intl/libfbintl.so"));
     QFile::copy(engine + QStringLiteral("/intl/fbintl.conf"), root + QStringLiteral("/intl/fbintl.conf"));
     port_ = freePort();
@@ -73,14 +77,18 @@ bool FirebirdServer::start(QString* why) {
     env.insert(QStringLiteral("FIREBIRD"), root);
     env.insert(QStringLiteral("FIREBIRD_LOCK"), dir_ + QStringLiteral("/lock"));
     isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")});
-    isql.write(QStringLiteral("create database '%1/security.fdb'; create user SYSDBA password 'masterkey' using "
-                              "plugin Srp; commit; quit;\n")
-                   .arg(root)
-                   .toUtf8());
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+    isql.write(
+        QStringLiteral("create database '%1/security.fdb'; create user SYSDBA password 'masterkey' using "
+                       "plugin Srp; commit; quit;\n")
+            .arg(root)
+            .toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(60000) || isql.exitCode() != 0) {
-        if (why) *why = QStringLiteral("cannot create the security database: ") + QString::fromUtf8(isql.readAll());
+        if (why)
+            *why =
+                QStringLiteral("cannot create the security database: ") + QString::fromUtf8(isql.readAll());
         return false;
     }
 
@@ -89,7 +97,8 @@ bool FirebirdServer::start(QString* why) {
     server_->setProcessChannelMode(QProcess::MergedChannels);
     server_->start(QString::fromLatin1(kServerBinary), {});
     if (!server_->waitForStarted(10000)) {
-        if (why) *why = QStringLiteral("the server did not start");
+        if (why)
+            *why = QStringLiteral("the server did not start");
         return false;
     }
     // Ready when a database can be opened through it.
@@ -100,7 +109,8 @@ bool FirebirdServer::start(QString* why) {
             db.open({connectionString(probe), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
             return true;
         } catch (const fb::Error& e) {
-            if (why) *why = e.message();
+            if (why)
+                *why = e.message();
             QThread::msleep(100);
         }
     }
@@ -108,7 +118,8 @@ bool FirebirdServer::start(QString* why) {
 }
 
 void FirebirdServer::stop() {
-    if (!server_) return;
+    if (!server_)
+        return;
     server_->terminate();
     if (!server_->waitForFinished(10000)) {
         server_->kill();
@@ -125,7 +136,8 @@ QString FirebirdServer::freshDatabase(const QString& name) {
     const QString target = dir_ + QStringLiteral("/data/") + name + QStringLiteral(".fdb");
     QFile::remove(target);
     QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), target);
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    QFile::setPermissions(target,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     return target;
 }
 

@@ -10,7 +10,7 @@
 namespace testsupport {
 
 class FirebirdServer {
-public:
+  public:
     FirebirdServer();
     ~FirebirdServer();
     FirebirdServer(const FirebirdServer&) = delete;
@@ -25,7 +25,7 @@ public:
     // A fresh main database in the server's data folder.
     QString freshDatabase(const QString& name);
 
-private:
+  private:
     QString dir_;
     int port_ = 0;
     std::unique_ptr<QProcess> server_;

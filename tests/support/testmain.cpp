@@ -1,17 +1,19 @@
 // The main of every test program: an offscreen application, the embedded engine
 // configured for shared access, per-user settings kept apart from the user's own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <unistd.h>
 
 #include "platform/sys/system.h"
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsSet("FIREBIRD")) qputenv("FIREBIRD", ZV_BIN_DIR "/firebird");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("FIREBIRD"))
+        qputenv("FIREBIRD", ZV_BIN_DIR "/firebird");
     QStandardPaths::setTestModeEnabled(true);
     // A runtime folder of this test program's own: its single-instance locks never meet
     // those of a desk program running on the same machine.

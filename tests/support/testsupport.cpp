@@ -12,8 +12,10 @@ namespace testsupport {
 QString scratchDir() {
     static const QString dir = [] {
         QString base = qEnvironmentVariable("ZV_TEST_TMP");
-        if (base.isEmpty()) base = QDir::tempPath() + QStringLiteral("/zvtests");
-        const QString d = base + QStringLiteral("/") + QFileInfo(QFile::decodeName(program_invocation_name)).fileName() +
+        if (base.isEmpty())
+            base = QDir::tempPath() + QStringLiteral("/zvtests");
+        const QString d = base + QStringLiteral("/") +
+                          QFileInfo(QFile::decodeName(program_invocation_name)).fileName() +
                           QStringLiteral("-") + QString::number(getpid());
         QDir(d).removeRecursively();
         QDir().mkpath(d);
@@ -29,12 +31,15 @@ QString copyTemplate(const QString& templ, const QString& name) {
     QFile::remove(target);
     if (!QFile::copy(templ, target))
         throw std::runtime_error(("cannot copy the template database " + templ).toStdString());
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    QFile::setPermissions(target,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     return target;
 }
 }  // namespace
 
-QString freshDatabase(const QString& name) { return copyTemplate(QStringLiteral(ZV_TEMPLATE_DB), name); }
+QString freshDatabase(const QString& name) {
+    return copyTemplate(QStringLiteral(ZV_TEMPLATE_DB), name);
+}
 
 QString freshExternalDatabase(const QString& kind) {
     return copyTemplate(QFileInfo(QStringLiteral(ZV_TEMPLATE_DB)).path() + QStringLiteral("/") + kind +
@@ -46,7 +51,11 @@ fb::ConnectParams connectParams(const QString& path) {
     return fb::ConnectParams{path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
 }
 
-QString dbSourceFolder() { return QStringLiteral(ZV_SOURCE_DIR "/db"); }
-QString binFolder() { return QStringLiteral(ZV_BIN_DIR); }
+QString dbSourceFolder() {
+    return QStringLiteral(ZV_SOURCE_DIR "/db");
+}
+QString binFolder() {
+    return QStringLiteral(ZV_BIN_DIR);
+}
 
 }  // namespace testsupport

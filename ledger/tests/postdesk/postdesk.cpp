@@ -15,7 +15,8 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 4) return 2;
+    if (argc != 4)
+        return 2;
     const QString connection = QString::fromLocal8Bit(argv[1]);
     const int seconds = QString::fromLocal8Bit(argv[2]).toInt();
     std::mt19937 rng(static_cast<unsigned>(QString::fromLocal8Bit(argv[3]).toInt()));
@@ -23,8 +24,9 @@ int main(int argc, char** argv) {
     db.open({connection, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
     fb::Transaction tr(db);
     ledgertest::Chart chart;
-    const std::vector<ledger::ArticleSide> sides = {chart.cash.side(), chart.bank.side(), chart.revenue.side(),
-                                                    chart.vat.side(), chart.receivable.side(chart.partyId)};
+    const std::vector<ledger::ArticleSide> sides = {chart.cash.side(), chart.bank.side(),
+                                                    chart.revenue.side(), chart.vat.side(),
+                                                    chart.receivable.side(chart.partyId)};
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sides.size()) - 1);
     std::uniform_int_distribution<int> count(1, 4);
     std::uniform_int_distribution<int> cents(-5000, 50000);
@@ -40,9 +42,10 @@ int main(int argc, char** argv) {
             int d = pick(rng), k = pick(rng);
             while (k == d) k = pick(rng);
             int c = cents(rng);
-            if (c == 0) c = 1;
-            articles.push_back(ledgertest::MakeArticle(sides[static_cast<size_t>(d)], sides[static_cast<size_t>(k)],
-                                                       c / 100.0));
+            if (c == 0)
+                c = 1;
+            articles.push_back(ledgertest::MakeArticle(sides[static_cast<size_t>(d)],
+                                                       sides[static_cast<size_t>(k)], c / 100.0));
         }
         const int f = family(rng);
         const ledger::PostingProfile profile = f == 0   ? ledger::PostingProfile::ManualEntry()
