@@ -1,6 +1,7 @@
 // The data module's reading and numbering services.
 #include <QDateTime>
 #include <QRegularExpression>
+#include <optional>
 
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
@@ -8,6 +9,31 @@
 #include "foundation/data/numbering.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+
+namespace {
+
+// A number for a document that its caller writes elsewhere, drawn in a short transaction
+// of its own that commits at once: it may be lost but never handed out twice, and no
+// counter row stays locked against the other desks. A desk that raised the same counter
+// a moment ago makes the draw repeat.
+template <class Draw>
+auto drawCommitted(fb::Database& db, Draw draw) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+            fb::TransactionGuard guard(tr);
+            NumberSource numbers(tr);
+            const auto n = draw(numbers);
+            guard.commit();
+            return n;
+        } catch (const fb::Error& e) {
+            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5)
+                throw;
+        }
+    }
+}
+
+}  // namespace
 
 QDate TDatam::ServerDate() {
     const QDate local = QDate::currentDate();
@@ -84,30 +110,24 @@ void TDatam::NextVidNaAutoNumber(int code, QString& number) {
     number.clear();
     // Raised and read in one statement of a short transaction of its own, so that two
     // desks never draw the same number and the caller's work is not committed with it.
-    for (int attempt = 0;; ++attempt) {
-        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-        try {
-            tr.start();
-            fb::Query q(tr, QStringLiteral("update Vidna set FROMNUM = coalesce(FROMNUM, 0) + 1 "
-                                           "where code = :code and coalesce(UseautoNum, 0) <> 0 "
-                                           "returning FROMNUM, SERIALNUM, BLANKZERO, LENGTHNUM"));
+    // An update that meets no row still returns one row, of nulls: not numbered automatically.
+    const std::optional<QString> drawn =
+        drawCommitted(db, [code](NumberSource& numbers) -> std::optional<QString> {
+            fb::Query q(numbers.transaction(),
+                        QStringLiteral("update Vidna set FROMNUM = coalesce(FROMNUM, 0) + 1 "
+                                       "where code = :code and coalesce(UseautoNum, 0) <> 0 "
+                                       "returning FROMNUM, SERIALNUM, BLANKZERO, LENGTHNUM"));
             q.bind(QStringLiteral("code"), code).exec();
-            // An update that meets no row still returns one row, of nulls.
-            if (!q.next() || q.value(0).isNull()) {
-                tr.abandon();
-                ShowWarning(QStringLiteral("Не сте настроили това отношение да се номерира автоматично"));
-                return;
-            }
-            number = ComposeVidNaNumber(q.value(1).toString().trimmed(), q.value(0).toInt(),
-                                        q.value(2).toString().trimmed(), q.value(3).toInt());
-            tr.commit();
-            return;
-        } catch (const fb::Error& e) {
-            tr.abandon();
-            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5)
-                throw;
-        }
+            if (!q.next() || q.value(0).isNull())
+                return std::nullopt;
+            return ComposeVidNaNumber(q.value(1).toString().trimmed(), q.value(0).toInt(),
+                                      q.value(2).toString().trimmed(), q.value(3).toInt());
+        });
+    if (!drawn) {
+        ShowWarning(QStringLiteral("Не сте настроили това отношение да се номерира автоматично"));
+        return;
     }
+    number = *drawn;
 }
 
 void TDatam::LoadLicSettings() {
@@ -221,31 +241,6 @@ int TDatam::NextVidOrderNumEx(int code) {
 int TDatam::NextPkoNumberEx() {
     return NextVidOrderNumEx(1);
 }
-
-namespace {
-
-// A number for a document that its caller writes elsewhere, drawn in a short transaction
-// of its own that commits at once: it may be lost but never handed out twice, and no
-// counter row stays locked against the other desks. A desk that raised the same counter
-// a moment ago makes the draw repeat.
-template <class Draw>
-auto drawCommitted(fb::Database& db, Draw draw) {
-    for (int attempt = 0;; ++attempt) {
-        try {
-            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-            fb::TransactionGuard guard(tr);
-            NumberSource numbers(tr);
-            const auto n = draw(numbers);
-            guard.commit();
-            return n;
-        } catch (const fb::Error& e) {
-            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5)
-                throw;
-        }
-    }
-}
-
-}  // namespace
 
 int TDatam::NextOrderId() {
     return drawCommitted(db, [](NumberSource& numbers) { return numbers.orderId(); });
