@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/data/datam.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 

@@ -11,7 +11,7 @@
 
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "ledger/partidarules.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"

@@ -17,7 +17,7 @@
 
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
 #include "platform/sys/system.h"

@@ -17,7 +17,7 @@
 
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmparts.h"

@@ -17,7 +17,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "persons/frmfixcustf.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"

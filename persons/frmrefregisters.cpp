@@ -13,7 +13,7 @@
 
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 

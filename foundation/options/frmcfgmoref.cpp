@@ -10,7 +10,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/options/frmselkasaf.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/ui/uiservice.h"
 

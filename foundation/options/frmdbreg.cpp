@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/ui/uiservice.h"
 
 namespace {

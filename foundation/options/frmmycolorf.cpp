@@ -16,7 +16,7 @@
 
 #include "foundation/base/inifile.h"
 #include "foundation/data/datam.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/ui/uiservice.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QToolBar>
 
 #include "foundation/tests/desktest.h"
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
 
 namespace {

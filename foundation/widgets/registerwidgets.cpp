@@ -1,4 +1,4 @@
-#include "foundation/widgets/registerpieces.h"
+#include "foundation/widgets/registerwidgets.h"
 
 #include <QAction>
 #include <QComboBox>
