@@ -127,6 +127,13 @@ QString partyStatement(PartyProcedure procedure) {
     return QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :NID, :NSUMA, :NKINDUPDATE, :CONR");
 }
 
+// The account a partida was opened under, in the table the procedure raises.
+QString partyAccountStatement(PartyProcedure procedure) {
+    if (procedure == PartyProcedure::UPDATEPARTB_AND_ANS)
+        return QStringLiteral("select CODEANS from PARTB where ID = :NID");
+    return QStringLiteral("select CODEANS from PARTY where PART_ID = :NID");
+}
+
 }  // namespace
 
 void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month) {
@@ -269,6 +276,17 @@ void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, cons
         if (side.partyId <= 0)
             throw RuleError(QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида")
                                 .arg(side.ans.trimmed()));
+        // The side's turnovers (Ansy, Oper, OperM) go to the side's account; a partida opened
+        // under another account would raise that account's balance instead.
+        fb::Query& owner = prepared(partyAccountStatement(profile.partyProcedure));
+        owner.bind(QStringLiteral("NID"), side.partyId).exec();
+        const fb::Value account = owner.next() ? owner.value(0) : fb::Value();
+        owner.close();
+        if (!account.isNull() && account.toInt() != side.codeAns)
+            throw RuleError(
+                QStringLiteral("Партида %1 е открита по друга сметка, а не по сметката на операцията %2")
+                    .arg(side.partyId)
+                    .arg(side.ans.trimmed()));
         fb::Query& q = prepared(partyStatement(profile.partyProcedure));
         q.bind(QStringLiteral("NID"), side.partyId)
             .bind(QStringLiteral("NSUMA"), amount)

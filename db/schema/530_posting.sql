@@ -4,20 +4,15 @@
 SET SQL DIALECT 1;
 
 CREATE EXCEPTION E_NO_ACCOUNT 'Няма такава сметка в сметкоплана';
-CREATE EXCEPTION E_PART_OF_OTHER_ACCOUNT 'Партидата е открита по друга сметка, а не по сметката на операцията';
 
 SET TERM ^ ;
 
 /* Makes sure the account has its row for the year and office. A sub-account left
-   null is the same as an empty one, as ACCEXISTS counts them.
-   The account found is left in the transaction's context as the account of the side
-   being posted: the partida procedures that follow refuse a partida of another
-   account, and every balance procedure clears it again. */
+   null is the same as an empty one, as ACCEXISTS counts them. */
 CREATE PROCEDURE ADDANSY (CONR CHAR(2), CSINS CHAR(4), CSUBANS CHAR(6), NYEAR INTEGER)
 AS
 DECLARE VARIABLE NCODE INTEGER;
 DECLARE VARIABLE CSUB CHAR(6);
-DECLARE VARIABLE NSET INTEGER;
 BEGIN
     SELECT FIRST 1 CODE, SUBANS FROM ANS
      WHERE ONR = :CONR AND SINS = :CSINS AND COALESCE(SUBANS, '') = COALESCE(:CSUBANS, '')
@@ -31,13 +26,11 @@ BEGIN
     IF (NCODE IS NULL) THEN EXCEPTION E_NO_ACCOUNT;
     IF (NOT EXISTS (SELECT 1 FROM ANSY WHERE CODEANS = :NCODE AND NY = :NYEAR AND ONR = :CONR)) THEN
         INSERT INTO ANSY (CODEANS, NY, ONR, SINS, SUBANS) VALUES (:NCODE, :NYEAR, :CONR, :CSINS, :CSUB);
-    NSET = RDB$SET_CONTEXT('USER_TRANSACTION', 'POSTING_SIDE_CODEANS', NCODE);
 END^
 
 /* Adds an amount to an account's debit (NKINDUPDATE 0) or credit (1) turnover and balance. */
 CREATE PROCEDURE UPDATEANS (NCODE INTEGER, NSUMA DOUBLE PRECISION, NKINDUPDATE INTEGER, CONR CHAR(2))
 AS
-DECLARE VARIABLE NSET INTEGER;
 BEGIN
     IF (NKINDUPDATE = 0) THEN
         UPDATE ANS SET NDEBIT = NDEBIT + :NSUMA, NSALDO = NSALDO - :NSUMA,
@@ -48,7 +41,6 @@ BEGIN
                        KREDIT = KREDIT + :NSUMA, SALDO = SALDO + :NSUMA
          WHERE CODE = :NCODE;
     IF (ROW_COUNT = 0) THEN EXCEPTION E_NO_ACCOUNT;
-    NSET = RDB$SET_CONTEXT('USER_TRANSACTION', 'POSTING_SIDE_CODEANS', NULL);
 END^
 
 SET TERM ; ^

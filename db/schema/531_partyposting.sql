@@ -9,18 +9,7 @@ SET TERM ^ ;
 CREATE PROCEDURE UPDATEPARTY_AND_ANS (NID INTEGER, NSUMA DOUBLE PRECISION, NKINDUPDATE INTEGER, CONR CHAR(2))
 AS
 DECLARE VARIABLE NCODE INTEGER;
-DECLARE VARIABLE NSIDE INTEGER;
 BEGIN
-    /* The side's turnovers (Ansy, Oper, OperM) go to the account ADDANSY prepared for
-       it; a partida of another account would raise a different account's balance. */
-    NSIDE = RDB$GET_CONTEXT('USER_TRANSACTION', 'POSTING_SIDE_CODEANS');
-    IF (NSIDE IS NOT NULL) THEN
-    BEGIN
-        SELECT CODEANS FROM PARTY WHERE PART_ID = :NID INTO :NCODE;
-        IF (NCODE IS NOT NULL AND NCODE <> NSIDE) THEN
-            EXCEPTION E_PART_OF_OTHER_ACCOUNT 'Партида ' || NID || ' е открита по друга сметка, а не по сметката на операцията';
-        NCODE = NULL;
-    END
     IF (NKINDUPDATE = 0) THEN
         UPDATE PARTY SET NDEBIT = NDEBIT + :NSUMA, NSALDO = NSALDO - :NSUMA,
                          DEBIT = DEBIT + :NSUMA, SALDO = SALDO - :NSUMA

@@ -3,6 +3,7 @@
 // kinds of partida that stay while something names them.
 #include <gtest/gtest.h>
 
+#include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "ledger/accountrules.h"
@@ -90,7 +91,7 @@ TEST_F(ForeignPartida, EitherSideRefusesTheWholeDocument) {
             poster.postDocument(h, {good, bad}, 3, ledger::PostingProfile::ManualEntry());
             guard.commit();
             ADD_FAILURE() << "posted a partida of another account";
-        } catch (const fb::Error& e) {
+        } catch (const RuleError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("е открита по друга сметка")))
                 << e.message().toStdString();
         }
@@ -132,7 +133,7 @@ TEST(ForeignBudgetPartida, RefusedOnTheRemoteLedger) {
     ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), 2026, 1, QDate(2026, 3, 5)});
     ledger::DocumentHeader h;
     h.dateO = QDate(2026, 3, 5);
-    EXPECT_THROW(poster.postDocument(h, {MakeArticle(cash.side(), fees.side(3), 25)}, 3, p), fb::Error);
+    EXPECT_THROW(poster.postDocument(h, {MakeArticle(cash.side(), fees.side(3), 25)}, 3, p), RuleError);
     tr.rollback();
     tr.start();
     EXPECT_DOUBLE_EQ(
