@@ -9,7 +9,7 @@ BIN="$PWD/build/bin"
 DEMO_DB="$PWD/demo/demo.fdb"
 # The demo database follows the schema: when the scripts changed since it was made,
 # it is made again (the old file is kept as demo.fdb.old).
-STAMP="$(cat db/schema/*.sql db/demo/demo.sql | sha1sum | cut -d' ' -f1)"
+STAMP="$(cat db/schema/*.sql db/demo/*.sql | sha1sum | cut -d' ' -f1)"
 if [ -f "$DEMO_DB" ] && [ "$(cat demo/schema.stamp 2>/dev/null)" != "$STAMP" ]; then
     echo "The database scripts changed; making the demo database again"
     mv -f "$DEMO_DB" "$DEMO_DB.old"

@@ -18,6 +18,14 @@ QStringList mainScripts(const QString& dbFolder) {
     return out;
 }
 
+QStringList demoScripts(const QString& dbFolder) {
+    QDir dir(dbFolder + QStringLiteral("/demo"));
+    QStringList out;
+    for (const QString& f : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        out.append(dir.filePath(f));
+    return out;
+}
+
 void createDatabase(const QString& path, const QString& user, const QString& password,
                     const QStringList& scripts, bool replace) {
     if (QFileInfo::exists(path)) {

@@ -8,6 +8,8 @@ namespace dbschema {
 
 // The scripts of the main database in the order they run (db/schema/*.sql by name).
 QStringList mainScripts(const QString& dbFolder);
+// The demo data's scripts (db/demo/*.sql) in name order, run after the main scripts.
+QStringList demoScripts(const QString& dbFolder);
 
 // Creates a new database file (dialect 1, WIN1251) and runs the scripts on it.
 // An existing file is replaced only when `replace` is true.

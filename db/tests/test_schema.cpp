@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/schema.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -1449,9 +1451,13 @@ TEST(ExternalTemplates, KindTwentyOneKeepsPersonsAndDutiesOfItsOwnShape) {
 TEST(DemoData, LoadsAndLetsTheAdministratorLogInWithEveryMenuItem) {
     fb::Database db;
     db.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("demo"))));
-    QFile script(testsupport::dbSourceFolder() + QStringLiteral("/demo/demo.sql"));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    fb::ScriptRunner(db).run(QString::fromUtf8(script.readAll()), QStringLiteral("demo.sql"));
+    const QStringList scripts = dbschema::demoScripts(testsupport::dbSourceFolder());
+    ASSERT_FALSE(scripts.isEmpty());
+    for (const QString& path : scripts) {
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << path.toStdString();
+        fb::ScriptRunner(db).run(QString::fromUtf8(script.readAll()), QFileInfo(path).fileName());
+    }
 
     fb::Transaction tr(db);
     tr.start();

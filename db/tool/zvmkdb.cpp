@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (kind == QLatin1String("main")) {
         scripts = dbschema::mainScripts(folder);
         if (demo)
-            scripts.append(folder + QStringLiteral("/demo/demo.sql"));
+            scripts.append(dbschema::demoScripts(folder));
     } else {
         scripts.append(folder + QStringLiteral("/external/") + kind + QStringLiteral(".sql"));
         // The remote accounting database numbers and posts like our own ledger.

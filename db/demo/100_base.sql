@@ -1,7 +1,7 @@
 /* Demo data: a small municipality with its configuration, an administrator,
    a chart of accounts of a municipal budget, a few fees and services, persons,
    a kind of rent relation and an object to let. Run after the schema:
-       zvmkdb --demo db demo.fdb
+       zvmkdb --demo db demo.fdb (after this file, the other files of db/demo in name order)
    Log in as ADMIN with the password admin. */
 SET SQL DIALECT 1;
 
