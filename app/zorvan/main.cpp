@@ -1,9 +1,11 @@
 // Zorvan, the desk program.
+#include "cashdesk/cashdeskmodules.h"
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/startup.h"
 #include "ledger/ledgermodules.h"
 #include "persons/personsmodules.h"
 #include "platform/sys/system.h"
+#include "rent/close/rentclosemodules.h"
 #include "rent/register/rentregistermodules.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
     InstallPersonsModules();
     InstallLedgerModules();
     InstallRentRegisterModules();
+    InstallCashDeskModules();
+    InstallRentCloseModules();
     return RunDeskProgram();
 }

@@ -1,0 +1,5 @@
+#include "cashdesk/cashdeskmodules.h"
+
+#include "foundation/shell/modules.h"
+
+void InstallCashDeskModules() {}

@@ -1,0 +1,5 @@
+#include "rent/close/rentclosemodules.h"
+
+#include "foundation/shell/modules.h"
+
+void InstallRentCloseModules() {}
