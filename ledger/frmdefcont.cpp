@@ -109,11 +109,14 @@ TfrmDefContF::TfrmDefContF(QWidget* parent)
     validity.text = [](const QVariant& v) {
         return v.toInt() == 1 ? QStringLiteral("Да") : QStringLiteral("Не");
     };
+    // The analytic account is a fixed-width text.
+    grid::GridColumn ans{QStringLiteral("RANS"), QStringLiteral("Към сметка"), {}, 80};
+    ans.text = [](const QVariant& v) { return v.toString().trimmed(); };
     DBGridEh1->setColumns(
         {FlagColumn(QStringLiteral("RDDSDEAL"), QStringLiteral("ДДС"), green),
          FlagColumn(QStringLiteral("RHASEXPIREDDATE"), QStringLiteral("Срок"), green),
          FlagColumn(QStringLiteral("RHASAMOUNT"), QStringLiteral("Количество"), green),
-         {QStringLiteral("RANS"), QStringLiteral("Към сметка"), {}, 80},
+         ans,
          {QStringLiteral("RID"), QStringLiteral("N:"), {}, 40},
          {QStringLiteral("RNAME"), QStringLiteral("Име на контировка"), {}, 260},
          {QStringLiteral("RPRICE"), QStringLiteral("Ед.цена"), QStringLiteral("##0.00"), 70},
@@ -130,6 +133,8 @@ TfrmDefContF::TfrmDefContF(QWidget* parent)
     DBGridEh1->setPrintOptions({InstitutionHeader, QStringLiteral("Контировки "), std::nullopt, false});
 
     auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(6, 3, 6, 3);
+    bottom->setSpacing(8);
     bottom->addWidget(new QLabel(QStringLiteral("По с-ка"), this));
     lblAns = new QLabel(this);
     lblAns->setMinimumWidth(100);

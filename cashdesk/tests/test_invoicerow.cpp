@@ -19,6 +19,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -356,6 +357,9 @@ TEST_F(InvoiceRowDialogTest, OffersTheSubjectsItemsInUseAndLeavesTheChosenRowInT
         f.btnPick->click();
         EXPECT_EQ(f.CurrentItem()->id, hall);
 
+        f.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(f.grab().save(testsupport::scratchDir() + QStringLiteral("/invoice_row.png")));
         f.spQuantity->setValue(2);
         f.rbFast->setChecked(true);
         f.cbUnit->setEditText(QStringLiteral("час"));

@@ -23,6 +23,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -316,6 +317,12 @@ TEST_F(CatalogueTest, RegisterListsFiltersByAccountAndRemoves) {
     EXPECT_FALSE(f.FilterAccount());
     EXPECT_EQ(m.rowCount(), 3);
 
+    f.resize(1000, 400);
+    f.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(testsupport::scratchDir() + QStringLiteral("/catalogue.png")));
+    f.hide();
+
     f.DBGridEh1->setCurrentRow(2);
     f.actDelete->trigger();
     EXPECT_EQ(m.rowCount(), 2);
@@ -365,6 +372,9 @@ TEST_F(CatalogueTest, ItemDialogPresetsFillsTheNameAndSaves) {
         d.teTo->setTime(QTime(16, 0));
         d.rbTaxable->setChecked(true);
         d.edPrice->setText(QStringLiteral("12,5"));
+        d.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(d.grab().save(testsupport::scratchDir() + QStringLiteral("/catalogue_item.png")));
         d.btnOk->click();
         return d.result();
     });
