@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
 #include "foundation/tests/desktest.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "persons/frmrefregisters.h"
 #include "platform/grid/gridview.h"
 #include "rent/register/frmvidna.h"
@@ -205,6 +207,69 @@ TEST_F(VidNaTest, ExistingKindIsCheckedAndWrittenOnlyOnWhatItsEditChanges) {
     EXPECT_EQ(save(7, *k), 0);
     EXPECT_EQ(rec->lastText(), QStringLiteral("Въведете наименование на вида договор"));
     EXPECT_EQ(text(QStringLiteral("select NAME from Vidna where CODE = 7")), QStringLiteral("Нов вид"));
+}
+
+TEST_F(VidNaTest, EntryFormOffersTheAccountsAKindMayUseWithTheirPartidas) {
+    exec(QStringLiteral("delete from Vidna where CODE > 0"));
+    rec->dialogHandlers.push_back([this](QDialog& d) {
+        auto& f = static_cast<TfrmAddVidNaF&>(d);
+        auto codes = [](QComboBox* box) {
+            QStringList c;
+            for (int i = 0; i < box->count(); ++i) c << box->itemData(i).toString();
+            return c.join(u',');
+        };
+        // The empty item, then the accounts kept by partida with automatic partidas.
+        EXPECT_EQ(codes(f.cbAr), QStringLiteral(",%1,%2").arg(ar).arg(al));
+        EXPECT_EQ(codes(f.cbAr7), QStringLiteral(",%1,%2").arg(ar7).arg(al7));
+        EXPECT_FALSE(f.cbAl->isEnabled());
+        EXPECT_EQ(f.cbPr->count(), 0);
+        SelectComboCode(f.cbAr, ar);
+        EXPECT_EQ(codes(f.cbPr), QStringLiteral("1"));  // the account's own kind of partida
+        EXPECT_EQ(f.lbPrNum->text(), QStringLiteral("01"));
+        f.cbInterest->setCurrentIndex(1);
+        emit f.cbInterest->activated(1);
+        EXPECT_TRUE(f.cbAl->isEnabled());
+        SelectComboCode(f.cbAl, al);
+        EXPECT_EQ(codes(f.cbPl), QStringLiteral("2"));
+        SelectComboCode(f.cbAr7, ar7);
+        SelectComboCode(f.cbAl7, al7);
+        f.edName->setText(QStringLiteral("Наем на гаражи"));
+        // A template in the program folder is kept by its name; a long path elsewhere is refused.
+        rec->fileNames.push_back(datam->programFolder + QStringLiteral("/Garaj.rtf"));
+        f.btnNDef->click();
+        EXPECT_EQ(f.edNDef->text(), QStringLiteral("Garaj.rtf"));
+        rec->fileNames.push_back(QStringLiteral("/far/away/") + QString(60, u'z') + QStringLiteral(".rtf"));
+        f.btnADef->click();
+        EXPECT_EQ(rec->lastText(),
+                  QStringLiteral("Пътят до файла-шаблон е по-дълъг от 60 знака! Поставете шаблона "
+                                 "в папката на програмата или изберете файл с по-кратък път"));
+        EXPECT_TRUE(f.edADef->text().isEmpty());
+        f.btnOk->click();
+        return d.result();
+    });
+    ASSERT_TRUE(ShowVidNaEdit(0));
+    EXPECT_EQ(
+        text(QStringLiteral("select NAME || '|' || AR || '|' || PR || '|' || AL || '|' || PL || '|' || HASL "
+                            "|| '|' || NDEF from Vidna where CODE = 1")),
+        QStringLiteral("Наем на гаражи|%1|1|%2|2|1|Garaj.rtf").arg(ar).arg(al));
+
+    // An existing kind: its accounts locked, an account no longer offered shown empty.
+    exec(QStringLiteral("update Vidna set AR = :p where CODE = 1"), {{QStringLiteral("p"), plain}});
+    rec->dialogHandlers.push_back([this](QDialog& d) {
+        auto& f = static_cast<TfrmAddVidNaF&>(d);
+        EXPECT_EQ(f.edName->text(), QStringLiteral("Наем на гаражи"));
+        EXPECT_FALSE(f.cbAr->isEnabled());
+        EXPECT_FALSE(f.cbInterest->isEnabled());
+        EXPECT_TRUE(ComboCode(f.cbAr).isNull());
+        EXPECT_EQ(ComboCodeOr(f.cbAl, 0), al);
+        EXPECT_EQ(f.cbInterest->currentIndex(), 1);
+        f.edName->setText(QStringLiteral("Наем на гаражи и клетки"));
+        f.btnOk->click();
+        return d.result();
+    });
+    ASSERT_TRUE(ShowVidNaEdit(1));
+    EXPECT_EQ(text(QStringLiteral("select NAME || '|' || AR from Vidna where CODE = 1")),
+              QStringLiteral("Наем на гаражи и клетки|%1").arg(plain));
 }
 
 TEST(VidNaTemplateName, IsCleanedKeptBareInTheProgramFolderAndNeverCut) {
