@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
@@ -369,6 +370,23 @@ TEST_F(VidNaTest, RegisterLeavesTheServiceRowAndCancelledChoicesAlone) {
     EXPECT_EQ(count(QStringLiteral("select BANK_ID from Vidna where CODE = 1")), 6);
     EXPECT_EQ(f.lbBank->text(), QStringLiteral("ДСК"));
     EXPECT_EQ(f.DBGridEh1->currentRow(), 1);  // back on the kind
+
+    // "Ред." asks for the right to modify; the kind of relation needs none.
+    EmplRights.CanModify = 0;
+    rec->shownDialogs.clear();
+    f.actEdit->trigger();
+    EXPECT_EQ(rec->lastText(), kNoModify);
+    EXPECT_TRUE(rec->shownDialogs.isEmpty());
+    rec->dialogHandlers.push_back([](QDialog& d) {
+        auto& k = static_cast<TfrmRent_or_TrotF&>(d);
+        EXPECT_TRUE(k.rbRent->isChecked());
+        k.rbSidewalk->setChecked(true);
+        k.btnOk->click();
+        return d.result();
+    });
+    f.actKindRent->trigger();
+    EXPECT_EQ(count(QStringLiteral("select KINDRENT from Vidna where CODE = 1")), 1);
+    EXPECT_EQ(f.DBGridEh1->rows().text(1, 1), QStringLiteral("Т"));
 }
 
 TEST_F(VidNaTest, SecurityOpensOnlyWithTheExactPassword) {
