@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/ui/recordingui.h"
+#include "rent/register/frmmobj.h"
 #include "rent/register/mobj.h"
 #include "tests/support/deskfixture.h"
 
@@ -324,6 +331,68 @@ TEST_F(MobjTest, SortingTakesOnlyTheRegistersColumns) {
     for (const char* name : {"Б", "В", "А"}) rules.Save(0, data(name), QStringLiteral("00"));
     EXPECT_EQ(ids(TMobjQuery{}, MobjOrderBy({{u("RNAME"), false}})), (std::vector<int>{3, 1, 2}));
     EXPECT_EQ(ids(TMobjQuery{}, MobjOrderBy({{u("RNAME"), true}})), (std::vector<int>{2, 1, 3}));
+}
+
+TEST_F(MobjTest, ObjectFormSavesInTheInstitutionsProvinceAndReadsTheObjectBack) {
+    exec("update CFG set REGIONCODE='16'");
+    ASSERT_TRUE(Datam->LoadInstitutionConfig());
+    ui->dialogHandlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TfrmAddObjF&>(d);
+        EXPECT_EQ(ComboCode(f.cbRegion).toString(), QStringLiteral("16"));
+        EXPECT_EQ(f.cbNasme->count(), 2);
+        EXPECT_FALSE(f.cbStatus->isEnabled());
+        EXPECT_TRUE(SelectComboCode(f.cbNasme, QStringLiteral("56784")));
+        EXPECT_TRUE(SelectComboCode(f.cbStreet, 1));
+        f.edName->setText(QString::fromUtf8("Сергия № 3"));
+        f.edCarNum->setText(QString::fromUtf8("рв12"));
+        f.btnOk->click();
+        return d.result();
+    });
+    ShowMobjEdit(0);
+    EXPECT_EQ(
+        count("select count(*) from MOBJ where ID=1 and CODEREGION='16' and CODENASME='56784' and CODEULI=1 "
+              "and OBJ_N='1' and ISBUSY=0"),
+        1);
+
+    ui->dialogHandlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TfrmAddObjF&>(d);
+        EXPECT_EQ(f.edName->text(), QString::fromUtf8("Сергия № 3"));
+        EXPECT_EQ(f.edCarNum->text(), QString::fromUtf8("РВ12"));
+        EXPECT_EQ(ComboCode(f.cbNasme).toString(), QStringLiteral("56784"));
+        EXPECT_EQ(ComboCodeOr(f.cbStreet, 0), 1);
+        EXPECT_TRUE(f.cbStatus->isEnabled());
+        f.cbStatus->setCurrentIndex(1);
+        f.btnOk->click();
+        return d.result();
+    });
+    ShowMobjEdit(1);
+    EXPECT_EQ(count("select count(*) from MOBJ where ID=1 and ISBUSY=1 and MODIFYLEVEL=1"), 1);
+}
+
+TEST_F(MobjTest, RegisterStartsOnTheGivenObjectAndReturnsTheOneChosen) {
+    TMobjRules rules(Datam->trWrite);
+    for (const char* name : {"Първи", "Втори", "Трети"}) rules.Save(0, data(name), QStringLiteral("00"));
+    ui->dialogHandlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TfrmMobjF&>(d);
+        EXPECT_EQ(f.CurrentId(), 2);
+        EXPECT_FALSE(f.lbFilter->isVisibleTo(&f));
+        TMobjFilter filter;
+        filter.name = QString::fromUtf8("трет");
+        f.SetFilter(BuildMobjFilter(filter));
+        EXPECT_TRUE(f.lbFilter->isVisibleTo(&f));
+        EXPECT_EQ(f.lbFilter->text(), QString::fromUtf8("ФИЛТЪР: име/част на обект: трет"));
+        EXPECT_EQ(f.DBGridEh1->rows().rowCount(), 1);
+        emit f.DBGridEh1->rowActivated(0);
+        return d.result();
+    });
+    int id = 2;
+    PickMobjFrom(id);
+    EXPECT_EQ(id, 3);
+    ui->dialogHandlers.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    PickMobjFrom(id);
+    EXPECT_EQ(id, 3);
+    ui->dialogHandlers.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_FALSE(AskMobjFilter());
 }
 
 TEST(MobjAreaTyped, KeepsDigitsPointsAndBlanks) {

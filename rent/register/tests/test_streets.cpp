@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <functional>
 #include <memory>
 
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/ui/recordingui.h"
+#include "rent/register/frmobjectkinds.h"
 #include "rent/register/objectkinds.h"
 #include "tests/support/deskfixture.h"
 
@@ -221,6 +225,23 @@ TEST_F(ObjectKindsTest, SubjectNeedsKindAndNameAndMayMoveToAnotherKind) {
     TActivitySubjectRules::LoadList(own, rows, 2);
     ASSERT_EQ(rows.rowCount(), 1);
     EXPECT_EQ(rows.value(0, QStringLiteral("NAME")).toString(), u("Павилион за цветя"));
+}
+
+TEST_F(ObjectKindsTest, ActivitiesWindowShowsTheSubjectsOfTheKindChosen) {
+    desk->exec(u("insert into MOBJMAININUSE (ID, NAME) values (1, 'Търговия')"));
+    desk->exec(u("insert into MOBJINUSE (ID, MAINID, NAME) values (1, 1, 'Павилион')"));
+    desk->exec(u("insert into MOBJINUSE (ID, MAINID, NAME) values (2, 1, 'Сергия')"));
+    ui->dialogHandlers.push_back([](QDialog& d) {
+        auto& f = static_cast<TfrmGrf&>(d);
+        EXPECT_EQ(f.cbKind->currentIndex(), -1);
+        EXPECT_EQ(f.DBGridEh1->rows().rowCount(), 0);
+        EXPECT_TRUE(SelectComboCode(f.cbKind, 1));
+        emit f.cbKind->activated(f.cbKind->currentIndex());
+        EXPECT_EQ(f.DBGridEh1->rows().rowCount(), 2);
+        return int(QDialog::Rejected);
+    });
+    ShowActivities();
+    EXPECT_TRUE(ui->dialogHandlers.empty());
 }
 
 }  // namespace
