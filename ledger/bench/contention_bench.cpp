@@ -1,7 +1,8 @@
 // Desks posting at once against a server on this machine: 1, 2, 4 and 8 desk processes
 // post through the program's posting path for a fixed time, each round into a fresh
 // database. Prints documents per second in all and per desk, the slowest desk against the
-// mean, and how many attempts ended in an error shown to the user.
+// mean, and how many attempts ended in an error shown to the user; with forced writes on
+// (the server writes each page through to the disk, as the databases are made) and off.
 //   bench_contention [seconds per round (10)] [desk counts (1 2 4 8)]
 #include <QCoreApplication>
 #include <QDateTime>
@@ -26,11 +27,28 @@ struct Round {
     bool ended = true;
 };
 
-Round run(testsupport::FirebirdServer& server, int desks, int seconds) {
+// Switches forced writes off on a database file no server has opened yet.
+bool writeAsync(const QString& path) {
+    QProcess gfix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), testsupport::binFolder() + QStringLiteral("/firebird"));
+    gfix.setProcessEnvironment(env);
+    gfix.start(QStringLiteral("gfix"),
+               {QStringLiteral("-write"), QStringLiteral("async"), path, QStringLiteral("-user"),
+                QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("masterkey")});
+    return gfix.waitForFinished(30000) && gfix.exitCode() == 0;
+}
+
+Round run(testsupport::FirebirdServer& server, int desks, int seconds, bool forcedWrites) {
     Round r;
     r.desks = desks;
-    const QString name = QStringLiteral("contention-%1").arg(desks);
-    const QString connection = server.connectionString(server.freshDatabase(name));
+    const QString name = QStringLiteral("contention-%1-%2").arg(desks).arg(forcedWrites ? "sync" : "async");
+    const QString path = server.freshDatabase(name);
+    if (!forcedWrites && !writeAsync(path)) {
+        r.ended = false;
+        return r;
+    }
+    const QString connection = server.connectionString(path);
     faults::PrepareDatabase(connection);
     const QString dir = testsupport::scratchDir() + QLatin1Char('/') + name;
     QDir().mkpath(dir);
@@ -101,38 +119,44 @@ int main(int argc, char** argv) {
         return 1;
     }
     out << "desks posting for " << seconds << " s each round (fee invoices, cash orders, manual entries)\n";
-    out << "desks  docs/s total  docs/s per desk  slowest desk  slowest/mean  errors shown/attempts  "
-           "ledger\n";
-    out.flush();
-    std::vector<Round> rounds;
-    for (int n : counts) {
-        const Round r = run(server, n, seconds);
-        rounds.push_back(r);
-        out << QString::number(n).rightJustified(5) << QString::number(r.total, 'f', 1).rightJustified(14)
-            << QString::number(r.mean, 'f', 1).rightJustified(17)
-            << QString::number(r.slowest, 'f', 1).rightJustified(14)
-            << QString::number(r.mean > 0 ? r.slowest / r.mean : 0, 'f', 2).rightJustified(14)
-            << QStringLiteral("%1/%2").arg(r.errors).arg(r.attempts).rightJustified(23)
-            << (r.faults == 0 ? QStringLiteral("  consistent") : QStringLiteral("  %1 faults").arg(r.faults))
-            << (r.ended ? QString() : QStringLiteral("  (a desk did not end cleanly)")) << "\n";
-        out.flush();
-    }
-    const auto one = std::find_if(rounds.begin(), rounds.end(), [](const Round& r) { return r.desks == 1; });
-    const Round& most = *std::max_element(rounds.begin(), rounds.end(),
-                                          [](const Round& a, const Round& b) { return a.desks < b.desks; });
     int errors = 0;
-    double worst = 1;
-    for (const Round& r : rounds) {
-        errors += r.errors;
-        if (r.mean > 0)
-            worst = std::min(worst, r.slowest / r.mean);
+    for (const bool forcedWrites : {true, false}) {
+        out << "\nforced writes " << (forcedWrites ? "on" : "off") << "\n";
+        out << "desks  docs/s total  docs/s per desk  slowest desk  slowest/mean  errors shown/attempts  "
+               "ledger\n";
+        out.flush();
+        std::vector<Round> rounds;
+        for (int n : counts) {
+            const Round r = run(server, n, seconds, forcedWrites);
+            rounds.push_back(r);
+            errors += r.errors;
+            out << QString::number(n).rightJustified(5) << QString::number(r.total, 'f', 1).rightJustified(14)
+                << QString::number(r.mean, 'f', 1).rightJustified(17)
+                << QString::number(r.slowest, 'f', 1).rightJustified(14)
+                << QString::number(r.mean > 0 ? r.slowest / r.mean : 0, 'f', 2).rightJustified(14)
+                << QStringLiteral("%1/%2").arg(r.errors).arg(r.attempts).rightJustified(23)
+                << (r.faults == 0 ? QStringLiteral("  consistent")
+                                  : QStringLiteral("  %1 faults").arg(r.faults))
+                << (r.ended ? QString() : QStringLiteral("  (a desk did not end cleanly)")) << "\n";
+            out.flush();
+        }
+        QStringList targets;
+        const auto one =
+            std::find_if(rounds.begin(), rounds.end(), [](const Round& r) { return r.desks == 1; });
+        const Round& most = *std::max_element(
+            rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.desks < b.desks; });
+        if (one != rounds.end() && most.desks > 1 && one->total > 0)
+            targets << QStringLiteral("%1 desks / 1 desk = %2 (at least 1.00)")
+                           .arg(most.desks)
+                           .arg(QString::number(most.total / one->total, 'f', 2));
+        double worst = 1;
+        for (const Round& r : rounds)
+            if (r.mean > 0)
+                worst = std::min(worst, r.slowest / r.mean);
+        targets
+            << QStringLiteral("slowest/mean at worst %1 (at least 0.50)").arg(QString::number(worst, 'f', 2));
+        out << "targets: " << targets.join(QStringLiteral(", ")) << "\n";
     }
-    if (one != rounds.end() && most.desks > 1)
-        out << "targets: " << most.desks
-            << " desks / 1 desk = " << QString::number(most.total / one->total, 'f', 2) << " (at least 1.00)";
-    else
-        out << "targets:";
-    out << ", slowest/mean at worst " << QString::number(worst, 'f', 2) << " (at least 0.50), errors shown "
-        << errors << " (none)\n";
+    out << "errors shown in all: " << errors << " (none wanted)\n";
     return 0;
 }
