@@ -68,6 +68,13 @@ DeskLog ReadDeskLog(const QString& path) {
                 {w.at(1).toInt(), w.at(2).toInt(), w.at(3), w.at(4), w.at(5).toInt(), w.at(6).toDouble()});
         } else if (what == QLatin1String("error") && w.size() >= 4) {
             (w.at(1) == QLatin1String("lost") ? log.lostErrors : log.conflictErrors)++;
+            // The manual entry's and the fee documents' failure messages.
+            if (w.at(1) != QLatin1String("lost") &&
+                !w.at(2).startsWith(
+                    QStringLiteral("Грешка при осчетоводяване на документ! Данните не са записани!")) &&
+                !w.at(2).startsWith(
+                    QStringLiteral("Грешка при осчетоводяване на фактура! Данните не са записани.")))
+                ++log.otherConflictTexts;
             if (log.errorTexts.size() < 5)
                 log.errorTexts << w.at(2);
         } else if (what == QLatin1String("reconnected")) {

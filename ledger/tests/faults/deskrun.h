@@ -24,6 +24,9 @@ struct DeskLog {
     std::vector<ledgertest::SeenPosting> posted;
     int conflictErrors = 0;  // a failure shown while the server was there
     int lostErrors = 0;      // a failure shown because the connection was lost
+    // Failures shown while the server was there with another text than the posting's
+    // failure message (something escaped the posting path).
+    int otherConflictTexts = 0;
     int reconnects = 0;
     bool ready = false;      // connected and about to post
     int endCode = -1;        // the code it ended with; -1 when it did not end (killed)

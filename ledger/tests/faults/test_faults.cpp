@@ -125,6 +125,8 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
         for (const QString& t : log.errorTexts)
             if (!errorTexts.contains(t))
                 errorTexts << t;
+        EXPECT_EQ(log.otherConflictTexts, 0) << "a failure other than the posting's message: "
+                                             << log.errorTexts.join(QStringLiteral(" / ")).toStdString();
         if (wasKilled[static_cast<size_t>(i)])
             continue;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the desk crashed";
