@@ -350,7 +350,7 @@ void TfrmDescrPartF::PrintClick() {
     ListViewToText(lvFormats, QDir(folder).filePath(QStringLiteral("Report.txt")));
     const QString written = sys::findFileNoCase(folder, QStringLiteral("Report.Txt"));
     if (!written.isEmpty())
-        ui::UiService::instance().openDocument(written);
+        ui::openDocument(written);
 }
 
 void ShowPartidaFormats() {
