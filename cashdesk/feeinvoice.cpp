@@ -60,6 +60,14 @@ void TFeeRows::AddFromTemp(const TTempRec& t) {
     lastDefCont_ = row.defContId;
 }
 
+InvoiceRowTaken TFeeRows::Taken() const {
+    InvoiceRowTaken taken;
+    for (const TFeeRow& r : rows_)
+        if (r.hasAmount == 1)
+            taken[r.defContId] += r.amount;
+    return taken;
+}
+
 void TFeeRows::Remove(size_t index) {
     if (index < rows_.size())
         rows_.erase(rows_.begin() + std::ptrdiff_t(index));

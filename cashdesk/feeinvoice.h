@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "cashdesk/invoicerowrules.h"
 #include "foundation/data/globalrecords.h"
 #include "ledger/posting.h"
 
@@ -47,6 +48,8 @@ class TFeeRows {
     void Clear();
 
     const std::vector<TFeeRow>& rows() const { return rows_; }
+    // The quantities the rows take from the stock of limited items, by catalogue item.
+    InvoiceRowTaken Taken() const;
     int counter() const { return counter_; }
     int lastDefCont() const { return lastDefCont_; }
     void ForgetLastDefCont() { lastDefCont_ = 0; }

@@ -128,7 +128,8 @@ void TfrmBefDealF::OkClick() {
 
 TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     : QDialog(parent),
-      askRow(&AskInvoiceRow),
+      // The row dialog counts the document's rows of a limited item against its stock.
+      askRow([this](int unused, int subject) { return AskInvoiceRow(unused, subject, rows_.Taken()); }),
       subject_(subject),
       viddocId_(viddocId),
       trPerson_(Datam->db, fb::Isolation::ReadCommittedNoWait) {

@@ -89,6 +89,25 @@ TEST(FeeRows, RemovingARowKeepsTheCounterAndCancellingResetsIt) {
     EXPECT_EQ(rows.counter(), 0);
 }
 
+TEST(FeeRows, TakenCountsTheRowsThatLowerAStock) {
+    TTempRec limited;
+    limited.ItemId = 3;
+    limited.IsStock = 1;
+    limited.Quantity = 2;
+    limited.RowText = QString(80, QChar(u'д'));  // two rows; only the second takes from the stock
+    TTempRec other;
+    other.ItemId = 4;
+    other.Quantity = 5;
+    TFeeRows rows;
+    rows.AddFromTemp(limited);
+    rows.AddFromTemp(other);
+    limited.Quantity = 1;
+    rows.AddFromTemp(limited);
+    const InvoiceRowTaken taken = rows.Taken();
+    EXPECT_EQ(taken.size(), 1);
+    EXPECT_DOUBLE_EQ(taken.value(3), 3);
+}
+
 TEST(FeeTotals, VatOnceOnTheTaxableRowsRoundedHalfUp) {
     auto row = [](double value, double base) {
         TFeeRow r;

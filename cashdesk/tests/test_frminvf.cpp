@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <deque>
 #include <memory>
 
 #include "cashdesk/frminvf.h"
+#include "cashdesk/invoicerow.h"
 #include "cashdesk/tests/feefixture.h"
 #include "ledger/postingrun.h"
 #include "platform/grid/gridview.h"
@@ -46,11 +48,22 @@ class InvoiceFormTest : public feetest::FeeDeskTest {
             return f.result();
         });
     }
+    // The row dialog answered with an item of the catalogue and a quantity.
+    void answerRow(int item, int quantity) {
+        rec->dialogHandlers.push_back([item, quantity](QDialog& d) {
+            auto& f = static_cast<TfrmInvRowF&>(d);
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Ред от фактурата"));
+            EXPECT_TRUE(f.ChooseId(item));
+            f.spQuantity->setValue(quantity);
+            f.btnOk->click();
+            return f.result();
+        });
+    }
     int documents() { return count(QStringLiteral("select count(*) from Norders")); }
 };
 
 TEST_F(InvoiceFormTest, PickAPersonAddARowAndPost) {
-    auto f = form({rowOf(feetest::kTaxable, 1)});
+    auto f = std::make_unique<TfrmInvF>(0, 20);  // with the row dialog itself
     EXPECT_EQ(f->lbKindName->text(), QStringLiteral("Фактура"));
     EXPECT_EQ(f->lbInstitution->text(), QStringLiteral("Община Тестово"));
     EXPECT_TRUE(f->chkCash->isChecked());
@@ -67,8 +80,10 @@ TEST_F(InvoiceFormTest, PickAPersonAddARowAndPost) {
     EXPECT_EQ(f->edMol->text(), QStringLiteral("Петър Петров"));
     EXPECT_EQ(f->edReceiver->text(), QStringLiteral("Петър Петров"));
 
+    answerRow(feetest::kTaxable, 1);
     f->AddRowClick();
     ASSERT_EQ(f->rows().rows().size(), 1u);
+    EXPECT_EQ(f->rows().rows()[0].name, QStringLiteral("Ползване на зала"));
     EXPECT_EQ(f->edSum->text(), QStringLiteral("10.00"));
     EXPECT_EQ(f->edBase->text(), QStringLiteral("10.00"));
     EXPECT_EQ(f->edVat->text(), QStringLiteral("2.00"));
@@ -201,6 +216,27 @@ TEST_F(InvoiceFormTest, RowsNeedAPersonAndCancellingAsksFirst) {
     EXPECT_FALSE(f->personChosen());
     EXPECT_TRUE(f->edMol->text().isEmpty());
     EXPECT_TRUE(f->lbRName->text().isEmpty());
+}
+
+// The row dialog counts the rows of a limited item already in the document against its stock.
+TEST_F(InvoiceFormTest, RowsOfALimitedItemTakeFromOneStock) {
+    TfrmInvF f(0, 20);
+    choosePerson(f);
+    answerRow(feetest::kLimited, 2);
+    f.AddRowClick();
+    ASSERT_EQ(f.rows().rows().size(), 1u);
+    rec->messages.clear();
+    answerRow(feetest::kLimited, 2);
+    f.AddRowClick();
+    EXPECT_EQ(rec->texts(),
+              QStringList{QStringLiteral(
+                  "Нямате наличното количество за продажбата. Налично количество в базата=3.00")});
+    EXPECT_EQ(f.rows().rows().size(), 1u);
+    answerRow(feetest::kLimited, 1);
+    f.AddRowClick();
+    EXPECT_EQ(f.rows().rows().size(), 2u);
+    rec->answers.push_back(ui::Answer::Yes);
+    f.reject();
 }
 
 TEST_F(InvoiceFormTest, ClosingWithUnpostedRowsAsksBeforeDroppingThem) {
