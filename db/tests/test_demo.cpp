@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "db/schema.h"
+#include "foundation/base/toolbox.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/script.h"
@@ -129,3 +130,33 @@ TEST_F(DemoRows, TheGeneralSettingsOfferAnActiveAndAnActivePassiveVatAccount) {
 }
 
 }  // namespace
+
+// A newcomer opens a demo person and presses "Добре": the person form's checks must pass.
+TEST_F(DemoRows, EveryPersonsIdentifiersPassThePersonFormsChecks) {
+    fb::Query persons(tr, QStringLiteral("select cust_id, custtype, trim(coalesce(egn, '')), "
+                                         "trim(coalesce(bulstat, '')) from customers"));
+    persons.exec();
+    int seen = 0;
+    while (persons.next()) {
+        ++seen;
+        const int id = persons.value(0).toInt();
+        const QString egn = persons.value(2).toString();
+        const QString bulstat = persons.value(3).toString();
+        // Citizens (type 0) carry an EGN or the "unknown" one; firms a BULSTAT.
+        if (persons.value(1).toInt() == 0 && !egn.isEmpty() && egn != QStringLiteral("9999999999")) {
+            EXPECT_TRUE(CheckEGN(egn)) << "person " << id << " EGN " << egn.toStdString();
+        }
+        if (!bulstat.isEmpty()) {
+            EXPECT_TRUE(CheckBulstat(bulstat)) << "person " << id << " BULSTAT " << bulstat.toStdString();
+        }
+    }
+    EXPECT_GT(seen, 0);
+    fb::Query reps(tr, QStringLiteral("select id, trim(coalesce(egn, '')) from oreg"));
+    reps.exec();
+    while (reps.next()) {
+        const QString egn = reps.value(1).toString();
+        if (!egn.isEmpty())
+            EXPECT_TRUE(CheckEGN(egn))
+                << "representative " << reps.value(0).toInt() << " EGN " << egn.toStdString();
+    }
+}
