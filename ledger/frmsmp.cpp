@@ -104,6 +104,7 @@ TfrmSmpF::TfrmSmpF(QWidget* parent) : QDialog(parent), trSmp(Datam->db, fb::Isol
     sell.align = Qt::AlignCenter;
     const QIcon marked = SellReportIcon(true), unmarked = SellReportIcon(false);
     sell.icon = [marked, unmarked](const QVariant& v) { return v.toInt() == 1 ? marked : unmarked; };
+    sell.iconText = [](const QVariant& v) { return v.toInt() == 1 ? QStringLiteral("✓") : QString(); };
     grid::GridColumn name{QStringLiteral("RNAME"), QStringLiteral("Наименование|3"), {}, 330};
     name.footerText = QStringLiteral("Бр. сметки");
     grid::GridColumn kind{QStringLiteral("RPARTNAME"), QStringLiteral("Аналитично ниво|4"), {}, 160};
