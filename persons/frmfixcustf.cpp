@@ -11,6 +11,7 @@
 
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "persons/frmklif.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
@@ -220,7 +221,7 @@ TfrmCustOperationF::TfrmCustOperationF(const QString& statement, const QString& 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     mmHeading = new QPlainTextEdit(heading, this);
-    mmHeading->setReadOnly(true);
+    SetReadOnlyLook(mmHeading);
     mmHeading->setMaximumHeight(48);
 
     DBGridEh1 = new grid::GridView(this);

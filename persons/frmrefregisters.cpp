@@ -193,7 +193,7 @@ TfrmApplyOsnF::TfrmApplyOsnF(QWidget* parent)
     DBGridEh1->setMultiSelect(false);
     DBGridEh1->setDichromatic(HasDichromatic);
     mmNotes = new QPlainTextEdit(this);
-    mmNotes->setReadOnly(true);
+    SetReadOnlyLook(mmNotes);
     mmNotes->setMaximumHeight(90);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
