@@ -13,6 +13,7 @@
 
 #include "foundation/options/frmdbreg.h"
 #include "foundation/options/settingsmodules.h"
+#include "foundation/shell/frmmainf.h"
 #include "foundation/shell/frmsplash.h"
 #include "foundation/shell/modules.h"
 #include "foundation/shell/passworddlg.h"
@@ -262,6 +263,11 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"person_extra_data", [](int, int) { ShowPersonExtraData(); }},
         {"person_accounts", [](int, int person) { ShowPersonAccounts(person); }},
         {"persons_merge", [](int, int) { ShowMergePersons(); }},
+        {"payer_operations",
+         [](int, int person) {
+             ShowPayerOperations(QStringLiteral("Select * from Norders where Cust_Id=:id"),
+                                 QStringLiteral("Иван Петров Иванов"), {{QStringLiteral("id"), person}});
+         }},
         {"representatives",
          [](int, int person) { ShowRepresentatives(person, QStringLiteral("Иван Петров Иванов")); }},
         {"representative_new", [](int, int person) { ShowAddRepresentative(person, 0); }},
@@ -279,6 +285,13 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         const QStringList faults = check(QString::fromLatin1(w.name), [&] { w.open(account, person); });
         EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
     }
+}
+
+TEST_F(WindowsTest, MainWindowShowsItsTextsWhole) {
+    // The main window closes the database with itself: the last window of the desk.
+    auto w = std::make_unique<TfrmMainf>();
+    const QStringList faults = testsupport::CheckWindow(*w, QStringLiteral("main_window"));
+    EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
 }
 
 TEST_F(WindowsTest, WaitAndProgressWindowsShowTheirTextsWhole) {
