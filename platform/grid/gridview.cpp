@@ -586,9 +586,17 @@ std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& opti
         if (!isColumnHidden(l))
             cols.push_back(l);
     }
-    for (int c : cols) {
+    // The titles' lines as the grid draws them: a band that columns share is written over the
+    // first of them only.
+    const std::vector<std::vector<TitleCell>> titles = titleRows(*model_, cols);
+    for (size_t j = 0; j < cols.size(); ++j) {
+        const int c = cols[j];
         report::ReportColumn rc;
-        rc.title = model_->titleText(c, QStringLiteral("\n"));
+        QStringList lines;
+        const qsizetype levels = model_->titleLevels(c).size();
+        for (qsizetype i = 0; i < levels && i < qsizetype(titles.size()); ++i)
+            lines << titles[size_t(i)][j].text;  // empty under a band begun before
+        rc.title = lines.join(u'\n');
         rc.width = std::max(1, columnWidth(c)) * mmPerPixel;
         const Qt::Alignment a = model_->column(c).align;
         rc.align = (a & Qt::AlignHorizontal_Mask)

@@ -111,6 +111,9 @@ TEST_F(GridCellsTest, PrintAndCopyKeepEveryColumnAsTheGridShowsIt) {
         grid.printout({QStringLiteral("Община"), QStringLiteral("Сметкоплан")});
     ASSERT_EQ(r->columns.size(), 7u);
     EXPECT_EQ(r->columns[1].title, QStringLiteral("С-ка\n1"));
+    EXPECT_EQ(r->columns[3].title, QStringLiteral("Наименование"));
+    EXPECT_EQ(r->columns[4].title, QStringLiteral("Салдо\nДТ"));
+    EXPECT_EQ(r->columns[5].title, QStringLiteral("\nКТ"));  // the band once, over its first column
     EXPECT_EQ(r->rows, cells);
 
     grid.copySelection();
