@@ -155,8 +155,9 @@ TEST_F(DemoRows, EveryPersonsIdentifiersPassThePersonFormsChecks) {
     reps.exec();
     while (reps.next()) {
         const QString egn = reps.value(1).toString();
-        if (!egn.isEmpty())
+        if (!egn.isEmpty()) {
             EXPECT_TRUE(CheckEGN(egn))
                 << "representative " << reps.value(0).toInt() << " EGN " << egn.toStdString();
+        }
     }
 }
