@@ -249,8 +249,9 @@ void TfrmMainf::showEvent(QShowEvent* event) {
 
 void TfrmMainf::FormShow() {
     ClearCurrentUser();
-    // A cancelled login ends the program once the message loop takes the request.
-    if (!ShowLogin())
+    // A cancelled login ends the program once the message loop takes the request; a program
+    // already asked to end (a termination signal) asks nobody to log in.
+    if (AppTerminated() || !ShowLogin())
         AppTerminate();
     ApplyMenuAccess();
     StatusPanels[0]->setText(CurUserShortName);

@@ -58,9 +58,11 @@ int RunDeskProgram() {
 
     RegisterStartupWindows();
     // A termination signal ends the program through the same shut-down as "Изход".
+    // The request is remembered, not only sent to a running loop: the signal may be taken
+    // while no loop runs yet (splash, connection), and the login must then not wait for input.
     fb::handleTerminationSignals([] {
+        AppTerminate();
         QApplication::closeAllWindows();
-        QCoreApplication::quit();
     });
     auto datam = std::make_unique<TDatam>();
     std::unique_ptr<TfrmMainf> mainWindow;

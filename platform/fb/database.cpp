@@ -1,9 +1,13 @@
 #include "platform/fb/database.h"
 
+#include <fcntl.h>
 #include <ibase.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <atomic>
+#include <csignal>
 #include <type_traits>
 
 #include "platform/fb/codec.h"
@@ -62,11 +66,46 @@ int shutdownCallback(const int reason, const int mask, void*) {
 }
 }  // namespace
 
+namespace {
+// The client library installs its own signal handlers only at the first attachment; a
+// signal before that would end the program by the default action, without its shut-down.
+// Until then a handler of ours takes the signal and wakes the user-interface thread
+// through a pipe (the only safe thing to do inside a signal handler).
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void earlySignal(int) {
+    g_signalled = true;
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+void installEarlyHandlers() {
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char buf[16];
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        if (signalHandler())
+            signalHandler()();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = earlySignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+}  // namespace
+
 void handleTerminationSignals(std::function<void()> onSignal) {
     const bool first = !signalHandler();
     signalHandler() = std::move(onSignal);
     if (!first)
         return;
+    if (qApp)
+        installEarlyHandlers();
     ISC_STATUS_ARRAY status;
     fb_shutdown_callback(status, shutdownCallback, fb_shut_confirmation, nullptr);
 }

@@ -20,7 +20,8 @@ struct ConnectParams {
 // Asks the client library, when a termination signal (SIGTERM, SIGINT) reaches the process,
 // not to shut the database connections down behind the program's back but to call
 // `onSignal` instead (on the user-interface thread), so that the program ends through
-// its own shut-down and detaches cleanly.
+// its own shut-down and detaches cleanly. A signal before the first connection is taken the
+// same way. `onSignal` may run more than once.
 void handleTerminationSignals(std::function<void()> onSignal);
 // True once a termination signal has reached the process. A signal that arrives while a
 // connection is being made fails that connection ("connection shutdown") before `onSignal`
