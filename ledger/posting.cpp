@@ -95,10 +95,7 @@ Poster::Poster(fb::Transaction& tr, PostingContext context)
 Poster::~Poster() = default;
 
 fb::Query& Poster::prepared(const QString& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end())
-        it = statements_.emplace(sql, std::make_unique<fb::Query>(tr_, sql)).first;
-    return *it->second;
+    return tr_.prepared(sql);
 }
 
 namespace {
@@ -201,6 +198,9 @@ PostedDocument Poster::postDocument(
         throw RuleError(QStringLiteral("Няма въведени операции за осчетоводяване"));
     if (!tr_.isActive())
         throw fb::Error(QStringLiteral("Осчетоводяването изисква започната транзакция"));
+    // Whatever can refuse the document is decided before the first number is drawn: from
+    // then on the counters and balances that every desk raises stay locked to the commit.
+    for (const Article& a : articles) checkArticle(a, profile);
     PostedDocument doc;
     doc.month = month;
     doc.orderId = numbers_.orderId();
@@ -211,7 +211,7 @@ PostedDocument Poster::postDocument(
         numbering(*this, header);
     insertHeader(doc, header, month);
     for (const Article& a : articles) {
-        postArticle(doc, header, a, month, profile);
+        writeArticle(doc, header, a, month, profile);
         if (onArticlePosted)
             onArticlePosted();
     }
@@ -242,7 +242,9 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
         changed = q.rowsAffected();
     } else {
         fb::Query& read =
-            prepared(QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr")
+            // Locked as it is read: the stored sum must not overwrite another desk's.
+            prepared(QStringLiteral(
+                         "select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr with lock")
                          .arg(column));
         read.bind(QStringLiteral("code"), side.codeAns)
             .bind(QStringLiteral("ny"), ctx_.workYear)
@@ -271,22 +273,34 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
                             .arg(ctx_.workYear));
 }
 
+void Poster::checkSide(const ArticleSide& side, const PostingProfile& profile) {
+    if (!profile.partyBalances || side.kindPart < 1)
+        return;
+    if (side.partyId <= 0)
+        throw RuleError(
+            QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида").arg(side.ans.trimmed()));
+    // The side's turnovers (Ansy, Oper, OperM) go to the side's account; a partida opened
+    // under another account would raise that account's balance instead.
+    fb::Query& owner = prepared(partyAccountStatement(profile.partyProcedure));
+    owner.bind(QStringLiteral("NID"), side.partyId).exec();
+    const fb::Value account = owner.next() ? owner.value(0) : fb::Value();
+    owner.close();
+    if (!account.isNull() && account.toInt() != side.codeAns)
+        throw RuleError(
+            QStringLiteral("Партида %1 е открита по друга сметка, а не по сметката на операцията %2")
+                .arg(side.partyId)
+                .arg(side.ans.trimmed()));
+}
+
+void Poster::checkArticle(const Article& a, const PostingProfile& profile) {
+    if (Round2(a.value) == 0 && !profile.zeroArticles)
+        throw RuleError(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
+    checkSide(a.dt, profile);
+    checkSide(a.kt, profile);
+}
+
 void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile) {
     if (profile.partyBalances && side.kindPart >= 1) {
-        if (side.partyId <= 0)
-            throw RuleError(QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида")
-                                .arg(side.ans.trimmed()));
-        // The side's turnovers (Ansy, Oper, OperM) go to the side's account; a partida opened
-        // under another account would raise that account's balance instead.
-        fb::Query& owner = prepared(partyAccountStatement(profile.partyProcedure));
-        owner.bind(QStringLiteral("NID"), side.partyId).exec();
-        const fb::Value account = owner.next() ? owner.value(0) : fb::Value();
-        owner.close();
-        if (!account.isNull() && account.toInt() != side.codeAns)
-            throw RuleError(
-                QStringLiteral("Партида %1 е открита по друга сметка, а не по сметката на операцията %2")
-                    .arg(side.partyId)
-                    .arg(side.ans.trimmed()));
         fb::Query& q = prepared(partyStatement(profile.partyProcedure));
         q.bind(QStringLiteral("NID"), side.partyId)
             .bind(QStringLiteral("NSUMA"), amount)
@@ -342,9 +356,13 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
 
 void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
                          const PostingProfile& profile) {
+    checkArticle(a, profile);
+    writeArticle(doc, header, a, month, profile);
+}
+
+void Poster::writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a,
+                          int month, const PostingProfile& profile) {
     const double amount = Round2(a.value);
-    if (amount == 0 && !profile.zeroArticles)
-        throw RuleError(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
     raiseAnsy(a.dt, "D", month, amount, profile.ansy);
     raiseBalance(a.dt, 0, amount, profile);
     raiseAnsy(a.kt, "K", month, amount, profile.ansy);

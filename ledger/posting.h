@@ -159,6 +159,11 @@ class Poster {
 
   private:
     fb::Query& prepared(const QString& sql);
+    // The refusals of an article, before anything of the document is written.
+    void checkArticle(const Article& a, const PostingProfile& profile);
+    void checkSide(const ArticleSide& side, const PostingProfile& profile);
+    void writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
+                      const PostingProfile& profile);
     void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode);
     void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);
     void raiseOperM(const Article& a, int month, double amount);
@@ -167,7 +172,6 @@ class Poster {
     fb::Transaction& tr_;
     PostingContext ctx_;
     NumberSource numbers_;
-    std::map<QString, std::unique_ptr<fb::Query>> statements_;
 };
 
 }  // namespace ledger
