@@ -165,6 +165,7 @@ class Poster {
     void writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
                       const PostingProfile& profile);
     void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode);
+    int addToAnsy(const ArticleSide& side, const QString& column, double amount, AnsyMode mode);
     void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);
     void raiseOperM(const Article& a, int month, double amount);
     void insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month);

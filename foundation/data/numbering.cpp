@@ -24,10 +24,10 @@ qint64 NumberSource::draw(fb::Query& q, const char* column) {
 }
 
 int NumberSource::orderId() {
-    return static_cast<int>(draw(prepared("Select * from GetNOrdersId"), "nId"));
+    return static_cast<int>(draw(prepared("execute procedure GetNOrdersId"), "nId"));
 }
 int NumberSource::ordersNum() {
-    return static_cast<int>(draw(prepared("Select * from GetOrdersNum"), "nId"));
+    return static_cast<int>(draw(prepared("execute procedure GetOrdersNum"), "nId"));
 }
 qint64 NumberSource::invoiceNumber() {
     return draw(prepared("Select * from GetNumInvoice"), "nNumInvoice");
@@ -38,13 +38,13 @@ qint64 NumberSource::protocolNumber() {
 
 int NumberSource::monthOperNum(int month) {
     MonthColumn("M", month);  // validates
-    fb::Query& q = prepared("Select * from GetMonthOperNum(:nMonth)");
+    fb::Query& q = prepared("execute procedure GetMonthOperNum :nMonth");
     q.bind(QStringLiteral("nMonth"), month);
     return static_cast<int>(draw(q, "nMO"));
 }
 
 int NumberSource::vidOrderNum(int code) {
-    fb::Query& q = prepared("Select nNum from GetVidOrderNum(:nCode)");
+    fb::Query& q = prepared("execute procedure GetVidOrderNum :nCode");
     q.bind(QStringLiteral("nCode"), code);
     return static_cast<int>(draw(q, "nNum"));
 }

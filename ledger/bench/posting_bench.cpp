@@ -3,7 +3,7 @@
 // statements, one commit per document in both, each side on its own copy of the template
 // database, warmed up the same way and measured in alternate rounds. Printed for forced
 // writes on and off: the rates of each round and the median of the ratios.
-//   bench_posting [documents per round] [rounds]
+//   bench_posting [documents per round] [rounds] [off,on: the forced-writes modes to run]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,8 +135,10 @@ class FloorSide {
         db_.open(params(copyTemplate(QStringLiteral("floor.fdb")), forcedWrites));
         chart(db_);
         tr_.start();
-        exec(tr_, QStringLiteral("insert into COUNTERS (NAME, NUM) values ('ORDER_ID', 0)"));
-        exec(tr_, QStringLiteral("insert into COUNTERS (NAME, NUM) values ('OMN3', 0)"));
+        exec(tr_, QStringLiteral(
+                      "update or insert into COUNTERS (NAME, NUM) values ('ORDER_ID', 0) matching (NAME)"));
+        exec(tr_,
+             QStringLiteral("update or insert into COUNTERS (NAME, NUM) values ('OMN3', 0) matching (NAME)"));
         exec(tr_, QStringLiteral("update or insert into VIDORDER (CODE, NUM) values (7, 0) matching (CODE)"));
         for (const int code : {1, 2, 3, 4})
             exec(tr_, QStringLiteral("insert into ANSY (CODEANS, NY, ONR) values (%1, %2, '00')")
@@ -304,6 +306,11 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTextStream out(stdout);
-    for (const bool forcedWrites : {false, true}) measure(out, forcedWrites, n, rounds);
+    const QString modes = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("off,on");
+    for (const bool forcedWrites : {false, true}) {
+        if (modes.split(QLatin1Char(','))
+                .contains(forcedWrites ? QStringLiteral("on") : QStringLiteral("off")))
+            measure(out, forcedWrites, n, rounds);
+    }
     return 0;
 }
