@@ -23,17 +23,19 @@ int pauseBefore(int nextAttempt, const RetryPolicy& policy) {
     return base + std::uniform_int_distribution<int>(0, std::max(base, 1))(random);
 }
 
-// The transaction's own parameters come back after the posting, whatever happened.
-class PostingParameters {
+// The transaction's own parameters come back afterwards, whatever happened.
+class WriteParameters {
   public:
-    PostingParameters(Transaction& tr, int lockTimeout)
+    WriteParameters(Transaction& tr, int lockTimeout)
         : tr_(tr), isolation_(tr.isolation()), lockTimeout_(tr.lockTimeout()) {
-        // Read committed: a balance raised by "X = X + d" waits for the other desk's
-        // commit and then adds to its result, instead of failing as a snapshot would.
+        // Read committed: the reads that decide see the other desks' commits, and a row
+        // another desk changed and committed before this transaction reached it is no
+        // conflict, as it would be for a snapshot. A row still held is waited for; the
+        // server reports its commit as a conflict, and the repeat follows at once.
         tr_.setIsolation(Isolation::ReadCommitted);
         tr_.setLockTimeout(lockTimeout);
     }
-    ~PostingParameters() {
+    ~WriteParameters() {
         if (tr_.isActive())
             tr_.abandon();
         tr_.setIsolation(isolation_);
@@ -81,7 +83,7 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
     // ended because the other desk committed.
     const int waitedOutMs =
         std::max(policy.lockTimeoutSeconds * 1000 - 1500, policy.lockTimeoutSeconds * 400);
-    PostingParameters parameters(tr, policy.lockTimeoutSeconds);
+    WriteParameters parameters(tr, policy.lockTimeoutSeconds);
     const auto first = Clock::now();
     int counted = 0;
     for (int attempt = 1;; ++attempt) {
