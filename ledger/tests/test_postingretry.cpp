@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/monthcolumn.h"
 #include "foundation/viewers/frmrecording.h"
@@ -288,6 +289,38 @@ TEST_F(PostingRetryTest, MonthClosedMeanwhileRefusesTheRepeatedPosting) {
     EXPECT_EQ(rec->lastText(), ledger::kClosedMonthText);
     EXPECT_EQ(errorBoxes(*rec), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Norders")), 0);
+}
+
+// Whatever refuses a document refuses it before its first number is drawn, so that the
+// counters every desk raises are not held for a document that will not post.
+TEST_F(PostingRetryTest, RefusalComesBeforeTheFirstNumber) {
+    ledger::ArticleSide foreignPartida = chart.receivable.side(chart.partyId);
+    foreignPartida.codeAns = chart.bank.code;  // the partida was opened under the receivable
+    const struct {
+        const char* name;
+        ledger::Article refused;
+    } cases[] = {
+        {"article of nothing", MakeArticle(chart.cash.side(), chart.revenue.side(), 0.004)},
+        {"partida not chosen", MakeArticle(chart.cash.side(), chart.receivable.side(0), 10)},
+        {"partida of another account", MakeArticle(foreignPartida, chart.revenue.side(), 10)},
+    };
+    fb::Transaction& tr = desk.datam().trWrite;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tr.start();
+        ledger::Poster poster(tr, ledger::PostingContext::Current());
+        DocumentHeader h;
+        h.dateO = QDate::currentDate();
+        EXPECT_THROW(
+            poster.postDocument(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 5), c.refused},
+                                month, PostingProfile::ManualEntry()),
+            RuleError);
+        // Seen from inside the transaction, before it is rolled back.
+        EXPECT_EQ(
+            fb::Query(tr, QStringLiteral("select count(*) from COUNTERS where NUM > 0")).scalar().toInt(), 0);
+        EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from Norders")).scalar().toInt(), 0);
+        tr.rollback();
+    }
 }
 
 }  // namespace
