@@ -1,5 +1,8 @@
 #include "cashdesk/cashdeskmodules.h"
 
+#include "cashdesk/frminvf.h"
 #include "foundation/shell/modules.h"
 
-void InstallCashDeskModules() {}
+void InstallCashDeskModules() {
+    modules::ShowFeeInvoicingEntry = [] { ShowFeeInvoicingEntry(); };
+}

@@ -27,7 +27,7 @@ namespace {
 
 QLineEdit* ShowField(QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
+    SetReadOnlyLook(e);
     return e;
 }
 
@@ -90,6 +90,7 @@ TfrmPartsF::TfrmPartsF(int codeAns, QWidget* parent)
     edCustBulstat = ShowField(this);
     edOnrName = ShowField(this);
     auto* details = new QGridLayout;
+    SetPanelMargins(details);
     details->addWidget(new QLabel(QStringLiteral("С-ка"), this), 0, 0);
     details->addWidget(edSins, 0, 1);
     details->addWidget(new QLabel(QStringLiteral("Подсметка"), this), 0, 2);
@@ -241,6 +242,7 @@ TfrmProc_CF::TfrmProc_CF(int codeAns, int partId, QWidget* parent)
     edCustEgn = ShowField(this);
     edCustBulstat = ShowField(this);
     auto* details = new QGridLayout;
+    SetPanelMargins(details);
     details->addWidget(new QLabel(QStringLiteral("Наименование:"), this), 0, 0);
     details->addWidget(edName, 0, 1, 1, 3);
     details->addWidget(new QLabel(QStringLiteral("Клиент"), this), 1, 0);
@@ -350,7 +352,7 @@ void TfrmDescrPartF::PrintClick() {
     ListViewToText(lvFormats, QDir(folder).filePath(QStringLiteral("Report.txt")));
     const QString written = sys::findFileNoCase(folder, QStringLiteral("Report.Txt"));
     if (!written.isEmpty())
-        ui::UiService::instance().openDocument(written);
+        ui::openDocument(written);
 }
 
 void ShowPartidaFormats() {

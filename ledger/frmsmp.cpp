@@ -74,7 +74,7 @@ QLineEdit* AmountEdit(QWidget* parent) {
 
 TfrmSmpF::TfrmSmpF(QWidget* parent) : QDialog(parent), trSmp(Datam->db, fb::Isolation::ReadCommittedNoWait) {
     setWindowTitle(QStringLiteral("Сметкоплан"));
-    resize(900, 560);
+    resize(940, 560);
     using C = RegisterCommand;
     const RegisterToolBar tools =
         MakeRegisterToolBar(this, {C::Exit,
@@ -104,6 +104,7 @@ TfrmSmpF::TfrmSmpF(QWidget* parent) : QDialog(parent), trSmp(Datam->db, fb::Isol
     sell.align = Qt::AlignCenter;
     const QIcon marked = SellReportIcon(true), unmarked = SellReportIcon(false);
     sell.icon = [marked, unmarked](const QVariant& v) { return v.toInt() == 1 ? marked : unmarked; };
+    sell.iconText = [](const QVariant& v) { return v.toInt() == 1 ? QStringLiteral("✓") : QString(); };
     grid::GridColumn name{QStringLiteral("RNAME"), QStringLiteral("Наименование|3"), {}, 330};
     name.footerText = QStringLiteral("Бр. сметки");
     grid::GridColumn kind{QStringLiteral("RPARTNAME"), QStringLiteral("Аналитично ниво|4"), {}, 160};
@@ -318,7 +319,7 @@ TfrmSmpBaseF::TfrmSmpBaseF(QWidget* parent) : QDialog(parent) {
     btnBin = new QPushButton(QStringLiteral("..."), this);
     btnBin->setMaximumWidth(30);
     edBinPar = LimitedEdit(this, 2);
-    edBinPar->setReadOnly(true);
+    SetReadOnlyLook(edBinPar);
     lblBinName = new QLabel(this);
     chkAutoGen = new QCheckBox(AutoGenCaption(false), this);
     chkAutoGen->setEnabled(false);
@@ -516,8 +517,8 @@ TfrmSmpEditF::TfrmSmpEditF(int code, QWidget* parent) : TfrmSmpBaseF(parent), co
     edBin->setText(stored_.bin);
     edBinPar->setText(stored_.binPar);
     edAnsExternal->setText(stored_.ansExternal);
-    edSins->setReadOnly(true);
-    edSubAns->setReadOnly(true);
+    SetReadOnlyLook(edSins);
+    SetReadOnlyLook(edSubAns);
     cbLevel->setEnabled(false);
     cbPart->setEnabled(false);
     btnPart->setEnabled(false);

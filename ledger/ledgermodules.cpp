@@ -2,6 +2,7 @@
 
 #include "foundation/shell/modules.h"
 #include "ledger/frmbin.h"
+#include "ledger/frmdefcont.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmsmp.h"
 
@@ -13,4 +14,5 @@ void InstallLedgerModules() {
     };
     modules::ShowChartOfAccounts = [] { ShowChartOfAccounts(); };
     modules::ShowKindPartRegister = [] { ShowKindPartRegister(); };
+    modules::ShowDefContRegister = [] { ShowDefContRegister(); };
 }

@@ -61,6 +61,9 @@ struct ArticleSide {
     // What DTKINDPART / KTKINDPART receive: the kind of partida (manual entry) or the
     // payment kind (desk payments write it on the debit side and 0 on the credit side).
     std::optional<int> kindPartColumn;
+    // The partida text is written also when the account keeps no partidas: a fee row
+    // carries the catalogue item's notes there.
+    bool writePartText = false;
 };
 
 struct Article {

@@ -11,6 +11,7 @@
 
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "persons/frmklif.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
@@ -220,7 +221,7 @@ TfrmCustOperationF::TfrmCustOperationF(const QString& statement, const QString& 
     auto* bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     mmHeading = new QPlainTextEdit(heading, this);
-    mmHeading->setReadOnly(true);
+    SetReadOnlyLook(mmHeading);
     mmHeading->setMaximumHeight(48);
 
     DBGridEh1 = new grid::GridView(this);
@@ -266,15 +267,18 @@ TfrmCustOperationF::TfrmCustOperationF(const QString& statement, const QString& 
     actExit = bar->addAction(QStringLiteral("Изход"));
 
     auto* osnRow = new QHBoxLayout;
-    osnRow->addWidget(new QLabel(QStringLiteral("Основание:"), this));
+    osnRow->addWidget(new QLabel(QStringLiteral("Основание:"), this), 0, Qt::AlignTop);
     osnRow->addWidget(lbOsn, 1);
+    auto* panel = new QVBoxLayout;
+    SetPanelMargins(panel);
+    panel->addLayout(osnRow);
+    panel->addWidget(cbLines);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(mmHeading);
     layout->addWidget(DBGridEh1, 3);
-    layout->addLayout(osnRow);
-    layout->addWidget(cbLines);
+    layout->addLayout(panel);
     layout->addWidget(DBGridEh2, 2);
 
     connect(actPrint, &QAction::triggered, this, [this] { PrintClick(); });

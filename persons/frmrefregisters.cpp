@@ -193,7 +193,7 @@ TfrmApplyOsnF::TfrmApplyOsnF(QWidget* parent)
     DBGridEh1->setMultiSelect(false);
     DBGridEh1->setDichromatic(HasDichromatic);
     mmNotes = new QPlainTextEdit(this);
-    mmNotes->setReadOnly(true);
+    SetReadOnlyLook(mmNotes);
     mmNotes->setMaximumHeight(90);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -307,8 +307,11 @@ TfrmBanksF::TfrmBanksF(QWidget* parent)
     actDelete = tools.actDelete;
     actExit = tools.actExit;
     DBGridEh1 = new grid::GridView(this);
+    grid::GridColumn payCode{QStringLiteral("PAYCODE"), QStringLiteral("Код плащане"), {}, 90};
+    payCode.titleBold = true;
+    payCode.titleColor = Qt::blue;
     DBGridEh1->setColumns({{QStringLiteral("BANK"), QStringLiteral("Банка"), {}, 220},
-                           {QStringLiteral("PAYCODE"), QStringLiteral("Код плащане"), {}, 90},
+                           payCode,
                            {QStringLiteral("BIC"), QStringLiteral("BIC"), {}, 100},
                            {QStringLiteral("IBAN"), QStringLiteral("IBAN"), {}, 200},
                            {QStringLiteral("ADDR"), QStringLiteral("Адрес"), {}, 200}});

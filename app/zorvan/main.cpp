@@ -11,6 +11,8 @@
 int main(int argc, char** argv) {
     sys::SafeApplication app(argc, argv);
     sys::configureEmbeddedEngine();
+    // The clerks read Bulgarian: Qt's own dialogs and buttons too.
+    sys::installQtTexts(QStringLiteral("bg"));
     // Each subsystem puts its windows behind the main menu before the menu is built.
     InstallSettingsModules();
     InstallPersonsModules();

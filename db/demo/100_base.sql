@@ -1,8 +1,11 @@
-/* Demo data: a small municipality with its configuration, an administrator,
-   a chart of accounts of a municipal budget, a few fees and services, persons,
-   a kind of rent relation and an object to let. Run after the schema:
+/* Demo data: a small municipality with its configuration, an administrator and an
+   accountant, a chart of accounts of a municipal budget with partidas, BIN rows, a few
+   fees and services, banks and legal bases, settlements and streets, persons and
+   firms with representatives, a kind of rent relation and an object to let.
+   Run after the schema:
        zvmkdb --demo db demo.fdb (after this file, the other files of db/demo in name order)
-   Log in as ADMIN with the password admin. */
+   Log in as ADMIN with the password admin (every right), or as SCHET with the
+   password schet (an accountant: a part of the menu, may not delete). */
 SET SQL DIALECT 1;
 
 /* ---- Settlements -------------------------------------------------------- */
@@ -15,6 +18,25 @@ INSERT INTO EK_ATTE (EKATTE, T_V_M, NAME, PKOD, OLDREGIONCODE, OBSTINA, KMETSTVO
 INSERT INTO EK_ATTE (EKATTE, T_V_M, NAME, PKOD, OLDREGIONCODE, OBSTINA, KMETSTVO)
     VALUES ('10416', 'с.', 'Брестник', '4152', '16', 'PDV22', 'PDV22-00');
 INSERT INTO EK_RAION (RAION, NAME) VALUES ('5678401', 'Централен');
+INSERT INTO EK_RAION (RAION, NAME) VALUES ('5678402', 'Северен');
+INSERT INTO EK_RAION (RAION, NAME) VALUES ('5678403', 'Южен');
+INSERT INTO EK_RAION (RAION, NAME) VALUES ('5678404', 'Тракия');
+
+/* Neighbouring municipalities and a settlement of another region. */
+INSERT INTO EK_OBST (OBSTINA, NAME) VALUES ('PDV01', 'Асеновград');
+INSERT INTO EK_OBST (OBSTINA, NAME) VALUES ('PDV26', 'Родопи');
+INSERT INTO EK_KMET (KMETSTVO, NAME) VALUES ('PDV01-00', 'Асеновград');
+INSERT INTO EK_KMET (KMETSTVO, NAME) VALUES ('PDV26-17', 'Марково');
+INSERT INTO EK_ATTE (EKATTE, T_V_M, NAME, PKOD, OLDREGIONCODE, OBSTINA, KMETSTVO)
+    VALUES ('00702', 'гр.', 'Асеновград', '4230', '16', 'PDV01', 'PDV01-00');
+INSERT INTO EK_ATTE (EKATTE, T_V_M, NAME, PKOD, OLDREGIONCODE, OBSTINA, KMETSTVO)
+    VALUES ('47086', 'с.', 'Марково', '4108', '16', 'PDV26', 'PDV26-17');
+INSERT INTO EK_ATTE (EKATTE, T_V_M, NAME, PKOD, OLDREGIONCODE, OBSTINA, KMETSTVO)
+    VALUES ('40467', 'гр.', 'Куклен', '4101', '16', 'PDV26', NULL);
+INSERT INTO EK_OBL (OLDREGIONCODE, NAME) VALUES ('22', 'София');
+INSERT INTO EK_OBST (OBSTINA, NAME) VALUES ('SOF46', 'Столична');
+INSERT INTO EK_ATTE (EKATTE, T_V_M, NAME, PKOD, OLDREGIONCODE, OBSTINA, KMETSTVO)
+    VALUES ('68134', 'гр.', 'София', '1000', '22', 'SOF46', NULL);
 
 /* ---- Configuration ------------------------------------------------------ */
 
@@ -43,12 +65,24 @@ UPDATE EMPL SET MENUACCESS = (SELECT LIST(TRIM(MENUID), '') FROM MENUS) WHERE ID
 INSERT INTO ACCESSLV (NAME) VALUES ('Касиер');
 INSERT INTO ACCESSLV (NAME) VALUES ('Счетоводител');
 
+/* An accountant: the accounting registers and the reports, no desk operations, no
+   nomenclatures, settings or administration; may change data but not delete or restore it. */
+INSERT INTO EMPL (ONR, NAME, ACCESSLV, PASSCODE, PASSW, SHORTUNAME, MENUACCESS,
+                  CANDELETE, CANMODIFY, CANRESTORE, CANDODTDOC)
+    VALUES ('00', 'Петя Николова', (SELECT CODE FROM ACCESSLV WHERE NAME = 'Счетоводител'), 0, 'schet', 'SCHET',
+            'wxmnopqrstuvk', 0, 1, 0, 0);
+
 /* ---- Chart of accounts -------------------------------------------------- */
 
 INSERT INTO KINDPART (NUM, NAME) VALUES ('01', 'Партиди по договори за наем');
 INSERT INTO KINDPART (NUM, NAME) VALUES ('02', 'Партиди за лихви по договори за наем');
+INSERT INTO KINDPART (NUM, NAME) VALUES ('03', 'Партиди на клиенти за услуги');
 
 INSERT INTO BINES (BIN, PARBIN, NAME, PAR) VALUES ('4404010000', '40', 'Наеми на общинско имущество', '2405');
+INSERT INTO BINES (BIN, PARBIN, NAME, PAR) VALUES ('4400130100', '13', 'Данък върху недвижимите имоти', '1301');
+INSERT INTO BINES (BIN, PARBIN, NAME, PAR) VALUES ('4400130300', '13', 'Данък върху превозните средства', '1303');
+INSERT INTO BINES (BIN, PARBIN, NAME, PAR) VALUES ('4400270400', '27', 'Такса за битови отпадъци', '2704');
+INSERT INTO BINES (BIN, PARBIN, NAME, PAR) VALUES ('4400270700', '27', 'Такси за технически услуги', '2707');
 
 INSERT INTO ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN)
     VALUES ('00', '5011', '', '5011', 'Каса в левове', 1, 0, -1, 0);
@@ -68,6 +102,17 @@ INSERT INTO ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN)
 INSERT INTO ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN)
     VALUES ('00', '4111', '02', '411102', 'Вземания за лихви по договори за наем', 2, 1,
             (SELECT ID FROM KINDPART WHERE NUM = '02'), 1);
+
+/* VAT accounts that the general settings offer for the monthly closes: an active one and
+   an active-passive one (the list takes accounts 45.. of both characters). */
+INSERT INTO ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN)
+    VALUES ('00', '4538', '', '4538', 'Начислен, но невнесен ДДС', 1, 0, -1, 0);
+INSERT INTO ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN)
+    VALUES ('00', '4539', '', '4539', 'ДДС за внасяне и за възстановяване', 2, 0, -1, 0);
+/* Receivables kept by partidas that the clerks open themselves. */
+INSERT INTO ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN, BIN, BINPAR)
+    VALUES ('00', '4119', '01', '411901', 'Вземания от клиенти за услуги', 1, 1,
+            (SELECT ID FROM KINDPART WHERE NUM = '03'), 0, '4400270700', '27');
 
 /* The accounts in the financial year. */
 INSERT INTO ANSY (CODEANS, NY, ONR, SINS, SUBANS) SELECT CODE, 2026, ONR, SINS, SUBANS FROM ANS;
@@ -95,8 +140,18 @@ INSERT INTO T_RVID (ID, F_INI, NAME) VALUES (3, 'ЕТ', 'Едноличен тъ
 
 INSERT INTO BANKS (BANK, ADDR, BIC, IBAN, PAYCODE)
     VALUES ('Българска народна банка', 'Пловдив', 'BNBGBGSD', 'BG80BNBG96611020345678', '');
+INSERT INTO BANKS (BANK, ADDR, BIC, IBAN, PAYCODE)
+    VALUES ('Банка ДСК', 'Пловдив, ул. "Княз Александър I" 42', 'STSABGSF', 'BG18STSA93000021212121', '442100');
+INSERT INTO BANKS (BANK, ADDR, BIC, IBAN, PAYCODE)
+    VALUES ('Обединена българска банка', 'Пловдив, бул. "Марица" 2', 'UBBSBGSF', 'BG27UBBS80021087654321',
+            '442500');
+INSERT INTO BANKS (BANK, ADDR, BIC, IBAN, PAYCODE)
+    VALUES ('Общинска банка', 'Пловдив, пл. "Централен" 1', 'SOMBBGSF', 'BG44SOMB91303112345678', '443400');
 
 INSERT INTO APPLYOSN (OSN) VALUES ('чл. 45 от ЗДДС');
+INSERT INTO APPLYOSN (OSN) VALUES ('чл. 113, ал. 9 от ЗДДС');
+INSERT INTO APPLYOSN (OSN) VALUES ('чл. 86, ал. 3 от ЗДДС');
+INSERT INTO APPLYOSN (OSN) VALUES ('чл. 50 от ЗДДС');
 
 INSERT INTO LHV (DNA, DKA, OLP, NL, NL2) VALUES ('01.01.2026', '31.12.2026', 2, 10, 10);
 
@@ -108,15 +163,60 @@ INSERT INTO MEND (NY) VALUES (2026);
 INSERT INTO CUSTOMERS (ONR, CUSTTYPE, EGN, BULSTAT, NAME, REGIONCODE, NASMECODE, ADDR, RVID, CUSTNUM)
     VALUES ('00', 0, '7501020018', '', 'ГЕОРГИ ИВАНОВ ДИМИТРОВ', '16', '56784', 'ул. "Иван Вазов" 12', 0, '');
 INSERT INTO CUSTOMERS (ONR, CUSTTYPE, EGN, BULSTAT, VATN, NAME, REGIONCODE, NASMECODE, ADDR, MOL, RVID, CUSTNUM)
-    VALUES ('00', 1, '', '115012345', 'BG115012345', 'ТРАКИЯ ТРЕЙД', '16', '56784',
+    VALUES ('00', 1, '', '115012340', 'BG115012340', 'ТРАКИЯ ТРЕЙД', '16', '56784',
             'бул. "Марица" 45', 'ПЕТЪР КОЛЕВ', 1, '');
 INSERT INTO OREG (CUST_ID, EGN, NAME, NASMENAME, ADDR, PHONE, PVID, ONR)
-    VALUES ((SELECT CUST_ID FROM CUSTOMERS WHERE BULSTAT = '115012345'), '6805120031', 'ПЕТЪР КОЛЕВ',
+    VALUES ((SELECT CUST_ID FROM CUSTOMERS WHERE BULSTAT = '115012340'), '6805120035', 'ПЕТЪР КОЛЕВ',
             'Пловдив', 'бул. "Марица" 45', '0888 123 456', 1, '00');
+
+INSERT INTO CUSTOMERS (ONR, CUSTTYPE, EGN, BULSTAT, NAME, REGIONCODE, NASMECODE, ADDR, PHONE, RVID, CUSTNUM)
+    VALUES ('00', 0, '8203150048', '', 'МАРИЯ СТОЯНОВА ПЕТРОВА', '16', '00702', 'ул. "Отец Паисий" 3',
+            '0887 555 010', 0, '');
+INSERT INTO CUSTOMERS (ONR, CUSTTYPE, EGN, BULSTAT, NAME, REGIONCODE, NASMECODE, ADDR, RVID, CUSTNUM)
+    VALUES ('00', 0, '5811300878', '', 'ДИМИТЪР НИКОЛОВ АНГЕЛОВ', '16', '47086', 'ул. "Първа" 8', 0, '');
+INSERT INTO CUSTOMERS (ONR, CUSTTYPE, EGN, BULSTAT, NAME, REGIONCODE, NASMECODE, ADDR, PASP, RVID, CUSTNUM)
+    VALUES ('00', 3, '9101012259', '', 'ANNA MUELLER', '22', '68134', 'бул. "Витоша" 15', 'C01X00T47', 0, '');
+INSERT INTO CUSTOMERS (ONR, CUSTTYPE, EGN, BULSTAT, VATN, NAME, REGIONCODE, NASMECODE, ADDR, MOL, RVID, CUSTNUM)
+    VALUES ('00', 1, '', '161001235', 'BG161001235', 'РОДОПИ СТРОЙ', '16', '00702',
+            'ул. "Васил Левски" 21', 'СТОЯН АНГЕЛОВ', 2, '');
+INSERT INTO CUSTOMERS (ONR, CUSTTYPE, EGN, BULSTAT, NAME, REGIONCODE, NASMECODE, ADDR, MOL, RVID, CUSTNUM)
+    VALUES ('00', 1, '', '201234563', 'ИВАН ГЕОРГИЕВ - ИГ', '16', '56784', 'ул. "Иван Вазов" 40',
+            'ИВАН ГЕОРГИЕВ', 3, '');
+INSERT INTO OREG (CUST_ID, EGN, NAME, NASMENAME, ADDR, PHONE, PVID, ONR)
+    VALUES ((SELECT CUST_ID FROM CUSTOMERS WHERE BULSTAT = '161001235'), '6907221136', 'СТОЯН АНГЕЛОВ',
+            'Асеновград', 'ул. "Васил Левски" 21', '0899 200 300', 1, '00');
+INSERT INTO OREG (CUST_ID, EGN, NAME, NASMENAME, ADDR, PHONE, PVID, ONR)
+    VALUES ((SELECT CUST_ID FROM CUSTOMERS WHERE BULSTAT = '161001235'), '7706061526', 'НАДЯ КИРОВА',
+            'Пловдив', 'ул. "Гладстон" 5', '0899 200 301', 2, '00');
+INSERT INTO OREG (CUST_ID, EGN, NAME, NASMENAME, ADDR, PHONE, PVID, ONR)
+    VALUES ((SELECT CUST_ID FROM CUSTOMERS WHERE BULSTAT = '201234563'), '8509093310', 'ГЕОРГИ ИВАНОВ',
+            'Пловдив', 'ул. "Иван Вазов" 40', '0878 101 202', 2, '00');
+
+/* ---- Partidas ------------------------------------------------------------ */
+
+/* Two clients of services and a firm, each with a partida of its own; the number is the
+   person's id padded to six digits, the kind's number goes into PAR. */
+INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID)
+    SELECT 1, A.CODE, '00', '03', A.PARTID, LPAD(CAST(C.CUST_ID AS VARCHAR(10)), 6, '0'), 1, '01', 'Услуги - ' || C.NAME, C.CUST_ID
+    FROM ANS A, CUSTOMERS C WHERE A.ANS = '411901' AND C.EGN = '7501020018';
+INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID)
+    SELECT 2, A.CODE, '00', '03', A.PARTID, LPAD(CAST(C.CUST_ID AS VARCHAR(10)), 6, '0'), 1, '01', 'Услуги - ' || C.NAME, C.CUST_ID
+    FROM ANS A, CUSTOMERS C WHERE A.ANS = '411901' AND C.EGN = '8203150048';
+INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID)
+    SELECT 3, A.CODE, '00', '03', A.PARTID, LPAD(CAST(C.CUST_ID AS VARCHAR(10)), 6, '0'), 1, '01', 'Услуги - ' || C.NAME, C.CUST_ID
+    FROM ANS A, CUSTOMERS C WHERE A.ANS = '411901' AND C.BULSTAT = '161001235';
+INSERT INTO PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NAME, NUM, CUST_ID, BIN, BINPAR)
+    SELECT P.ID, P.CODEANS, P.ONR, P.PAR, P.PARTID, P.CUSTNUM, P.RID, P.NAME, P.NUM, P.CUST_ID, '4400270700', '27'
+    FROM PART P;
+UPDATE UNIQ_ID SET PART_ID = (SELECT MAX(ID) FROM PART);
 
 /* ---- Rent ---------------------------------------------------------------- */
 
 INSERT INTO STREETS (PREFIX, STREETNAME, STREETALLNAME) VALUES ('ул.', 'Главна', 'ул. Главна');
+INSERT INTO STREETS (PREFIX, STREETNAME, STREETALLNAME) VALUES ('ул.', 'ОТЕЦ ПАИСИЙ', 'ул. "ОТЕЦ ПАИСИЙ"');
+INSERT INTO STREETS (PREFIX, STREETNAME, STREETALLNAME) VALUES ('бул.', 'РУСКИ', 'бул. "РУСКИ"');
+INSERT INTO STREETS (PREFIX, STREETNAME, STREETALLNAME) VALUES ('ул.', 'ГЛАДСТОН', 'ул. "ГЛАДСТОН"');
+INSERT INTO STREETS (PREFIX, STREETNAME, STREETALLNAME) VALUES ('ул.', 'ЦАР БОРИС III', 'ул. "ЦАР БОРИС III"');
 INSERT INTO KINDESTATE (NAME) VALUES ('Търговски обект');
 INSERT INTO MOBJMAININUSE (NAME) VALUES ('Търговия');
 

@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <cerrno>
 #include <charconv>
@@ -428,10 +430,23 @@ bool isMemo(QWidget* w, QWidget* form) {
     return false;
 }
 
-// Enter pressed in a form: close an open list, then move on unless a memo has focus.
+// A button that Enter presses rather than leaves; check boxes and radio buttons are fields.
+QAbstractButton* pressableButton(QWidget* w) {
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))
+        return static_cast<QAbstractButton*>(w);
+    return nullptr;
+}
+
+// Enter pressed in a form: close an open list, press a focused button, otherwise move on
+// unless a memo has focus.
 bool enterAsTab(QWidget* form) {
     CloseActiveDropDown(form);
     QWidget* current = form->focusWidget();
+    if (QAbstractButton* button = pressableButton(current)) {
+        // The click may close and even free the form: nothing of it is touched afterwards.
+        button->click();
+        return true;
+    }
     if (isMemo(current, form))
         return false;
     // A Tab through the normal key path, so that controls with their own Tab handling keep it.

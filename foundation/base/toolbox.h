@@ -58,9 +58,10 @@ bool CheckEGN(const QString& text);
 bool CheckBulstat(const QString& text);
 
 // Key handling of dialogs: Enter moves to the next control like Tab, except in
-// multi-line editors. True when the key was used (the caller must not pass it on).
+// multi-line editors; on a focused push or tool button it presses the button.
+// True when the key was used (the caller must not pass it on).
 bool EnterAsTab(QWidget* form, QKeyEvent* key);
-// Makes Enter act as Tab in a form for as long as the form lives.
+// Makes Enter act as Tab (and press a focused button) in a form for as long as the form lives.
 void InstallEnterAsTab(QWidget* form);
 // Closes the open list of the form's focused combo box, keeping the highlighted choice.
 void CloseActiveDropDown(QWidget* form);

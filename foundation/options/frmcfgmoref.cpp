@@ -158,6 +158,7 @@ TfrmCfgMoreF::TfrmCfgMoreF(QWidget* parent)
     connect(cbIsDdsInMend, &QComboBox::activated, this, &TfrmCfgMoreF::vatOptionChanged);
     connect(cbIsSimpleInvInMend, &QComboBox::activated, this, &TfrmCfgMoreF::vatOptionChanged);
     connect(btnOk, &QPushButton::clicked, this, &TfrmCfgMoreF::okClicked);
+    FitHeightToWidth(this);
 }
 
 void TfrmCfgMoreF::enableAccounts(bool on) {

@@ -35,9 +35,14 @@ TfrmDBRegF::TfrmDBRegF(bool withLogFile, QWidget* parent) : QDialog(parent), wit
     int row = 0;
     grid->addWidget(rbLocal, row, 0);
     grid->addWidget(rbRemote, row++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("S&erver Name:"), reg), row, 0);
+    // The marked letters take the focus to their fields (Alt+E, Alt+N).
+    auto* lbServer = new QLabel(QStringLiteral("S&erver Name:"), reg);
+    lbServer->setBuddy(edServer);
+    auto* lbProtocol = new QLabel(QStringLiteral("&Network Protocol:"), reg);
+    lbProtocol->setBuddy(cbProtocol);
+    grid->addWidget(lbServer, row, 0);
     grid->addWidget(edServer, row++, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("&Network Protocol:"), reg), row, 0);
+    grid->addWidget(lbProtocol, row, 0);
     grid->addWidget(cbProtocol, row++, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Database Name [Path to database]"), reg), row++, 0, 1, 3);
     grid->addWidget(edDatabase, row, 0, 1, 2);
@@ -56,6 +61,7 @@ TfrmDBRegF::TfrmDBRegF(bool withLogFile, QWidget* parent) : QDialog(parent), wit
     edUser = new QLineEdit(userBox);
     edPassword = new QLineEdit(userBox);
     edPassword->setEchoMode(QLineEdit::Password);
+    edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     ug->addWidget(new QLabel(QStringLiteral("User Name:"), userBox), 0, 0);
     ug->addWidget(edUser, 0, 1);
     ug->addWidget(new QLabel(QStringLiteral("Password:"), userBox), 1, 0);

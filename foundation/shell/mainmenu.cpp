@@ -244,12 +244,19 @@ void RunAdministratorItem() {
 }
 
 void RunCalculatorItem() {
-    for (const char* name :
-         {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
+    const char* const names[] = {"gnome-calculator", "kcalc",         "mate-calc",
+                                 "galculator",       "qalculate-gtk", "xcalc"};
+    for (const char* name : names) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!program.isEmpty()) {
-            QProcess::startDetached(program, {});
-            return;
-        }
+        if (program.isEmpty())
+            continue;
+        if (!QProcess::startDetached(program, {}))
+            ShowWarning(QStringLiteral("Не може да бъде стартиран калкулаторът: ") + program);
+        return;
     }
+    // The user would otherwise wait for a window that never comes.
+    QStringList known;
+    for (const char* name : names) known << QString::fromLatin1(name);
+    ShowWarning(QStringLiteral("Не намирам инсталиран калкулатор. Инсталирайте една от програмите: ") +
+                known.join(QStringLiteral(", ")));
 }

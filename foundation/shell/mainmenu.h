@@ -25,7 +25,7 @@ void RunPenaltyItem();
 void RunYearEndItem();
 // Starts the administration program from the program folder and waits for it.
 void RunAdministratorItem();
-// Opens the desktop's calculator.
+// Opens the desktop's calculator; a warning when none is installed.
 void RunCalculatorItem();
 
 // Reads "RemotePenalty.ini" into Tremote_penalty; missing keys read as empty or 0.

@@ -12,6 +12,10 @@ namespace {
 constexpr const char kPenalties[] = "Глоби и санкции [НП, глоби с фиш и др.]";
 constexpr const char kRentInvoiceCreation[] = "Създаване на фактури по наемни отношения";
 constexpr const char kInvProPrint[] = "Печат на фактури по наемни отношения";
+constexpr const char kRentClose[] = "Месечно приключване на договори, разрешителни и др.";
+constexpr const char kTaxClose[] = "Месечно приключване на допълнителни финансови задължения по договори";
+constexpr const char kRentReport[] = "Финансови справки по договори";
+constexpr const char kRentAnalysis[] = "Анализ на дължими суми";
 constexpr const char kLicSettings[] = "Настройка - Годишни такси по издадени документи [Лицензии]";
 }  // namespace
 
@@ -27,6 +31,26 @@ EntryPoint<void(const QString&, const QString&, const QDate&)> ShowRentInvoiceCr
 EntryPoint<void(QString&, QString&, QDate&, int&, int&, int&)> AskInvProKinds{kInvProPrint};
 EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> ShowInvProRegister{
     kInvProPrint};
+
+Routine ShowNewDogRent{"Нов договор за наем"};
+Routine ShowDogRentRegister{"Регистър - договори за наем"};
+Routine ShowMobjRegister{"Регистър - Обекти"};
+EntryPoint<void(QString&, QString&, QDate&)> AskRentCloseKinds{kRentClose};
+EntryPoint<void(const QString&, const QString&, const QDate&)> ShowRentClose{kRentClose};
+Routine ShowTrashRecalculation{"Обработка на такса смет(битови отпадъци) към 31.03.(30.04)"};
+Routine ShowTrashDutyLetters{"Уведомителни писма за дължима такса битови отпадъци"};
+EntryPoint<void(QString&, QString&, QDate&)> AskTaxCloseKinds{kTaxClose};
+EntryPoint<void(const QString&, const QString&, const QDate&)> ShowTaxClose{kTaxClose};
+Routine ShowRentCommonReports{"Общи справки"};
+EntryPoint<RentReportConditions()> AskRentReportConditions{kRentReport};
+EntryPoint<void(const RentReportConditions&)> ShowRentReport{kRentReport};
+Routine ShowTenantsIndex{"Азбучник на наематели"};
+Routine ShowRentSums{"Други"};
+Routine ShowStreetObjects{"Обекти разположени на улица"};
+Routine ShowActivityObjects{"Обекти по вид дейност"};
+EntryPoint<void(QString&, QString&, QString&)> AskRentAnalysisConditions{kRentAnalysis};
+EntryPoint<void(const QString&, const QString&, const QString&)> ShowRentAnalysis{kRentAnalysis};
+Routine ShowRentTaxKinds{"Видове  режийни и други плащания по договори"};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

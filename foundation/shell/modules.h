@@ -70,6 +70,39 @@ extern EntryPoint<void(const QString& kinds, const QString& caption, int year, i
                        const QDate& date)>
     ShowInvProRegister;
 
+// ---- Rent module menu (its targets come with the rent contract, close and report modules)
+extern Routine ShowNewDogRent;
+extern Routine ShowDogRentRegister;
+extern Routine ShowMobjRegister;  // the objects register; the menu does not use the chosen object
+// Out: kinds text (codes joined by ", "), title, close date; the kinds text stays empty on cancel.
+extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskRentCloseKinds;
+extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)> ShowRentClose;
+extern Routine ShowTrashRecalculation;
+extern Routine ShowTrashDutyLetters;
+extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskTaxCloseKinds;
+extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)> ShowTaxClose;
+extern Routine ShowRentCommonReports;
+// The conditions of the financial report of rent contracts; selectSql is empty on cancel.
+struct RentReportConditions {
+    QString selectSql, countSql, description;
+    int debtKind = 0;  // 0 all tenants, 1 with debts, 2 without debts
+    double debtFrom = 0, debtTo = 0;
+    int rentTimes = 0;
+    QString debtText;
+};
+extern EntryPoint<RentReportConditions()> AskRentReportConditions;
+extern EntryPoint<void(const RentReportConditions& conditions)> ShowRentReport;
+extern Routine ShowTenantsIndex;
+extern Routine ShowRentSums;
+extern Routine ShowStreetObjects;
+extern Routine ShowActivityObjects;
+// Out: statement, caption, count statement; the statement stays empty on cancel.
+extern EntryPoint<void(QString& statement, QString& caption, QString& countStatement)>
+    AskRentAnalysisConditions;
+extern EntryPoint<void(const QString& statement, const QString& caption, const QString& countStatement)>
+    ShowRentAnalysis;
+extern Routine ShowRentTaxKinds;
+
 // ---- Obligations
 extern Routine ShowTaxFreePayment;
 extern Routine ShowTaxFreeRegister;

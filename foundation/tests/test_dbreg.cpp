@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "foundation/options/frmdbreg.h"
 #include "platform/ui/recordingui.h"
@@ -161,6 +164,36 @@ TEST(DbRegDialog, FileChooserFillsThePath) {
     TfrmDBLicRegF lic;
     EXPECT_EQ(lic.edLog, nullptr);
     EXPECT_EQ(lic.windowTitle(), QStringLiteral("Регистрация на база данни"));
+}
+
+TEST(DbRegDialog, MarkedLettersLeadToTheirFieldsAndThePasswordShowsStars) {
+    TfrmDBRegF main;
+    TfrmDBLicRegF lic;
+    for (TfrmDBRegF* dlg : {static_cast<TfrmDBRegF*>(&main), static_cast<TfrmDBRegF*>(&lic)}) {
+        SCOPED_TRACE(dlg->edLog ? "main database" : "licences database");
+        // A label with a marked letter and no field would show its "&".
+        for (const QLabel* label : dlg->findChildren<QLabel*>()) {
+            if (label->text().contains(u'&')) {
+                EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+            }
+        }
+        dlg->setValues(QStringLiteral("srv"), QStringLiteral("/d.fdb"), 1, 0, QStringLiteral("l"),
+                       QStringLiteral("SYSDBA"), QStringLiteral("secret"));
+        EXPECT_EQ(dlg->edPassword->displayText(), QStringLiteral("******"));
+        EXPECT_EQ(dlg->edPassword->text(), QStringLiteral("secret"));
+
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+        const std::pair<Qt::Key, QWidget*> keys[] = {{Qt::Key_E, dlg->edServer},
+                                                     {Qt::Key_N, dlg->cbProtocol}};
+        for (const auto& [key, field] : keys) {
+            dlg->edUser->setFocus();
+            QTest::keyClick(dlg, key, Qt::AltModifier);
+            EXPECT_EQ(QApplication::focusWidget(), field);
+        }
+        dlg->hide();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -140,6 +141,43 @@ TEST_F(TextViewerTest, SaveAsksBeforeOverwritingAndWritesWindows1251Lines) {
     EXPECT_EQ(readAll(path), QByteArray(enc.encode(QStringLiteral("Общо: 10\r\nкрай\r\nново\r\n"))));
     EXPECT_EQ(LoadTextLines(path),
               (QStringList{QStringLiteral("Общо: 10"), QStringLiteral("край"), QStringLiteral("ново")}));
+}
+
+TEST_F(TextViewerTest, SaveGivesANameWithoutExtensionTxt) {
+    QDir().mkpath(folder + QStringLiteral("/old.d"));
+    const std::pair<const char*, const char*> names[] = {
+        {"otchet", "otchet.txt"},
+        {"otchet2.", "otchet2.txt"},
+        {"spisak.lst", "spisak.lst"},
+        {"old.d/bez", "old.d/bez.txt"},  // a dot in the folder is no extension
+    };
+    for (const auto& [typed, saved] : names) {
+        SCOPED_TRACE(typed);
+        rec->fileNames = {folder + QLatin1Char('/') + QLatin1String(typed)};
+        rec->dialogHandlers.push_back([](QDialog& d) {
+            viewer(d).SaveToFile();
+            return int(QDialog::Rejected);
+        });
+        QStringList lines = {QStringLiteral("ред")};
+        ShowTextViewer(lines, QStringLiteral("Справка"), true, false);
+        EXPECT_EQ(LoadTextLines(folder + QLatin1Char('/') + QLatin1String(saved)), lines);
+        if (qstrcmp(typed, saved) != 0) {
+            EXPECT_FALSE(QFile::exists(folder + QLatin1Char('/') + QLatin1String(typed)));
+        }
+    }
+    // The question about overwriting names the file that would be overwritten.
+    rec->messages.clear();
+    rec->answers = {ui::Answer::No};
+    rec->fileNames = {folder + QStringLiteral("/otchet")};
+    rec->dialogHandlers.push_back([](QDialog& d) {
+        viewer(d).SaveToFile();
+        return int(QDialog::Rejected);
+    });
+    QStringList other = {QStringLiteral("друг")};
+    ShowTextViewer(other, QStringLiteral("Справка"), true, false);
+    EXPECT_EQ(rec->texts(),
+              QStringList{QStringLiteral("OK to overwrite ") + folder + QStringLiteral("/otchet.txt")});
+    EXPECT_EQ(LoadTextLines(folder + QStringLiteral("/otchet.txt")), QStringList{QStringLiteral("ред")});
 }
 
 TEST_F(TextViewerTest, OpenLoadsAChosenFileAndCancelKeepsTheText) {

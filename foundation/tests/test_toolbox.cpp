@@ -3,15 +3,18 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
@@ -431,6 +434,39 @@ TEST_F(EnterAsTabForm, CalledFromAKeyHandler) {
     combo->setFocus();
     CloseActiveDropDown(&form);
     EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+TEST_F(EnterAsTabForm, EnterPressesAFocusedButtonAndMovesOnFromACheckBox) {
+    // Buttons of a plain window: Qt itself would not press them on Enter.
+    auto* check = new QCheckBox(QStringLiteral("Отметка"), &form);
+    auto* push = new QPushButton(QStringLiteral("Добре"), &form);
+    auto* tool = new QToolButton(&form);
+    tool->setFocusPolicy(Qt::StrongFocus);
+    for (QWidget* w : std::initializer_list<QWidget*>{check, push, tool}) form.layout()->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{check, push, tool}) w->show();
+    QSignalSpy pushed(push, &QPushButton::clicked);
+    QSignalSpy tooled(tool, &QToolButton::clicked);
+    InstallEnterAsTab(&form);
+
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Return);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_EQ(form.focusWidget(), push);
+    EXPECT_EQ(pushed.count(), 0);
+
+    QTest::keyClick(push, Qt::Key_Return);
+    EXPECT_EQ(pushed.count(), 1);
+    EXPECT_EQ(form.focusWidget(), push);  // pressed, not left
+
+    tool->setFocus();
+    QTest::keyClick(tool, Qt::Key_Enter);
+    EXPECT_EQ(tooled.count(), 1);
+
+    // The same from a form's own key handler.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    push->setFocus();
+    EXPECT_TRUE(EnterAsTab(&form, &enter));
+    EXPECT_EQ(pushed.count(), 2);
 }
 
 // ---------------------------------------------------------------- processes

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -289,9 +290,13 @@ void TfrmTextViewerBase::SaveToFile() {
     ui::FileRequest r;
     r.owner = this;
     r.filter = QStringLiteral("Text files (*.txt *.TXT);;All files (*)");
-    const QString path = ui::UiService::instance().saveFileName(r);
+    r.defaultSuffix = QStringLiteral("txt");
+    QString path = ui::UiService::instance().saveFileName(r);
     if (path.isEmpty())
         return;
+    // A name typed without an extension is still a text file.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += path.endsWith(u'.') ? QStringLiteral("txt") : QStringLiteral(".txt");
     if (QFile::exists(path) && !ConfirmDlg(QStringLiteral("OK to overwrite %1").arg(path)))
         return;
     if (!SaveTextLines(path, lines()))

@@ -1,11 +1,14 @@
 #include "foundation/widgets/registerwidgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -89,6 +92,42 @@ QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* pare
     QLineEdit* e = LimitedEdit(parent, maxLength, objectName);
     form->addRow(label, e);
     return e;
+}
+
+void SetPanelMargins(QLayout* layout) {
+    layout->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
+}
+
+void FitHeightToWidth(QWidget* window) {
+    QLayout* l = window->layout();
+    if (!l)
+        return;
+    l->activate();
+    const int h =
+        l->hasHeightForWidth() ? l->totalHeightForWidth(window->width()) : l->totalSizeHint().height();
+    if (h > window->height())
+        window->resize(window->width(), h);
+}
+
+namespace {
+
+void readOnlyPalette(QWidget* w, bool readOnly) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base,
+               readOnly ? p.color(QPalette::Window) : QApplication::palette(w).color(QPalette::Base));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+void SetReadOnlyLook(QLineEdit* edit, bool readOnly) {
+    edit->setReadOnly(readOnly);
+    readOnlyPalette(edit, readOnly);
+}
+
+void SetReadOnlyLook(QPlainTextEdit* edit, bool readOnly) {
+    edit->setReadOnly(readOnly);
+    readOnlyPalette(edit, readOnly);
 }
 
 void FillComboFromQuery(QComboBox* box, fb::Transaction& tr, const QString& sql, QueryBinds binds,

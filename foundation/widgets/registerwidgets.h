@@ -15,7 +15,9 @@ class QComboBox;
 class QDialog;
 class QFormLayout;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
 class QWidget;
@@ -69,6 +71,21 @@ QLineEdit* LimitedEdit(QWidget* parent, int maxLength, const char* objectName = 
 // The same, added to a form under its label.
 QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* parent, int maxLength,
                           const char* objectName = nullptr);
+
+// Makes a field read-only and lets it look so: the window's colour behind its text, as a
+// disabled field has, while its text can still be selected and copied. false undoes both.
+void SetReadOnlyLook(QLineEdit* edit, bool readOnly = true);
+void SetReadOnlyLook(QPlainTextEdit* edit, bool readOnly = true);
+
+// ---------------------------------------------------------------- window sizes
+
+// Blank around a panel of fields in a window whose tool bar and grid run to its edges.
+inline constexpr int kPanelMargin = 6;
+// Gives a layout of fields the panel margins.
+void SetPanelMargins(QLayout* layout);
+// Makes the window as tall as its layout needs at the window's present width (word-wrapped
+// labels know their height only once their width is known); never lower than it is.
+void FitHeightToWidth(QWidget* window);
 
 // ---------------------------------------------------------------- combo boxes over a statement
 

@@ -563,4 +563,20 @@ TEST_F(PartidasTest, FormatsWindowExplainsAndExportsTheCoding) {
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Няма какво да Ви покажа за печат!")});
 }
 
+TEST_F(PartidasTest, FormatsReportThatNothingOpensIsSaidInAWarning) {
+    TfrmDescrPartF f;
+    const QString folder = testsupport::scratchDir() + QStringLiteral("/formats-noopener");
+    QDir().mkpath(folder);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    rec->documentsOpen = false;
+    f.PrintClick();
+    QDir::setCurrent(previous);
+    const QString file = folder + QStringLiteral("/Report.txt");
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_EQ(rec->messages.size(), 1);
+    EXPECT_EQ(rec->messages[0].caption, QStringLiteral("Внимание"));
+    EXPECT_TRUE(rec->messages[0].text.contains(file)) << rec->lastText().toStdString();
+}
+
 }  // namespace

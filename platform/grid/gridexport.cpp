@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/grid/rowmodel.h"
 #include "platform/report/format.h"
@@ -49,25 +50,69 @@ QString withExtension(const QString& fileName, const QString& extension) {
     return fileName + u'.' + extension;
 }
 
+std::vector<std::vector<TitleCell>> titleRows(const RowModel& model, const std::vector<int>& columns) {
+    std::vector<QStringList> levels;
+    int depth = 1;
+    bool titled = false;
+    for (int c : columns) {
+        levels.push_back(model.titleLevels(c));
+        depth = std::max(depth, int(levels.back().size()));
+        titled = titled || !model.column(c).title.isEmpty();
+    }
+    // A grid without titles shows none.
+    if (!titled)
+        return {};
+    std::vector<std::vector<TitleCell>> out(size_t(depth), std::vector<TitleCell>(columns.size()));
+    for (int i = 0; i < depth; ++i) {
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const QStringList& l = levels[j];
+            TitleCell& cell = out[size_t(i)][j];
+            const int last = int(l.size()) - 1;
+            if (i > last) {
+                cell.covered = true;  // under the column's last level
+            } else if (i == last) {
+                cell.text = l[i];
+                cell.rowSpan = depth - i;
+            } else if (j > 0 && levels[j - 1].size() > i + 1 &&
+                       levels[j - 1].mid(0, i + 1) == l.mid(0, i + 1)) {
+                cell.covered = true;  // the band begun in a column before
+                size_t k = j - 1;
+                while (out[size_t(i)][k].covered) --k;
+                ++out[size_t(i)][k].colSpan;
+            } else {
+                cell.text = l[i];
+            }
+        }
+    }
+    return out;
+}
+
 namespace {
 
 struct Table {
-    QStringList titles;
+    std::vector<std::vector<TitleCell>> titles;
     std::vector<QStringList> cells;
     std::vector<bool> rightAligned;
 };
 
+// A title row with its covered cells left empty.
+QStringList flatTitles(const std::vector<TitleCell>& row) {
+    QStringList out;
+    for (const TitleCell& c : row) out << (c.covered ? QString() : c.text);
+    return out;
+}
+
 Table collect(const RowModel& model, const std::vector<int>& rows, const std::vector<int>& columns) {
     Table t;
+    t.titles = titleRows(model, columns);
     for (int c : columns) {
-        t.titles << model.titleText(c, QStringLiteral(" "));
         const Qt::Alignment a = model.column(c).align;
         t.rightAligned.push_back((a & Qt::AlignRight) ||
                                  (!(a & Qt::AlignHorizontal_Mask) && model.isNumericColumn(c)));
     }
     for (int r : rows) {
         QStringList line;
-        for (int c : columns) line << model.text(r, c);
+        for (int c : columns) line << model.cellText(r, c);
         t.cells.push_back(line);
     }
     return t;
@@ -81,7 +126,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray asText(const Table& t) {
-    QString out = t.titles.join(u'\t') + QStringLiteral("\r\n");
+    QString out;
+    for (const auto& titles : t.titles) out += flatTitles(titles).join(u'\t') + QStringLiteral("\r\n");
     for (const QStringList& row : t.cells) out += row.join(u'\t') + QStringLiteral("\r\n");
     return out.toUtf8();
 }
@@ -101,7 +147,8 @@ QByteArray asCsv(const Table& t) {
         for (const QString& c : cells) f << csvField(c);
         return f.join(u',') + QStringLiteral("\r\n");
     };
-    QString out = line(t.titles);
+    QString out;
+    for (const auto& titles : t.titles) out += line(flatTitles(titles));
     for (const QStringList& row : t.cells) out += line(row);
     // The byte-order mark lets spreadsheets recognise UTF-8.
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
@@ -110,10 +157,21 @@ QByteArray asCsv(const Table& t) {
 QByteArray asHtml(const Table& t) {
     QString out = QStringLiteral(
         "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
-        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
-    for (const QString& title : t.titles)
-        out += QStringLiteral("<th>") + title.toHtmlEscaped() + QStringLiteral("</th>");
-    out += QStringLiteral("</tr>\r\n");
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n");
+    for (const auto& titles : t.titles) {
+        out += QStringLiteral("<tr>");
+        for (const TitleCell& c : titles) {
+            if (c.covered)
+                continue;
+            out += QStringLiteral("<th");
+            if (c.colSpan > 1)
+                out += QStringLiteral(" colspan=\"%1\"").arg(c.colSpan);
+            if (c.rowSpan > 1)
+                out += QStringLiteral(" rowspan=\"%1\"").arg(c.rowSpan);
+            out += u'>' + c.text.toHtmlEscaped() + QStringLiteral("</th>");
+        }
+        out += QStringLiteral("</tr>\r\n");
+    }
     for (const QStringList& row : t.cells) {
         out += QStringLiteral("<tr>");
         for (int i = 0; i < row.size(); ++i) {
@@ -138,7 +196,7 @@ QByteArray asRtf(const Table& t, const std::vector<int>& widths) {
         "\\paperw16838\\paperh11906\\margl567\\margr567\\margt567\\margb567\\f0\\fs18\r\n";
     QByteArray rowDef = "\\trowd\\trgaph60\\trleft0";
     int right = 0;
-    for (size_t i = 0; i < size_t(t.titles.size()); ++i) {
+    for (size_t i = 0; i < t.rightAligned.size(); ++i) {
         right += widthOf(widths, i) * 15;  // pixels of a 96 dpi screen in twips
         rowDef +=
             "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brd"
@@ -147,10 +205,12 @@ QByteArray asRtf(const Table& t, const std::vector<int>& widths) {
             QByteArray::number(right);
     }
     rowDef += "\r\n";
-    out += rowDef;
-    for (const QString& title : t.titles)
-        out += "\\pard\\intbl\\qc\\b " + rtf::encodeText(title) + "\\b0\\cell ";
-    out += "\\row\r\n";
+    for (const auto& titles : t.titles) {
+        out += rowDef;
+        for (const QString& title : flatTitles(titles))
+            out += "\\pard\\intbl\\qc\\b " + rtf::encodeText(title) + "\\b0\\cell ";
+        out += "\\row\r\n";
+    }
     for (const QStringList& row : t.cells) {
         out += rowDef;
         for (int i = 0; i < row.size(); ++i)
@@ -196,10 +256,17 @@ void writeXlsx(const RowModel& model, const std::vector<int>& rows, const std::v
         numberFormats.push_back(f);
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widthOf(widths, i) / 7.0, nullptr);
     }
-    for (size_t i = 0; i < columns.size(); ++i)
-        worksheet_write_string(ws, 0, lxw_col_t(i),
-                               model.titleText(columns[i], QStringLiteral(" ")).toUtf8().constData(), bold);
-    lxw_row_t xr = 1;
+    // The title rows; a band or a title over several rows stands in its first cell (merged
+    // ranges do not go with rows written in order).
+    lxw_row_t xr = 0;
+    for (const auto& titles : titleRows(model, columns)) {
+        for (size_t i = 0; i < titles.size(); ++i)
+            if (titles[i].covered)
+                worksheet_write_blank(ws, xr, lxw_col_t(i), bold);
+            else
+                worksheet_write_string(ws, xr, lxw_col_t(i), titles[i].text.toUtf8().constData(), bold);
+        ++xr;
+    }
     for (int r : rows) {
         for (size_t i = 0; i < columns.size(); ++i) {
             const int c = columns[i];
@@ -207,7 +274,7 @@ void writeXlsx(const RowModel& model, const std::vector<int>& rows, const std::v
             const QVariant v = model.value(r, c);
             const lxw_col_t xc = lxw_col_t(i);
             if (col.text || col.icon || !v.isValid() || v.isNull()) {
-                const QString s = model.text(r, c);
+                const QString s = model.cellText(r, c);
                 if (!s.isEmpty())
                     worksheet_write_string(ws, xr, xc, s.left(32767).toUtf8().constData(), nullptr);
             } else if (report::isNumeric(v)) {
@@ -219,7 +286,7 @@ void writeXlsx(const RowModel& model, const std::vector<int>& rows, const std::v
                                dt.time().hour(), dt.time().minute(), double(dt.time().second())};
                 worksheet_write_datetime(ws, xr, xc, &d, dateFormat);
             } else {
-                const QString s = model.text(r, c);
+                const QString s = model.cellText(r, c);
                 if (!s.isEmpty())
                     worksheet_write_string(ws, xr, xc, s.left(32767).toUtf8().constData(), nullptr);
             }

@@ -33,7 +33,20 @@ ExportFormat exportFormatOfFilter(int index);
 // extension (compared without regard to case), "." and the extension are appended.
 QString withExtension(const QString& fileName, const QString& extension);
 
-// Writes the given rows and columns of the model (a title row first). widths are the
+// One cell of the title rows of an export, laid out as the grid shows its titles: a title of
+// several levels ("С-ка|1") takes one row per level, an upper level that adjacent columns share
+// is written once across them (colSpan), and a column with fewer levels lets its last level
+// fill the rows below it (rowSpan). A covered cell belongs to a span begun before it.
+struct TitleCell {
+    QString text;
+    int rowSpan = 1;
+    int colSpan = 1;
+    bool covered = false;
+};
+// The title rows of the given columns, top first: as many rows as the deepest title has levels.
+std::vector<std::vector<TitleCell>> titleRows(const RowModel& model, const std::vector<int>& columns);
+
+// Writes the given rows and columns of the model (the title rows first). widths are the
 // columns' widths on the screen in pixels (used by RTF and the workbook; may be empty).
 // Throws ExportError when the file cannot be written.
 void exportRows(const RowModel& model, const std::vector<int>& rows, const std::vector<int>& columns,

@@ -39,6 +39,8 @@ class GridHeader : public QHeaderView {
         return n;
     }
     int bandHeight() const { return fontMetrics().height() + 6; }
+    static constexpr int kTextMargin = 4;   // blank at each side of a title
+    static constexpr int kSortMarker = 12;  // room the sort marker takes from a title
 
     QSize sizeHint() const override {
         QSize s = QHeaderView::sizeHint();
@@ -46,12 +48,46 @@ class GridHeader : public QHeaderView {
         return s;
     }
 
+    // The font and colour of a column's title (a window may make a title bold or coloured).
+    QFont titleFont(int logical) const {
+        QFont f = font();
+        const QVariant v = model() ? model()->headerData(logical, Qt::Horizontal, Qt::FontRole) : QVariant();
+        if (v.canConvert<QFont>())
+            f = v.value<QFont>().resolve(f);
+        return f;
+    }
+    QColor titleColor(int logical) const {
+        const QVariant v =
+            model() ? model()->headerData(logical, Qt::Horizontal, Qt::ForegroundRole) : QVariant();
+        return v.canConvert<QColor>() ? v.value<QColor>() : palette().color(QPalette::ButtonText);
+    }
+    // Whether an upper level of a title is drawn once across it and a neighbour.
+    bool sharesLevel(int logical, int level) const {
+        const QStringList levels = levelsOf(logical);
+        if (level >= levels.size() - 1)
+            return false;
+        const int vis = visualIndex(logical);
+        for (int v : {vis - 1, vis + 1}) {
+            if (v < 0 || v >= count())
+                continue;
+            const QStringList o = levelsOf(logicalIndex(v));
+            if (o.size() > level + 1 && o.mid(0, level + 1) == levels.mid(0, level + 1))
+                return true;
+        }
+        return false;
+    }
+
   protected:
+    // Wide enough for every level of the title that is its own, with room for the sort marker.
     QSize sectionSizeFromContents(int logical) const override {
+        const QFontMetrics fm(titleFont(logical));
+        const QStringList levels = levelsOf(logical);
         int w = 20;
-        for (const QString& l : levelsOf(logical)) w = std::max(w, fontMetrics().horizontalAdvance(l) + 12);
+        for (int i = 0; i < levels.size(); ++i)
+            if (!sharesLevel(logical, i))
+                w = std::max(w, fm.horizontalAdvance(levels[i]) + 2 * kTextMargin + 4);
         if (isSortIndicatorShown())
-            w += 12;
+            w += kSortMarker;
         return QSize(w, levelCount() * bandHeight());
     }
 
@@ -63,6 +99,8 @@ class GridHeader : public QHeaderView {
         const double bh = double(rect.height()) / n;
         const int vis = visualIndex(logical);
         p->save();
+        p->setFont(titleFont(logical));
+        const QFontMetrics fm(p->font());
         for (int i = 0; i < levels.size(); ++i) {
             const int top = rect.top() + int(i * bh + 0.5);
             const int bottom =
@@ -100,14 +138,15 @@ class GridHeader : public QHeaderView {
             p->fillRect(band, palette().button());
             p->setPen(palette().color(QPalette::Mid));
             p->drawRect(band.adjusted(0, 0, -1, -1));
-            p->setPen(palette().color(QPalette::ButtonText));
-            QRect textRect = band.adjusted(3, 0, -3, 0);
+            p->setPen(titleColor(logical));
+            // Sized with a little more than this, as the elided text is measured a shade wider.
+            QRect textRect = band.adjusted(kTextMargin - 1, 0, -(kTextMargin - 1), 0);
             const bool sorted =
                 i == levels.size() - 1 && isSortIndicatorShown() && sortIndicatorSection() == logical;
             if (sorted)
-                textRect.adjust(0, 0, -10, 0);
+                textRect.adjust(0, 0, -kSortMarker, 0);
             p->drawText(textRect, Qt::AlignCenter,
-                        fontMetrics().elidedText(levels[i], Qt::ElideRight, textRect.width()));
+                        fm.elidedText(levels[i], Qt::ElideRight, textRect.width()));
             if (sorted) {
                 const int cx = band.right() - 8;
                 const int cy = band.center().y();
@@ -116,6 +155,7 @@ class GridHeader : public QHeaderView {
                     arrow << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
                 else
                     arrow << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
+                p->setPen(palette().color(QPalette::ButtonText));
                 p->setBrush(palette().color(QPalette::ButtonText));
                 p->drawPolygon(arrow);
             }
@@ -254,7 +294,10 @@ void GridView::applyColumnSetup() {
         if (sized_[i])
             continue;
         if (cols[i].width > 0) {
-            setColumnWidth(int(i), cols[i].width);
+            // Never narrower than its title.
+            setColumnWidth(int(i), cols[i].title.isEmpty()
+                                       ? cols[i].width
+                                       : std::max(cols[i].width, header_->sectionSizeHint(int(i))));
             sized_[i] = true;
         } else {
             resizeColumnToContents(int(i));
@@ -316,6 +359,11 @@ void GridView::setSortableTitles(bool on) {
         header_->setSortIndicator(-1, Qt::AscendingOrder);
     setSortingEnabled(on);
     header_->setSortIndicatorShown(on);
+    // The sort marker needs room beside each title.
+    const auto& cols = model_->columns();
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (!cols[i].title.isEmpty())
+            setColumnWidth(int(i), std::max(columnWidth(int(i)), header_->sectionSizeHint(int(i))));
 }
 
 void GridView::setMultiSelect(bool on) {
@@ -489,7 +537,7 @@ void GridView::copySelection() {
     QString text;
     for (int r : rows) {
         QStringList cells;
-        for (int c : cols) cells << model_->text(r, c);
+        for (int c : cols) cells << model_->cellText(r, c);
         text += cells.join(u'\t') + u'\n';
     }
     QApplication::clipboard()->setText(text);
@@ -538,9 +586,17 @@ std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& opti
         if (!isColumnHidden(l))
             cols.push_back(l);
     }
-    for (int c : cols) {
+    // The titles' lines as the grid draws them: a band that columns share is written over the
+    // first of them only.
+    const std::vector<std::vector<TitleCell>> titles = titleRows(*model_, cols);
+    for (size_t j = 0; j < cols.size(); ++j) {
+        const int c = cols[j];
         report::ReportColumn rc;
-        rc.title = model_->titleText(c, QStringLiteral("\n"));
+        QStringList lines;
+        const qsizetype levels = model_->titleLevels(c).size();
+        for (qsizetype i = 0; i < levels && i < qsizetype(titles.size()); ++i)
+            lines << titles[size_t(i)][j].text;  // empty under a band begun before
+        rc.title = lines.join(u'\n');
         rc.width = std::max(1, columnWidth(c)) * mmPerPixel;
         const Qt::Alignment a = model_->column(c).align;
         rc.align = (a & Qt::AlignHorizontal_Mask)
@@ -550,7 +606,7 @@ std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& opti
     }
     for (int row = 0; row < model_->rowCount(); ++row) {
         QStringList cells;
-        for (int c : cols) cells << model_->text(row, c);
+        for (int c : cols) cells << model_->cellText(row, c);
         r->rows.push_back(cells);
     }
     if (footerOn_) {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
 #include <algorithm>
 
 #include "platform/fb/query.h"
@@ -90,7 +91,23 @@ QString RowModel::text(int row, int column) const {
         return c.text(v);
     if (c.icon)
         return QString();
-    return report::formatValue(v, c.format);
+    QString s = report::formatValue(v, c.format);
+    // Fixed-length texts come padded with blanks that the grid does not show.
+    if (v.typeId() == QMetaType::QString) {
+        qsizetype n = s.size();
+        while (n > 0 && s[n - 1] == u' ') --n;
+        s.truncate(n);
+    }
+    return s;
+}
+
+QString RowModel::cellText(int row, int column) const {
+    if (column < 0 || column >= int(columns_.size()))
+        return QString();
+    const GridColumn& c = columns_[size_t(column)];
+    if (c.icon && !c.text)
+        return c.iconText ? c.iconText(value(row, column)) : report::formatValue(value(row, column));
+    return text(row, column);
 }
 
 QVariant RowModel::key(int row) const {
@@ -143,7 +160,13 @@ QString RowModel::footerText(int column) const {
 QString RowModel::titleText(int column, const QString& levelSeparator) const {
     if (column < 0 || column >= int(columns_.size()))
         return QString();
-    return columns_[size_t(column)].title.split(u'|').join(levelSeparator);
+    return titleLevels(column).join(levelSeparator);
+}
+
+QStringList RowModel::titleLevels(int column) const {
+    if (column < 0 || column >= int(columns_.size()))
+        return {};
+    return columns_[size_t(column)].title.split(u'|');
 }
 
 void RowModel::setDichromatic(bool on) {
@@ -229,6 +252,13 @@ QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role
         return columns_[size_t(section)].title;
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
+    if (role == Qt::ForegroundRole && columns_[size_t(section)].titleColor.isValid())
+        return columns_[size_t(section)].titleColor;
+    if (role == Qt::FontRole && columns_[size_t(section)].titleBold) {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
     return QVariant();
 }
 

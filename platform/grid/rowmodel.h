@@ -40,6 +40,10 @@ struct GridColumn {
     std::function<QString(const QVariant&)> text;
     // An icon shown for the value (the text is then left empty unless `text` gives one).
     std::function<QIcon(const QVariant&)> icon;
+    // What a copy, an export or a printout writes for an icon's cell, where no picture can go.
+    std::function<QString(const QVariant&)> iconText;
+    QColor titleColor;  // the title's colour; invalid: the header's
+    bool titleBold = false;
 };
 
 // Alternate row colour of the registers: odd record numbers (1, 3, ...) light grey.
@@ -70,6 +74,8 @@ class RowModel : public QAbstractTableModel {
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;  // the column's field
     QString text(int row, int column) const;    // as displayed
+    // What the cell shows, written out: the displayed text, or for a picture its iconText.
+    QString cellText(int row, int column) const;
     QVariant key(int row) const;
     int findKey(const QVariant& key) const;  // -1 when no row has it
     bool isNumericColumn(int column) const;
@@ -77,6 +83,7 @@ class RowModel : public QAbstractTableModel {
     double sum(int column) const;          // null values count 0
     QString footerText(int column) const;  // the sum in the column's format, the fixed text, or ""
     QString titleText(int column, const QString& levelSeparator) const;
+    QStringList titleLevels(int column) const;  // top first
 
     void setDichromatic(bool on);
     bool dichromatic() const { return dichromatic_; }

@@ -456,7 +456,7 @@ bool TemplateFiller::fillAndOpen(const QString& templateName, const QString& out
     QString target;
     if (!fillFile(templateName, outputName, &target, folder))
         return false;
-    ui::UiService::instance().openDocument(target);
+    ui::openDocument(target);
     return true;
 }
 

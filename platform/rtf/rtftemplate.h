@@ -124,7 +124,8 @@ class TemplateFiller {
     // template is missing; throws Error when the document cannot be written.
     bool fillFile(const QString& templateName, const QString& outputName = QString(),
                   QString* outputPath = nullptr, const QString& folder = QString());
-    // fillFile, then the document is opened with the system's default application.
+    // fillFile, then the document is opened with the system's default application (a warning
+    // when there is none; the result stays true, the document is written).
     bool fillAndOpen(const QString& templateName, const QString& outputName = QString(),
                      const QString& folder = QString());
 

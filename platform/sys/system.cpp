@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include "platform/ui/uiservice.h"
 
@@ -76,6 +79,27 @@ InstanceLock::InstanceLock(const QString& name) {
 InstanceLock::~InstanceLock() {
     if (fd_ >= 0)
         ::close(fd_);  // closing releases the lock
+}
+
+bool installQtTexts(const QString& language) {
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+    if (language.isEmpty())
+        return true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qtbase_") + language,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    return true;
 }
 
 namespace {

@@ -35,6 +35,14 @@ class InstanceLock {
     int fd_ = -1;
 };
 
+// Qt's own windows and texts (file choosers, print and font dialogs, the buttons of message
+// boxes, the edit fields' context menu) in a language: Qt's translation of its texts from its
+// translations folder ("qtbase_bg.qm" for "bg"), and Qt's dialogs in place of the desktop's,
+// which would speak the desktop's language instead. Called at start by every program.
+// False when the translation is not installed: the texts stay English and the desktop's
+// dialogs stay. An empty language returns to both.
+bool installQtTexts(const QString& language);
+
 // Per-user settings in place of the registry of the current user: a key path such
 // as "\\D7\\Selvaro\\Prop" and a value name.
 QVariant readUserValue(const QString& keyPath, const QString& name, const QVariant& defaultValue);

@@ -193,7 +193,9 @@ TEST_F(GridTest, EachFormatWritesOnlyTheSelection) {
         switch (filter) {
             case 1: {
                 const QString text = QString::fromUtf8(bytes);
-                EXPECT_EQ(text, QStringLiteral("БИН\tНаименование\tСума в лв\tДата\r\n"
+                // The two-level title takes two rows, as in the grid.
+                EXPECT_EQ(text, QStringLiteral("БИН\tНаименование\tСума\tДата\r\n"
+                                               "\t\tв лв\t\r\n"
                                                "100\tОбщина Пловдив\t12.50\t05.01.2024\r\n"
                                                "300\tДетска градина Ёлха\t1000.00\t07.03.2024\r\n"));
                 break;
@@ -201,7 +203,8 @@ TEST_F(GridTest, EachFormatWritesOnlyTheSelection) {
             case 2: {
                 ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
                 EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
-                          QStringLiteral("БИН,Наименование,Сума в лв,Дата\r\n"
+                          QStringLiteral("БИН,Наименование,Сума,Дата\r\n"
+                                         ",,в лв,\r\n"
                                          "100,Община Пловдив,12.50,05.01.2024\r\n"
                                          "300,Детска градина Ёлха,1000.00,07.03.2024\r\n"));
                 break;
@@ -209,7 +212,7 @@ TEST_F(GridTest, EachFormatWritesOnlyTheSelection) {
             case 3: {
                 const QString html = QString::fromUtf8(bytes);
                 EXPECT_TRUE(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
-                EXPECT_TRUE(html.contains(QStringLiteral("<th>Наименование</th>")));
+                EXPECT_TRUE(html.contains(QStringLiteral("<th rowspan=\"2\">Наименование</th>")));
                 EXPECT_TRUE(html.contains(QStringLiteral("<td>") + name0 + QStringLiteral("</td>")));
                 EXPECT_TRUE(html.contains(QStringLiteral("<td align=\"right\">1000.00</td>")));
                 EXPECT_TRUE(html.contains(name2));
@@ -221,7 +224,7 @@ TEST_F(GridTest, EachFormatWritesOnlyTheSelection) {
                 EXPECT_TRUE(bytes.contains(rtf::encodeText(name0)));
                 EXPECT_TRUE(bytes.contains(rtf::encodeText(name2)));
                 EXPECT_FALSE(bytes.contains(rtf::encodeText(name1)));
-                EXPECT_EQ(bytes.count("\\row"), 3);  // titles and two rows
+                EXPECT_EQ(bytes.count("\\row"), 4);  // two title rows and two rows
                 break;
             }
             case 5: {

@@ -173,6 +173,21 @@ TEST(RtfTemplate, FileIsFoundWithoutCaseAndTheDocumentWrittenBesideIt) {
     EXPECT_EQ(path, dir + QStringLiteral("/HronoReport.Doc"));
 }
 
+TEST(RtfTemplate, DocumentNothingOpensIsWrittenAndSaidSo) {
+    const QString dir = freshFolder(QStringLiteral("rtf-noopener"));
+    writeAll(dir + QStringLiteral("/NRpt.rtf"), "{\\rtf1 <<cTitle>>}");
+    ui::ScopedRecordingUi rec;
+    rec->documentsOpen = false;
+    rtf::TemplateFiller f;
+    f.addValue(QStringLiteral("cTitle=СПРАВКА"));
+    EXPECT_TRUE(f.fillAndOpen(QStringLiteral("NRpt.rtf"), QString(), dir));
+    const QString out = dir + QStringLiteral("/NRpt.Doc");
+    EXPECT_TRUE(QFile::exists(out));
+    ASSERT_EQ(rec->messages.size(), 1);
+    EXPECT_EQ(rec->messages[0].icon, ui::Icon::Warning);
+    EXPECT_TRUE(rec->messages[0].text.contains(out)) << rec->lastText().toStdString();
+}
+
 TEST(RtfTemplate, MissingTemplateWritesAndOpensNothing) {
     const QString dir = freshFolder(QStringLiteral("rtf-missing"));
     ui::ScopedRecordingUi rec;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
@@ -37,6 +38,17 @@ TEST(System, UserValuesPersistUnderTheirKeyPath) {
                                     QStringLiteral("Database/HasDichromatic"), true)
                      .toBool());
     EXPECT_EQ(sys::readUserValue(QStringLiteral("\\D7\\Other"), QStringLiteral("x"), 5).toInt(), 5);
+}
+
+TEST(System, UserValuesLiveInTheFileTheReadmeNames) {
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/Selvaro/registry.ini");
+    QFile::remove(file);
+    sys::writeUserValue(QStringLiteral("\\D7\\Selvaro\\Prop"), QStringLiteral("Database/HasOldYearColored"),
+                        true);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+    EXPECT_TRUE(f.readAll().contains("HasOldYearColored=true"));
 }
 
 TEST(System, ExceptionEscapingAHandlerIsShownNotFatal) {

@@ -31,7 +31,7 @@ QString RecordingUi::saveFileName(const FileRequest& r) {
 
 bool RecordingUi::openDocument(const QString& path) {
     openedDocuments.append(path);
-    return true;
+    return documentsOpen;
 }
 
 int RecordingUi::execDialog(QDialog& dialog) {

@@ -23,6 +23,7 @@ class RecordingUi : public UiService {
     std::deque<Answer> answers;     // taken in order; when empty, Ok / Yes
     std::deque<QString> fileNames;  // answers to file choosers; when empty, cancel
     QStringList openedDocuments;
+    bool documentsOpen = true;  // false: as on a desktop without an application for the file
     // Called for each message before it is answered (a test may act on the window here).
     std::function<void(const Shown&)> onMessage;
     // Handlers for modal windows, taken in order: each gets the window (not yet shown),

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,40 +47,35 @@ Answer WidgetUiService::message(const MessageRequest& r) {
         case Icon::None:
             break;
     }
-    QAbstractButton* ok = nullptr;
-    QAbstractButton* cancel = nullptr;
-    QAbstractButton* yes = nullptr;
-    QAbstractButton* no = nullptr;
+    // Standard buttons, so that their captions follow the loaded translation of Qt's texts.
+    QMessageBox::StandardButtons buttons;
     switch (r.buttons) {
         case Buttons::Ok:
-            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            buttons = QMessageBox::Ok;
             break;
         case Buttons::OkCancel:
-            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+            buttons = QMessageBox::Ok | QMessageBox::Cancel;
             break;
         case Buttons::YesNo:
-            yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+            buttons = QMessageBox::Yes | QMessageBox::No;
             break;
         case Buttons::YesNoCancel:
-            yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-            no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-            cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+            buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
     }
+    box.setStandardButtons(buttons);
     box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (clicked && clicked == ok)
-        return Answer::Ok;
-    if (clicked && clicked == yes)
-        return Answer::Yes;
-    if (clicked && clicked == no)
-        return Answer::No;
-    if (r.buttons == Buttons::Ok)
-        return Answer::Ok;
-    (void)cancel;
-    return Answer::Cancel;
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            // A box closed without a button: a plain message counts as read.
+            return r.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
 }
 
 QString WidgetUiService::openFileName(const FileRequest& r) {
@@ -119,6 +115,20 @@ int WidgetUiService::execDialog(QDialog& dialog) {
 
 int execDialog(QDialog& dialog) {
     return UiService::instance().execDialog(dialog);
+}
+
+bool openDocument(const QString& path) {
+    if (UiService::instance().openDocument(path))
+        return true;
+    MessageRequest r;
+    r.owner = QApplication::activeWindow();
+    r.caption = QStringLiteral("Внимание");
+    r.text = QStringLiteral("Не намирам програма, с която да отворя файла ") +
+             QDir::toNativeSeparators(path) +
+             QStringLiteral(". Файлът е записан и можете да го отворите с друга програма.");
+    r.icon = Icon::Warning;
+    UiService::instance().message(r);
+    return false;
 }
 
 }  // namespace ui

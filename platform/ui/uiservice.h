@@ -63,4 +63,8 @@ class WidgetUiService : public UiService {
 // Shorthand for UiService::instance().execDialog(dialog).
 int execDialog(QDialog& dialog);
 
+// Opens a file written for the user (a report, a document) with the desktop's application for
+// its kind; when none opens it, says so in a warning instead of leaving the user waiting.
+bool openDocument(const QString& path);
+
 }  // namespace ui

@@ -1,5 +1,8 @@
 #include "rent/close/rentclosemodules.h"
 
 #include "foundation/shell/modules.h"
+#include "rent/close/frmmainrentf.h"
 
-void InstallRentCloseModules() {}
+void InstallRentCloseModules() {
+    modules::ShowRentModule = [] { ::ShowRentModule(); };
+}

@@ -92,6 +92,13 @@ bool FirebirdServer::start(QString* why) {
         return false;
     }
 
+    return launch(why);
+}
+
+bool FirebirdServer::launch(QString* why) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), dir_ + QStringLiteral("/root"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), dir_ + QStringLiteral("/lock"));
     server_ = std::make_unique<QProcess>();
     server_->setProcessEnvironment(env);
     server_->setProcessChannelMode(QProcess::MergedChannels);
@@ -126,6 +133,21 @@ void FirebirdServer::stop() {
         server_->waitForFinished(5000);
     }
     server_.reset();
+}
+
+void FirebirdServer::kill() {
+    if (!server_)
+        return;
+    server_->kill();
+    server_->waitForFinished(10000);
+    server_.reset();
+}
+
+bool FirebirdServer::restart(QString* why) {
+    if (dir_.isEmpty())
+        return start(why);
+    kill();
+    return launch(why);
 }
 
 QString FirebirdServer::connectionString(const QString& path) const {

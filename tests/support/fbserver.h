@@ -19,6 +19,11 @@ class FirebirdServer {
     // False (with the reason) when this machine has no server binary.
     bool start(QString* why = nullptr);
     void stop();
+    // Ends the server at once (SIGKILL), as a crash of the server would, and waits for it.
+    void kill();
+    // Starts the stopped or killed server again on the same port and folder; true once a
+    // database opens through it.
+    bool restart(QString* why = nullptr);
     int port() const { return port_; }
     // The connection string of a database file for this server.
     QString connectionString(const QString& path) const;
@@ -26,6 +31,7 @@ class FirebirdServer {
     QString freshDatabase(const QString& name);
 
   private:
+    bool launch(QString* why);
     QString dir_;
     int port_ = 0;
     std::unique_ptr<QProcess> server_;

@@ -1,0 +1,319 @@
+// Every built window at its opening size: its picture, and no text it cannot show whole.
+// With ZV_SHOTS_DIR set the pictures also go to that folder, to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+#include "foundation/options/frmdbreg.h"
+#include "foundation/options/settingsmodules.h"
+#include "foundation/shell/frmmainf.h"
+#include "foundation/shell/frmsplash.h"
+#include "foundation/shell/modules.h"
+#include "foundation/shell/passworddlg.h"
+#include "foundation/viewers/frmrecording.h"
+#include "foundation/viewers/rawprint.h"
+#include "foundation/viewers/textviewer.h"
+#include "foundation/viewers/waitwindows.h"
+#include "ledger/frmbin.h"
+#include "ledger/frmkindpart.h"
+#include "ledger/frmparts.h"
+#include "ledger/frmsmp.h"
+#include "ledger/ledgermodules.h"
+#include "persons/frmfixcustf.h"
+#include "persons/frmklif.h"
+#include "persons/frmoregf.h"
+#include "persons/frmrefregisters.h"
+#include "persons/personsmodules.h"
+#include "persons/tests/personsfixture.h"
+#include "platform/grid/gridview.h"
+#include "tests/support/windowcheck.h"
+
+namespace {
+
+QString joined(const QStringList& faults) {
+    return faults.join(QStringLiteral("\n"));
+}
+
+// ---------------------------------------------------------------- the check itself
+
+struct FitCase {
+    const char* name;
+    std::function<QWidget*(QWidget& window)> build;  // a widget inside the window, at its size
+    bool cut;
+};
+
+TEST(WindowCheck, FindsTextsWiderThanTheirWidgets) {
+    const QString longText =
+        QStringLiteral("Активна сметка за начислен, но невнесен ДДС при месечни приключвания");
+    const std::vector<FitCase> cases = {
+        {"label that fits",
+         [](QWidget& w) {
+             auto* l = new QLabel(QStringLiteral("Банка"), &w);
+             l->resize(l->sizeHint());
+             return l;
+         },
+         false},
+        {"label cut",
+         [&](QWidget& w) {
+             auto* l = new QLabel(longText, &w);
+             l->resize(120, l->sizeHint().height());
+             return l;
+         },
+         true},
+        {"mark of a mnemonic takes no room",
+         [](QWidget& w) {
+             auto* l = new QLabel(QStringLiteral("&Сървър"), &w);
+             l->resize(l->fontMetrics().horizontalAdvance(QStringLiteral("Сървър")), l->sizeHint().height());
+             return l;
+         },
+         false},
+        {"second line of a label cut",
+         [](QWidget& w) {
+             auto* l = new QLabel(QStringLiteral("Сметка\nза ДДС на продажбите по облагаеми наеми"), &w);
+             l->resize(l->fontMetrics().horizontalAdvance(QStringLiteral("Сметка")) + 4,
+                       l->sizeHint().height());
+             return l;
+         },
+         true},
+        {"wrapped label too low",
+         [&](QWidget& w) {
+             auto* l = new QLabel(longText, &w);
+             l->setWordWrap(true);
+             l->resize(150, l->fontMetrics().height() + 2);
+             return l;
+         },
+         true},
+        {"wrapped label of enough height",
+         [&](QWidget& w) {
+             auto* l = new QLabel(longText, &w);
+             l->setWordWrap(true);
+             l->resize(150, l->heightForWidth(150));
+             return l;
+         },
+         false},
+        {"check box cut",
+         [&](QWidget& w) {
+             auto* c = new QCheckBox(longText, &w);
+             c->resize(200, c->sizeHint().height());
+             return c;
+         },
+         true},
+        {"button cut",
+         [](QWidget& w) {
+             auto* b = new QPushButton(QStringLiteral("Потвърдете премахването"), &w);
+             b->resize(60, b->sizeHint().height());
+             return b;
+         },
+         true},
+        {"grid title cut",
+         [](QWidget& w) {
+             auto* g = new grid::GridView(&w);
+             g->setColumns({{QStringLiteral("A"), QStringLiteral("Код плащане"), {}, 40}});
+             g->setColumnWidth(0, 40);
+             g->resize(200, 100);
+             return g;
+         },
+         true},
+        {"grid title of a narrow column widened to the title",
+         [](QWidget& w) {
+             auto* g = new grid::GridView(&w);
+             grid::GridColumn c{QStringLiteral("A"), QStringLiteral("Код плащане"), {}, 40};
+             c.titleBold = true;
+             g->setColumns({c, {QStringLiteral("B"), QStringLiteral("Парт.|2"), {}, 10}});
+             g->setSortableTitles(true);
+             g->rows().setRows({QStringLiteral("A"), QStringLiteral("B")}, {{1, 2}});
+             g->resize(300, 100);
+             return g;
+         },
+         false},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(700, 300);
+        QWidget* w = c.build(window);
+        w->move(20, 20);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(!testsupport::CutTexts(window).isEmpty(), c.cut)
+            << joined(testsupport::CutTexts(window)).toStdString();
+    }
+}
+
+TEST(WindowCheck, FindsFieldsAtTheEdgeAndReadOnlyFieldsThatLookEditable) {
+    QWidget window;
+    window.resize(300, 100);
+    auto* e = new QLineEdit(&window);
+    e->setGeometry(10, 10, 290, 24);  // up to the right edge
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(
+        joined(testsupport::CutTexts(window)).contains(QStringLiteral("runs into the window's edge")));
+    e->setGeometry(10, 10, 200, 24);
+    EXPECT_TRUE(testsupport::CutTexts(window).isEmpty());
+    e->setReadOnly(true);
+    EXPECT_TRUE(joined(testsupport::CutTexts(window)).contains(QStringLiteral("looks editable")));
+}
+
+// ---------------------------------------------------------------- every built window
+
+class WindowsTest : public personstest::PersonsTest {
+  protected:
+    void SetUp() override {
+        PersonsTest::SetUp();
+        InstallSettingsModules();
+        InstallPersonsModules();
+        InstallLedgerModules();
+        // Rows of ordinary length, so that the grids size their columns as they will.
+        kind = int(scalar(QStringLiteral("select max(ID) from KINDPART")).toInt());
+        account = addAccount(QStringLiteral("4511"), QString(), QStringLiteral("Начислен ДДС"), 1);
+        addAccount(QStringLiteral("7044"), QStringLiteral("01"), QStringLiteral("Приходи от наеми на земя"),
+                   0);
+        exec(QStringLiteral("update Ans set SELLREPORTEX = 1 where CODE = :c"),
+             {{QStringLiteral("c"), account}});
+        exec(QStringLiteral(
+            "insert into Banks (BANK, ADDR, BIC, IBAN, PAYCODE) values ('Българска народна банка', "
+            "'пл. \"Княз Александър I\" 1', 'BNBGBGSD', 'BG80BNBG96611020345678', '442100')"));
+        exec(QStringLiteral(
+            "insert into ApplyOsn (OSN, NOTES) values ('чл. 45 от ЗДДС', 'Освободена доставка')"));
+        person = addPerson(QStringLiteral("Иван Петров Иванов"), personstest::kEgn1, QString());
+    }
+
+    // Opens the window; the first modal window shown is checked and closed.
+    QStringList check(const QString& name, const std::function<void()>& open) {
+        QStringList faults;
+        bool shown = false;
+        rec->dialogHandlers.clear();
+        rec->dialogHandlers.push_back([&](QDialog& d) {
+            shown = true;
+            faults = testsupport::CheckWindow(d, name);
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        open();
+        rec->dialogHandlers.clear();
+        if (!shown)
+            faults << name + QStringLiteral(" was not shown");
+        return faults;
+    }
+
+    int kind = 0;
+    int account = 0;
+    int person = 0;
+};
+
+struct WindowCase {
+    const char* name;
+    std::function<void(int account, int person)> open;
+};
+
+TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
+    auto run = [](QDialog& d) { ui::execDialog(d); };
+    const std::vector<WindowCase> windows = {
+        // settings and the shell
+        {"personal_options", [](int, int) { modules::ShowPersonalOptions(); }},
+        {"general_settings", [](int, int) { modules::ShowGeneralSettings(); }},
+        {"cashier_settings", [](int, int) { modules::ShowCashierSettings(); }},
+        {"database_registration",
+         [&](int, int) {
+             TfrmDBRegF f;
+             run(f);
+         }},
+        {"login", [](int, int) { ShowLogin(); }},
+        {"about", [](int, int) { ShowAbout(QStringLiteral("1.0"), QStringLiteral("1.0")); }},
+        {"dos_printer",
+         [](int, int) {
+             QString printer;
+             int oem = 0, kindPrn = 0, typePrn = 0;
+             ShowDosPrinterOptions(printer, oem, kindPrn, typePrn);
+         }},
+        {"text_viewer",
+         [](int, int) {
+             QStringList lines{QStringLiteral("Ред от справка")};
+             ShowTextViewer(lines, QStringLiteral("Справка"), true, false);
+         }},
+        {"text_find",
+         [&](int, int) {
+             TFindTextDlg f;
+             run(f);
+         }},
+        // the ledger
+        {"chart_of_accounts", [](int, int) { modules::ShowChartOfAccounts(); }},
+        {"account_new", [](int, int) { ShowAddAccount(); }},
+        {"account_edit", [](int account, int) { ShowEditAccount(account); }},
+        {"chart_filter", [](int, int) { AskChartFilter(); }},
+        {"partidas", [](int account, int) { ShowAccountPartidas(account); }},
+        {"partida_balances", [](int account, int) { ShowPartidaBalances(account, 0); }},
+        {"partida_formats", [](int, int) { ShowPartidaFormats(); }},
+        {"bin_register", [](int, int) { modules::PickBin(); }},
+        {"bin_item", [](int, int) { ShowBinItem(QString()); }},
+        {"kinds_of_partida", [](int, int) { modules::ShowKindPartRegister(); }},
+        {"kind_of_partida_item", [](int, int) { ShowKindPartItem(0); }},
+        // persons and the reference registers
+        {"persons_register", [](int, int) { modules::ShowPersonsRegister(); }},
+        {"person_new", [](int, int) { ShowAddPerson(0, QString()); }},
+        {"person_edit", [](int, int person) { EditPerson(person); }},
+        {"person_extra_data", [](int, int) { ShowPersonExtraData(); }},
+        {"person_accounts", [](int, int person) { ShowPersonAccounts(person); }},
+        {"persons_merge", [](int, int) { ShowMergePersons(); }},
+        {"payer_operations",
+         [](int, int person) {
+             ShowPayerOperations(QStringLiteral("Select * from Norders where Cust_Id=:id"),
+                                 QStringLiteral("Иван Петров Иванов"), {{QStringLiteral("id"), person}});
+         }},
+        {"representatives",
+         [](int, int person) { ShowRepresentatives(person, QStringLiteral("Иван Петров Иванов")); }},
+        {"representative_new", [](int, int person) { ShowAddRepresentative(person, 0); }},
+        {"person_search", [](int, int) { PickPersonBySearch(); }},
+        {"entity_kinds", [](int, int) { modules::ShowEntityKinds(); }},
+        {"entity_kind_item", [](int, int) { ShowAddEntityKind(0); }},
+        {"legal_bases", [](int, int) { PickApplyOsn(); }},
+        {"legal_basis_item", [](int, int) { ShowAddApplyOsn(QString()); }},
+        {"banks", [](int, int) { PickBank(); }},
+        {"bank_item", [](int, int) { ShowAddBank(); }},
+        {"settlements", [](int, int) { modules::ShowSettlements(); }},
+    };
+    for (const WindowCase& w : windows) {
+        SCOPED_TRACE(w.name);
+        const QStringList faults = check(QString::fromLatin1(w.name), [&] { w.open(account, person); });
+        EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
+    }
+}
+
+TEST_F(WindowsTest, MainWindowShowsItsTextsWhole) {
+    // The main window closes the database with itself: the last window of the desk.
+    auto w = std::make_unique<TfrmMainf>();
+    const QStringList faults = testsupport::CheckWindow(*w, QStringLiteral("main_window"));
+    EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
+}
+
+TEST_F(WindowsTest, WaitAndProgressWindowsShowTheirTextsWhole) {
+    struct Modeless {
+        const char* name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    const std::vector<Modeless> windows = {
+        {"gauge", [] { return std::make_unique<TFGauge>(); }},
+        {"gauge_ex", [] { return std::make_unique<TFGaugeEx>(); }},
+        {"animated_gauge", [] { return std::make_unique<TUanimatedGaugeF>(); }},
+        {"animated_fan", [] { return std::make_unique<TUanimatedFanF>(); }},
+        {"wait", [] { return std::make_unique<TFrmWaitF>(); }},
+        {"show_me", [] { return std::make_unique<TFrmShowMeF>(); }},
+        {"recording", [] { return std::make_unique<TfrmRecordingF>(); }},
+    };
+    for (const Modeless& m : windows) {
+        SCOPED_TRACE(m.name);
+        std::unique_ptr<QWidget> w = m.make();
+        const QStringList faults = testsupport::CheckWindow(*w, QString::fromLatin1(m.name));
+        EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
+    }
+}
+
+}  // namespace

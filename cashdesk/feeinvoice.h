@@ -1,0 +1,166 @@
+#pragma once
+// The rules of a fee invoice or cash receipt order at the desk, without its window: the rows
+// composed from the catalogue of fees and services, the totals and VAT, the checks before the
+// posting, and the posting itself through the one posting sequence (the numbers, the Norders
+// and Oper rows, the VAT article, the Invoices row and the lowered stock of limited items).
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "cashdesk/invoicerowrules.h"
+#include "foundation/data/globalrecords.h"
+#include "ledger/posting.h"
+
+namespace fb {
+class Transaction;
+}
+
+// One row of the document as the form lists it.
+struct TFeeRow {
+    int id = 0;  // running number of the row
+    int defContId = 0;
+    int articleId = 0;
+    int kindPartId = 0;
+    int codeAns = 0;  // the revenue account, the credit side of the row
+    QString part;     // the item's notes, written as the credit partida text
+    int ddsDeal = 0;
+    QString measure;
+    double price = 0;
+    double amount = 0;
+    double value = 0;
+    QString name;
+    double ddsRate = 0;
+    double ddsBase = 0;
+    int hasAmount = 0;  // the catalogue keeps a stock of the item
+};
+
+// The rows of the document with the row counter. The counter numbers the rows and counts
+// the rows added since the last posting or cancellation; removing a row does not lower it.
+class TFeeRows {
+  public:
+    // Appends the row composed in the row record: one row for a text of at most 75 characters,
+    // otherwise a text-only first row and a second row that carries the money and the stock.
+    void AddFromTemp(const TTempRec& t);
+    void Remove(size_t index);
+    // Empties the rows and sets the counter to 0.
+    void Clear();
+
+    const std::vector<TFeeRow>& rows() const { return rows_; }
+    // The quantities the rows take from the stock of limited items, by catalogue item.
+    InvoiceRowTaken Taken() const;
+    int counter() const { return counter_; }
+    int lastDefCont() const { return lastDefCont_; }
+    void ForgetLastDefCont() { lastDefCont_ = 0; }
+
+  private:
+    std::vector<TFeeRow> rows_;
+    int counter_ = 0;
+    int lastDefCont_ = 0;
+};
+
+// The amounts of a document.
+struct TFeeTotals {
+    double items = 0;  // "Сума"
+    double base = 0;   // "Дан.основа"
+    double rate = 0;
+    double vat = 0;    // "ДДС"
+    double total = 0;  // "Сума за плащане"
+    bool taxable() const { return vat > 0; }
+};
+
+// The totals of the rows: VAT once on the sum of the taxable rows at the installation's rate,
+// each amount rounded; without a base there is no rate and no VAT.
+TFeeTotals ComputeFeeTotals(const std::vector<TFeeRow>& rows, double configuredRate);
+
+// Refusal texts of the checks the posting makes before anything is written.
+namespace feetexts {
+inline const QString kChoosePerson = QStringLiteral("Първо изберете лицето");
+inline const QString kNoPayer = QStringLiteral("Първо въведете/изберете данни за платеца");
+inline const QString kChoosePayment = QStringLiteral("Избери начин на плащане");
+inline const QString kNoRows = QStringLiteral("Няма въведени операции за осчетоводяване");
+inline const QString kNegativeSum = QStringLiteral("Не се разрешават отрицателни суми!");
+inline const QString kBadDate = QStringLiteral("Датата на документа не е валидна");
+inline const QString kDateBefore2000 = QStringLiteral("Невалидна дата на документа-");
+inline const QString kDateBeforeYear = QStringLiteral("Датите на документите не могат да предхождат датата ");
+inline const QString kDateAfterYear = QStringLiteral("Датите на документите не могат да следват датата ");
+inline const QString kNoPayerPointer = QStringLiteral("Неинициализиран указател(0) към платеца");
+inline const QString kNoDebit = QStringLiteral("Не сте избрали сметка ДТ за сделката");
+inline const QString kNoVatAccount =
+    QStringLiteral("Сделката е облагаема! Не е посочена с-ка за ДДС на продажбите");
+inline const QString kBadCreditAccount = QStringLiteral("Критична грешка при инициализиране на КТ сметка");
+inline const QString kBadNumbers = QStringLiteral("Грешка при запис на номера за документа");
+inline const QString kBadInvoiceNumber = QStringLiteral("Номера на фактурата не е валиден!=");
+inline const QString kNoStock =
+    QStringLiteral("Нямате наличното количество за продажбата. Налично количество в базата=%1");
+inline const QString kPostingFailed = QStringLiteral(
+    "Грешка при осчетоводяване на фактура! Данните не са записани. Можете да натиснете бутона за "
+    "осчетоводяване отново");
+inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [док. N: %3 ]");
+inline const QString kVatText = QStringLiteral("Начислен ДДС на прод.");
+}  // namespace feetexts
+
+// The document date as the form holds it, checked against the financial year: the refusal
+// text, or empty with the date set.
+QString FeeDateRefusal(const QString& dateText, QDate* date);
+
+// What the form hands to the posting.
+struct TFeeDocument {
+    int subject = 0;
+    int viddocId = 0;
+    QString danCode;
+    int custId = 0;
+    QString egn, bulstat, vatn;
+    QString custName;  // the name and the abbreviation of the legal form
+    QDate date;        // the document date
+    QString dateText;  // as entered, for the success message
+    QDate serverDate;  // the registration day
+    int month = 0;     // the posting month
+    int paymentKind = 0;
+    QString notes, applyOsn;
+    int bankId = 0;
+    std::vector<TFeeRow> rows;
+    int lastDefCont = 0;
+};
+
+// One posting of a fee document. Build it, Prepare it (the credit accounts are read), and post
+// it with Post in an active transaction, or through the user's road PostFeeDocumentInteractive.
+// The numbering and the writes after the articles draw and read everything again in the
+// posting's own transaction, so a posting that is run again after a conflict stays whole.
+class TFeePosting {
+  public:
+    TFeePosting(TFeeDocument document, TDTRec accounts, double configuredRate);
+
+    // The refusal of the accounts and the person chosen, or empty.
+    QString Refusal() const;
+    // Reads the rows' credit accounts and builds the header and the articles. Throws
+    // RuleError when an account cannot be read.
+    void Prepare(fb::Transaction& tr);
+
+    // The numbers of the kind of document.
+    void Number(ledger::Poster& poster, ledger::DocumentHeader& header);
+    // The stock of limited items, then the register row of an invoice.
+    void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc);
+    // Posts in the poster's transaction (which must be active).
+    ledger::PostedDocument Post(ledger::Poster& poster);
+
+    const TFeeTotals& totals() const { return totals_; }
+    const TFeeDocument& document() const { return doc_; }
+    const TDTRec& accounts() const { return dt_; }
+    ledger::DocumentHeader header;
+    std::vector<ledger::Article> articles;
+    // The number of "N:": the invoice number, or the cash receipt order number.
+    QString number;
+
+  private:
+    TFeeDocument doc_;
+    TDTRec dt_;
+    TFeeTotals totals_;
+    int typeO_ = 5;
+};
+
+// The posting with the user: the confirmation, the window "Осчетоводявам", one write
+// transaction, and the success message. The document, or nothing when the user declined.
+// A failure rolls back whole, shows the fixed failure text and is passed on.
+std::optional<ledger::PostedDocument> PostFeeDocumentInteractive(TFeePosting& posting);

@@ -1,0 +1,60 @@
+/* The tenants history of the objects let for rent. */
+SET SQL DIALECT 1;
+
+SET TERM ^ ;
+
+/* An object's tenants with their contract, identifiers and kind of rent
+   relation, oldest first. */
+CREATE PROCEDURE VIEWMOBJH (NMOBJ_ID INTEGER)
+RETURNS (
+    RID INTEGER, RMOBJ_ID INTEGER, RCUST_ID INTEGER, RN_DOG VARCHAR(15), RDATE_OK DATE, RDATE_DO DATE,
+    RCODENAEM INTEGER, RCUSTEGN VARCHAR(10), RCUSTBULSTAT VARCHAR(15), RCUSTNAME VARCHAR(100),
+    RVIDNAME VARCHAR(60))
+AS
+BEGIN
+    FOR SELECT H.ID, H.MOBJ_ID, H.CUST_ID, H.N_DOG, H.DATE_OK, H.DATE_DO, H.CODENAEM,
+               C.EGN, C.BULSTAT, C.NAME, V.NAME
+          FROM MOBJH H
+          LEFT JOIN CUSTOMERS C ON C.CUST_ID = H.CUST_ID
+          LEFT JOIN VIDNA V ON V.CODE = H.CODENAEM
+         WHERE H.MOBJ_ID = :NMOBJ_ID
+         ORDER BY H.DATE_OK, H.ID
+          INTO :RID, :RMOBJ_ID, :RCUST_ID, :RN_DOG, :RDATE_OK, :RDATE_DO, :RCODENAEM,
+               :RCUSTEGN, :RCUSTBULSTAT, :RCUSTNAME, :RVIDNAME
+    DO
+        SUSPEND;
+END^
+
+/* Fills the history from the ended contracts the way a termination does: an
+   object and a tenant that have no row yet get one with the contract's number,
+   dates and kind (the earliest contract of the pair). RADDED counts the rows
+   added. */
+CREATE PROCEDURE FIX_MOBJH
+RETURNS (RADDED INTEGER)
+AS
+DECLARE VARIABLE OBJ_ID INTEGER;
+DECLARE VARIABLE CUST_ID INTEGER;
+DECLARE VARIABLE N_DOG VARCHAR(15);
+DECLARE VARIABLE DATE_OK DATE;
+DECLARE VARIABLE DATE_DO DATE;
+DECLARE VARIABLE CODENAEM INTEGER;
+BEGIN
+    RADDED = 0;
+    FOR SELECT D.OBJ_ID, D.CUST_ID, D.N_DOG, D.DATE_OK, D.DATE_DO, D.CODENAEM
+          FROM DOGRENT D
+         WHERE D.ISEND <> 0 AND D.OBJ_ID > 0
+           AND EXISTS (SELECT 1 FROM MOBJ M WHERE M.ID = D.OBJ_ID)
+         ORDER BY D.DATE_OK, D.ID
+          INTO :OBJ_ID, :CUST_ID, :N_DOG, :DATE_OK, :DATE_DO, :CODENAEM
+    DO
+    BEGIN
+        IF (NOT EXISTS (SELECT 1 FROM MOBJH H WHERE H.MOBJ_ID = :OBJ_ID AND H.CUST_ID = :CUST_ID)) THEN
+        BEGIN
+            INSERT INTO MOBJH (MOBJ_ID, CUST_ID, N_DOG, DATE_OK, DATE_DO, CODENAEM)
+                VALUES (:OBJ_ID, :CUST_ID, :N_DOG, :DATE_OK, :DATE_DO, :CODENAEM);
+            RADDED = RADDED + 1;
+        END
+    END
+END^
+
+SET TERM ; ^

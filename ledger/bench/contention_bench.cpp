@@ -1,0 +1,162 @@
+// Desks posting at once against a server on this machine: 1, 2, 4 and 8 desk processes
+// post through the program's posting path for a fixed time, each round into a fresh
+// database. Prints documents per second in all and per desk, the slowest desk against the
+// mean, and how many attempts ended in an error shown to the user; with forced writes on
+// (the server writes each page through to the disk, as the databases are made) and off.
+//   bench_contention [seconds per round (10)] [desk counts (1 2 4 8)]
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QTextStream>
+#include <algorithm>
+
+#include "ledger/tests/faults/deskrun.h"
+#include "ledger/tests/ledgercheck.h"
+#include "platform/fb/database.h"
+#include "platform/fb/transaction.h"
+#include "platform/sys/system.h"
+#include "tests/support/fbserver.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+struct Round {
+    int desks = 0;
+    double total = 0, mean = 0, slowest = 0;
+    int errors = 0, attempts = 0, faults = 0;
+    bool ended = true;
+};
+
+// Switches forced writes off on a database file no server has opened yet.
+bool writeAsync(const QString& path) {
+    QProcess gfix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), testsupport::binFolder() + QStringLiteral("/firebird"));
+    gfix.setProcessEnvironment(env);
+    gfix.start(QStringLiteral("gfix"),
+               {QStringLiteral("-write"), QStringLiteral("async"), path, QStringLiteral("-user"),
+                QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("masterkey")});
+    return gfix.waitForFinished(30000) && gfix.exitCode() == 0;
+}
+
+Round run(testsupport::FirebirdServer& server, int desks, int seconds, bool forcedWrites) {
+    Round r;
+    r.desks = desks;
+    const QString name = QStringLiteral("contention-%1-%2").arg(desks).arg(forcedWrites ? "sync" : "async");
+    const QString path = server.freshDatabase(name);
+    if (!forcedWrites && !writeAsync(path)) {
+        r.ended = false;
+        return r;
+    }
+    const QString connection = server.connectionString(path);
+    faults::PrepareDatabase(connection);
+    const QString dir = testsupport::scratchDir() + QLatin1Char('/') + name;
+    QDir().mkpath(dir);
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 2500;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    std::vector<QString> logs;
+    for (int i = 0; i < desks; ++i) {
+        faults::DeskArgs a;
+        a.folder = dir + QStringLiteral("/desk-%1").arg(i);
+        a.connection = connection;
+        a.seconds = seconds;
+        a.seed = 100 + i;
+        a.log = dir + QStringLiteral("/desk-%1.log").arg(i);
+        a.startAtMs = start;
+        logs.push_back(a.log);
+        procs.push_back(faults::StartDesk(a));
+    }
+    std::vector<double> rates;
+    std::vector<ledgertest::SeenPosting> seen;
+    for (int i = 0; i < desks; ++i) {
+        QProcess& p = *procs[static_cast<size_t>(i)];
+        if (!p.waitForFinished((seconds + 60) * 1000)) {
+            r.ended = false;
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        const faults::DeskLog log = faults::ReadDeskLog(logs[static_cast<size_t>(i)]);
+        rates.push_back(static_cast<double>(log.posted.size()) / seconds);
+        r.errors += log.conflictErrors + log.lostErrors;
+        r.attempts += static_cast<int>(log.posted.size()) + log.conflictErrors + log.lostErrors;
+        seen.insert(seen.end(), log.posted.begin(), log.posted.end());
+        if (log.endCode != faults::kDeskRanItsTime)
+            r.ended = false;
+    }
+    for (double v : rates) r.total += v;
+    r.mean = r.total / desks;
+    r.slowest = *std::min_element(rates.begin(), rates.end());
+
+    fb::Database db;
+    db.open({connection, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+    fb::Transaction tr(db);
+    tr.start();
+    ledgertest::LedgerCheck check;
+    check.series.push_back(ledgertest::CashOrderNumbers());
+    check.series.push_back(ledgertest::InvoiceNumbers(1));
+    check.seen = seen;
+    r.faults = static_cast<int>(ledgertest::LedgerFaults(tr, check).size());
+    tr.commit();
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    sys::configureEmbeddedEngine();
+    const QStringList args = app.arguments();
+    const int seconds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 10;
+    std::vector<int> counts;
+    for (int i = 2; i < args.size(); ++i) counts.push_back(std::max(1, args.at(i).toInt()));
+    if (counts.empty())
+        counts = {1, 2, 4, 8};
+    QTextStream out(stdout);
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why)) {
+        out << "no server: " << why << "\n";
+        return 1;
+    }
+    out << "desks posting for " << seconds << " s each round (fee invoices, cash orders, manual entries)\n";
+    int errors = 0;
+    for (const bool forcedWrites : {true, false}) {
+        out << "\nforced writes " << (forcedWrites ? "on" : "off") << "\n";
+        out << "desks  docs/s total  docs/s per desk  slowest desk  slowest/mean  errors shown/attempts  "
+               "ledger\n";
+        out.flush();
+        std::vector<Round> rounds;
+        for (int n : counts) {
+            const Round r = run(server, n, seconds, forcedWrites);
+            rounds.push_back(r);
+            errors += r.errors;
+            out << QString::number(n).rightJustified(5) << QString::number(r.total, 'f', 1).rightJustified(14)
+                << QString::number(r.mean, 'f', 1).rightJustified(17)
+                << QString::number(r.slowest, 'f', 1).rightJustified(14)
+                << QString::number(r.mean > 0 ? r.slowest / r.mean : 0, 'f', 2).rightJustified(14)
+                << QStringLiteral("%1/%2").arg(r.errors).arg(r.attempts).rightJustified(23)
+                << (r.faults == 0 ? QStringLiteral("  consistent")
+                                  : QStringLiteral("  %1 faults").arg(r.faults))
+                << (r.ended ? QString() : QStringLiteral("  (a desk did not end cleanly)")) << "\n";
+            out.flush();
+        }
+        QStringList targets;
+        const auto one =
+            std::find_if(rounds.begin(), rounds.end(), [](const Round& r) { return r.desks == 1; });
+        const Round& most = *std::max_element(
+            rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.desks < b.desks; });
+        if (one != rounds.end() && most.desks > 1 && one->total > 0)
+            targets << QStringLiteral("%1 desks / 1 desk = %2 (at least 1.00)")
+                           .arg(most.desks)
+                           .arg(QString::number(most.total / one->total, 'f', 2));
+        double worst = 1;
+        for (const Round& r : rounds)
+            if (r.mean > 0)
+                worst = std::min(worst, r.slowest / r.mean);
+        targets
+            << QStringLiteral("slowest/mean at worst %1 (at least 0.50)").arg(QString::number(worst, 'f', 2));
+        out << "targets: " << targets.join(QStringLiteral(", ")) << "\n";
+    }
+    out << "errors shown in all: " << errors << " (none wanted)\n";
+    return 0;
+}

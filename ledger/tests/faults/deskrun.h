@@ -1,0 +1,56 @@
+#pragma once
+// Desks posting into one database on a server, for the fault suite and the contention
+// benchmark: the database they share, the desk processes (zv_faultdesk) and what each
+// desk wrote down in its log.
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "ledger/tests/ledgercheck.h"
+
+namespace faults {
+
+// Partidas 1..kPartidas of the chart's receivable account, one person each.
+constexpr int kPartidas = 6;
+std::vector<int> Partidas();
+
+// The office's configuration row, the test chart and its partidas.
+void PrepareDatabase(const QString& connection);
+
+// What a desk saw, read back from its log.
+struct DeskLog {
+    std::vector<ledgertest::SeenPosting> posted;
+    int conflictErrors = 0;  // a failure shown while the server was there
+    int lostErrors = 0;      // a failure shown because the connection was lost
+    // Failures shown while the server was there with another text than the posting's
+    // failure message (something escaped the posting path).
+    int otherConflictTexts = 0;
+    int reconnects = 0;
+    bool ready = false;      // connected and about to post
+    int endCode = -1;        // the code it ended with; -1 when it did not end (killed)
+    QStringList errorTexts;  // the texts shown, first few
+};
+DeskLog ReadDeskLog(const QString& path);
+
+// Exit codes of a desk.
+constexpr int kDeskRanItsTime = 0;
+constexpr int kDeskLostTheServer = 3;  // ended cleanly: the server could not be reached again
+
+struct DeskArgs {
+    QString folder;      // its program folder (settings file and program log)
+    QString connection;  // the database on the server
+    int seconds = 10;    // how long it posts
+    int seed = 1;
+    QString log;           // where it writes down each committed posting
+    qint64 startAtMs = 0;  // wall-clock instant (ms since the epoch) at which all desks begin
+    int reconnectSeconds = 30;
+};
+// Starts a desk process (offscreen).
+std::unique_ptr<QProcess> StartDesk(const DeskArgs& args);
+
+// The desk program's path.
+QString DeskProgram();
+
+}  // namespace faults

@@ -1,0 +1,16 @@
+#pragma once
+// Reads back a file that a grid export wrote, as the cells a reader of the file sees: one list
+// of texts per row, the title rows first. A cell that a span covers is empty; numbers and dates
+// of a workbook are shown in their cells' number formats.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/grid/gridexport.h"
+
+namespace testsupport {
+
+std::vector<QStringList> ReadExport(const QString& path, grid::ExportFormat format);
+
+}  // namespace testsupport
