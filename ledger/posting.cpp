@@ -95,10 +95,7 @@ Poster::Poster(fb::Transaction& tr, PostingContext context)
 Poster::~Poster() = default;
 
 fb::Query& Poster::prepared(const QString& sql) {
-    auto it = statements_.find(sql);
-    if (it == statements_.end())
-        it = statements_.emplace(sql, std::make_unique<fb::Query>(tr_, sql)).first;
-    return *it->second;
+    return tr_.prepared(sql);
 }
 
 namespace {
@@ -201,6 +198,9 @@ PostedDocument Poster::postDocument(
         throw RuleError(QStringLiteral("Няма въведени операции за осчетоводяване"));
     if (!tr_.isActive())
         throw fb::Error(QStringLiteral("Осчетоводяването изисква започната транзакция"));
+    // Whatever can refuse the document is decided before the first number is drawn: from
+    // then on the counters and balances that every desk raises stay locked to the commit.
+    for (const Article& a : articles) checkArticle(a, profile);
     PostedDocument doc;
     doc.month = month;
     doc.orderId = numbers_.orderId();
@@ -211,7 +211,7 @@ PostedDocument Poster::postDocument(
         numbering(*this, header);
     insertHeader(doc, header, month);
     for (const Article& a : articles) {
-        postArticle(doc, header, a, month, profile);
+        writeArticle(doc, header, a, month, profile);
         if (onArticlePosted)
             onArticlePosted();
     }
@@ -220,15 +220,7 @@ PostedDocument Poster::postDocument(
     return doc;
 }
 
-void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode) {
-    fb::Query& add = prepared(QStringLiteral("execute procedure ADDANSY :CONR, :CSINS, :CSUBANS, :NYEAR"));
-    add.bind(QStringLiteral("CONR"), ctx_.onr)
-        .bind(QStringLiteral("CSINS"), side.sins)
-        .bind(QStringLiteral("CSUBANS"), side.subAns)
-        .bind(QStringLiteral("NYEAR"), ctx_.workYear)
-        .exec();
-    const QString column = MonthColumn(prefix, month);
-    int changed = 0;
+int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amount, AnsyMode mode) {
     if (mode == AnsyMode::Sql) {
         fb::Query& q = prepared(
             QStringLiteral(
@@ -239,29 +231,47 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
             .bind(QStringLiteral("ny"), ctx_.workYear)
             .bind(QStringLiteral("onr"), ctx_.onr)
             .exec();
-        changed = q.rowsAffected();
-    } else {
-        fb::Query& read =
-            prepared(QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr")
-                         .arg(column));
-        read.bind(QStringLiteral("code"), side.codeAns)
-            .bind(QStringLiteral("ny"), ctx_.workYear)
-            .bind(QStringLiteral("onr"), ctx_.onr)
+        return q.rowsAffected();
+    }
+    fb::Query& read =
+        // Locked as it is read: the stored sum must not overwrite another desk's.
+        prepared(
+            QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr with lock")
+                .arg(column));
+    read.bind(QStringLiteral("code"), side.codeAns)
+        .bind(QStringLiteral("ny"), ctx_.workYear)
+        .bind(QStringLiteral("onr"), ctx_.onr)
+        .exec();
+    if (!read.next())
+        return 0;
+    const double sum = Round2(read.value(0).toDouble() + amount);
+    read.close();
+    fb::Query& write = prepared(
+        QStringLiteral("update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr")
+            .arg(column));
+    write.bind(QStringLiteral("value"), sum)
+        .bind(QStringLiteral("code"), side.codeAns)
+        .bind(QStringLiteral("ny"), ctx_.workYear)
+        .bind(QStringLiteral("onr"), ctx_.onr)
+        .exec();
+    return write.rowsAffected();
+}
+
+void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode) {
+    const QString column = MonthColumn(prefix, month);
+    // The year row of an account exists from its first posting on: ADDANSY makes it when
+    // the month column finds none. The rows left are those of calling it every time, at
+    // a third of the statements on the rows every desk raises.
+    int changed = addToAnsy(side, column, amount, mode);
+    if (changed == 0) {
+        fb::Query& add =
+            prepared(QStringLiteral("execute procedure ADDANSY :CONR, :CSINS, :CSUBANS, :NYEAR"));
+        add.bind(QStringLiteral("CONR"), ctx_.onr)
+            .bind(QStringLiteral("CSINS"), side.sins)
+            .bind(QStringLiteral("CSUBANS"), side.subAns)
+            .bind(QStringLiteral("NYEAR"), ctx_.workYear)
             .exec();
-        if (read.next()) {
-            const double sum = Round2(read.value(0).toDouble() + amount);
-            read.close();
-            fb::Query& write =
-                prepared(QStringLiteral(
-                             "update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr")
-                             .arg(column));
-            write.bind(QStringLiteral("value"), sum)
-                .bind(QStringLiteral("code"), side.codeAns)
-                .bind(QStringLiteral("ny"), ctx_.workYear)
-                .bind(QStringLiteral("onr"), ctx_.onr)
-                .exec();
-            changed = write.rowsAffected();
-        }
+        changed = addToAnsy(side, column, amount, mode);
     }
     // A turnover that would be silently lost is a posting error.
     if (changed != 1)
@@ -271,22 +281,34 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
                             .arg(ctx_.workYear));
 }
 
+void Poster::checkSide(const ArticleSide& side, const PostingProfile& profile) {
+    if (!profile.partyBalances || side.kindPart < 1)
+        return;
+    if (side.partyId <= 0)
+        throw RuleError(
+            QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида").arg(side.ans.trimmed()));
+    // The side's turnovers (Ansy, Oper, OperM) go to the side's account; a partida opened
+    // under another account would raise that account's balance instead.
+    fb::Query& owner = prepared(partyAccountStatement(profile.partyProcedure));
+    owner.bind(QStringLiteral("NID"), side.partyId).exec();
+    const fb::Value account = owner.next() ? owner.value(0) : fb::Value();
+    owner.close();
+    if (!account.isNull() && account.toInt() != side.codeAns)
+        throw RuleError(
+            QStringLiteral("Партида %1 е открита по друга сметка, а не по сметката на операцията %2")
+                .arg(side.partyId)
+                .arg(side.ans.trimmed()));
+}
+
+void Poster::checkArticle(const Article& a, const PostingProfile& profile) {
+    if (Round2(a.value) == 0 && !profile.zeroArticles)
+        throw RuleError(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
+    checkSide(a.dt, profile);
+    checkSide(a.kt, profile);
+}
+
 void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile) {
     if (profile.partyBalances && side.kindPart >= 1) {
-        if (side.partyId <= 0)
-            throw RuleError(QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида")
-                                .arg(side.ans.trimmed()));
-        // The side's turnovers (Ansy, Oper, OperM) go to the side's account; a partida opened
-        // under another account would raise that account's balance instead.
-        fb::Query& owner = prepared(partyAccountStatement(profile.partyProcedure));
-        owner.bind(QStringLiteral("NID"), side.partyId).exec();
-        const fb::Value account = owner.next() ? owner.value(0) : fb::Value();
-        owner.close();
-        if (!account.isNull() && account.toInt() != side.codeAns)
-            throw RuleError(
-                QStringLiteral("Партида %1 е открита по друга сметка, а не по сметката на операцията %2")
-                    .arg(side.partyId)
-                    .arg(side.ans.trimmed()));
         fb::Query& q = prepared(partyStatement(profile.partyProcedure));
         q.bind(QStringLiteral("NID"), side.partyId)
             .bind(QStringLiteral("NSUMA"), amount)
@@ -306,24 +328,19 @@ void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, cons
 
 void Poster::raiseOperM(const Article& a, int month, double amount) {
     const QString column = MonthColumn("M", month);
-    fb::Query& find = prepared(QStringLiteral(
-        "select Id from OperM where ny = :ny and dtcodeAns = :dt and KtCodeAns = :kt and ONR = :onr"));
-    find.bind(QStringLiteral("ny"), ctx_.workYear)
+    // The pair's row is raised where it exists and made where it does not; postings that
+    // make it at the same moment meet on its unique key and the later one is repeated.
+    fb::Query& up = prepared(QStringLiteral("update OperM set %1 = %1 + :amount where ny = :ny and dtcodeAns "
+                                            "= :dt and KtCodeAns = :kt and ONR = :onr")
+                                 .arg(column));
+    up.bind(QStringLiteral("amount"), amount)
+        .bind(QStringLiteral("ny"), ctx_.workYear)
         .bind(QStringLiteral("dt"), a.dt.codeAns)
         .bind(QStringLiteral("kt"), a.kt.codeAns)
         .bind(QStringLiteral("onr"), ctx_.onr)
         .exec();
-    const bool found = find.next();
-    const int id = found ? find.value(0).toInt() : 0;
-    find.close();
-    if (found) {
-        fb::Query& up =
-            prepared(QStringLiteral("update OperM set %1 = %1 + :amount where Id = :id").arg(column));
-        up.bind(QStringLiteral("amount"), amount).bind(QStringLiteral("id"), id).exec();
+    if (up.rowsAffected() > 0)
         return;
-    }
-    // The unique key of the pair refuses a twin that another desk inserts meanwhile;
-    // that posting then fails whole and can be repeated.
     fb::Query& ins = prepared(
         QStringLiteral("insert into OperM (Onr, ny, dtAns, dtCodeAns, ktAns, ktCodeAns, dtSins, ktSins, %1) "
                        "values (:onr, :ny, :dtans, :dtcode, :ktans, :ktcode, :dtsins, :ktsins, :amount)")
@@ -342,9 +359,13 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
 
 void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
                          const PostingProfile& profile) {
+    checkArticle(a, profile);
+    writeArticle(doc, header, a, month, profile);
+}
+
+void Poster::writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a,
+                          int month, const PostingProfile& profile) {
     const double amount = Round2(a.value);
-    if (amount == 0 && !profile.zeroArticles)
-        throw RuleError(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
     raiseAnsy(a.dt, "D", month, amount, profile.ansy);
     raiseBalance(a.dt, 0, amount, profile);
     raiseAnsy(a.kt, "K", month, amount, profile.ansy);

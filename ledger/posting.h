@@ -162,7 +162,13 @@ class Poster {
 
   private:
     fb::Query& prepared(const QString& sql);
+    // The refusals of an article, before anything of the document is written.
+    void checkArticle(const Article& a, const PostingProfile& profile);
+    void checkSide(const ArticleSide& side, const PostingProfile& profile);
+    void writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
+                      const PostingProfile& profile);
     void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode);
+    int addToAnsy(const ArticleSide& side, const QString& column, double amount, AnsyMode mode);
     void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);
     void raiseOperM(const Article& a, int month, double amount);
     void insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month);
@@ -170,7 +176,6 @@ class Poster {
     fb::Transaction& tr_;
     PostingContext ctx_;
     NumberSource numbers_;
-    std::map<QString, std::unique_ptr<fb::Query>> statements_;
 };
 
 }  // namespace ledger

@@ -6,9 +6,11 @@
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
+#include "foundation/data/monthcolumn.h"
 #include "foundation/viewers/frmrecording.h"
 #include "foundation/viewers/waitwindows.h"
 #include "platform/fb/error.h"
+#include "platform/fb/writeretry.h"
 
 namespace ledger {
 
@@ -51,6 +53,12 @@ class ProgressWindow {
         else if (FGauge)
             FGauge->hide();
     }
+    // A repeated posting starts its bar again in the same window.
+    void restart() {
+        if (kind_ == PostingDialogue::Progress::Gauge && FGauge)
+            FGauge->Bar->setValue(0);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     void step() {
         if (kind_ == PostingDialogue::Progress::Gauge && FGauge)
             FGauge->StepIt();
@@ -76,6 +84,24 @@ QString ErrorText(const std::exception_ptr& failure) {
     return QString();
 }
 
+// A month closed while the user confirmed: refused as before the confirmation.
+struct ClosedMeanwhile {};
+
+// The closed-month test again inside the posting's own transaction, which sees the
+// other desks' commits: what decided to post must still hold when the rows are written.
+bool MonthsStillOpen(fb::Transaction& tr, int postingMonth) {
+    const int current = QDate::currentDate().month();
+    fb::Query& q = tr.prepared(QStringLiteral("select %1, %2 from Mend where ny = :ny")
+                                   .arg(MonthColumn("M", current), MonthColumn("M", postingMonth)));
+    q.bind(QStringLiteral("ny"), WorkYear).exec();
+    bool open = true;
+    if (q.next()) {
+        for (int i = 0; i < 2; ++i) open = open && (q.value(i).isNull() || q.value(i).toInt() == 0);
+    }
+    q.close();
+    return open;
+}
+
 }  // namespace
 
 std::optional<PostedDocument> PostDocumentInteractive(
@@ -93,19 +119,43 @@ std::optional<PostedDocument> PostDocumentInteractive(
 
     std::optional<PostedDocument> posted;
     std::exception_ptr failure;
+    bool closed = false;
     {
         ProgressWindow progress(dialogue.progress, static_cast<int>(articles.size()));
-        fb::TransactionGuard guard(Datam->trWrite);
+        // Another desk's posting on the same rows is waited out; one that still collides is
+        // repeated whole, drawing its numbers again, behind the same progress window. Each
+        // attempt starts from the header as the caller gave it, so that what the family's
+        // callbacks filled in is filled in anew.
+        const DocumentHeader given = header;
+        DocumentHeader attemptHeader = given;
         try {
             Poster poster(Datam->trWrite, PostingContext::Current());
             poster.onArticlePosted = [&progress] { progress.step(); };
-            posted = poster.postDocument(header, articles, month, profile, numbering, afterArticles);
-            guard.commit();
+            fb::RunWriteTransaction(
+                Datam->trWrite,
+                [&](int) {
+                    if (profile.testMonthOpen && !MonthsStillOpen(Datam->trWrite, month))
+                        throw ClosedMeanwhile{};
+                    attemptHeader = given;
+                    posted = poster.postDocument(attemptHeader, articles, month, profile, numbering,
+                                                 afterArticles);
+                },
+                [&](int) {
+                    posted.reset();
+                    progress.restart();
+                });
+            header = attemptHeader;
+        } catch (const ClosedMeanwhile&) {
+            closed = true;
         } catch (...) {
             // Nothing of the document stays; the entered articles stay with the caller.
             failure = std::current_exception();
             posted.reset();
         }
+    }
+    if (closed) {
+        ShowWarning(kClosedMonthText);
+        return std::nullopt;
     }
     if (failure) {
         ShowError(dialogue.withErrorText ? dialogue.failureText + ErrorText(failure) : dialogue.failureText);

@@ -9,28 +9,21 @@
 #include "foundation/data/numbering.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/writeretry.h"
 
 namespace {
 
 // A number for a document that its caller writes elsewhere, drawn in a short transaction
 // of its own that commits at once: it may be lost but never handed out twice, and no
-// counter row stays locked against the other desks. A desk that raised the same counter
-// a moment ago makes the draw repeat.
+// counter row stays locked against the other desks. A desk that holds the same counter
+// is waited for; one that raised it a moment ago makes the draw repeat.
 template <class Draw>
 auto drawCommitted(fb::Database& db, Draw draw) {
-    for (int attempt = 0;; ++attempt) {
-        try {
-            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-            fb::TransactionGuard guard(tr);
-            NumberSource numbers(tr);
-            const auto n = draw(numbers);
-            guard.commit();
-            return n;
-        } catch (const fb::Error& e) {
-            if (!(e.isUpdateConflict() || e.isLockConflict()) || attempt >= 5)
-                throw;
-        }
-    }
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    NumberSource numbers(tr);
+    std::optional<decltype(draw(numbers))> drawn;
+    fb::RunWriteTransaction(tr, [&](int) { drawn = draw(numbers); });
+    return *drawn;
 }
 
 }  // namespace

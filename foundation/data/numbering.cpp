@@ -8,10 +8,8 @@ const QString kBadInvoiceNumberText =
 const QString kBadProtocolNumberText =
     QStringLiteral("Номера на протокола не е валиден! Проверете в настройка обхвата на номера за протоколи");
 
-fb::Query& NumberSource::prepared(std::unique_ptr<fb::Query>& q, const char* sql) {
-    if (!q)
-        q = std::make_unique<fb::Query>(tr_, QString::fromLatin1(sql));
-    return *q;
+fb::Query& NumberSource::prepared(const char* sql) {
+    return tr_.prepared(QString::fromLatin1(sql));
 }
 
 qint64 NumberSource::draw(fb::Query& q, const char* column) {
@@ -26,27 +24,27 @@ qint64 NumberSource::draw(fb::Query& q, const char* column) {
 }
 
 int NumberSource::orderId() {
-    return static_cast<int>(draw(prepared(orderId_, "Select * from GetNOrdersId"), "nId"));
+    return static_cast<int>(draw(prepared("execute procedure GetNOrdersId"), "nId"));
 }
 int NumberSource::ordersNum() {
-    return static_cast<int>(draw(prepared(ordersNum_, "Select * from GetOrdersNum"), "nId"));
+    return static_cast<int>(draw(prepared("execute procedure GetOrdersNum"), "nId"));
 }
 qint64 NumberSource::invoiceNumber() {
-    return draw(prepared(invoice_, "Select * from GetNumInvoice"), "nNumInvoice");
+    return draw(prepared("Select * from GetNumInvoice"), "nNumInvoice");
 }
 qint64 NumberSource::protocolNumber() {
-    return draw(prepared(protocol_, "Select * from GetNumProt"), "nNumProt");
+    return draw(prepared("Select * from GetNumProt"), "nNumProt");
 }
 
 int NumberSource::monthOperNum(int month) {
     MonthColumn("M", month);  // validates
-    fb::Query& q = prepared(monthOper_, "Select * from GetMonthOperNum(:nMonth)");
+    fb::Query& q = prepared("execute procedure GetMonthOperNum :nMonth");
     q.bind(QStringLiteral("nMonth"), month);
     return static_cast<int>(draw(q, "nMO"));
 }
 
 int NumberSource::vidOrderNum(int code) {
-    fb::Query& q = prepared(vidOrder_, "Select nNum from GetVidOrderNum(:nCode)");
+    fb::Query& q = prepared("execute procedure GetVidOrderNum :nCode");
     q.bind(QStringLiteral("nCode"), code);
     return static_cast<int>(draw(q, "nNum"));
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Document, operation and order numbers from the numbering procedures, drawn inside
-// a given transaction so that a rollback gives them back. Statements are prepared
-// once per source, since postings draw a number for every article.
+// a given transaction so that a rollback gives them back. The statements are kept with
+// the transaction (prepared once per attachment), since postings draw a number for
+// every article.
 
 #include <QString>
-#include <memory>
 
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -23,10 +23,9 @@ class NumberSource {
     fb::Transaction& transaction() { return tr_; }
 
   private:
-    fb::Query& prepared(std::unique_ptr<fb::Query>& q, const char* sql);
+    fb::Query& prepared(const char* sql);
     qint64 draw(fb::Query& q, const char* column);
     fb::Transaction& tr_;
-    std::unique_ptr<fb::Query> orderId_, ordersNum_, invoice_, protocol_, monthOper_, vidOrder_;
 };
 
 // The invoice and protocol number texts and their messages.

@@ -1,23 +1,27 @@
-// Measures the posting sequence against the floor: the same document and article rows
-// inserted with the fewest prepared statements, one commit per document in both.
-//   bench_posting [documents]
+// Measures the posting sequence against its floor: the same rows the posting writes
+// (the counters, Norders, Oper, Ansy, Ans, Party, OperM) written by plain prepared
+// statements, one commit per document in both, each side on its own copy of the template
+// database, warmed up the same way and measured in alternate rounds. Printed for forced
+// writes on and off: the rates of each round and the median of the ratios.
+//   bench_posting [documents per round] [rounds] [off,on: the forced-writes modes to run]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 
-#include "foundation/data/datam.h"
 #include "ledger/posting.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 #include "platform/sys/system.h"
 
 namespace {
 
-fb::ConnectParams params(const QString& path) {
-    return {path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
-}
+constexpr int kMonth = 3;
+constexpr int kYear = 2026;
+const QDate kDay(2026, 3, 5);
 
 QString copyTemplate(const QString& name) {
     const QString target = QStringLiteral(ZV_BENCH_DIR "/") + name;
@@ -31,104 +35,267 @@ void exec(fb::Transaction& tr, const QString& sql) {
     fb::Query(tr, sql).exec();
 }
 
+// Cash, revenue and VAT without partidas; a receivable with the partida 1.
 void chart(fb::Database& db) {
     fb::Transaction tr(db);
     tr.start();
-    exec(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
-                            "(1, '00', '501', '0', '5010', 'Каса', 1, -1)"));
-    exec(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
-                            "(2, '00', '702', '0', '7020', 'Приходи', 0, -1)"));
-    exec(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
-                            "(3, '00', '4532', '0', '45320', 'ДДС', 2, -1)"));
+    const char* accounts[] = {
+        "(1, '00', '501', '0', '5010', 'Каса', 1, 0, -1)",
+        "(2, '00', '702', '0', '7020', 'Приходи', 0, 0, -1)",
+        "(3, '00', '4532', '0', '45320', 'ДДС', 2, 0, -1)",
+        "(4, '00', '411', '1', '4111', 'Вземания', 2, 1, 1)",
+    };
+    for (const char* a : accounts)
+        exec(tr, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) "
+                                "values ") +
+                     QString::fromUtf8(a));
+    exec(tr,
+         QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID) "
+                        "values (1, 4, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"));
+    exec(tr, QStringLiteral("insert into PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, "
+                            "CUST_ID) values (1, 4, '00', '01', 1, '000005', 1, '01', 'Наем', 5)"));
     tr.commit();
 }
 
-ledger::ArticleSide side(int code, const char* sins) {
-    ledger::ArticleSide s;
-    s.codeAns = code;
-    s.sins = QString::fromLatin1(sins);
-    s.subAns = QStringLiteral("0");
-    s.ans = s.sins + s.subAns;
-    s.kindPart = -1;
-    return s;
-}
-
-double runPosting(int n) {
-    fb::Database db;
-    db.open(params(copyTemplate(QStringLiteral("posting.fdb"))));
-    chart(db);
-    fb::Transaction tr(db);
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), 2026, 1, QDate(2026, 3, 5)});
-    const ledger::PostingProfile profile = ledger::PostingProfile::FeeDocument();
-    std::vector<ledger::Article> articles(3);
-    articles[0].dt = side(1, "501");
-    articles[0].kt = side(2, "702");
-    articles[0].value = 100;
-    articles[1] = articles[0];
-    articles[1].value = 50;
-    articles[2].dt = side(1, "501");
-    articles[2].kt = side(3, "4532");
-    articles[2].value = 30;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i) {
-        tr.start();
-        ledger::DocumentHeader h;
-        h.dateO = QDate(2026, 3, 5);
-        h.refLetters = QStringLiteral("F");
-        h.typeO = 5;
-        h.amountItems = 150;
-        h.amountDds = 30;
-        h.amountTotal = 180;
-        poster.postDocument(h, articles, 3, profile);
-        tr.commit();
+struct Side {
+    int code;
+    const char* sins;
+    const char* sub;
+    int kindPart;  // -1: none; 1: the partida 1
+    ledger::ArticleSide article() const {
+        ledger::ArticleSide s;
+        s.codeAns = code;
+        s.sins = QString::fromLatin1(sins);
+        s.subAns = QString::fromLatin1(sub);
+        s.ans = s.sins + s.subAns;
+        s.kindPart = kindPart;
+        s.partyId = kindPart >= 1 ? 1 : 0;
+        if (kindPart >= 1)
+            s.part = QStringLiteral("00;01;000005;01");
+        return s;
     }
-    return n * 1000.0 / static_cast<double>(t.elapsed());
+};
+const Side kCash{1, "501", "0", -1}, kRevenue{2, "702", "0", -1}, kVat{3, "4532", "0", -1},
+    kReceivable{4, "411", "1", 1};
+
+// A document of three articles: one of them on a partida.
+struct Line {
+    Side dt, kt;
+    double value;
+};
+const Line kLines[] = {{kCash, kRevenue, 100}, {kReceivable, kRevenue, 50}, {kCash, kVat, 30}};
+
+fb::ConnectParams params(const QString& path, bool forcedWrites) {
+    fb::ConnectParams p{path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
+    p.forcedWrites = forcedWrites;
+    return p;
 }
 
-double runFloor(int n) {
-    fb::Database db;
-    db.open(params(copyTemplate(QStringLiteral("floor.fdb"))));
-    chart(db);
-    fb::Transaction tr(db);
-    tr.start();
-    fb::Query doc(
-        tr,
-        QStringLiteral("insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, "
-                       "AMAUNT_DDS, AMAUNT_TOTAL, REF_NUM, REF, TYPE_O, UCODE) values ('00', :id, 2026, 3, "
-                       ":d, :d, 150, 30, 180, :id, :ref, 5, 1)"));
-    fb::Query oper(
-        tr, QStringLiteral("insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, "
-                           "KTCODEANS, DATE_R, DATE_D, UCODE, NVALUE, KINDOPER, ORDER_ID) values ('00', "
-                           "2026, 3, :omn, '501', '5010', 1, :ks, :ka, :kc, :d, :d, 1, :v, 5, :id)"));
-    tr.commit();
-    QElapsedTimer t;
-    t.start();
-    int omn = 0;
-    for (int i = 1; i <= n; ++i) {
-        tr.start();
-        doc.bind(QStringLiteral("id"), i)
-            .bind(QStringLiteral("d"), QDate(2026, 3, 5))
-            .bind(QStringLiteral("ref"), QStringLiteral("F%1/26").arg(i))
-            .exec();
-        const struct {
-            const char* ks;
-            const char* ka;
-            int kc;
-            double v;
-        } rows[] = {{"702", "7020", 2, 100}, {"702", "7020", 2, 50}, {"4532", "45320", 3, 30}};
-        for (const auto& r : rows)
-            oper.bind(QStringLiteral("omn"), ++omn)
-                .bind(QStringLiteral("ks"), QString::fromLatin1(r.ks))
-                .bind(QStringLiteral("ka"), QString::fromLatin1(r.ka))
-                .bind(QStringLiteral("kc"), r.kc)
-                .bind(QStringLiteral("d"), QDate(2026, 3, 5))
-                .bind(QStringLiteral("v"), r.v)
-                .bind(QStringLiteral("id"), i)
+// The posting as a desk runs it: the write routine around the Poster, statements kept
+// with the desk's transaction.
+class PostingSide {
+  public:
+    explicit PostingSide(bool forcedWrites) {
+        db_.open(params(copyTemplate(QStringLiteral("posting.fdb")), forcedWrites));
+        chart(db_);
+        for (const Line& l : kLines) {
+            ledger::Article a;
+            a.dt = l.dt.article();
+            a.kt = l.kt.article();
+            a.value = l.value;
+            a.osn = QStringLiteral("статия");
+            articles_.push_back(a);
+        }
+    }
+    void post(int n) {
+        for (int i = 0; i < n; ++i) {
+            fb::RunWriteTransaction(tr_, [this](int) {
+                ledger::DocumentHeader h;
+                h.dateO = kDay;
+                h.refSource = ledger::DocumentHeader::RefSource::InternalOrder;
+                h.custName = QStringLiteral("Операция ДТ-КТ");
+                h.osn = QStringLiteral("основание");
+                h.amountItems = h.amountTotal = 180;
+                poster_.postDocument(h, articles_, kMonth, ledger::PostingProfile::ManualEntry());
+            });
+        }
+    }
+
+  private:
+    fb::Database db_;
+    fb::Transaction tr_{db_};
+    ledger::Poster poster_{tr_, ledger::PostingContext{QStringLiteral("00"), kYear, 1, kDay}};
+    std::vector<ledger::Article> articles_;
+};
+
+// The same rows by plain statements, prepared once.
+class FloorSide {
+  public:
+    explicit FloorSide(bool forcedWrites) {
+        db_.open(params(copyTemplate(QStringLiteral("floor.fdb")), forcedWrites));
+        chart(db_);
+        tr_.start();
+        exec(tr_, QStringLiteral(
+                      "update or insert into COUNTERS (NAME, NUM) values ('ORDER_ID', 0) matching (NAME)"));
+        exec(tr_,
+             QStringLiteral("update or insert into COUNTERS (NAME, NUM) values ('OMN3', 0) matching (NAME)"));
+        exec(tr_, QStringLiteral("update or insert into VIDORDER (CODE, NUM) values (7, 0) matching (CODE)"));
+        for (const int code : {1, 2, 3, 4})
+            exec(tr_, QStringLiteral("insert into ANSY (CODEANS, NY, ONR) values (%1, %2, '00')")
+                          .arg(code)
+                          .arg(kYear));
+        for (const Line& l : kLines)
+            exec(tr_, QStringLiteral("update or insert into OPERM (ONR, NY, DTCODEANS, KTCODEANS, M3) values "
+                                     "('00', %1, %2, %3, 0) matching (ONR, NY, DTCODEANS, KTCODEANS)")
+                          .arg(kYear)
+                          .arg(l.dt.code)
+                          .arg(l.kt.code));
+        tr_.commit();
+    }
+    void post(int n) {
+        for (int i = 0; i < n; ++i) {
+            tr_.start();
+            counter_.exec();
+            const int idValue = counter_.value(0).toInt();
+            vidOrder_.exec();
+            const int ref = vidOrder_.value(0).toInt();
+            header_.bind(QStringLiteral("id"), idValue)
+                .bind(QStringLiteral("d"), kDay)
+                .bind(QStringLiteral("ref_num"), ref)
+                .bind(QStringLiteral("ref"), QStringLiteral("I%1/26").arg(ref))
                 .exec();
-        tr.commit();
+            for (const Line& l : kLines) {
+                raise(ansyD_, ansD_, l.dt, l.value, partyD_);
+                raise(ansyK_, ansK_, l.kt, l.value, partyK_);
+                omn_.exec();
+                const int omn = omn_.value(0).toInt();
+                oper_.bind(QStringLiteral("omn"), omn)
+                    .bind(QStringLiteral("dtsins"), QString::fromLatin1(l.dt.sins))
+                    .bind(QStringLiteral("dtans"),
+                          QString::fromLatin1(l.dt.sins) + QString::fromLatin1(l.dt.sub))
+                    .bind(QStringLiteral("dtcode"), l.dt.code)
+                    .bind(QStringLiteral("ktsins"), QString::fromLatin1(l.kt.sins))
+                    .bind(QStringLiteral("ktans"),
+                          QString::fromLatin1(l.kt.sins) + QString::fromLatin1(l.kt.sub))
+                    .bind(QStringLiteral("ktcode"), l.kt.code)
+                    .bind(QStringLiteral("d"), kDay)
+                    .bind(QStringLiteral("osn"), QStringLiteral("статия"))
+                    .bind(QStringLiteral("v"), l.value)
+                    .bind(QStringLiteral("id"), idValue)
+                    .bind(QStringLiteral("dtpart"),
+                          l.dt.kindPart >= 1 ? QStringLiteral("00;01;000005;01") : QString())
+                    .bind(QStringLiteral("dtkind"), std::max(l.dt.kindPart, 0))
+                    .bind(QStringLiteral("dtparty"), l.dt.kindPart >= 1 ? 1 : 0)
+                    .exec();
+                operM_.bind(QStringLiteral("v"), l.value)
+                    .bind(QStringLiteral("dt"), l.dt.code)
+                    .bind(QStringLiteral("kt"), l.kt.code)
+                    .exec();
+            }
+            tr_.commit();
+        }
     }
-    return n * 1000.0 / static_cast<double>(t.elapsed());
+
+  private:
+    void raise(fb::Query& ansy, fb::Query& ans, const Side& s, double v, fb::Query& party) {
+        ansy.bind(QStringLiteral("v"), v).bind(QStringLiteral("code"), s.code).exec();
+        if (s.kindPart >= 1)
+            party.bind(QStringLiteral("v"), v).exec();
+        ans.bind(QStringLiteral("v"), v).bind(QStringLiteral("code"), s.code).exec();
+    }
+
+    fb::Database db_;
+    fb::Transaction tr_{db_, fb::Isolation::ReadCommitted};
+    fb::Query counter_{
+        tr_, QStringLiteral("update COUNTERS set NUM = NUM + 1 where NAME = 'ORDER_ID' returning NUM")};
+    fb::Query vidOrder_{tr_,
+                        QStringLiteral("update VIDORDER set NUM = NUM + 1 where CODE = 7 returning NUM")};
+    fb::Query omn_{tr_,
+                   QStringLiteral("update COUNTERS set NUM = NUM + 1 where NAME = 'OMN3' returning NUM")};
+    fb::Query header_{
+        tr_, QStringLiteral(
+                 "insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
+                 "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
+                 "CUST_ID, TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT) values ('00', :id, 2026, 3, :d, :d, "
+                 "180, 0, 180, 0, 0, '', :ref_num, :ref, '', 'Операция ДТ-КТ', '', '', 0, 7, 1, "
+                 "'основание', 0, 0)")};
+    fb::Query ansyD_{tr_,
+                     QStringLiteral("update Ansy set D3 = D3 + :v where CodeAns = :code and ny = 2026 and "
+                                    "Onr = '00'")};
+    fb::Query ansyK_{tr_,
+                     QStringLiteral("update Ansy set K3 = K3 + :v where CodeAns = :code and ny = 2026 and "
+                                    "Onr = '00'")};
+    fb::Query ansD_{
+        tr_, QStringLiteral("update ANS set NDEBIT = NDEBIT + :v, NSALDO = NSALDO - :v, DEBIT = DEBIT + "
+                            ":v, SALDO = SALDO - :v where CODE = :code")};
+    fb::Query ansK_{tr_,
+                    QStringLiteral("update ANS set NKREDIT = NKREDIT + :v, NSALDO = NSALDO + :v, KREDIT = "
+                                   "KREDIT + :v, SALDO = SALDO + :v where CODE = :code")};
+    fb::Query partyD_{tr_,
+                      QStringLiteral("update PARTY set NDEBIT = NDEBIT + :v, NSALDO = NSALDO - :v, DEBIT = "
+                                     "DEBIT + :v, SALDO = SALDO - :v where PART_ID = 1")};
+    fb::Query partyK_{
+        tr_, QStringLiteral("update PARTY set NKREDIT = NKREDIT + :v, NSALDO = NSALDO + :v, KREDIT = "
+                            "KREDIT + :v, SALDO = SALDO + :v where PART_ID = 1")};
+    fb::Query oper_{
+        tr_,
+        QStringLiteral(
+            "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, "
+            "DATE_D, UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, "
+            "MEASURE, "
+            "AMOUNT, PRICE, DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values ('00', 2026, "
+            "3, :omn, :dtsins, :dtans, :dtcode, :ktsins, :ktans, :ktcode, :d, :d, 1, :osn, :v, 7, :id, "
+            ":dtpart, '', :dtkind, 0, '', 1, :v, :dtparty, 0, 0, 0, 0, null)")};
+    fb::Query operM_{tr_,
+                     QStringLiteral("update OperM set M3 = M3 + :v where ny = 2026 and dtcodeAns = :dt and "
+                                    "KtCodeAns = :kt and ONR = '00'")};
+};
+
+double rate(int n, const std::function<void(int)>& run) {
+    QElapsedTimer t;
+    t.start();
+    run(n);
+    return n * 1e9 / static_cast<double>(std::max<qint64>(t.nsecsElapsed(), 1));
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void measure(QTextStream& out, bool forcedWrites, int n, int rounds) {
+    PostingSide posting(forcedWrites);
+    FloorSide floor(forcedWrites);
+    const auto runPosting = [&posting](int k) { posting.post(k); };
+    const auto runFloor = [&floor](int k) { floor.post(k); };
+    // The same warm-up for both: the engine, the file cache, the statements.
+    const int warm = std::max(20, n / 5);
+    runFloor(warm);
+    runPosting(warm);
+    std::vector<double> ratios, postingRates, floorRates;
+    out << "forced writes " << (forcedWrites ? "on" : "off") << ", " << n
+        << " documents of 3 articles per round\n";
+    for (int r = 0; r < rounds; ++r) {
+        double p = 0, f = 0;
+        if (r % 2 == 0) {
+            p = rate(n, runPosting);
+            f = rate(n, runFloor);
+        } else {
+            f = rate(n, runFloor);
+            p = rate(n, runPosting);
+        }
+        postingRates.push_back(p);
+        floorRates.push_back(f);
+        ratios.push_back(p / f);
+        out << "  round " << r + 1 << ": posting " << QString::number(p, 'f', 1) << "/s, floor "
+            << QString::number(f, 'f', 1) << "/s, ratio " << QString::number(p / f, 'f', 2) << "\n";
+        out.flush();
+    }
+    out << "  median: posting " << QString::number(median(postingRates), 'f', 1) << "/s, floor "
+        << QString::number(median(floorRates), 'f', 1) << "/s, ratio posting/floor "
+        << QString::number(median(ratios), 'f', 2) << "\n";
+    out.flush();
 }
 
 }  // namespace
@@ -136,14 +303,14 @@ double runFloor(int n) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     sys::configureEmbeddedEngine();
-    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 300;
-    runFloor(20);  // warm the engine and the file cache
-    const double floor = runFloor(n);
-    const double posting = runPosting(n);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTextStream out(stdout);
-    out << "documents of 3 articles, one commit each: " << n << "\n";
-    out << "floor (plain prepared inserts): " << QString::number(floor, 'f', 1) << " documents/s\n";
-    out << "posting sequence:               " << QString::number(posting, 'f', 1) << " documents/s\n";
-    out << "ratio posting/floor:            " << QString::number(posting / floor, 'f', 2) << "\n";
+    const QString modes = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("off,on");
+    for (const bool forcedWrites : {false, true}) {
+        if (modes.split(QLatin1Char(','))
+                .contains(forcedWrites ? QStringLiteral("on") : QStringLiteral("off")))
+            measure(out, forcedWrites, n, rounds);
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/testsupport.h"
@@ -26,8 +27,9 @@ int count(fb::Transaction& tr, const QString& sql) {
 }
 
 // A desk whose snapshot began before another desk's committed posting fails on the
-// shared rows, rolls back whole, and posts when it presses the button again.
-TEST(Concurrency, UpdateConflictFailsTheLaterPostingWhichCanBeRepeated) {
+// shared rows and rolls back whole; the write routine repeats it in a new transaction,
+// which adds to the other desk's balances.
+TEST(Concurrency, UpdateConflictRollsBackWholeAndTheRepeatPosts) {
     testsupport::DeskFixture desk;
     ledgertest::Chart chart;
     chart.create(desk);
@@ -50,11 +52,19 @@ TEST(Concurrency, UpdateConflictFailsTheLaterPostingWhichCanBeRepeated) {
         FAIL() << "expected an update conflict";
     } catch (const fb::Error& e) {
         EXPECT_TRUE(e.isUpdateConflict()) << e.message().toStdString();
+        EXPECT_TRUE(fb::IsTransientConflict(e));
         trB.rollback();
     }
-    trB.start();
-    const auto doc = second.postDocument(h, articles, 3, ledger::PostingProfile::ManualEntry());
-    trB.commit();
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Norders")).toInt(), 1);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Oper")).toInt(), 1);
+    ledger::PostedDocument doc;
+    int attempts = 0;
+    fb::RunWriteTransaction(trB, [&](int) {
+        ++attempts;
+        doc = second.postDocument(h, articles, 3, ledger::PostingProfile::ManualEntry());
+    });
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(trB.isolation(), fb::Isolation::Snapshot);  // the desk's own parameters come back
     EXPECT_EQ(doc.orderId, 2);
     EXPECT_DOUBLE_EQ(desk.scalar(QStringLiteral("select NDEBIT from Ans where CODE = 1")).toDouble(), 20);
 }

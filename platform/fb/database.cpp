@@ -41,6 +41,11 @@ std::string buildDpb(const ConnectParams& p, bool forCreate) {
         const int dialect = 1;
         dpb.append(reinterpret_cast<const char*>(&dialect), 4);
     }
+    if (p.forcedWrites) {
+        dpb.push_back(isc_dpb_force_write);
+        dpb.push_back(1);
+        dpb.push_back(*p.forcedWrites ? 1 : 0);
+    }
     return dpb;
 }
 
@@ -131,7 +136,9 @@ void Database::open(const ConnectParams& params) {
                             static_cast<short>(dpb.size()), dpb.data())) {
         throw Error::fromStatus(status);
     }
+    static std::atomic<quint64> attachments{0};
     handle_ = h;
+    attachment_ = ++attachments;
     params_ = params;
 }
 

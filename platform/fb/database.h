@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace fb {
 
@@ -15,6 +16,9 @@ struct ConnectParams {
     QString user;
     QString password;
     QString charset = QStringLiteral("WIN1251");
+    // Sets the database's forced writes (synchronous writes) on or off when given; kept
+    // by the database file. Only the owner may change it.
+    std::optional<bool> forcedWrites;
 };
 
 // Asks the client library, when a termination signal (SIGTERM, SIGINT) reaches the process,
@@ -46,9 +50,13 @@ class Database {
     static void create(const ConnectParams& params, int pageSize = 8192);
 
     Handle* handlePtr() { return &handle_; }
+    // Tells one attachment from the next (0 when closed): statements prepared on an
+    // earlier one cannot be used on this.
+    quint64 attachmentNumber() const { return handle_ ? attachment_ : 0; }
 
   private:
     Handle handle_ = 0;  // isc_db_handle
+    quint64 attachment_ = 0;
     ConnectParams params_;
 };
 

@@ -63,11 +63,15 @@ bool conflictCodes(const Error& e) {
 }  // namespace
 
 bool Error::isUpdateConflict() const {
-    return !noWait_ && !hasCode(isc_lock_conflict) && conflictCodes(*this);
+    return !noWait_ && !hasCode(isc_lock_conflict) && !isLockTimeout() && conflictCodes(*this);
 }
 
 bool Error::isLockConflict() const {
-    return hasCode(isc_lock_conflict) || (noWait_ && conflictCodes(*this));
+    return hasCode(isc_lock_conflict) || isLockTimeout() || (noWait_ && conflictCodes(*this));
+}
+
+bool Error::isLockTimeout() const {
+    return hasCode(isc_lock_timeout);
 }
 
 bool Error::isUniqueViolation() const {

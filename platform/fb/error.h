@@ -21,8 +21,10 @@ class Error : public std::runtime_error {
 
     // Another transaction committed a change of the row after this one started.
     bool isUpdateConflict() const;
-    // Another, still active transaction holds the row and this one would not wait.
+    // Another, still active transaction holds the row and this one would not wait, or
+    // waited the whole lock time-out in vain.
     bool isLockConflict() const;
+    bool isLockTimeout() const;
     // The server reports both cases with the same codes; the statement knows whether
     // its transaction waits, and tells the error so (a no-wait conflict is a lock).
     void setRaisedWithoutWait(bool noWait) { noWait_ = noWait; }

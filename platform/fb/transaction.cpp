@@ -3,12 +3,21 @@
 #include <ibase.h>
 
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 
 namespace fb {
 
 namespace {
 
-std::string buildTpb(Isolation isolation) {
+void addLockTimeout(std::string& tpb, int seconds) {
+    if (seconds <= 0)
+        return;
+    tpb.push_back(isc_tpb_lock_timeout);
+    tpb.push_back(4);
+    for (int i = 0; i < 4; ++i) tpb.push_back(static_cast<char>((seconds >> (8 * i)) & 0xff));
+}
+
+std::string buildTpb(Isolation isolation, int lockTimeout) {
     std::string tpb;
     tpb.push_back(isc_tpb_version3);
     tpb.push_back(isc_tpb_write);
@@ -16,11 +25,13 @@ std::string buildTpb(Isolation isolation) {
         case Isolation::Snapshot:
             tpb.push_back(isc_tpb_concurrency);
             tpb.push_back(isc_tpb_wait);
+            addLockTimeout(tpb, lockTimeout);
             break;
         case Isolation::ReadCommitted:
             tpb.push_back(isc_tpb_read_committed);
             tpb.push_back(isc_tpb_rec_version);
             tpb.push_back(isc_tpb_wait);
+            addLockTimeout(tpb, lockTimeout);
             break;
         case Isolation::ReadCommittedNoWait:
             tpb.push_back(isc_tpb_read_committed);
@@ -39,12 +50,36 @@ Transaction::~Transaction() {
     abandon();
 }
 
+void Transaction::setIsolation(Isolation isolation) {
+    if (handle_)
+        throw Error(QStringLiteral("Транзакцията вече е активна"));
+    isolation_ = isolation;
+}
+
+void Transaction::setLockTimeout(int seconds) {
+    if (handle_)
+        throw Error(QStringLiteral("Транзакцията вече е активна"));
+    lockTimeout_ = seconds > 0 ? seconds : 0;
+}
+
+Query& Transaction::prepared(const QString& sql) {
+    // Statements belong to the attachment: after a reconnect they are prepared anew.
+    if (statementsAttachment_ != db_.attachmentNumber()) {
+        statements_.clear();
+        statementsAttachment_ = db_.attachmentNumber();
+    }
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+        it = statements_.emplace(sql, std::make_unique<Query>(*this, sql)).first;
+    return *it->second;
+}
+
 void Transaction::start() {
     if (handle_)
         throw Error(QStringLiteral("Транзакцията вече е активна"));
     if (!db_.isConnected())
         throw Error(QStringLiteral("Няма връзка с базата данни"));
-    const std::string tpb = buildTpb(isolation_);
+    const std::string tpb = buildTpb(isolation_, lockTimeout_);
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = 0;
     if (isc_start_transaction(status, &h, 1, db_.handlePtr(), static_cast<unsigned short>(tpb.size()),

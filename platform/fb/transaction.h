@@ -1,9 +1,15 @@
 #pragma once
 // A transaction of one attachment, with its own parameters.
 
+#include <QString>
+#include <map>
+#include <memory>
+
 #include "platform/fb/database.h"
 
 namespace fb {
+
+class Query;
 
 enum class Isolation {
     Snapshot,             // the server's default: concurrency, wait
@@ -41,12 +47,26 @@ class Transaction {
 
     Database& database() { return db_; }
     Isolation isolation() const { return isolation_; }
+    // Both take effect at the next start; changing them while active is an error.
+    void setIsolation(Isolation isolation);
+    // How long a waiting transaction waits for a row another one holds before it gives up
+    // with a lock time-out (seconds; 0 waits as long as it takes).
+    void setLockTimeout(int seconds);
+    int lockTimeout() const { return lockTimeout_; }
+
+    // A statement kept with this transaction and prepared once for the life of the
+    // attachment, so that work repeated for every document does not prepare it again.
+    // Its parameters keep their values between uses: bind all of them each time.
+    Query& prepared(const QString& sql);
     Handle* handlePtr() { return &handle_; }
 
   private:
     Database& db_;
     Isolation isolation_;
+    int lockTimeout_ = 0;
     Handle handle_ = 0;  // isc_tr_handle
+    std::map<QString, std::unique_ptr<Query>> statements_;
+    quint64 statementsAttachment_ = 0;  // the attachment they were prepared on
 };
 
 // Starts the transaction when needed and rolls it back on every path that did not commit.

@@ -1,7 +1,7 @@
 // A desk that posts random valid documents into a shared database for a while:
 //   zv_postdesk CONNECTION SECONDS SEED
-// Prints "posted N conflicts C". A posting that meets another desk's change fails
-// whole and is posted again, as a cashier would press the button again.
+// Prints "posted N conflicts C". A posting that meets another desk's change is repeated
+// whole by the write routine, as at a desk; one that still fails ends the run.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -12,6 +12,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -52,26 +53,24 @@ int main(int argc, char** argv) {
                                                : f == 1 ? ledger::PostingProfile::FeeDocument()
                                                         : ledger::PostingProfile::ContractDocument();
         const int month = 1 + static_cast<int>(rng() % 12);
-        for (;;) {
-            ledger::DocumentHeader h;
-            h.dateO = QDate(2026, month, 1);
-            h.refSource = f == 0 ? ledger::DocumentHeader::RefSource::InternalOrder
-                                 : ledger::DocumentHeader::RefSource::OrdersNum;
-            h.refLetters = f == 0 ? QStringLiteral("I") : f == 1 ? QStringLiteral("F") : QStringLiteral("N");
-            try {
-                tr.start();
-                poster.postDocument(h, articles, month, profile);
-                tr.commit();
-                ++posted;
-                break;
-            } catch (const fb::Error& e) {
-                tr.rollback();
-                if (!e.isUpdateConflict() && !e.isLockConflict() && !e.isUniqueViolation()) {
-                    QTextStream(stderr) << e.message() << "\n";
-                    return 1;
-                }
-                ++conflicts;
-            }
+        try {
+            fb::RunWriteTransaction(
+                tr,
+                [&](int) {
+                    ledger::DocumentHeader h;
+                    h.dateO = QDate(2026, month, 1);
+                    h.refSource = f == 0 ? ledger::DocumentHeader::RefSource::InternalOrder
+                                         : ledger::DocumentHeader::RefSource::OrdersNum;
+                    h.refLetters = f == 0   ? QStringLiteral("I")
+                                   : f == 1 ? QStringLiteral("F")
+                                            : QStringLiteral("N");
+                    poster.postDocument(h, articles, month, profile);
+                },
+                [&](int) { ++conflicts; });
+            ++posted;
+        } catch (const fb::Error& e) {
+            QTextStream(stderr) << e.message() << "\n";
+            return 1;
         }
     }
     QTextStream(stdout) << "posted " << posted << " conflicts " << conflicts << "\n";

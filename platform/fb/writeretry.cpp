@@ -1,0 +1,117 @@
+#include "platform/fb/writeretry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "platform/fb/error.h"
+
+namespace fb {
+
+namespace {
+
+RetryPolicy& policyInForce() {
+    static RetryPolicy policy;
+    return policy;
+}
+
+// Desks that met each other wait for different times, so that they do not meet again.
+int pauseBefore(int nextAttempt, const RetryPolicy& policy) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    const int base = policy.pauseMs * (nextAttempt - 1);
+    return base + std::uniform_int_distribution<int>(0, std::max(base, 1))(random);
+}
+
+// The transaction's own parameters come back afterwards, whatever happened.
+class WriteParameters {
+  public:
+    WriteParameters(Transaction& tr, int lockTimeout)
+        : tr_(tr), isolation_(tr.isolation()), lockTimeout_(tr.lockTimeout()) {
+        // Read committed: the reads that decide see the other desks' commits, and a row
+        // another desk changed and committed before this transaction reached it is no
+        // conflict, as it would be for a snapshot. A row still held is waited for; the
+        // server reports its commit as a conflict, and the repeat follows at once.
+        tr_.setIsolation(Isolation::ReadCommitted);
+        tr_.setLockTimeout(lockTimeout);
+    }
+    ~WriteParameters() {
+        if (tr_.isActive())
+            tr_.abandon();
+        tr_.setIsolation(isolation_);
+        tr_.setLockTimeout(lockTimeout_);
+    }
+
+  private:
+    Transaction& tr_;
+    Isolation isolation_;
+    int lockTimeout_;
+};
+
+}  // namespace
+
+const RetryPolicy& CurrentRetryPolicy() {
+    return policyInForce();
+}
+
+ScopedRetryPolicy::ScopedRetryPolicy(const RetryPolicy& policy) : saved_(policyInForce()) {
+    policyInForce() = policy;
+}
+
+ScopedRetryPolicy::~ScopedRetryPolicy() {
+    policyInForce() = saved_;
+}
+
+bool IsTransientConflict(const Error& e) {
+    return e.isUpdateConflict() || e.isLockConflict() || e.isUniqueViolation();
+}
+
+void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>& body,
+                         const std::function<void(int nextAttempt)>& beforeRepeat,
+                         const RetryPolicy& policy) {
+    if (tr.isActive()) {
+        TransactionGuard guard(tr);
+        body(1);
+        guard.commit();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+    };
+    // The server counts lock time-outs in whole seconds: a wait that ended clearly sooner
+    // ended because the other desk committed.
+    const int waitedOutMs =
+        std::max(policy.lockTimeoutSeconds * 1000 - 1500, policy.lockTimeoutSeconds * 400);
+    WriteParameters parameters(tr, policy.lockTimeoutSeconds);
+    const auto first = Clock::now();
+    int counted = 0;
+    for (int attempt = 1;; ++attempt) {
+        const auto started = Clock::now();
+        int pauseMs = 0;
+        try {
+            TransactionGuard guard(tr);
+            body(attempt);
+            guard.commit();
+            return;
+        } catch (const Error& e) {
+            if (!IsTransientConflict(e))
+                throw;
+            const bool turnCame = e.isUpdateConflict() && since(started) < waitedOutMs;
+            if (turnCame) {
+                if (since(first) >= policy.turnMs)
+                    throw;
+            } else {
+                if (++counted >= policy.attempts)
+                    throw;
+                pauseMs = pauseBefore(counted + 1, policy);
+            }
+        }
+        if (beforeRepeat)
+            beforeRepeat(attempt + 1);
+        if (pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+}
+
+}  // namespace fb

@@ -1,0 +1,56 @@
+#pragma once
+// A write transaction that waits its turn on rows other desks hold and, when it still
+// meets another desk's change, is repeated whole instead of failing.
+
+#include <functional>
+
+#include "platform/fb/transaction.h"
+
+namespace fb {
+
+class Error;
+
+struct RetryPolicy {
+    // Repeats after a row held past the lock time-out or a row made twice at once; each
+    // after a pause that grows with its number and has a random part.
+    int attempts = 8;
+    int lockTimeoutSeconds = 3;  // how long one attempt waits for a row another desk holds
+    int pauseMs = 20;
+    // A desk that waited for another desk's posting and then met its committed change
+    // (the server reports it as an update conflict) repeats at once: its turn has come.
+    // Such repeats go on for up to this long in all.
+    int turnMs = 30000;
+};
+
+// The policy of the program's write transactions; tests shorten it with ScopedRetryPolicy.
+const RetryPolicy& CurrentRetryPolicy();
+
+class ScopedRetryPolicy {
+  public:
+    explicit ScopedRetryPolicy(const RetryPolicy& policy);
+    ~ScopedRetryPolicy();
+    ScopedRetryPolicy(const ScopedRetryPolicy&) = delete;
+    ScopedRetryPolicy& operator=(const ScopedRetryPolicy&) = delete;
+
+  private:
+    RetryPolicy saved_;
+};
+
+// Errors that a repeat of the whole transaction may not meet again: another desk's
+// committed change of a row (update conflict, deadlock), a row held past the lock
+// time-out, or a row that another desk created at the same moment as this one (the year
+// row of an account, the turnover row of an account pair, a counter on its first use).
+bool IsTransientConflict(const Error& e);
+
+// Runs `body` in `tr` (read committed, waiting on locks up to the policy's time-out) and
+// commits. When the body or the commit meets a transient conflict the transaction is
+// rolled back whole, `beforeRepeat` is called, and the body runs again from its start, in
+// a new transaction: whatever it draws or writes, it draws and writes again. When the
+// policy's bounds are spent the conflict is passed on; any other error at once.
+// `attempt` counts from 1. A transaction the caller already started holds work that
+// cannot be repeated: the body then runs once in it.
+void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>& body,
+                         const std::function<void(int nextAttempt)>& beforeRepeat = {},
+                         const RetryPolicy& policy = CurrentRetryPolicy());
+
+}  // namespace fb

@@ -1,0 +1,198 @@
+// Write transactions that wait for a held row up to a time-out and are repeated whole on
+// a conflict; statements kept with their transaction; the Windows-1251 tables.
+#include <gtest/gtest.h>
+#include <ibase.h>
+
+#include <QElapsedTimer>
+#include <thread>
+
+#include "platform/fb/codec.h"
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/script.h"
+#include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+class WriteRetryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = testsupport::freshDatabase(QStringLiteral("retry"));
+        db.open(testsupport::connectParams(path));
+        fb::ScriptRunner(db).run(
+            QStringLiteral("CREATE TABLE T_BAL (ID INTEGER NOT NULL PRIMARY KEY, "
+                           "AMOUNT DOUBLE PRECISION);\n"
+                           "INSERT INTO T_BAL VALUES (1, 0);\n"));
+    }
+    double amount() {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        return fb::Query(tr, QStringLiteral("select AMOUNT from T_BAL where ID = 1")).scalar().toDouble();
+    }
+    QString path;
+    fb::Database db;
+};
+
+// A waiting transaction gives up on a row held past its lock time-out (the server reports
+// it as a deadlock and update conflict); one without a time-out would wait for good.
+TEST_F(WriteRetryTest, RowHeldPastTheLockTimeoutEndsTheWait) {
+    fb::Database other;
+    other.open(testsupport::connectParams(path));
+    fb::Transaction holder(other);
+    holder.start();
+    fb::Query(holder, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
+
+    for (const fb::Isolation isolation : {fb::Isolation::ReadCommitted, fb::Isolation::Snapshot}) {
+        fb::Transaction waiting(db, isolation);
+        waiting.setLockTimeout(2);
+        waiting.start();
+        EXPECT_THROW(waiting.setLockTimeout(3), fb::Error);  // only between transactions
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            fb::Query(waiting, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 2 where ID = 1")).exec();
+            FAIL() << "expected the wait to end";
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(fb::IsTransientConflict(e)) << e.message().toStdString();
+        }
+        EXPECT_GE(timer.elapsed(), 900);
+        EXPECT_LT(timer.elapsed(), 4000);
+    }
+}
+
+TEST_F(WriteRetryTest, BodyIsRepeatedWholeOnlyOnTransientConflictsWithinTheBounds) {
+    const fb::RetryPolicy policy{3, 2, 1, 300};
+    const auto always = [](long code) { return [code](int) { return code; }; };
+    const auto firstOnes = [](std::vector<long> codes) {
+        return [codes](int attempt) {
+            return attempt <= static_cast<int>(codes.size()) ? codes[static_cast<size_t>(attempt - 1)] : 0L;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<long(int attempt)> error;  // 0: the attempt succeeds
+        int minAttempts, maxAttempts;
+        bool commits;
+    } cases[] = {
+        {"no conflict", always(0), 1, 1, true},
+        // Another desk's commit: repeated at once, without counting against the attempts.
+        {"other desks' commits", firstOnes({isc_update_conflict, isc_deadlock, isc_update_conflict}), 4, 4,
+         true},
+        {"twin row, then lock time-out", firstOnes({isc_unique_key_violation, isc_lock_timeout}), 3, 3, true},
+        {"twin row every time", always(isc_unique_key_violation), 3, 3, false},
+        {"commits of others for longer than a turn", always(isc_update_conflict), 5, 100000, false},
+        {"other error", always(isc_foreign_key), 1, 1, false},
+    };
+    int commits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::Transaction tr(db);  // snapshot, waiting without limit, until the routine runs
+        int attempts = 0, repeats = 0;
+        bool failed = false;
+        try {
+            fb::RunWriteTransaction(
+                tr,
+                [&](int attempt) {
+                    EXPECT_EQ(attempt, ++attempts);
+                    EXPECT_EQ(tr.isolation(), fb::Isolation::ReadCommitted);
+                    EXPECT_EQ(tr.lockTimeout(), 2);
+                    fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
+                    if (const long code = c.error(attempt))
+                        throw fb::Error(QStringLiteral("x"), 0, {code});
+                },
+                [&](int next) {
+                    EXPECT_EQ(next, attempts + 1);
+                    ++repeats;
+                },
+                policy);
+        } catch (const fb::Error&) {
+            failed = true;
+        }
+        EXPECT_GE(attempts, c.minAttempts);
+        EXPECT_LE(attempts, c.maxAttempts);
+        EXPECT_EQ(repeats, attempts - 1);
+        EXPECT_EQ(failed, !c.commits);
+        commits += c.commits ? 1 : 0;
+        EXPECT_FALSE(tr.isActive());
+        EXPECT_EQ(tr.isolation(), fb::Isolation::Snapshot);
+        EXPECT_EQ(tr.lockTimeout(), 0);
+    }
+    // Only the attempts that committed left their change.
+    EXPECT_DOUBLE_EQ(amount(), commits);
+}
+
+// A balance raised by "X = X + d" while another desk's raise is pending waits for it; the
+// server then reports the other desk's commit as a conflict, and the repeat, at once,
+// adds to its result.
+TEST_F(WriteRetryTest, WaitingTransactionRepeatsAtOnceAndAddsToTheOtherDesksRaise) {
+    fb::Database other;
+    other.open(testsupport::connectParams(path));
+    fb::Transaction holder(other, fb::Isolation::ReadCommitted);
+    holder.start();
+    fb::Query(holder, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 5 where ID = 1")).exec();
+    std::thread commitLater([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.commit();
+    });
+    fb::Transaction tr(db);
+    int attempts = 0;
+    QElapsedTimer timer;
+    timer.start();
+    fb::RunWriteTransaction(tr, [&](int) {
+        ++attempts;
+        fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 2 where ID = 1")).exec();
+    });
+    commitLater.join();
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_LT(timer.elapsed(), 1500);  // not a lock time-out, no pause
+    EXPECT_LE(attempts, 2);
+    EXPECT_DOUBLE_EQ(amount(), 7);
+}
+
+TEST_F(WriteRetryTest, StatementsAreKeptPerTransactionAndPreparedAgainAfterAReconnect) {
+    fb::Transaction tr(db);
+    tr.start();
+    const QString sql = QStringLiteral("select AMOUNT from T_BAL where ID = :id");
+    fb::Query& first = tr.prepared(sql);
+    EXPECT_EQ(&first, &tr.prepared(sql));
+    EXPECT_DOUBLE_EQ(first.bind(QStringLiteral("id"), 1).scalar().toDouble(), 0);
+    tr.commit();
+    db.close();
+    db.open(testsupport::connectParams(path));
+    tr.start();
+    EXPECT_DOUBLE_EQ(tr.prepared(sql).bind(QStringLiteral("id"), 1).scalar().toDouble(), 0);
+    tr.commit();
+}
+
+TEST(Win1251, EveryByteComesBackAndForeignCharactersAreRefused) {
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, static_cast<char>(b));
+        const QString text = fb::fromWin1251(byte);
+        ASSERT_EQ(text.size(), 1) << b;
+        if (text.at(0) == QChar(0xFFFD))
+            continue;  // a byte the code page leaves undefined
+        EXPECT_EQ(fb::toWin1251(text), byte) << b;
+    }
+    EXPECT_EQ(fb::fromWin1251(QByteArray("\xC0\xE1\xE2 \x80\xB9", 6)), QStringLiteral("Абв Ђ№"));
+    EXPECT_EQ(fb::toWin1251(QStringLiteral("Цена 5 € и №")), QByteArray("\xD6\xE5\xED\xE0 5 \x88 \xE8 \xB9"));
+    EXPECT_EQ(fb::toWin1251(QString()), QByteArray());
+    const std::pair<QString, QString> foreign[] = {
+        {QStringLiteral("中"), QStringLiteral("中")},
+        {QStringLiteral("Käse"), QStringLiteral("ä")},
+        {QStringLiteral("x😀"), QStringLiteral("😀")},
+    };
+    for (const auto& [text, offending] : foreign) {
+        try {
+            fb::toWin1251(text);
+            ADD_FAILURE() << text.toStdString();
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("„%1“").arg(offending)))
+                << e.message().toStdString();
+        }
+    }
+}
+
+}  // namespace
