@@ -2,7 +2,8 @@
 // the desks that survive carry on, or end cleanly with the failure message, and never crash
 // or hang; afterwards the ledger adds up and every posting a desk saw committed is there.
 //   ZV_FAULTS_DESKS (8), ZV_FAULTS_SECONDS (16): how many desks post, and for how long.
-//   ZV_FAULTS_EXPECT_NO_ERRORS=1: no posting may fail while the server is there.
+//   ZV_FAULTS_EXPECT_NO_ERRORS=0: allow postings that fail while the server is there (by
+//   default none may: a conflict between desks is waited out, never shown).
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -47,7 +48,7 @@ int orderIdCounter(const QString& connection) {
 TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
     const int desks = envInt("ZV_FAULTS_DESKS", 8);
     const int seconds = envInt("ZV_FAULTS_SECONDS", 16);
-    const bool expectNoErrors = qEnvironmentVariableIntValue("ZV_FAULTS_EXPECT_NO_ERRORS") == 1;
+    const bool expectNoErrors = qEnvironmentVariable("ZV_FAULTS_EXPECT_NO_ERRORS") != QStringLiteral("0");
     testsupport::FirebirdServer server;
     QString why;
     if (!server.start(&why))
