@@ -176,7 +176,8 @@ TfrmMobjF::TfrmMobjF(int startId, QWidget* parent)
                            {QStringLiteral("RCARNUM"), QStringLiteral("МПС Рег.номер"), {}, 100}});
     DBGridEh1->rows().setKeyField(QStringLiteral("RID"));
     DBGridEh1->setDichromatic(HasDichromatic);
-    DBGridEh1->setFixedFirstColumn(true);
+    // The mark, the number and the kind stay in view when the grid scrolls sideways.
+    DBGridEh1->setFixedColumns(3);
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setPrintOptions(
         {InstitutionHeader, QStringLiteral("Регистър - Обекти"), QStringLiteral("Дата: ") + today(), true});
