@@ -41,7 +41,7 @@ QString Today() {
 
 QLineEdit* ReadOnlyEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
+    SetReadOnlyLook(e);
     return e;
 }
 
