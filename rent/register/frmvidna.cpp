@@ -193,6 +193,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
     group(QStringLiteral("Файлове макети за печат на договор и анекс за този вид договор"),
           {{QStringLiteral("За Договор:"), &lbNDef}, {QStringLiteral("За Анекс:"), &lbADef}});
     right->addStretch(1);
+    right->setContentsMargins(0, 0, kPanelMargin, 0);
 
     auto* bottom = new QFormLayout;
     lbApplyOsn = valueLabel(this);
@@ -203,6 +204,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
     bottom->addRow(QStringLiteral("Банка:"), lbBank);
     bottom->addRow(QStringLiteral("IBAN:"), lbIban);
     bottom->addRow(QStringLiteral("BIC:"), lbBic);
+    SetPanelMargins(bottom);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(DBGridEh1, 1);
