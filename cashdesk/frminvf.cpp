@@ -9,10 +9,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "cashdesk/invoicerow.h"
@@ -41,7 +43,7 @@ QString Today() {
 
 QLineEdit* ReadOnlyEdit(QWidget* parent) {
     auto* e = new QLineEdit(parent);
-    e->setReadOnly(true);
+    SetReadOnlyLook(e);
     return e;
 }
 
@@ -232,6 +234,10 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     grid->addAction(actRemoveRow);
     grid->addAction(actCancelDeal);
     addAction(actAddRow);
+    // Room for five rows of the invoice at least; the window opens taller rather than hide them.
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           5 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() +
+                           grid->horizontalScrollBar()->sizeHint().height());
     top->addWidget(grid, 1);
 
     // Receipt, notes, bank, payment and totals.

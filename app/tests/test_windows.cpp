@@ -5,12 +5,20 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
 
+#include "cashdesk/cashdeskmodules.h"
+#include "cashdesk/frminvf.h"
+#include "cashdesk/invoicerow.h"
+#include "cashdesk/postingaccounts.h"
+#include "db/schema.h"
+#include "foundation/data/employee.h"
 #include "foundation/options/frmdbreg.h"
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/frmmainf.h"
@@ -22,6 +30,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "foundation/viewers/waitwindows.h"
 #include "ledger/frmbin.h"
+#include "ledger/frmdefcont.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
@@ -32,7 +41,15 @@
 #include "persons/frmrefregisters.h"
 #include "persons/personsmodules.h"
 #include "persons/tests/personsfixture.h"
+#include "platform/fb/script.h"
 #include "platform/grid/gridview.h"
+#include "rent/close/rentclosemodules.h"
+#include "rent/register/currencyrates.h"
+#include "rent/register/frmmobj.h"
+#include "rent/register/frmobjectkinds.h"
+#include "rent/register/frmvidna.h"
+#include "rent/register/rentregistermodules.h"
+#include "tests/support/deskfixture.h"
 #include "tests/support/windowcheck.h"
 
 namespace {
@@ -164,6 +181,25 @@ TEST(WindowCheck, FindsFieldsAtTheEdgeAndReadOnlyFieldsThatLookEditable) {
 
 // ---------------------------------------------------------------- every built window
 
+// Opens the window; the first modal window shown is checked and closed.
+QStringList checkFirstDialog(ui::ScopedRecordingUi& rec, const QString& name,
+                             const std::function<void()>& open) {
+    QStringList faults;
+    bool shown = false;
+    rec->dialogHandlers.clear();
+    rec->dialogHandlers.push_back([&](QDialog& d) {
+        shown = true;
+        faults = testsupport::CheckWindow(d, name);
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    open();
+    rec->dialogHandlers.clear();
+    if (!shown)
+        faults << name + QStringLiteral(" was not shown: ") + rec->lastText();
+    return faults;
+}
+
 class WindowsTest : public personstest::PersonsTest {
   protected:
     void SetUp() override {
@@ -186,22 +222,8 @@ class WindowsTest : public personstest::PersonsTest {
         person = addPerson(QStringLiteral("Иван Петров Иванов"), personstest::kEgn1, QString());
     }
 
-    // Opens the window; the first modal window shown is checked and closed.
     QStringList check(const QString& name, const std::function<void()>& open) {
-        QStringList faults;
-        bool shown = false;
-        rec->dialogHandlers.clear();
-        rec->dialogHandlers.push_back([&](QDialog& d) {
-            shown = true;
-            faults = testsupport::CheckWindow(d, name);
-            d.hide();
-            return int(QDialog::Rejected);
-        });
-        open();
-        rec->dialogHandlers.clear();
-        if (!shown)
-            faults << name + QStringLiteral(" was not shown");
-        return faults;
+        return checkFirstDialog(rec, name, open);
     }
 
     int kind = 0;
@@ -312,6 +334,109 @@ TEST_F(WindowsTest, WaitAndProgressWindowsShowTheirTextsWhole) {
         SCOPED_TRACE(m.name);
         std::unique_ptr<QWidget> w = m.make();
         const QStringList faults = testsupport::CheckWindow(*w, QString::fromLatin1(m.name));
+        EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- windows over the demo rows
+
+// The desk over the demo database, so that every register shows the rows a newcomer sees.
+class DemoWindowsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testsupport::DeskFixture::Options options;
+        options.connect = false;
+        desk = std::make_unique<testsupport::DeskFixture>(options);
+        desk->exec(QStringLiteral("delete from CFG"));  // the demo brings its own
+        {
+            fb::Database db;
+            db.open(testsupport::connectParams(desk->dbPath));
+            for (const QString& script : dbschema::demoScripts(testsupport::dbSourceFolder())) {
+                QFile f(script);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << script.toStdString();
+                fb::ScriptRunner(db).run(QString::fromUtf8(f.readAll()), QFileInfo(script).fileName());
+            }
+        }
+        desk->connect();
+        InstallSettingsModules();
+        InstallPersonsModules();
+        InstallLedgerModules();
+        InstallCashDeskModules();
+        InstallRentRegisterModules();
+        InstallRentCloseModules();
+        CurUserId = 1;  // the administrator
+        LoadEmplRights(CurUserId);
+    }
+    void TearDown() override {
+        CurUserId = 0;
+        EmplRights = TEmplRights{};
+        desk.reset();
+    }
+    int first(const QString& sql) { return desk->scalar(sql).toInt(); }
+
+    QStringList check(const QString& name, const std::function<void()>& open) {
+        return checkFirstDialog(rec, name, open);
+    }
+
+    ui::ScopedRecordingUi rec;
+    std::unique_ptr<testsupport::DeskFixture> desk;
+};
+
+TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
+    const int item = first(QStringLiteral("select min(ID) from DefCont"));
+    const int kind = first(QStringLiteral("select min(CODE) from VIDNA where CODE > 0"));
+    const int object = first(QStringLiteral("select min(MOBJ_ID) from MOBJH"));
+    const int activity = first(QStringLiteral("select min(ID) from MOBJMAININUSE"));
+    ASSERT_GT(item, 0);
+    ASSERT_GT(kind, 0);
+    ASSERT_GT(object, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> windows = {
+        // the catalogue of fees and the desk documents
+        {"fee_catalogue", [] { modules::ShowDefContRegister(); }},
+        {"fee_catalogue_item_new", [] { ShowDefContItem(0); }},
+        {"fee_catalogue_item_edit", [&] { ShowDefContItem(item); }},
+        {"invoice_row", [] { AskInvoiceRow(0, 0); }},
+        {"invoice_row_browse",
+         [] {
+             TfrmInvRowF row(0, {});
+             PickInvRowItem(*row.Items);
+         }},
+        {"posting_accounts",
+         [] { PickPostingAccounts(kPayCash, 1, 0, QStringLiteral("Такси по заявление")); }},
+        {"fee_invoicing_entry", [] { modules::ShowFeeInvoicingEntry(); }},
+        {"fee_invoice", [] { ShowInvoiceEntry(0, 20, QStringLiteral("Фактура")); }},
+        // the rent module
+        {"rent_menu", [] { modules::ShowRentModule(); }},
+        {"rent_kinds", [] { ShowVidNaRegister(); }},
+        {"rent_kind_new", [] { ShowVidNaEdit(0); }},
+        {"rent_kind_edit", [&] { ShowVidNaEdit(kind); }},
+        {"rent_kind_relation", [&] { ShowVidNaKindRent(kind, 0); }},
+        {"rent_kind_numbering", [&] { ShowVidNaAutoNum(kind); }},
+        {"rent_kinds_access", [] { ShowVidNaSecurity(); }},
+        {"rent_kind_users", [&] { ShowVidNaUsers(kind, QStringLiteral("Наем на нежилищни имоти")); }},
+        {"simple_password", [] { AskSimplePassword(); }},
+        {"currency_rates", [] { modules::ShowCurrencyRates(); }},
+        {"streets", [] { ShowStreets(); }},
+        {"street_new", [] { ShowStreetEdit(0); }},
+        {"kinds_of_object", [] { ShowKindEstate(); }},
+        {"kinds_of_activity", [] { ShowActivityKinds(); }},
+        {"activities", [] { ShowActivities(); }},
+        {"activity_subject_new", [&] { ShowActivitySubjectEdit(0, activity); }},
+        {"input_text",
+         [] {
+             QString text = QStringLiteral("Павилион");
+             AskText(QStringLiteral("Видове обекти"), QStringLiteral("Наименование:"), text);
+         }},
+        {"objects", [] { modules::ShowMobjRegister(); }},
+        {"object_new", [] { ShowMobjEdit(0); }},
+        {"object_edit", [&] { ShowMobjEdit(object); }},
+        {"object_search", [] { PickMobjSearch(); }},
+        {"object_filter", [] { AskMobjFilter(); }},
+        {"object_tenants", [&] { ShowMobjTenants(object); }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        const QStringList faults = check(QString::fromLatin1(name), open);
         EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
     }
 }

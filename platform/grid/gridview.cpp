@@ -39,6 +39,17 @@ class GridHeader : public QHeaderView {
         return n;
     }
     int bandHeight() const { return fontMetrics().height() + 6; }
+    // The fixed columns' header shows the sort marker of the grid's own header.
+    void setSortSource(const QHeaderView* source) { sortSource_ = source; }
+    bool sortShown() const {
+        return sortSource_ ? sortSource_->isSortIndicatorShown() : isSortIndicatorShown();
+    }
+    int sortSection() const {
+        return sortSource_ ? sortSource_->sortIndicatorSection() : sortIndicatorSection();
+    }
+    Qt::SortOrder sortOrder() const {
+        return sortSource_ ? sortSource_->sortIndicatorOrder() : sortIndicatorOrder();
+    }
     static constexpr int kTextMargin = 4;   // blank at each side of a title
     static constexpr int kSortMarker = 12;  // room the sort marker takes from a title
 
@@ -86,7 +97,7 @@ class GridHeader : public QHeaderView {
         for (int i = 0; i < levels.size(); ++i)
             if (!sharesLevel(logical, i))
                 w = std::max(w, fm.horizontalAdvance(levels[i]) + 2 * kTextMargin + 4);
-        if (isSortIndicatorShown())
+        if (sortShown())
             w += kSortMarker;
         return QSize(w, levelCount() * bandHeight());
     }
@@ -141,8 +152,7 @@ class GridHeader : public QHeaderView {
             p->setPen(titleColor(logical));
             // Sized with a little more than this, as the elided text is measured a shade wider.
             QRect textRect = band.adjusted(kTextMargin - 1, 0, -(kTextMargin - 1), 0);
-            const bool sorted =
-                i == levels.size() - 1 && isSortIndicatorShown() && sortIndicatorSection() == logical;
+            const bool sorted = i == levels.size() - 1 && sortShown() && sortSection() == logical;
             if (sorted)
                 textRect.adjust(0, 0, -kSortMarker, 0);
             p->drawText(textRect, Qt::AlignCenter,
@@ -151,7 +161,7 @@ class GridHeader : public QHeaderView {
                 const int cx = band.right() - 8;
                 const int cy = band.center().y();
                 QPolygon arrow;
-                if (sortIndicatorOrder() == Qt::AscendingOrder)
+                if (sortOrder() == Qt::AscendingOrder)
                     arrow << QPoint(cx - 4, cy + 2) << QPoint(cx + 4, cy + 2) << QPoint(cx, cy - 3);
                 else
                     arrow << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
@@ -162,6 +172,9 @@ class GridHeader : public QHeaderView {
         }
         p->restore();
     }
+
+  private:
+    const QHeaderView* sortSource_ = nullptr;
 };
 
 // ---------------------------------------------------------------- footer
@@ -196,13 +209,18 @@ class GridFooter : public QWidget {
         };
         for (int v = 0; v < h->count(); ++v) {
             const int l = h->logicalIndex(v);
-            if (h->isSectionHidden(l) || (grid_->fixedFirstColumn() && l == 0))
+            if (h->isSectionHidden(l) || grid_->isFixed(l))
                 continue;
             cell(l, h->sectionViewportPosition(l));
         }
-        // The fixed first column stays in place over the scrolled ones.
-        if (grid_->fixedFirstColumn() && h->count() > 0)
-            cell(0, 0);
+        // The fixed columns stay in place over the scrolled ones.
+        int x = 0;
+        for (int l = 0; l < grid_->fixedColumns() && l < h->count(); ++l) {
+            if (h->isSectionHidden(l))
+                continue;
+            cell(l, x);
+            x += h->sectionSize(l);
+        }
     }
 
   private:
@@ -266,8 +284,9 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new RowModel(th
             emit rowActivated(i.row());
     });
     connect(header_, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (frozen_ && logical == 0) {
-            frozen_->setColumnWidth(0, size);
+        if (isFixed(logical)) {
+            frozen_->setColumnWidth(logical, size);
+            frozen_->setColumnHidden(logical, isColumnHidden(logical));
             placeOverlays();
         }
         footer_->update();
@@ -305,24 +324,41 @@ void GridView::applyColumnSetup() {
         }
     }
     if (frozen_) {
-        for (int c = 1; c < model_->columnCount(); ++c) frozen_->setColumnHidden(c, true);
-        if (model_->columnCount() > 0)
-            frozen_->setColumnWidth(0, columnWidth(0));
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            frozen_->setColumnHidden(c, !isFixed(c) || isColumnHidden(c));
+            if (isFixed(c))
+                frozen_->setColumnWidth(c, columnWidth(c));
+        }
     }
     placeOverlays();
 }
 
-void GridView::setFixedFirstColumn(bool on) {
-    if (on == fixedFirstColumn())
+int GridView::fixedWidth() const {
+    int w = 0;
+    for (int c = 0; c < fixedColumns() && c < model_->columnCount(); ++c)
+        if (!isColumnHidden(c))
+            w += columnWidth(c);
+    return w;
+}
+
+void GridView::setFixedColumns(int count) {
+    count = std::max(count, 0);
+    if (count == fixedColumns())
         return;
-    if (!on) {
+    if (frozen_) {
         disconnect(frozenReset_);
         delete frozen_;
         frozen_ = nullptr;
-        return;
     }
+    fixedCount_ = count;
+    if (count == 0)
+        return;
+    // Scrolled by pixels, so that a column can be brought out from under the fixed ones.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     frozen_ = new QTableView(this);
-    frozen_->setHorizontalHeader(new GridHeader(frozen_));
+    auto* frozenHeader = new GridHeader(frozen_);
+    frozenHeader->setSortSource(header_);
+    frozen_->setHorizontalHeader(frozenHeader);
     frozen_->setModel(model_);
     frozen_->setSelectionModel(selectionModel());
     // The fixed column's view clears the shared selection when the model is reset,
@@ -349,6 +385,19 @@ void GridView::setFixedFirstColumn(bool on) {
         if (i.isValid())
             emit rowActivated(i.row());
     });
+    // A click on a fixed column's title is a click on the grid's own title: it sorts as that would.
+    connect(frozenHeader, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (header_->isSortIndicatorShown()) {
+            const Qt::SortOrder order = header_->sortIndicatorSection() == logical &&
+                                                header_->sortIndicatorOrder() == Qt::AscendingOrder
+                                            ? Qt::DescendingOrder
+                                            : Qt::AscendingOrder;
+            header_->setSortIndicator(logical, order);
+        }
+        emit header_->sectionClicked(logical);
+    });
+    connect(header_, &QHeaderView::sortIndicatorChanged, frozenHeader,
+            [frozenHeader] { frozenHeader->viewport()->update(); });
     applyColumnSetup();
     frozen_->show();
 }
@@ -418,29 +467,26 @@ void GridView::placeOverlays() {
     if (frozen_) {
         const int headerH = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
         frozen_->horizontalHeader()->setFixedHeight(headerH);
-        frozen_->setGeometry(vp.left(), vp.top() - headerH, columnWidth(0), vp.height() + headerH);
+        frozen_->setGeometry(vp.left(), vp.top() - headerH, fixedWidth(), vp.height() + headerH);
     }
 }
 
 void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
-    if (frozen_ && index.isValid() && index.column() == 0) {
-        // The fixed column is always in sight: scroll to the row only.
-        const int h = horizontalScrollBar()->value();
+    if (!frozen_ || !index.isValid()) {
         QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int h = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (isFixed(index.column())) {
+        // A fixed column is always in sight: scroll to the row only.
         horizontalScrollBar()->setValue(h);
         return;
     }
-    QTableView::scrollTo(index, hint);
-}
-
-QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
-    if (frozen_ && cursorAction == MoveLeft && current.column() > 0 &&
-        visualRect(current).topLeft().x() < frozen_->columnWidth(0)) {
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + visualRect(current).topLeft().x() -
-                                        frozen_->columnWidth(0));
-    }
-    return current;
+    // Not under the fixed columns.
+    const int hidden = fixedWidth() - visualRect(index).left();
+    if (hidden > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {

@@ -1,8 +1,9 @@
 #pragma once
 // The data grid of the registers and report windows, with the shared grid commands:
 // "Копирай", "Селектирай всички колони", "Запази селектираното като...", "Печат" and
-// "Сума", alternate row colours, titles of several levels, sorting by a title, a fixed
-// first column, and a current row that survives a reload.
+// "Сума", alternate row colours, titles of several levels, sorting by a title, leading
+// columns that stay in view when the others scroll sideways, and a current row that survives
+// a reload.
 //
 //   auto* g = new grid::GridView(this);
 //   g->setColumns({{"BIN", "БИН"}, {"AMOUNT", "Сума|1", "##0.00", 0, {}, {}, true}});
@@ -55,8 +56,11 @@ class GridView : public QTableView {
     static bool defaultDichromatic();
     void setDichromatic(bool on) { model_->setDichromatic(on); }
 
-    void setFixedFirstColumn(bool on);
-    bool fixedFirstColumn() const { return frozen_ != nullptr; }
+    // The first `count` columns stay in place when the others scroll sideways (0: none).
+    void setFixedColumns(int count);
+    int fixedColumns() const { return frozen_ ? fixedCount_ : 0; }
+    void setFixedFirstColumn(bool on) { setFixedColumns(on ? 1 : 0); }
+    bool fixedFirstColumn() const { return fixedColumns() > 0; }
     void setSortableTitles(bool on);
     // Several rows may be selected (the default) or one.
     void setMultiSelect(bool on);
@@ -106,7 +110,6 @@ class GridView : public QTableView {
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
@@ -114,11 +117,16 @@ class GridView : public QTableView {
     void placeOverlays();
     void rememberCurrent();
     void restoreCurrent();
+    // Whether the column (a model number) is one of the fixed ones.
+    bool isFixed(int logical) const { return frozen_ && logical >= 0 && logical < fixedCount_; }
+    // The width the fixed columns take at the left of the viewport.
+    int fixedWidth() const;
 
     RowModel* model_;
     GridHeader* header_;
     GridFooter* footer_;
-    QTableView* frozen_ = nullptr;
+    QTableView* frozen_ = nullptr;  // the fixed columns, laid over the left of the viewport
+    int fixedCount_ = 0;
     // Puts the current row back after the fixed column resets the shared selection.
     QMetaObject::Connection frozenReset_;
     bool footerOn_ = false;

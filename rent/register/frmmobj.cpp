@@ -176,7 +176,8 @@ TfrmMobjF::TfrmMobjF(int startId, QWidget* parent)
                            {QStringLiteral("RCARNUM"), QStringLiteral("МПС Рег.номер"), {}, 100}});
     DBGridEh1->rows().setKeyField(QStringLiteral("RID"));
     DBGridEh1->setDichromatic(HasDichromatic);
-    DBGridEh1->setFixedFirstColumn(true);
+    // The mark, the number and the kind stay in view when the grid scrolls sideways.
+    DBGridEh1->setFixedColumns(3);
     DBGridEh1->setMultiSelect(true);
     DBGridEh1->setPrintOptions(
         {InstitutionHeader, QStringLiteral("Регистър - Обекти"), QStringLiteral("Дата: ") + today(), true});
@@ -225,6 +226,7 @@ TfrmMobjF::TfrmMobjF(int startId, QWidget* parent)
     bottom->addWidget(cbShowTenant);
     bottom->addWidget(lbTenant, 1);
     bottom->addWidget(btnTenant);
+    SetPanelMargins(bottom);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -422,7 +424,7 @@ TfrmAddObjF::TfrmAddObjF(int objectId, QWidget* parent)
     cbRegion = new QComboBox(this);
     form->addRow(QStringLiteral("Област"), cbRegion);
     edTvm = new QLineEdit(this);
-    edTvm->setReadOnly(true);
+    SetReadOnlyLook(edTvm);
     edTvm->setMaximumWidth(50);
     cbNasme = new QComboBox(this);
     auto* nasmeRow = new QHBoxLayout;
@@ -662,7 +664,7 @@ TfrmFindObjF::TfrmFindObjF(QWidget* parent)
     auto* group = new QGroupBox(QStringLiteral("Критерии"), this);
     auto* form = new QFormLayout(group);
     edTvm = new QLineEdit(group);
-    edTvm->setReadOnly(true);
+    SetReadOnlyLook(edTvm);
     edTvm->setMaximumWidth(50);
     cbNasme = new QComboBox(group);
     cbNasme->setObjectName(QStringLiteral("cbNasme"));

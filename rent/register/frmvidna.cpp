@@ -193,6 +193,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
     group(QStringLiteral("Файлове макети за печат на договор и анекс за този вид договор"),
           {{QStringLiteral("За Договор:"), &lbNDef}, {QStringLiteral("За Анекс:"), &lbADef}});
     right->addStretch(1);
+    right->setContentsMargins(0, 0, kPanelMargin, 0);
 
     auto* bottom = new QFormLayout;
     lbApplyOsn = valueLabel(this);
@@ -203,6 +204,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
     bottom->addRow(QStringLiteral("Банка:"), lbBank);
     bottom->addRow(QStringLiteral("IBAN:"), lbIban);
     bottom->addRow(QStringLiteral("BIC:"), lbBic);
+    SetPanelMargins(bottom);
 
     auto* middle = new QHBoxLayout;
     middle->addWidget(DBGridEh1, 1);
@@ -376,6 +378,8 @@ TfrmAddVidNaF::TfrmAddVidNaF(int code, QWidget* parent) : QDialog(parent), code_
     cbInterest->addItems(
         {QStringLiteral("Забранява се начисляването на лихви по договори от този вид"),
          QStringLiteral("Разрешава се за определени договори от този вид да се начисляват лихви")});
+    // Its choices are long sentences: wide enough for the longest.
+    cbInterest->setMinimumWidth(std::max(cbInterest->minimumWidth(), cbInterest->sizeHint().width()));
     cbAl = combo("cbAl");
     cbPl = combo("cbPl");
     lbAlNum = numberLabel();
@@ -445,6 +449,9 @@ TfrmAddVidNaF::TfrmAddVidNaF(int code, QWidget* parent) : QDialog(parent), code_
     layout->addWidget(interestRevenueBox);
     layout->addWidget(filesBox);
     layout->addLayout(buttons.row);
+    // The note on top wraps: the height it needs is known only at the window's width.
+    resize(sizeHint());
+    FitHeightToWidth(this);
 
     // At showing: everything empty, no interest, the first model and kind of relation.
     fb::Transaction& tr = Datam->trRead;
@@ -645,7 +652,7 @@ TfrmVidnaAutoNumF::TfrmVidnaAutoNumF(int code, QWidget* parent)
     edFill->setText(QStringLiteral("0"));
     edLength = number(QStringLiteral("Дължина на номера в символи"), "edLength");
     edTest = new QLineEdit(this);
-    edTest->setReadOnly(true);
+    SetReadOnlyLook(edTest);
     btnTest = new QPushButton(QStringLiteral("Тест за номер"), this);
     btnSave = new QPushButton(QStringLiteral("Запис"), this);
     btnExit = new QPushButton(QStringLiteral("Изход"), this);
