@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 
 namespace fb {
 
@@ -46,6 +47,35 @@ class WriteParameters {
     Transaction& tr_;
     Isolation isolation_;
     int lockTimeout_;
+};
+
+// The desks' turn to write (the one row of WRITE_TURN), taken before the write
+// transaction starts and held to its end. Every posting raises the same counters and
+// balances; desks that waited for them all met the holder's commit as an update conflict
+// and repeated their work together, over and over. The turn is held by a transaction of
+// its own that only ever rolls back, so a desk waiting for it takes it without a
+// conflict once the holder is done: the desks queue here and then write unopposed.
+class WriteTurn {
+  public:
+    WriteTurn(Database& db, int lockTimeout) : turn_(db, Isolation::ReadCommitted) {
+        turn_.setLockTimeout(lockTimeout);
+        turn_.start();
+        try {
+            Query take(turn_, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1"));
+            take.exec();
+        } catch (const Error& e) {
+            turn_.abandon();
+            // A database made before the turn existed still writes, only without a queue.
+            if (IsTransientConflict(e))
+                throw;
+        }
+    }
+    ~WriteTurn() { turn_.abandon(); }
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+  private:
+    Transaction turn_;
 };
 
 }  // namespace
@@ -90,6 +120,7 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
         const auto started = Clock::now();
         int pauseMs = 0;
         try {
+            WriteTurn turn(tr.database(), policy.lockTimeoutSeconds);
             TransactionGuard guard(tr);
             body(attempt);
             guard.commit();

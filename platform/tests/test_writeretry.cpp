@@ -4,6 +4,7 @@
 #include <ibase.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <thread>
 
 #include "platform/fb/codec.h"
@@ -150,6 +151,39 @@ TEST_F(WriteRetryTest, WaitingTransactionRepeatsAtOnceAndAddsToTheOtherDesksRais
     EXPECT_LT(timer.elapsed(), 1500);  // not a lock time-out, no pause
     EXPECT_LE(attempts, 2);
     EXPECT_DOUBLE_EQ(amount(), 7);
+}
+
+// With the write turn in the database a second desk waits for the first to finish before
+// its body runs, so it meets no held row and runs once; without the turn (a database made
+// before it) the same write still succeeds, by a repeat.
+TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
+    for (const bool withTurn : {true, false}) {
+        SCOPED_TRACE(withTurn ? "with the turn" : "without the turn");
+        if (!withTurn)  // the database is made with the turn
+            fb::ScriptRunner(db).run(QStringLiteral("DROP TABLE WRITE_TURN;\n"));
+        const double before = amount();
+        fb::Database other;
+        other.open(testsupport::connectParams(path));
+        std::atomic<bool> firstWrote{false};
+        std::thread firstDesk([&] {
+            fb::Transaction tr(other);
+            fb::RunWriteTransaction(tr, [&](int) {
+                fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 5 where ID = 1")).exec();
+                firstWrote = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            });
+        });
+        while (!firstWrote) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fb::Transaction tr(db);
+        int attempts = 0;
+        fb::RunWriteTransaction(tr, [&](int) {
+            ++attempts;
+            fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 2 where ID = 1")).exec();
+        });
+        firstDesk.join();
+        EXPECT_EQ(attempts, withTurn ? 1 : 2);
+        EXPECT_DOUBLE_EQ(amount(), before + 7);
+    }
 }
 
 TEST_F(WriteRetryTest, StatementsAreKeptPerTransactionAndPreparedAgainAfterAReconnect) {
