@@ -206,53 +206,6 @@ std::vector<QStringList> readRtf(const QByteArray& bytes) {
 
 // ---------------------------------------------------------------- workbook
 
-quint32 le32(const QByteArray& b, qsizetype at) {
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
-           quint32(uchar(b[at + 3])) << 24;
-}
-quint16 le16(const QByteArray& b, qsizetype at) {
-    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
-}
-
-QMap<QString, QByteArray> unzip(const QByteArray& zip) {
-    QMap<QString, QByteArray> out;
-    const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (eocd < 0 || eocd + 22 > zip.size())
-        return out;
-    const int entries = le16(zip, eocd + 10);
-    qsizetype p = le32(zip, eocd + 16);
-    for (int n = 0; n < entries; ++n) {
-        if (p + 46 > zip.size() || le32(zip, p) != 0x02014b50)
-            return {};
-        const int method = le16(zip, p + 10);
-        const quint32 csize = le32(zip, p + 20);
-        const quint32 usize = le32(zip, p + 24);
-        const int nlen = le16(zip, p + 28), xlen = le16(zip, p + 30), clen = le16(zip, p + 32);
-        const quint32 local = le32(zip, p + 42);
-        const QString name = QString::fromUtf8(zip.mid(p + 46, nlen));
-        p += 46 + nlen + xlen + clen;
-        const qsizetype data = local + 30 + le16(zip, local + 26) + le16(zip, local + 28);
-        const QByteArray raw = zip.mid(data, csize);
-        if (method == 0) {
-            out[name] = raw;
-            continue;
-        }
-        QByteArray plain(qsizetype(usize), '\0');
-        z_stream z{};
-        inflateInit2(&z, -MAX_WBITS);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-        z.avail_in = uInt(raw.size());
-        z.next_out = reinterpret_cast<Bytef*>(plain.data());
-        z.avail_out = uInt(plain.size());
-        const int rc = inflate(&z, Z_FINISH);
-        inflateEnd(&z);
-        if (rc != Z_STREAM_END)
-            return {};
-        out[name] = plain;
-    }
-    return out;
-}
-
 QString unescapeXml(QString s) {
     return s.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
         .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
@@ -272,7 +225,7 @@ int columnOf(const QString& ref) {
 }
 
 std::vector<QStringList> readXlsx(const QByteArray& bytes) {
-    const QMap<QString, QByteArray> parts = unzip(bytes);
+    const QMap<QString, QByteArray> parts = Unzip(bytes);
     const QString sheet = QString::fromUtf8(parts.value(QStringLiteral("xl/worksheets/sheet1.xml")));
     const QString styles = QString::fromUtf8(parts.value(QStringLiteral("xl/styles.xml")));
     // Number formats by style index.
@@ -331,6 +284,53 @@ std::vector<QStringList> readXlsx(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+static quint32 le32(const QByteArray& b, qsizetype at) {
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16 |
+           quint32(uchar(b[at + 3])) << 24;
+}
+static quint16 le16(const QByteArray& b, qsizetype at) {
+    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+}
+
+QMap<QString, QByteArray> Unzip(const QByteArray& zip) {
+    QMap<QString, QByteArray> out;
+    const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0 || eocd + 22 > zip.size())
+        return out;
+    const int entries = le16(zip, eocd + 10);
+    qsizetype p = le32(zip, eocd + 16);
+    for (int n = 0; n < entries; ++n) {
+        if (p + 46 > zip.size() || le32(zip, p) != 0x02014b50)
+            return {};
+        const int method = le16(zip, p + 10);
+        const quint32 csize = le32(zip, p + 20);
+        const quint32 usize = le32(zip, p + 24);
+        const int nlen = le16(zip, p + 28), xlen = le16(zip, p + 30), clen = le16(zip, p + 32);
+        const quint32 local = le32(zip, p + 42);
+        const QString name = QString::fromUtf8(zip.mid(p + 46, nlen));
+        p += 46 + nlen + xlen + clen;
+        const qsizetype data = local + 30 + le16(zip, local + 26) + le16(zip, local + 28);
+        const QByteArray raw = zip.mid(data, csize);
+        if (method == 0) {
+            out[name] = raw;
+            continue;
+        }
+        QByteArray plain(qsizetype(usize), '\0');
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+        z.avail_in = uInt(raw.size());
+        z.next_out = reinterpret_cast<Bytef*>(plain.data());
+        z.avail_out = uInt(plain.size());
+        const int rc = inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+        if (rc != Z_STREAM_END)
+            return {};
+        out[name] = plain;
+    }
+    return out;
+}
 
 std::vector<QStringList> ReadExport(const QString& path, grid::ExportFormat format) {
     const QByteArray bytes = readFile(path);
