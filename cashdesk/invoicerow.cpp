@@ -352,9 +352,7 @@ TfrmInvRowBrowseF::TfrmInvRowBrowseF(const grid::RowModel& list, QWidget* parent
                            {QStringLiteral("NAME"), QStringLiteral("Наименование"), {}, 300},
                            price,
                            {QStringLiteral("__NONE__"), QString(), {}, 20}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("ID"));
     DBGridEh1->rows().setRows(list.fields(), list.rows());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

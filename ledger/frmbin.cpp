@@ -36,9 +36,7 @@ TfrmBinF::TfrmBinF(QWidget* parent) : QDialog(parent), trBin(Datam->db, fb::Isol
                            {QStringLiteral("PARBIN"), QStringLiteral("§"), {}, 40},
                            {QStringLiteral("PAR"), QStringLiteral("Пар."), {}, 70},
                            {QStringLiteral("NAME"), QStringLiteral("Наименование"), {}, 380}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("BIN"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("BIN"));
     DBGridEh1->setPrintOptions({InstitutionHeader, QStringLiteral("Регистър - БИН"), std::nullopt, false});
 
     auto* layout = new QVBoxLayout(this);

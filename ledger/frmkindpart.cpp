@@ -37,9 +37,7 @@ TfrmKindPartF::TfrmKindPartF(QWidget* parent)
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns({{QStringLiteral("NUM"), QStringLiteral("N:"), {}, 50},
                            {QStringLiteral("NAME"), QStringLiteral("Наименование"), {}, 420}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("ID"));
     DBGridEh1->setPrintOptions(
         {InstitutionHeader, QStringLiteral("Партиди по счетоводни сметки"), std::nullopt, false});
 

@@ -78,9 +78,7 @@ TfrmPartsF::TfrmPartsF(int codeAns, QWidget* parent)
                            {QStringLiteral("RCUSTNUM"), QStringLiteral("Клиент N:|3"), {}, 80},
                            {QStringLiteral("RNUM"), QStringLiteral("Подномер|4"), {}, 70},
                            {QStringLiteral("RNAME"), QStringLiteral("Наименование|5"), {}, 380}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("RID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("RID"));
 
     edSins = ShowField(this);
     edSubAns = ShowField(this);

@@ -63,9 +63,7 @@ TfrmOregF::TfrmOregF(int personId, const QString& heading, QWidget* parent)
         {{QStringLiteral("REGN"), QStringLiteral("Егн"), {}, 100},
          {QStringLiteral("RNAME"), QStringLiteral("Трите имена"), {}, 260},
          {QStringLiteral("RPVIDNAME"), QStringLiteral("Вид на лицето към търговеца"), {}, 200}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("RID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("RID"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -240,9 +238,7 @@ TfrmFindKliF::TfrmFindKliF(QWidget* parent)
                            {QStringLiteral("EGN"), QStringLiteral("Дан.N:/Егн"), {}, 100},
                            {QStringLiteral("BULSTAT"), QStringLiteral("Булстат"), {}, 110},
                            {QStringLiteral("ADDR"), QStringLiteral("Адрес"), {}, 220}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("CUST_ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("CUST_ID"));
     actMerge =
         new QAction(QStringLiteral("Корекция на дублирани данни за фирма или лице от регистрите"), this);
     DBGridEh1->setPopupCommands({});

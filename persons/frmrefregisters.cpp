@@ -79,9 +79,7 @@ TfrmT_RvidF::TfrmT_RvidF(QWidget* parent) : QDialog(parent) {
     DBGridEh1->setColumns(
         {{QStringLiteral("F_INI"), QString(), {}, 80}, {QStringLiteral("NAME"), QString(), {}, 360}});
     DBGridEh1->horizontalHeader()->hide();
-    DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("ID"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools.bar);
@@ -189,9 +187,7 @@ TfrmApplyOsnF::TfrmApplyOsnF(QWidget* parent)
     DBGridEh1->setColumns({{QStringLiteral("OSN"), QString(), {}, 480}});
     DBGridEh1->horizontalHeader()->hide();
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->rows().setKeyField(QStringLiteral("OSN"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("OSN"));
     mmNotes = new QPlainTextEdit(this);
     SetReadOnlyLook(mmNotes);
     mmNotes->setMaximumHeight(90);
@@ -316,9 +312,7 @@ TfrmBanksF::TfrmBanksF(QWidget* parent)
                            {QStringLiteral("IBAN"), QStringLiteral("IBAN"), {}, 200},
                            {QStringLiteral("ADDR"), QStringLiteral("Адрес"), {}, 200}});
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("ID"));
     auto* panel = new QWidget(this);
     auto* p = new QHBoxLayout(panel);
     lbBic = new QLabel(panel);
@@ -442,9 +436,7 @@ TfrmEk_atteF::TfrmEk_atteF(QWidget* parent)
     DBGridEh1->setColumns({{QStringLiteral("T_V_M"), QStringLiteral("Гр./с."), {}, 60},
                            {QStringLiteral("NAME"), QStringLiteral("Населено място"), {}, 260},
                            {QStringLiteral("PKOD"), QStringLiteral("П.код"), {}, 70}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("EKATTE"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("EKATTE"));
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbObl = new QLabel(this);
     lbObst = new QLabel(this);

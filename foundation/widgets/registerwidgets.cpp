@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include "foundation/data/datam.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
 
 namespace {
 
@@ -160,4 +162,10 @@ QVariant ComboCode(const QComboBox* box) {
 int ComboCodeOr(const QComboBox* box, int none) {
     const QVariant code = ComboCode(box);
     return code.isNull() ? none : code.toInt();
+}
+
+void SetupRegisterGrid(grid::GridView* grid, const QString& keyField) {
+    grid->rows().setKeyField(keyField);
+    grid->setMultiSelect(false);
+    grid->setDichromatic(HasDichromatic);
 }

@@ -24,6 +24,15 @@ class QWidget;
 namespace fb {
 class Transaction;
 }
+namespace grid {
+class GridView;
+}
+
+// ---------------------------------------------------------------- grid
+
+// A register's grid: one row chosen at a time, found again by its key after a reload, rows
+// painted in two colours when the user's option says so.
+void SetupRegisterGrid(grid::GridView* grid, const QString& keyField);
 
 // ---------------------------------------------------------------- tool bar
 

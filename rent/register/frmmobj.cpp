@@ -693,9 +693,7 @@ TfrmFindObjF::TfrmFindObjF(QWidget* parent)
          {QStringLiteral("RADDR"), QStringLiteral("N:/продължние на адрес"), {}, 120},
          {QStringLiteral("RCARNUM"), QStringLiteral("МПС Рег.N:"), {}, 90},
          {QStringLiteral("RCARMODEL"), QStringLiteral("МПС Марка(Модел)"), {}, 120}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("RID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("RID"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

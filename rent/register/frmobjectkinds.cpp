@@ -123,9 +123,7 @@ TfrmStreetsF::TfrmStreetsF(QWidget* parent) : QDialog(parent) {
     DBGridEh1->setColumns({{QStringLiteral("STREETNAME"), QStringLiteral("Ул./Бул...."), {}, 200},
                            {QStringLiteral("PREFIX"), QStringLiteral("Преф."), {}, 60},
                            {QStringLiteral("STREETALLNAME"), QStringLiteral("Наименование"), {}, 240}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("ID"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools.bar);
@@ -239,9 +237,7 @@ TfrmKindRegisterF::TfrmKindRegisterF(const TKindTable& table, const QString& cap
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setColumns({{QStringLiteral("NAME"), QString(), {}, 380}});
     DBGridEh1->horizontalHeader()->hide();
-    DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("ID"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tools.bar);
@@ -311,9 +307,7 @@ TfrmGrf::TfrmGrf(QWidget* parent) : QDialog(parent), trOwn_(Datam->db, fb::Isola
     auto* subjectGroup = new QGroupBox(QStringLiteral("Предмет на дейност"), this);
     DBGridEh1 = new grid::GridView(subjectGroup);
     DBGridEh1->setColumns({{QStringLiteral("NAME"), QStringLiteral("Наименование"), {}, 480}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("ID"));
     auto* subjectBox = new QVBoxLayout(subjectGroup);
     subjectBox->addWidget(DBGridEh1);
     auto* layout = new QVBoxLayout(this);

@@ -151,9 +151,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
          rights,
          autoNum,
          {QStringLiteral("RNAME"), QStringLiteral("Вид  наемно или приравнено отношение"), {}, 300}});
-    DBGridEh1->rows().setKeyField(QStringLiteral("RCODE"));
-    DBGridEh1->setMultiSelect(false);
-    DBGridEh1->setDichromatic(HasDichromatic);
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("RCODE"));
     actKindRent = new QAction(QStringLiteral("Наемно отношение или тротоарно право"), DBGridEh1);
     actAutoNum = new QAction(QStringLiteral("Автоматично номериране"), DBGridEh1);
     actBank = new QAction(QStringLiteral("Банкова сметка при месечни фактури"), DBGridEh1);
