@@ -52,20 +52,10 @@ Round run(testsupport::FirebirdServer& server, int desks, int seconds, bool forc
     faults::PrepareDatabase(connection);
     const QString dir = testsupport::scratchDir() + QLatin1Char('/') + name;
     QDir().mkpath(dir);
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 2500;
-    std::vector<std::unique_ptr<QProcess>> procs;
-    std::vector<QString> logs;
-    for (int i = 0; i < desks; ++i) {
-        faults::DeskArgs a;
-        a.folder = dir + QStringLiteral("/desk-%1").arg(i);
-        a.connection = connection;
-        a.seconds = seconds;
-        a.seed = 100 + i;
-        a.log = dir + QStringLiteral("/desk-%1.log").arg(i);
-        a.startAtMs = start;
-        logs.push_back(a.log);
-        procs.push_back(faults::StartDesk(a));
-    }
+    faults::DeskGroup group =
+        faults::StartDesks(dir, connection, desks, seconds, 100, faults::DeskArgs().reconnectSeconds);
+    std::vector<std::unique_ptr<QProcess>>& procs = group.procs;
+    const std::vector<QString>& logs = group.logs;
     std::vector<double> rates;
     std::vector<ledgertest::SeenPosting> seen;
     for (int i = 0; i < desks; ++i) {

@@ -1,6 +1,7 @@
 #include "ledger/tests/faults/deskrun.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 
@@ -101,6 +102,25 @@ std::unique_ptr<QProcess> StartDesk(const DeskArgs& a) {
     p->start(DeskProgram(), {a.folder, a.connection, QString::number(a.seconds), QString::number(a.seed),
                              a.log, QString::number(a.startAtMs), QString::number(a.reconnectSeconds)});
     return p;
+}
+
+DeskGroup StartDesks(const QString& dir, const QString& connection, int desks, int seconds, int seedBase,
+                     int reconnectSeconds) {
+    DeskGroup g;
+    g.startAtMs = QDateTime::currentMSecsSinceEpoch() + 2500;  // the desks connect meanwhile
+    for (int i = 0; i < desks; ++i) {
+        DeskArgs a;
+        a.folder = dir + QStringLiteral("/desk-%1").arg(i);
+        a.connection = connection;
+        a.seconds = seconds;
+        a.seed = seedBase + i;
+        a.log = dir + QStringLiteral("/desk-%1.log").arg(i);
+        a.startAtMs = g.startAtMs;
+        a.reconnectSeconds = reconnectSeconds;
+        g.logs.push_back(a.log);
+        g.procs.push_back(StartDesk(a));
+    }
+    return g;
 }
 
 }  // namespace faults

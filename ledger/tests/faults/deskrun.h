@@ -50,6 +50,16 @@ struct DeskArgs {
 // Starts a desk process (offscreen).
 std::unique_ptr<QProcess> StartDesk(const DeskArgs& args);
 
+// Desks started together: desk i in `dir`/desk-i with its log `dir`/desk-i.log and seed
+// seedBase + i; all begin posting 2.5 s from now, once each has connected.
+struct DeskGroup {
+    std::vector<std::unique_ptr<QProcess>> procs;
+    std::vector<QString> logs;
+    qint64 startAtMs = 0;  // when they begin posting
+};
+DeskGroup StartDesks(const QString& dir, const QString& connection, int desks, int seconds, int seedBase,
+                     int reconnectSeconds);
+
 // The desk program's path.
 QString DeskProgram();
 

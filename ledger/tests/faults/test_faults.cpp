@@ -58,21 +58,10 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
 
     const QString dir = testsupport::scratchDir() + QStringLiteral("/faults");
     QDir().mkpath(dir);
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 2500;  // the desks connect meanwhile
-    std::vector<std::unique_ptr<QProcess>> procs;
-    std::vector<QString> logs;
-    for (int i = 0; i < desks; ++i) {
-        faults::DeskArgs a;
-        a.folder = dir + QStringLiteral("/desk-%1").arg(i);
-        a.connection = connection;
-        a.seconds = seconds;
-        a.seed = 4000 + i;
-        a.log = dir + QStringLiteral("/desk-%1.log").arg(i);
-        a.startAtMs = start;
-        a.reconnectSeconds = 20;
-        logs.push_back(a.log);
-        procs.push_back(faults::StartDesk(a));
-    }
+    faults::DeskGroup group = faults::StartDesks(dir, connection, desks, seconds, 4000, 20);
+    std::vector<std::unique_ptr<QProcess>>& procs = group.procs;
+    const std::vector<QString>& logs = group.logs;
+    const qint64 start = group.startAtMs;
 
     // A quarter of the desks are killed at moments spread over the run; the server is
     // killed and started again in between.
