@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace testsupport {
 
@@ -19,6 +21,12 @@ QString scratchDir() {
                           QStringLiteral("-") + QString::number(getpid());
         QDir(d).removeRecursively();
         QDir().mkpath(d);
+        // Every test program copies databases here; left behind, a few runs fill the disk.
+        // ZV_KEEP_TEST_TMP keeps them for looking at after a failure.
+        if (qEnvironmentVariableIsEmpty("ZV_KEEP_TEST_TMP")) {
+            static const std::string* const leaving = new std::string(QFile::encodeName(d).toStdString());
+            std::atexit([] { QDir(QFile::decodeName(leaving->c_str())).removeRecursively(); });
+        }
         return d;
     }();
     return dir;
