@@ -25,8 +25,9 @@ class FiscalDevice {
     // The amount paid on the last receipt sent to the FP550.
     double fiscalTotal() const;
 
-    // "Касов Бон" for the document. A failed device call ends the receipt with FiscalDeviceError,
-    // which the application's exception display shows.
+    // "Касов Бон" for the document: the MP55 input file and batch (each failure is warned of), or
+    // the FP550 receipt. A failed FP550 call ends the receipt with FiscalDeviceError, which the
+    // application's exception display shows.
     void PrintFiscalReceiptFile(int orderId);
     // The FP550 receipt of the document.
     void PrintFiscalReceiptCom(int orderId);
