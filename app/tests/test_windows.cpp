@@ -390,6 +390,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     const int activity = first(QStringLiteral("select min(ID) from MOBJMAININUSE"));
     // The contract in euro with an annex, past its end: every panel of the plan window shows.
     const int contract = first(QStringLiteral("select min(ID) from DOGRENT where N_DOG = '31/2025'"));
+    const int ended = first(QStringLiteral("select min(ID) from DOGRENT where ISEND = 1"));
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(object, 0);
@@ -438,6 +439,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"object_filter", [] { AskMobjFilter(); }},
         {"object_tenants", [&] { ShowMobjTenants(object); }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
+        {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -136,6 +136,9 @@ TfrmFinPlanF::TfrmFinPlanF(int contractId, const QDate& today, QWidget* parent)
     edTotal = moneyEdit(planBox);
     edTotal->setObjectName(QStringLiteral("edTotal"));
     edTotal->setReadOnly(true);
+    QPalette readOnly = edTotal->palette();  // looks read-only, as the other read-only fields
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    edTotal->setPalette(readOnly);
     planForm->addRow(QStringLiteral("Общо "), edTotal);
     btnSave = new QPushButton(QStringLiteral("Запис на финансов план"), planBox);
     lblExpired = boldLabel(QStringLiteral("ДОГОВОРЪТ Е ИЗТЕКЪЛ"), planBox);
@@ -240,6 +243,7 @@ TfrmFinPlanF::TfrmFinPlanF(int contractId, const QDate& today, QWidget* parent)
     showStoredPlan();
     showProposal();
     resize(860, sizeHint().height());
+    edMonths[0]->setFocus();
 }
 
 void TfrmFinPlanF::showContract() {

@@ -18,6 +18,7 @@
 #include "rent/contract/finplan.h"
 #include "rent/contract/frmfinplanf.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/windowcheck.h"
 
 namespace {
 
@@ -245,6 +246,17 @@ TEST_F(FinPlanTest, WindowMarksExpiredAndCurrencyContracts) {
     EXPECT_EQ(f.lblCurrency->text(), QStringLiteral("EUR"));
     EXPECT_EQ(f.lblCurrencyRent->text(), QStringLiteral("51.13"));
     EXPECT_TRUE(f.pnlAnnex->isHidden());
+    f.reject();
+}
+
+TEST_F(FinPlanTest, WindowWithTheProposalShownShowsItsTextsWhole) {
+    const int id = addContract(QStringLiteral(", DATE_ANEKS, VAL, VALRENT"),
+                               QStringLiteral(", '2026-04-16', 'EUR', 51.13"));
+    TfrmFinPlanF f(id, kToday);
+    f.ToggleProposal();
+    const QStringList faults =
+        testsupport::CheckWindow(f, QStringLiteral("contract_financial_plan_proposal"));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     f.reject();
 }
 
