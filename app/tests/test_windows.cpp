@@ -44,6 +44,7 @@
 #include "platform/fb/script.h"
 #include "platform/grid/gridview.h"
 #include "rent/close/rentclosemodules.h"
+#include "rent/contract/frmfinplanf.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/frmobjectkinds.h"
@@ -387,9 +388,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     const int kind = first(QStringLiteral("select min(CODE) from VIDNA where CODE > 0"));
     const int object = first(QStringLiteral("select min(MOBJ_ID) from MOBJH"));
     const int activity = first(QStringLiteral("select min(ID) from MOBJMAININUSE"));
+    // The contract in euro with an annex, past its end: every panel of the plan window shows.
+    const int contract = first(QStringLiteral("select min(ID) from DOGRENT where N_DOG = '31/2025'"));
+    const int ended = first(QStringLiteral("select min(ID) from DOGRENT where ISEND = 1"));
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(object, 0);
+    ASSERT_GT(contract, 0);
     const std::vector<std::pair<const char*, std::function<void()>>> windows = {
         // the catalogue of fees and the desk documents
         {"fee_catalogue", [] { modules::ShowDefContRegister(); }},
@@ -433,6 +438,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"object_search", [] { PickMobjSearch(); }},
         {"object_filter", [] { AskMobjFilter(); }},
         {"object_tenants", [&] { ShowMobjTenants(object); }},
+        {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
+        {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
