@@ -4,6 +4,7 @@
 #include <QFile>
 #include <set>
 
+#include "db/schema.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
@@ -12,9 +13,11 @@
 #include "ledger/tests/ledgercheck.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/query.h"
+#include "platform/fb/script.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/system.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -503,6 +506,33 @@ TEST_F(OperationListTest, ChronologicalListFillsItsTemplate) {
     EXPECT_FALSE(text.contains("1,000.00")) << "a line outside the period";
     EXPECT_FALSE(text.contains("<<"));
     sys::setProgramFolder(QString());
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's documents are posted as the desk posts them and the register finds them.
+TEST(LedgerDemo, DocumentsOfTheDemoAreConsistentAndFound) {
+    fb::Database db;
+    db.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("ledgerdemo"))));
+    for (const QString& path : dbschema::demoScripts(testsupport::dbSourceFolder())) {
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << path.toStdString();
+        fb::ScriptRunner(db).run(QString::fromUtf8(script.readAll()), QFileInfo(path).fileName());
+    }
+    fb::Transaction tr(db, fb::Isolation::Snapshot);
+    tr.start();
+    EXPECT_EQ(ledgertest::LedgerFaults(tr), QStringList());
+    EXPECT_EQ(ids(tr, ledger::BuildDocumentQuery({QStringLiteral("01.01.2026"), QStringLiteral("28.02.2026"),
+                                                  true, ledger::kFeeDeskGroup}))
+                  .size(),
+              2u);
+    EXPECT_EQ(ids(tr, ledger::BuildDocumentQuery({QStringLiteral("01.01.2026"), QStringLiteral("28.02.2026"),
+                                                  true, ledger::kInternalGroup}))
+                  .size(),
+              1u);
+    tr.commit();
 }
 
 }  // namespace
