@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolBar>
@@ -19,6 +20,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/viewers/waitwindows.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/rtflist.h"
 #include "persons/frmfixcustf.h"
@@ -253,10 +255,31 @@ void TfrmDayOperationF::PrintWithLinesClick() {
     rtf::TemplateFiller f;
     grid->rows().copyTo(f.dataSet(QStringLiteral("QryN")));
     rtf::DataSet& lines = f.dataSet(QStringLiteral("QryO"));
-    // The lines of each document are read as the template reaches it.
-    f.onScanRecord = [this, &f, &lines](const QString& set, int row) {
-        if (set.compare(QStringLiteral("QryN"), Qt::CaseInsensitive) != 0)
+    auto isDocuments = [](const QString& set) {
+        return set.compare(QStringLiteral("QryN"), Qt::CaseInsensitive) == 0;
+    };
+    f.onScanStart = [isDocuments](const QString& set, int) {
+        if (!isDocuments(set) || !FGauge)
             return;
+        FGauge->Bar->setMaximum(100);
+        FGauge->Bar->setValue(0);
+        FGauge->Step = 1;
+        FGauge->show();
+    };
+    f.onScanEnd = [isDocuments](const QString& set) {
+        if (!isDocuments(set))
+            return;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (FGauge)
+            FGauge->hide();
+    };
+    // The lines of each document are read as the template reaches it.
+    f.onScanRecord = [this, &f, &lines, isDocuments](const QString& set, int row) {
+        if (!isDocuments(set))
+            return;
+        if (FGauge)
+            FGauge->StepIt();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QVariant id = f.dataSet(QStringLiteral("QryN")).value(row, QStringLiteral("ORDER_ID"));
         if (!tr_.isActive())
             tr_.start();
