@@ -22,6 +22,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/viewers/waitwindows.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/frmoperlists.h"
 #include "ledger/rtflist.h"
 #include "persons/frmfixcustf.h"
 #include "persons/frmklif.h"
@@ -367,10 +368,10 @@ TfrmFilterNorderCustF::TfrmFilterNorderCustF(QWidget* parent)
 TfrmFilterNorderCustF::~TfrmFilterNorderCustF() = default;
 
 bool TfrmFilterNorderCustF::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == edEgn || watched == edBulstat) && event->type() == QEvent::FocusOut) {
-        // Leaving for the other field or a picker button searches when the user acts there.
+    if ((watched == edEgn || watched == edBulstat) && IsFieldLeft(event)) {
+        // A picker button searches by itself with the person it picks.
         QWidget* next = QApplication::focusWidget();
-        if (next != edEgn && next != edBulstat && next != btnPickEgn && next != btnPickBulstat)
+        if (next != btnPickEgn && next != btnPickBulstat)
             FieldsLeft();
     }
     return QDialog::eventFilter(watched, event);

@@ -401,7 +401,7 @@ void TfrmManualEntryF::ResetClick() {
 }
 
 bool TfrmManualEntryF::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !closing_) {
+    if (IsFieldLeft(event) && !closing_) {
         if (watched == dt.edAccount)
             AccountLeft(true);
         else if (watched == kt.edAccount)

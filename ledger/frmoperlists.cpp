@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -211,11 +212,22 @@ std::optional<ledger::Period> resolve(const TPeriodFields& period, QLineEdit* fr
     return std::nullopt;
 }
 
-bool isFocusOut(QEvent* event) {
-    return event->type() == QEvent::FocusOut;
-}
-
 }  // namespace
+
+bool IsFieldLeft(const QEvent* event) {
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    // A message box or a menu taking the focus for a moment is no leaving: the check would
+    // open its warning again over its own warning.
+    switch (static_cast<const QFocusEvent*>(event)->reason()) {
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason:
+            return false;
+        default:
+            return true;
+    }
+}
 
 TfrmPeriodOperationF::TfrmPeriodOperationF(QWidget* parent) : QDialog(parent), period(this) {
     setWindowTitle(QStringLiteral("Хронологичен опис на операции"));
@@ -274,7 +286,7 @@ void TfrmPeriodOperationF::Reset() {
 }
 
 bool TfrmPeriodOperationF::eventFilter(QObject* watched, QEvent* event) {
-    if (isFocusOut(event)) {
+    if (IsFieldLeft(event)) {
         if (watched == dt.edit)
             CheckAccount(true);
         else if (watched == kt.edit)
@@ -375,7 +387,7 @@ void TfrmPeriodSmetkaF::Reset() {
 }
 
 bool TfrmPeriodSmetkaF::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == account.edit && isFocusOut(event))
+    if (watched == account.edit && IsFieldLeft(event))
         CheckAccount();
     return QDialog::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "platform/fb/transaction.h"
 
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +17,9 @@ class QGridLayout;
 namespace grid {
 class GridView;
 }
+
+// Whether the event is the user leaving a field (not a box or menu taking the focus).
+bool IsFieldLeft(const QEvent* event);
 
 // ---------------------------------------------------------------- account pickers
 

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,7 +141,12 @@ TEST_F(LedgerRegisterWindows, PeriodDialogsCheckTheirAccountsAndMonths) {
 
     TfrmPeriodSmetkaF j;
     rec->messages.clear();
-    j.CheckAccount();  // an empty field is looked up too
+    // A warning box taking the focus is not the user leaving the field: no second warning.
+    QFocusEvent boxTakesFocus(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(j.account.edit, &boxTakesFocus);
+    EXPECT_TRUE(rec->messages.isEmpty());
+    QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(j.account.edit, &tabbedAway);  // an empty field is looked up too
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Няма такава сметка")});
     j.account.edit->setText(QStringLiteral("999"));
     j.CheckAccount();
