@@ -31,7 +31,10 @@
 #include "foundation/viewers/waitwindows.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmdefcont.h"
+#include "ledger/frmdocregister.h"
 #include "ledger/frmkindpart.h"
+#include "ledger/frmmanualentry.h"
+#include "ledger/frmoperlists.h"
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
@@ -279,6 +282,37 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"bin_item", [](int, int) { ShowBinItem(QString()); }},
         {"kinds_of_partida", [](int, int) { modules::ShowKindPartRegister(); }},
         {"kind_of_partida_item", [](int, int) { ShowKindPartItem(0); }},
+        {"document_filter", [](int, int) { modules::ShowDocumentRegisterFilter(); }},
+        {"document_register",
+         [](int, int) {
+             const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+             ShowDocumentRegister(ledger::BuildDocumentQuery({today, today, false, 0}));
+         }},
+        {"person_documents", [](int, int) { modules::ShowPersonDocuments(); }},
+        {"operation_list_period", [](int, int) { modules::ShowOperationListPeriod(); }},
+        {"account_journal_period", [](int, int) { modules::ShowAccountJournalPeriod(); }},
+        {"operation_list",
+         [](int, int) {
+             const QDate today = QDate::currentDate();
+             ShowOperationList(ledger::BuildOperationListQuery({today, today}, QStringLiteral("5010"),
+                                                               QStringLiteral("7020")));
+         }},
+        {"account_journal",
+         [](int, int) {
+             const QDate today = QDate::currentDate();
+             ShowAccountJournal(ledger::BuildAccountJournalQuery({today, today}, QStringLiteral("5010"),
+                                                                 ledger::JournalSide::Either));
+         }},
+        {"account_picker", [](int, int) { PickAccount(); }},
+        {"account_picker_dtkt", [](int, int) { PickAccountDtKt(); }},
+        {"manual_entry", [](int, int) { modules::ShowManualEntry(); }},
+        {"kind_of_partida_picker",
+         [](int, int) {
+             QString number, name;
+             int id = 0;
+             PickKindPartDtKt(number, name, id);
+         }},
+        {"partida_picker", [](int account, int) { PickAccountPartida(account, QStringLiteral("01")); }},
         // persons and the reference registers
         {"persons_register", [](int, int) { modules::ShowPersonsRegister(); }},
         {"person_new", [](int, int) { ShowAddPerson(0, QString()); }},
