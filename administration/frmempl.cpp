@@ -103,7 +103,7 @@ TfrmEmplF::TfrmEmplF(QWidget* parent)
     : QDialog(parent), trOwn_(Datam->db, fb::Isolation::ReadCommittedNoWait) {
     setObjectName(QStringLiteral("frmEmplF"));
     setWindowTitle(QStringLiteral("Потребители на системата"));
-    resize(720, 420);
+    resize(860, 420);
     const RegisterToolBar tools =
         MakeRegisterToolBar(this, {{C::New, QString(), QStringLiteral("Нов потребител")},
                                    {C::Edit, QString(), QStringLiteral("Редакция на потребител")},
@@ -124,7 +124,7 @@ TfrmEmplF::TfrmEmplF(QWidget* parent)
     pass.iconText = [](const QVariant& v) { return v.toString(); };
     std::vector<grid::GridColumn> columns{
         pass,
-        {QStringLiteral("RNAME"), QStringLiteral("Потребител"), {}, 260},
+        {QStringLiteral("RNAME"), QStringLiteral("Потребител"), {}, 250},
         {QStringLiteral("RACCESSLVNAME"), QStringLiteral("Длъжност"), {}, 180}};
     for (const auto& [field, title] :
          {std::pair{"RCANDELETE", "Изтрива"}, std::pair{"RCANMODIFY", "Редактира"},

@@ -2,6 +2,7 @@
 // each, no text cut, and the user editor with its menu-access editor from the keyboard.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "administration/frmempl.h"
 #include "administration/inputquery.h"
 #include "administration/tests/adminfixture.h"
+#include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/keyboard.h"
 #include "tests/support/windowcheck.h"
@@ -118,6 +120,60 @@ TEST(AdminWindows, AnEmployeeWithoutHisPositionOpensWithNone) {
     EXPECT_EQ(ui->texts(), QStringList{u("Избери длъжност на лицето")});
     EXPECT_EQ(ui->messages.first().caption, u("Внимание"));
     EXPECT_NE(editor.result(), QDialog::Accepted);
+}
+
+}  // namespace
+
+namespace {
+
+// The lists' commands as the administrator meets them: the questions and refusals in the
+// system's words, and the lists reread after each change.
+TEST(AdminWindows, DeletingFromTheListsAsksAndRefusesInTheirWords) {
+    admintest::AdminFixture f;
+    f.exec(QStringLiteral("insert into ACCESSLV (CODE, NAME) values (20, ' Шофьор ')"));
+    f.exec(QStringLiteral(
+        "insert into EMPL (ID, NAME, ACCESSLV, SHORTUNAME, PASSW) values (60, ' Иван ', 1, 'I', 'i')"));
+    f.exec(QStringLiteral("insert into NORDERS (ORDER_ID, UCODE) values (1, 60)"));
+    ui::ScopedRecordingUi ui;
+    {
+        admin::TfrmEmplF users;
+        users.DBGridEh1->setCurrentRow(0);
+        users.actDelete->trigger();  // documents name him
+        EXPECT_EQ(ui->texts(), QStringList{admin::employee_text::HasDocuments});
+        f.exec(QStringLiteral("delete from NORDERS"));
+        ui->messages.clear();
+        ui->answers.push_back(ui::Answer::No);
+        users.actDelete->trigger();
+        EXPECT_EQ(ui->texts(), QStringList{u("Моля потвърдете премахването на Иван")});
+        ui->answers.push_back(ui::Answer::Yes);
+        users.actDelete->trigger();
+        EXPECT_EQ(users.DBGridEh1->rows().rowCount(), 0);
+    }
+    ui->messages.clear();
+    admin::TfrmAccessLvF positions;
+    const int count = positions.DBGridEh1->rows().rowCount();
+    ui->dialogHandlers.push_back([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), u("Длъжност"));
+        EXPECT_EQ(static_cast<admin::TInputQueryF&>(d).lbPrompt->text(), u("Нова"));
+        static_cast<admin::TInputQueryF&>(d).edValue->setText(u("Касиер"));
+        return int(QDialog::Accepted);
+    });
+    positions.actNew->trigger();
+    EXPECT_EQ(positions.DBGridEh1->rows().rowCount(), count + 1);
+    const int row = positions.DBGridEh1->rows().findKey(20);
+    ASSERT_GE(row, 0);
+    positions.DBGridEh1->setCurrentRow(row);
+    ui->answers.push_back(ui::Answer::Yes);
+    positions.actDelete->trigger();
+    EXPECT_EQ(ui->texts(), QStringList{u("Потвърдете изтриването на: Шофьор")});
+    EXPECT_EQ(positions.DBGridEh1->rows().rowCount(), count);
+    // A position an employee holds stays.
+    f.exec(QStringLiteral("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('A', 1, 'A', 'a')"));
+    positions.DBGridEh1->setCurrentRow(positions.DBGridEh1->rows().findKey(1));
+    ui->messages.clear();
+    positions.actDelete->trigger();
+    EXPECT_EQ(ui->texts(), QStringList{admin::position_text::InUse});
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from ACCESSLV where CODE = 1")).toInt(), 1);
 }
 
 }  // namespace
