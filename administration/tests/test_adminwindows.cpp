@@ -148,6 +148,9 @@ TEST(AdminWindows, DeletingFromTheListsAsksAndRefusesInTheirWords) {
         ui->answers.push_back(ui::Answer::Yes);
         users.actDelete->trigger();
         EXPECT_EQ(users.DBGridEh1->rows().rowCount(), 0);
+        ui->messages.clear();
+        users.actPrint->trigger();
+        EXPECT_EQ(ui->texts(), QStringList{u("Няма записи за печат")});
     }
     ui->messages.clear();
     admin::TfrmAccessLvF positions;

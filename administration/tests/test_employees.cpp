@@ -1,6 +1,9 @@
 // Employees, menu access and positions: saves and refusals on a real database.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "administration/employees.h"
 #include "administration/tests/adminfixture.h"
 #include "foundation/base/rulerror.h"
@@ -176,6 +179,38 @@ TEST(Employees, ThePairSavedMeanwhileByAnotherAdministratorIsRefused) {
         EXPECT_EQ(employees(f), before);
         EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from EMPL where SHORTUNAME = :s and PASSW = :p"),
                            {{QStringLiteral("s"), mine.shortName}, {QStringLiteral("p"), mine.password}})
+                      .toInt(),
+                  1);
+    }
+}
+
+// Both saves under way together: this one waits for the other's row and, once the other
+// commits, is refused by the key; had the other rolled back, this one would be written.
+TEST(Employees, TwoAdministratorsSavingTheSamePairAtOnce) {
+    admintest::AdminFixture f;
+    admin::EmployeeRules rules(f.datam());
+    for (const bool otherCommits : {true, false}) {
+        SCOPED_TRACE(otherCommits);
+        admin::EmployeeRecord mine = sample();
+        mine.shortName = otherCommits ? QStringLiteral("FIRST") : QStringLiteral("SECOND");
+        fb::Database other;
+        other.open(testsupport::connectParams(f.dbPath()));
+        fb::Transaction tr(other, fb::Isolation::Snapshot);
+        tr.start();
+        fb::Query insert(
+            tr,
+            QStringLiteral("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('X', 1, :s, :p)"));
+        insert.bind(QStringLiteral("s"), mine.shortName).bind(QStringLiteral("p"), mine.password).exec();
+        auto save = std::async(std::launch::async, [&] { return refusal(rules, mine); });
+        EXPECT_EQ(save.wait_for(std::chrono::milliseconds(700)), std::future_status::timeout);
+        if (otherCommits)
+            tr.commit();
+        else
+            tr.rollback();
+        EXPECT_EQ(save.get(), otherCommits ? admin::employee_text::PairTaken : QString());
+        EXPECT_FALSE(f.datam().trWrite.isActive());
+        EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from EMPL where SHORTUNAME = :s"),
+                           {{QStringLiteral("s"), mine.shortName}})
                       .toInt(),
                   1);
     }
