@@ -1,0 +1,31 @@
+#pragma once
+// The service functions of the main menu: the re-registration of the database connection
+// and the release of the locks that interrupted monthly closes leave behind.
+
+#include <QString>
+
+namespace fb {
+class Transaction;
+}
+
+namespace admin {
+
+class TDatam;
+
+enum class MonthLock { Rent, Tax };  // LockRent, LockTax
+
+// The rows of the lock table, read in tr (started when it is not).
+int CountMonthLocks(fb::Transaction& tr, MonthLock lock);
+// Deletes every row of the lock table, whichever employee's close left it, in one
+// transaction of trWrite; returns the rows deleted. A database failure rolls back and
+// throws RuleError "Грешка при разблокиране на месечно приключване!".
+int DeleteMonthLocks(fb::Transaction& trWrite, MonthLock lock);
+
+// The menu items: count, the information or the confirmation, the release.
+void ReleaseMonthLock(TDatam& d, MonthLock lock);
+
+// "Регистрация на база данни": the connection dialog over the settings values, the settings
+// file written whatever the answer; the open connection is left as it is.
+void ReregisterDatabase(TDatam& d);
+
+}  // namespace admin

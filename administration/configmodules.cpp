@@ -1,0 +1,3 @@
+#include "administration/adminmodules.h"
+
+void InstallConfigModules() {}
