@@ -31,6 +31,32 @@ namespace {
 
 using feetest::FeeDeskTest;
 
+// The page of a sheet painted at 110 dpi and saved as a picture (into ZV_SHOTS_DIR when set);
+// the number of dark points sampled.
+int SavePicture(const PrintSheet& sheet, const QString& name) {
+    auto printout = sheet.printout(name);
+    const double dpm = 110 / 0.0254;
+    QImage page(int(210 / 25.4 * 110), int(297 / 25.4 * 110), QImage::Format_RGB32);
+    page.setDotsPerMeterX(int(dpm));
+    page.setDotsPerMeterY(int(dpm));
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        const double margin = 10 / 25.4 * 110;
+        const QRectF area(margin, margin, page.width() - 2 * margin, page.height() - 2 * margin);
+        EXPECT_EQ(printout->paginate(p, area), 1);
+        printout->paintPage(p, 0, area);
+    }
+    QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
+    if (shots.isEmpty())
+        shots = testsupport::scratchDir();
+    EXPECT_TRUE(page.save(shots + QStringLiteral("/") + name + QStringLiteral(".png")));
+    int dark = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2) dark += qGray(page.pixel(x, y)) < 128;
+    return dark;
+}
+
 class PrintTest : public FeeDeskTest {
   protected:
     void SetUp() override {
@@ -200,28 +226,7 @@ TEST_F(PrintTest, DesktopInvoiceAsPdfAndPicture) {
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1)
         << "one page";
 
-    // The picture of the page at 110 dpi.
-    auto printout = sheet.printout(QStringLiteral("ФАКТУРА"));
-    const double dpm = 110 / 0.0254;
-    QImage page(int(210 / 25.4 * 110), int(297 / 25.4 * 110), QImage::Format_RGB32);
-    page.setDotsPerMeterX(int(dpm));
-    page.setDotsPerMeterY(int(dpm));
-    page.fill(Qt::white);
-    {
-        QPainter p(&page);
-        const double margin = 10 / 25.4 * 110;
-        const QRectF area(margin, margin, page.width() - 2 * margin, page.height() - 2 * margin);
-        EXPECT_EQ(printout->paginate(p, area), 1);
-        printout->paintPage(p, 0, area);
-    }
-    QString shots = qEnvironmentVariable("ZV_SHOTS_DIR");
-    if (shots.isEmpty())
-        shots = dir;
-    ASSERT_TRUE(page.save(shots + QStringLiteral("/print_invoice.png")));
-    int dark = 0;
-    for (int y = 0; y < page.height(); y += 2)
-        for (int x = 0; x < page.width(); x += 2) dark += qGray(page.pixel(x, y)) < 128;
-    EXPECT_GT(dark, 2000) << "the page has its texts";
+    EXPECT_GT(SavePicture(sheet, QStringLiteral("print_invoice")), 2000) << "the page has its texts";
 }
 
 TEST_F(PrintTest, InvoiceBankAndPaymentTexts) {
@@ -287,6 +292,7 @@ TEST_F(PrintTest, DesktopCashOrderWithOneOrTwoReceipts) {
             .size() == 1);
     const QString pdf = testsupport::scratchDir() + QStringLiteral("/order2.pdf");
     EXPECT_TRUE(two.PrintToPdf(pdf));
+    EXPECT_GT(SavePicture(b, QStringLiteral("print_order2")), 2000);
 }
 
 TEST_F(PrintTest, DesktopPrintoutsTakeTheWinPrintFontWhenItIsSet) {
