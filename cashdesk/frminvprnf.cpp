@@ -102,7 +102,10 @@ TfrmInvPrnF::TfrmInvPrnF(int orderId, int taxable, int paymentKind, const QStrin
     if (QAbstractButton* b = rgPrintMode->button(RememberedPrintMode))
         b->setChecked(true);
 
-    connect(rgPrintMode, &QButtonGroup::idClicked, this, [](int id) { RememberedPrintMode = id; });
+    connect(rgPrintMode, &QButtonGroup::idToggled, this, [](int id, bool checked) {
+        if (checked)
+            RememberedPrintMode = id;
+    });
     connect(btnInvoice, &QPushButton::clicked, this, &TfrmInvPrnF::InvoiceClick);
     connect(btnPko, &QPushButton::clicked, this, &TfrmInvPrnF::PkoClick);
     connect(btnReceipt, &QPushButton::clicked, this, &TfrmInvPrnF::ReceiptClick);

@@ -23,7 +23,9 @@
 #include "cashdesk/qzprint.h"
 #include "cashdesk/tests/feefixture.h"
 #include "foundation/data/datam.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/writeretry.h"
 #include "platform/rtf/rtftemplate.h"
 #include "tests/support/testsupport.h"
 
@@ -433,6 +435,34 @@ TEST_F(PrintTest, TwoDesksAtOnceGiveTheCashOrderNumberOnce) {
     EXPECT_EQ(numbers[1], numbers[0]);
     EXPECT_EQ(pkoOf(invoice), numbers[0]);
     EXPECT_EQ(pkoCounter(), before + 1);
+}
+
+// The number cannot be written (another desk holds the document past the wait): the error is
+// passed on, nothing is written and nothing is printed.
+TEST_F(PrintTest, CashOrderNumberThatCannotBeWrittenPrintsNothing) {
+    const int invoice = postDocument(kDocInvoiceAndPko);
+    const int before = pkoCounter();
+    fb::Database other;
+    other.open(testsupport::connectParams(dbPath));
+    fb::Transaction holder(other, fb::Isolation::ReadCommittedNoWait);
+    holder.start();
+    fb::Query hold(holder, QStringLiteral("update Norders set NOTES = NOTES where ORDER_ID = :id"));
+    hold.bind(QStringLiteral("id"), invoice).exec();
+
+    fb::RetryPolicy policy;
+    policy.attempts = 1;
+    policy.lockTimeoutSeconds = 1;
+    policy.turnMs = 0;
+    fb::ScopedRetryPolicy shortWait(policy);
+    RememberedPrintMode = kPrintWinPreview;
+    TfrmInvPrnF f(invoice, 1, kPayCash, QStringLiteral("Фактура"), kDocInvoiceAndPko, 0);
+    rec->shownDialogs.clear();
+    EXPECT_THROW(f.PkoClick(), fb::Error);
+    EXPECT_TRUE(rec->shownDialogs.isEmpty());
+    EXPECT_FALSE(datam->trWrite.isActive());
+    holder.rollback();
+    EXPECT_TRUE(pkoOf(invoice).isEmpty());
+    EXPECT_EQ(pkoCounter(), before);
 }
 
 // ---------------------------------------------------------------- the dialog
