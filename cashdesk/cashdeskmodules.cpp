@@ -1,8 +1,10 @@
 #include "cashdesk/cashdeskmodules.h"
 
 #include "cashdesk/frminvf.h"
+#include "cashdesk/frminvprnf.h"
 #include "foundation/shell/modules.h"
 
 void InstallCashDeskModules() {
     modules::ShowFeeInvoicingEntry = [] { ShowFeeInvoicingEntry(); };
+    modules::ShowPkoDuplicate = [] { ShowPkoDuplicate(); };
 }

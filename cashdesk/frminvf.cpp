@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "cashdesk/frminvprnf.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "foundation/base/messages.h"
@@ -690,6 +691,9 @@ void TfrmInvF::PostFeeInvoice() {
     if (!posted)
         return;
     edNumber->setText(posting.number);
+    // TIO and TCust were filled above for the printouts.
+    ShowInvoicePrintKind(posted->orderId, posting.totals().taxable() ? 1 : 0, posting.document().paymentKind,
+                         viddocName_, posting.accounts().KindDoc);
     rows_.Clear();
     ShowRows();
     btnNew->setEnabled(true);

@@ -15,6 +15,7 @@
 
 #include "cashdesk/cashdeskmodules.h"
 #include "cashdesk/frminvf.h"
+#include "cashdesk/frminvprnf.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "db/schema.h"
@@ -444,6 +445,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [] { PickPostingAccounts(kPayCash, 1, 0, QStringLiteral("Такси по заявление")); }},
         {"fee_invoicing_entry", [] { modules::ShowFeeInvoicingEntry(); }},
         {"fee_invoice", [] { ShowInvoiceEntry(0, 20, QStringLiteral("Фактура")); }},
+        {"print_dialog", [] { ShowInvoicePrint(0, 1, 0, QStringLiteral("Фактура")); }},
+        {"pko_duplicate", [] { modules::ShowPkoDuplicate(); }},
         // the rent module
         {"rent_menu", [] { modules::ShowRentModule(); }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},

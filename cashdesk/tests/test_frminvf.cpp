@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cashdesk/frminvf.h"
+#include "cashdesk/frminvprnf.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/tests/feefixture.h"
 #include "ledger/postingrun.h"
@@ -92,8 +93,20 @@ TEST_F(InvoiceFormTest, PickAPersonAddARowAndPost) {
     EXPECT_TRUE(f->edTotal->isReadOnly());
 
     answerAccounts(kDocInvoiceAndPko);
+    // After the posting the print dialog opens, with the parties filled for the printouts.
+    bool printShown = false;
+    rec->dialogHandlers.push_back([&](QDialog& d) {
+        auto* print = dynamic_cast<TfrmInvPrnF*>(&d);
+        printShown = print != nullptr;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Печат"));
+        EXPECT_TRUE(print && print->btnPko->isEnabled());
+        EXPECT_EQ(TCust.RNAME, QStringLiteral("Дунав ЕООД"));
+        EXPECT_EQ(TIO.RInstitution, QStringLiteral("Община Тестово"));
+        return int(QDialog::Rejected);
+    });
     f->btnPost->click();
     ASSERT_EQ(documents(), 1) << rec->lastText().toStdString();
+    EXPECT_TRUE(printShown);
     const int refNum = count(QStringLiteral("select REF_NUM from Norders"));
     EXPECT_EQ(rec->texts(),
               (QStringList{QStringLiteral("Потвърдете осчетоводяването"),
