@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,13 +93,16 @@ TfrmInvPrnF::TfrmInvPrnF(int orderId, int taxable, int paymentKind, const QStrin
 
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
+    // The second panel says why the device's link did not open.
+    lbLinkError = new QLabel(StatusBar);
+    StatusBar->addPermanentWidget(lbLinkError);
     top->addWidget(StatusBar);
     SetPanelMargins(top);
 
     btnPko->setEnabled(noCashOrder != 1);
     btnReceipt->setEnabled(fiscal_->receiptEnabled());
     btnDuplicate->setEnabled(fiscal_->duplicateEnabled());
-    StatusBar->showMessage(fiscal_->statusText());
+    ShowFiscalStatus();
     if (QAbstractButton* b = rgPrintMode->button(RememberedPrintMode))
         b->setChecked(true);
 
@@ -187,12 +191,17 @@ void TfrmInvPrnF::PkoClick() {
 
 void TfrmInvPrnF::ReceiptClick() {
     fiscal_->PrintFiscalReceiptFile(orderId_);
-    StatusBar->showMessage(fiscal_->statusText());
+    ShowFiscalStatus();
 }
 
 void TfrmInvPrnF::DuplicateClick() {
     fiscal_->PrintDuplicate();
+    ShowFiscalStatus();
+}
+
+void TfrmInvPrnF::ShowFiscalStatus() {
     StatusBar->showMessage(fiscal_->statusText());
+    lbLinkError->setText(fiscal_->linkErrorText());
 }
 
 // ---------------------------------------------------------------- the duplicate print

@@ -11,6 +11,7 @@ class QButtonGroup;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class QStatusBar;
 
 // The dialog for an invoice with its cash receipt order.
@@ -35,6 +36,7 @@ class TfrmInvPrnF : public QDialog {
     void PkoClick();
     // "Касов Бон" and "Дубликат".
     void ReceiptClick();
+    void ShowFiscalStatus();
     void DuplicateClick();
 
     QButtonGroup* rgPrintMode;  // "Избор на печат"
@@ -44,6 +46,7 @@ class TfrmInvPrnF : public QDialog {
     QPushButton* btnDuplicate;
     QPushButton* btnExit;
     QStatusBar* StatusBar;
+    QLabel* lbLinkError;
 
   private:
     int orderId_, taxable_, paymentKind_, kindDoc_;

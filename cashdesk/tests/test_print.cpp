@@ -174,6 +174,22 @@ TEST_F(PrintTest, TextModeInvoicePageOfAPostedInvoice) {
     for (const QString& line : page) EXPECT_LE(line.size(), kQzPageWidth) << line.toStdString();
 }
 
+// The invoice prints every line of its document but the VAT line, whether or not the module that
+// posted it gave the line a unit of measure.
+TEST_F(PrintTest, InvoiceLinesLeaveOutOnlyTheVatLine) {
+    const int id = postDocument(kDocInvoiceAndPko);
+    ASSERT_EQ(
+        count(QStringLiteral("select count(*) from Oper where ORDER_ID = :id"), {{QStringLiteral("id"), id}}),
+        3);
+    exec(QStringLiteral("update Oper set MEASURE = null where ORDER_ID = :id and AMOUNT = 1"),
+         {{QStringLiteral("id"), id}});
+    const PrintDocument doc = ReadInvoiceDocument(datam->db, id);
+    ASSERT_EQ(doc.lines.size(), 2u);
+    EXPECT_EQ(doc.lines[0].osn.trimmed(), QStringLiteral("Ползване на зала"));
+    EXPECT_EQ(doc.lines[1].osn.trimmed(), QStringLiteral("Скица"));
+    EXPECT_TRUE(doc.lines[1].measure.trimmed().isEmpty());
+}
+
 TEST_F(PrintTest, TextModeCashOrderHeadingByPaymentKindAndItsReceipt) {
     struct Case {
         int paymentKind;

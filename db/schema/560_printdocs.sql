@@ -38,8 +38,9 @@ BEGIN
         SUSPEND;
 END^
 
-/* The invoice lines of the document in the order they were posted: the lines that carry
-   a unit of measure. The VAT line has none; the invoice shows the VAT in its summary. */
+/* The invoice lines of the document in the order they were posted, without the VAT line (no
+   quantity, on a VAT account of group 45 on either side): the invoice shows the VAT in its
+   summary. Every other line prints, whether its module gave it a unit of measure or not. */
 CREATE PROCEDURE POPER (PORDER_ID INTEGER)
 RETURNS (
     RID INTEGER, RORDER_ID INTEGER, RDTANS CHAR(16), RKTANS CHAR(16), RDTCODEANS INTEGER,
@@ -52,7 +53,9 @@ BEGIN
     FOR SELECT ID, ORDER_ID, DTANS, KTANS, DTCODEANS, KTCODEANS, DATE_R, DATE_D, OSN, NVALUE,
                KINDOPER, DTPART, KTPART, MEASURE, AMOUNT, PRICE, DDS_RATE, DDS_BASE, DEFKONT
           FROM OPER
-         WHERE ORDER_ID = :PORDER_ID AND TRIM(COALESCE(MEASURE, '')) <> ''
+         WHERE ORDER_ID = :PORDER_ID
+           AND NOT (COALESCE(AMOUNT, 0) = 0
+                    AND (KTSINS STARTING WITH '45' OR DTSINS STARTING WITH '45'))
          ORDER BY ID
           INTO :RID, :RORDER_ID, :RDTANS, :RKTANS, :RDTCODEANS, :RKTCODEANS, :RDATE_R, :RDATE_D,
                :ROSN, :RNVALUE, :RKINDOPER, :RDTPART, :RKTPART, :RMEASURE, :RAMOUNT, :RPRICE,
