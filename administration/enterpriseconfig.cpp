@@ -4,7 +4,6 @@
 
 #include "administration/inputquery.h"
 #include "foundation/base/messages.h"
-#include "foundation/base/rulerror.h"
 #include "foundation/base/settings.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/options/frmdbreg.h"
@@ -19,6 +18,8 @@ namespace {
 
 const QString kLoweredInvoiceNumber =
     QStringLiteral("Непозволено връщане на стойност на текущ номер на фактури");
+const QString kNoDdsByLixChoice =
+    QStringLiteral("Въведете начислява ли се или не ДДС върху начислените лихви по финансови задължения");
 const QString kLoweredPkoNumber = QStringLiteral("Не се разрешава връщането на номера на ПКО");
 
 // Every column the window writes; no WHERE: the table holds its single row.
@@ -33,6 +34,12 @@ const QString kUpdateCfg = QStringLiteral(
     "HASTRANSFERTOCOMMONBASE=:HASTRANSFERTOCOMMONBASE, HASLIC=:HASLIC, BANKACC=:BANKACC,\n"
     "BANKCODE=:BANKCODE, BANKNAME=:BANKNAME, BANKBRANCH=:BANKBRANCH, BANKBIN=:BANKBIN, PKOD=:PKOD,\n"
     "ADDLIXDAY=:ADDLIXDAY");
+
+// A refusal met inside the saving transaction, which it rolls back.
+struct Refused {
+    QString text;
+    bool errorBox;  // an error box, else a warning
+};
 
 QString trimmed(const fb::Value& v) {
     return v.isNull() ? QString() : v.toString().trimmed();
@@ -126,14 +133,15 @@ QString TEnterpriseConfigRules::Check(const TEnterpriseConfig& c) {
     if (c.ownerState == 1 && c.remoteLocationId.isEmpty())
         return QStringLiteral("Указали сте,че инсталацията е за отдалечен офис,но не сте избрали офиса");
     if (c.hasDdsByLix < 0)
-        return QStringLiteral(
-            "Въведете начислява ли се или не ДДС върху начислените лихви по финансови задължения");
+        return kNoDdsByLixChoice;
     return QString();
 }
 
 bool TEnterpriseConfigRules::Save(const TEnterpriseConfig& c, int shownInvFromNum) {
+    // The invoice number is checked with the row locked, yet before the last rule of the form.
     const QString refusal = Check(c);
-    if (!refusal.isEmpty()) {
+    const bool noDdsByLixChoice = refusal == kNoDdsByLixChoice;
+    if (!refusal.isEmpty() && !noDdsByLixChoice) {
         ShowWarning(refusal);
         return false;
     }
@@ -149,11 +157,13 @@ bool TEnterpriseConfigRules::Save(const TEnterpriseConfig& c, int shownInvFromNu
                 const int now = stored.value(0).toInt();
                 if (invFromNum < now) {
                     if (invFromNum != shownInvFromNum)
-                        throw RuleError(kLoweredInvoiceNumber);
+                        throw Refused{kLoweredInvoiceNumber, true};
                     invFromNum = now;  // left as shown: the desks' number stays
                 }
             }
             stored.close();
+            if (noDdsByLixChoice)
+                throw Refused{kNoDdsByLixChoice, false};
             fb::Query q(write_, kUpdateCfg);
             q.bind(QStringLiteral("INSTITUTION"), c.institution);
             q.bind(QStringLiteral("DEPARTNAME"), c.departName);
@@ -192,8 +202,11 @@ bool TEnterpriseConfigRules::Save(const TEnterpriseConfig& c, int shownInvFromNu
             q.bind(QStringLiteral("ADDLIXDAY"), c.addLixDay);
             q.exec();
         });
-    } catch (const RuleError& e) {
-        ShowError(e.message());
+    } catch (const Refused& r) {
+        if (r.errorBox)
+            ShowError(r.text);
+        else
+            ShowWarning(r.text);
         return false;
     } catch (const fb::Error&) {
         ShowError(QStringLiteral("Грешка при запис на данни"));

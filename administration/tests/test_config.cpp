@@ -91,7 +91,11 @@ TEST_F(EnterpriseConfigTest, EachRefusalIsShownInItsOrderAndWritesNothing) {
              c.remoteLocationId.clear();
          },
          QStringLiteral("Указали сте,че инсталацията е за отдалечен офис,но не сте избрали офиса")},
-        {"invoice number lowered", [](TEnterpriseConfig& c) { c.invFromNum = 119; },
+        {"invoice number lowered",
+         [](TEnterpriseConfig& c) {
+             c.invFromNum = 119;
+             c.hasDdsByLix = -1;
+         },
          QStringLiteral("Непозволено връщане на стойност на текущ номер на фактури")},
         {"no choice of VAT on interest", [](TEnterpriseConfig& c) { c.hasDdsByLix = -1; },
          QStringLiteral("Въведете начислява ли се или не ДДС върху начислените лихви по финансови "
