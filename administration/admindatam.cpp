@@ -57,8 +57,9 @@ void take(const fb::Query& q, const char* column, double& field) {
 void ReadAdminSettings(const QString& path, AdminSettings& s) {
     QMutexLocker guard(&SettingsLock());
     const IniFile ini(path);
-    s.logFileName =
-        ini.readString(kSection, QStringLiteral("LogFileName"), QStringLiteral("c:\\Selvaro.log"));
+    // Without the key the log goes beside the program, as the desk's does (a drive letter
+    // means nothing here).
+    s.logFileName = ini.readString(kSection, QStringLiteral("LogFileName"), DefaultLogFileName());
     DbConnectionSettings& c = s.db;
     c.databaseName = ini.readString(kSection, QStringLiteral("database_name"));
     c.serverName = ini.readString(kSection, QStringLiteral("SrvName"));
@@ -100,6 +101,7 @@ TDatam::TDatam() {
         WriteLog(QStringLiteral("Params readed from ") + iniPath);
     } else {
         iniPath = programFolder + QStringLiteral("/Selvaro.ini");
+        settings.logFileName = DefaultLogFileName();
         CaptionedErrorBox(QStringLiteral("Изключителна грешка"),
                           QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
         AppTerminate();
@@ -162,7 +164,9 @@ void TDatam::ClearAdminConfig() {
 
 void TDatam::LoadAdminConfig() {
     ClearAdminConfig();
-    Transaction.ensureStarted();
+    // A fresh view: the row may have been saved since the reading transaction began.
+    Transaction.commitIfActive();
+    Transaction.start();
     fb::Query q(Transaction, QStringLiteral("Select * from ViewCfg;"));
     q.exec();
     TOnr& c = InstitutionConfig;
@@ -204,7 +208,8 @@ void TDatam::LoadAdminConfig() {
 }
 
 void TDatam::LoadUserRights(int id) {
-    Transaction.ensureStarted();
+    Transaction.commitIfActive();
+    Transaction.start();
     fb::Query q(Transaction, QStringLiteral("Select * from Empl where id=:pId;"));
     q.bind(QStringLiteral("pId"), id);
     q.exec();

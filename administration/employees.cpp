@@ -188,7 +188,7 @@ namespace {
 
 bool employeeHasDocuments(fb::Transaction& tr, int id) {
     tr.ensureStarted();
-    fb::Query q(tr, QStringLiteral("Select first 1 Id from Norders where UCode=:pId"));
+    fb::Query q(tr, QStringLiteral("Select first 1 Order_Id from Norders where UCode=:pId"));
     q.bind(QStringLiteral("pId"), id);
     q.exec();
     return q.next();

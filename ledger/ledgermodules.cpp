@@ -3,7 +3,10 @@
 #include "foundation/shell/modules.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmdefcont.h"
+#include "ledger/frmdocregister.h"
 #include "ledger/frmkindpart.h"
+#include "ledger/frmmanualentry.h"
+#include "ledger/frmoperlists.h"
 #include "ledger/frmsmp.h"
 
 void InstallLedgerModules() {
@@ -15,4 +18,9 @@ void InstallLedgerModules() {
     modules::ShowChartOfAccounts = [] { ShowChartOfAccounts(); };
     modules::ShowKindPartRegister = [] { ShowKindPartRegister(); };
     modules::ShowDefContRegister = [] { ShowDefContRegister(); };
+    modules::ShowDocumentRegisterFilter = [] { ShowDocumentRegisterFilter(); };
+    modules::ShowPersonDocuments = [] { ShowPersonDocuments(); };
+    modules::ShowOperationListPeriod = [] { ShowOperationListPeriod(); };
+    modules::ShowAccountJournalPeriod = [] { ShowAccountJournalPeriod(); };
+    modules::ShowManualEntry = [] { ShowManualEntry(); };
 }

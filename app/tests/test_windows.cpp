@@ -31,7 +31,10 @@
 #include "foundation/viewers/waitwindows.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmdefcont.h"
+#include "ledger/frmdocregister.h"
 #include "ledger/frmkindpart.h"
+#include "ledger/frmmanualentry.h"
+#include "ledger/frmoperlists.h"
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
@@ -44,6 +47,7 @@
 #include "platform/fb/script.h"
 #include "platform/grid/gridview.h"
 #include "rent/close/rentclosemodules.h"
+#include "rent/contract/frmfinplanf.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/frmobjectkinds.h"
@@ -278,6 +282,37 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"bin_item", [](int, int) { ShowBinItem(QString()); }},
         {"kinds_of_partida", [](int, int) { modules::ShowKindPartRegister(); }},
         {"kind_of_partida_item", [](int, int) { ShowKindPartItem(0); }},
+        {"document_filter", [](int, int) { modules::ShowDocumentRegisterFilter(); }},
+        {"document_register",
+         [](int, int) {
+             const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+             ShowDocumentRegister(ledger::BuildDocumentQuery({today, today, false, 0}));
+         }},
+        {"person_documents", [](int, int) { modules::ShowPersonDocuments(); }},
+        {"operation_list_period", [](int, int) { modules::ShowOperationListPeriod(); }},
+        {"account_journal_period", [](int, int) { modules::ShowAccountJournalPeriod(); }},
+        {"operation_list",
+         [](int, int) {
+             const QDate today = QDate::currentDate();
+             ShowOperationList(ledger::BuildOperationListQuery({today, today}, QStringLiteral("5010"),
+                                                               QStringLiteral("7020")));
+         }},
+        {"account_journal",
+         [](int, int) {
+             const QDate today = QDate::currentDate();
+             ShowAccountJournal(ledger::BuildAccountJournalQuery({today, today}, QStringLiteral("5010"),
+                                                                 ledger::JournalSide::Either));
+         }},
+        {"account_picker", [](int, int) { PickAccount(); }},
+        {"account_picker_dtkt", [](int, int) { PickAccountDtKt(); }},
+        {"manual_entry", [](int, int) { modules::ShowManualEntry(); }},
+        {"kind_of_partida_picker",
+         [](int, int) {
+             QString number, name;
+             int id = 0;
+             PickKindPartDtKt(number, name, id);
+         }},
+        {"partida_picker", [](int account, int) { PickAccountPartida(account, QStringLiteral("01")); }},
         // persons and the reference registers
         {"persons_register", [](int, int) { modules::ShowPersonsRegister(); }},
         {"person_new", [](int, int) { ShowAddPerson(0, QString()); }},
@@ -387,9 +422,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     const int kind = first(QStringLiteral("select min(CODE) from VIDNA where CODE > 0"));
     const int object = first(QStringLiteral("select min(MOBJ_ID) from MOBJH"));
     const int activity = first(QStringLiteral("select min(ID) from MOBJMAININUSE"));
+    // The contract in euro with an annex, past its end: every panel of the plan window shows.
+    const int contract = first(QStringLiteral("select min(ID) from DOGRENT where N_DOG = '31/2025'"));
+    const int ended = first(QStringLiteral("select min(ID) from DOGRENT where ISEND = 1"));
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(object, 0);
+    ASSERT_GT(contract, 0);
     const std::vector<std::pair<const char*, std::function<void()>>> windows = {
         // the catalogue of fees and the desk documents
         {"fee_catalogue", [] { modules::ShowDefContRegister(); }},
@@ -433,6 +472,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"object_search", [] { PickMobjSearch(); }},
         {"object_filter", [] { AskMobjFilter(); }},
         {"object_tenants", [&] { ShowMobjTenants(object); }},
+        {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
+        {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

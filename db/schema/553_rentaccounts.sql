@@ -1,29 +1,64 @@
-/* Accounting data of rent contracts and obligations for the accounting checks,
-   and the id of a new obligation. */
+/* Accounting data of rent contracts and obligations for the accounting checks
+   and the contract's text sheet, and the id of a new obligation. */
 SET SQL DIALECT 1;
 
 SET TERM ^ ;
 
-/* One contract's accounts and partidas with the balances of its rent (RR_SD)
-   and interest (RL_SD) partidas. A partida has one balance row, kept for the
-   financial year (the year end resets it in place), so the balance is that
-   row's and never depends on the order the server returns rows in. Always one
-   row: when there is no such contract every column is null. */
+/* One contract with its kind, dates, employees, accounts and partidas, and the
+   balances of its rent (RR_SD) and interest (RL_SD) partidas, for the accounting
+   checks and the contract's text sheet. A partida has one balance row, kept for
+   the financial year (the year end resets it in place), so the balance is that
+   row's and never depends on the order the server returns rows in; it is
+   credit minus debit, so a positive balance is a credit one. RPR_ and RPL_ are
+   the kinds of the two partidas, RDTS/RKTS and RDTSL/RKTSL their opening
+   balances of the year; RAR7_ and RAL7_ the income accounts of rent and
+   interest. Always one row: when there is no such contract every column is
+   null. */
 CREATE PROCEDURE VIEWDOGRENTACC (NID INTEGER)
 RETURNS (
-    RID INTEGER, RN_DOG VARCHAR(15), RDATE_OK DATE, RISVALID SMALLINT,
+    RID INTEGER, RCODENAEM INTEGER, RN_DOG VARCHAR(15), RDATE_OK DATE, RDATE_DO DATE,
+    RDATE_ANEKS DATE, RDATE_OLIX DATE, RISEND SMALLINT, RDATE_ZAK DATE,
+    RFIRSTDATE DATE, RFIRSTUSERNAME VARCHAR(40), RLASTDATE DATE, RLASTUSERNAME VARCHAR(40),
+    RNUMRAZP INTEGER, RRENT DOUBLE PRECISION, RISDDS SMALLINT, RISREJ SMALLINT, RISVALID SMALLINT,
+    RCUST_ID INTEGER, ROBJ_ID INTEGER,
     RCODEANSR INTEGER, RCODE_GR INTEGER, RPARTIDR INTEGER,
     RISOLIX SMALLINT, RCODEANSL INTEGER, RPARTIDL INTEGER, RCODE_GL INTEGER,
-    RR_SD DOUBLE PRECISION, RL_SD DOUBLE PRECISION)
+    RAR_ANS CHAR(16), RAR_ANSNAME VARCHAR(70), RAR_BIN CHAR(10), RAR_BINPAR CHAR(2),
+    RPR_NUM CHAR(2), RPR_NAME VARCHAR(80), RPR_INTERNALACC CHAR(10),
+    RDTS DOUBLE PRECISION, RKTS DOUBLE PRECISION, RR_SD DOUBLE PRECISION,
+    RAR7_ANS CHAR(16), RAR7_ANSNAME VARCHAR(70), RAR7_BIN CHAR(10), RAR7_BINPAR CHAR(2),
+    RAL_ANS CHAR(16), RAL_ANSNAME VARCHAR(70), RAL_BIN CHAR(10), RAL_BINPAR CHAR(2),
+    RPL_NUM CHAR(2), RPL_NAME VARCHAR(80), RPL_INTERNALACC CHAR(10),
+    RDTSL DOUBLE PRECISION, RKTSL DOUBLE PRECISION, RL_SD DOUBLE PRECISION,
+    RAL7_ANS CHAR(16), RAL7_ANSNAME VARCHAR(70), RAL7_BIN CHAR(10), RAL7_BINPAR CHAR(2))
 AS
 BEGIN
-    SELECT ID, N_DOG, DATE_OK, ISVALID, CODEANSR, CODE_GR, PARTIDR, ISOLIX, CODEANSL, PARTIDL, CODE_GL
-      FROM DOGRENT
-     WHERE ID = :NID
-      INTO :RID, :RN_DOG, :RDATE_OK, :RISVALID, :RCODEANSR, :RCODE_GR, :RPARTIDR, :RISOLIX,
-           :RCODEANSL, :RPARTIDL, :RCODE_GL;
-    SELECT NSALDO FROM PARTY WHERE PART_ID = :RPARTIDR INTO :RR_SD;
-    SELECT NSALDO FROM PARTY WHERE PART_ID = :RPARTIDL INTO :RL_SD;
+    SELECT D.ID, D.CODENAEM, D.N_DOG, D.DATE_OK, D.DATE_DO, D.DATE_ANEKS, D.DATE_OLIX, D.ISEND,
+           D.DATE_ZAK, D.FIRSTDATE, EF.NAME, D.LASTDATE, EL.NAME, D.NUMRAZP, D.RENT, D.ISDDS, D.ISREJ,
+           D.ISVALID, D.CUST_ID, D.OBJ_ID, D.CODEANSR, D.CODE_GR, D.PARTIDR, D.ISOLIX, D.CODEANSL,
+           D.PARTIDL, D.CODE_GL
+      FROM DOGRENT D
+      LEFT JOIN EMPL EF ON EF.ID = D.FIRSTUSER
+      LEFT JOIN EMPL EL ON EL.ID = D.LASTUSER
+     WHERE D.ID = :NID
+      INTO :RID, :RCODENAEM, :RN_DOG, :RDATE_OK, :RDATE_DO, :RDATE_ANEKS, :RDATE_OLIX, :RISEND,
+           :RDATE_ZAK, :RFIRSTDATE, :RFIRSTUSERNAME, :RLASTDATE, :RLASTUSERNAME, :RNUMRAZP, :RRENT,
+           :RISDDS, :RISREJ, :RISVALID, :RCUST_ID, :ROBJ_ID, :RCODEANSR, :RCODE_GR, :RPARTIDR,
+           :RISOLIX, :RCODEANSL, :RPARTIDL, :RCODE_GL;
+    SELECT ANS, NAME, BIN, BINPAR, ANSINTERNAL FROM ANS WHERE CODE = :RCODEANSR
+      INTO :RAR_ANS, :RAR_ANSNAME, :RAR_BIN, :RAR_BINPAR, :RPR_INTERNALACC;
+    SELECT ANS, NAME, BIN, BINPAR FROM ANS WHERE CODE = :RCODE_GR
+      INTO :RAR7_ANS, :RAR7_ANSNAME, :RAR7_BIN, :RAR7_BINPAR;
+    SELECT ANS, NAME, BIN, BINPAR, ANSINTERNAL FROM ANS WHERE CODE = :RCODEANSL
+      INTO :RAL_ANS, :RAL_ANSNAME, :RAL_BIN, :RAL_BINPAR, :RPL_INTERNALACC;
+    SELECT ANS, NAME, BIN, BINPAR FROM ANS WHERE CODE = :RCODE_GL
+      INTO :RAL7_ANS, :RAL7_ANSNAME, :RAL7_BIN, :RAL7_BINPAR;
+    SELECT K.NUM, K.NAME FROM PART P JOIN KINDPART K ON K.ID = P.PARTID WHERE P.ID = :RPARTIDR
+      INTO :RPR_NUM, :RPR_NAME;
+    SELECT K.NUM, K.NAME FROM PART P JOIN KINDPART K ON K.ID = P.PARTID WHERE P.ID = :RPARTIDL
+      INTO :RPL_NUM, :RPL_NAME;
+    SELECT DTS, KTS, NSALDO FROM PARTY WHERE PART_ID = :RPARTIDR INTO :RDTS, :RKTS, :RR_SD;
+    SELECT DTS, KTS, NSALDO FROM PARTY WHERE PART_ID = :RPARTIDL INTO :RDTSL, :RKTSL, :RL_SD;
     SUSPEND;
 END^
 

@@ -1,0 +1,352 @@
+// The administration program's start: settings file, connection, configuration, the access
+// password, the main window, re-registration and the release of monthly-close locks.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "administration/adminservice.h"
+#include "administration/adminstartup.h"
+#include "administration/frmadminmainf.h"
+#include "administration/inputquery.h"
+#include "administration/tests/adminfixture.h"
+#include "foundation/base/inifile.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/options/frmdbreg.h"
+#include "platform/fb/query.h"
+#include "platform/ui/recordingui.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString scratchFile(const QString& name) {
+    const QString path = testsupport::scratchDir() + QLatin1Char('/') + name;
+    QFile::remove(path);
+    return path;
+}
+
+// ---------------------------------------------------------------- settings files
+
+TEST(AdminSettings, ReadsTheSevenKeysWithTheirDefaults) {
+    const QString path = scratchFile(QStringLiteral("defaults.ini"));
+    IniFile ini;
+    ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"),
+                    QStringLiteral("/data/main.fdb"));
+    ASSERT_TRUE(ini.save(path));
+    admin::AdminSettings s;
+    admin::ReadAdminSettings(path, s);
+    EXPECT_EQ(s.db.databaseName, QStringLiteral("/data/main.fdb"));
+    EXPECT_EQ(s.db.serverName, QString());
+    EXPECT_EQ(s.db.kindServer, 0);
+    EXPECT_EQ(s.db.kindProtocol, -1);
+    EXPECT_EQ(s.db.userName, QString());
+    EXPECT_EQ(s.db.password, QString());
+    EXPECT_EQ(s.db.connectionString, QStringLiteral("/data/main.fdb"));
+    EXPECT_FALSE(s.logFileName.isEmpty());
+    EXPECT_EQ(LogFileName(), s.logFileName);  // the log follows the settings
+    SetLogFileName(QString());
+}
+
+TEST(AdminSettings, ConnectionStringByProtocol) {
+    struct Case {
+        int protocol;
+        const char* expected;
+    } cases[] = {{-1, "/d/m.fdb"},
+                 {0, "srv:/d/m.fdb"},
+                 {1, "\\\\srv\\/d/m.fdb"},
+                 {2, "srv@/d/m.fdb"},
+                 // An unknown protocol keeps what was there (empty at start): the connection fails.
+                 {3, "earlier"},
+                 {-2, "earlier"}};
+    const QString path = scratchFile(QStringLiteral("protocol.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        IniFile ini;
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"),
+                        scratchFile(QStringLiteral("p.log")));
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"),
+                        QStringLiteral("/d/m.fdb"));
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("SrvName"), QStringLiteral("srv"));
+        ini.writeInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol"), c.protocol);
+        ASSERT_TRUE(ini.save(path));
+        admin::AdminSettings s;
+        s.db.connectionString = QStringLiteral("earlier");
+        admin::ReadAdminSettings(path, s);
+        EXPECT_EQ(s.db.connectionString, u(c.expected));
+    }
+    SetLogFileName(QString());
+}
+
+TEST(AdminSettings, WritesTheSevenKeysAndKeepsEveryOtherLine) {
+    const QString path = scratchFile(QStringLiteral("keep.ini"));
+    {
+        IniFile ini;
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("DiffDays"), QStringLiteral("3"));
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("SrvName"), QStringLiteral("old"));
+        ini.writeString(QStringLiteral("CASHDEVICE"), QStringLiteral("CashComPort"), QStringLiteral("COM2"));
+        ASSERT_TRUE(ini.save(path));
+    }
+    admin::AdminSettings s;
+    s.logFileName = QStringLiteral("/var/log/selvaro.log");
+    s.db.databaseName = QStringLiteral("/data/main.fdb");
+    s.db.serverName = QStringLiteral("srv");
+    s.db.kindServer = 1;
+    s.db.kindProtocol = 0;
+    s.db.userName = QStringLiteral("SYSDBA");
+    s.db.password = QStringLiteral("secret");
+    ASSERT_TRUE(admin::WriteAdminSettings(path, s));
+    const IniFile ini(path);
+    const QString sv = QStringLiteral("SELVARO");
+    EXPECT_EQ(ini.readString(sv, QStringLiteral("LogFileName")), s.logFileName);
+    EXPECT_EQ(ini.readString(sv, QStringLiteral("database_name")), s.db.databaseName);
+    EXPECT_EQ(ini.readString(sv, QStringLiteral("SrvName")), QStringLiteral("srv"));
+    EXPECT_EQ(ini.readInteger(sv, QStringLiteral("KindServer")), 1);
+    EXPECT_EQ(ini.readInteger(sv, QStringLiteral("KindProtocol")), 0);
+    EXPECT_EQ(ini.readString(sv, QStringLiteral("user_name")), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(ini.readString(sv, QStringLiteral("Password")), QStringLiteral("secret"));
+    EXPECT_EQ(ini.readString(sv, QStringLiteral("DiffDays")), QStringLiteral("3"));
+    EXPECT_EQ(ini.readString(QStringLiteral("CASHDEVICE"), QStringLiteral("CashComPort")),
+              QStringLiteral("COM2"));
+
+    // A missing file is created.
+    const QString fresh = scratchFile(QStringLiteral("fresh.ini"));
+    ASSERT_TRUE(admin::WriteAdminSettings(fresh, s));
+    EXPECT_EQ(IniFile(fresh).readString(sv, QStringLiteral("database_name")), s.db.databaseName);
+}
+
+// ---------------------------------------------------------------- start-up
+
+TEST(AdminStartup, WithoutSettingsFileTheConnectionDialogWritesTheFirstOne) {
+    ui::ScopedRecordingUi ui;
+    admintest::AdminFixture f(false);
+    const QString ini = f.folder() + QStringLiteral("/Selvaro.ini");
+    ASSERT_TRUE(QFile::remove(ini));
+    // The administrator enters the connection in the dialog.
+    ui->dialogHandlers.push_back([&](QDialog& d) {
+        auto* dlg = dynamic_cast<TfrmDBRegF*>(&d);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->edDatabase->setText(f.dbPath());
+        dlg->edUser->setText(QStringLiteral("SYSDBA"));
+        dlg->edPassword->setText(QStringLiteral("masterkey"));
+        dlg->btnOk->click();
+        return dlg->result();
+    });
+    f.connect();
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_FALSE(f.datam().db.isConnected());
+    const QStringList texts = ui->texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.first(), u("Липсва конфигурационен файл Selvaro.ini"));
+    EXPECT_EQ(ui->messages.first().caption, u("Изключителна грешка"));
+    EXPECT_EQ(texts.last(), u("Моля стартирайте програмата отново"));
+    ASSERT_TRUE(QFile::exists(ini));
+    EXPECT_EQ(IniFile(ini).readString(QStringLiteral("SELVARO"), QStringLiteral("database_name")),
+              f.dbPath());
+}
+
+TEST(AdminStartup, AnUnknownProtocolFailsTheConnectionAndOpensTheDialog) {
+    ui::ScopedRecordingUi ui;
+    admintest::AdminFixture f(false);
+    const QString ini = f.folder() + QStringLiteral("/Selvaro.ini");
+    IniFile file(ini);
+    file.writeInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol"), 3);
+    ASSERT_TRUE(file.save(ini));
+    f.connect();  // the dialog is cancelled: no handler
+    EXPECT_EQ(ui->shownDialogs.size(), 1);
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_FALSE(f.datam().db.isConnected());
+    EXPECT_EQ(ui->lastText(), u("Моля стартирайте програмата отново"));
+    // The cancelled dialog writes the values as they were.
+    EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol")), 3);
+}
+
+TEST(AdminStartup, NullColumnsOfTheConfigurationLeaveEmptyFields) {
+    ui::ScopedRecordingUi ui;
+    admintest::AdminFixture f(false);
+    f.exec(QStringLiteral("update CFG set INSTITUTION = null, NYEAR = null, ADDRESS = null, PROV491 = 7"));
+    f.connect();
+    const admin::TOnr& c = f.datam().InstitutionConfig;
+    EXPECT_EQ(c.RInstitution, QString());
+    EXPECT_EQ(c.RNYear, 0);
+    EXPECT_EQ(c.rProv491, 7);
+    EXPECT_EQ(c.RDDSRATE, 20.0);
+    EXPECT_EQ(c.RRemoteLocationName, u("Централно управление"));
+    EXPECT_EQ(f.datam().InstitutionHeader, u("   Централно управление"));
+    // Without a configuration row the program still starts: the row is entered here.
+    f.exec(QStringLiteral("delete from CFG"));
+    f.datam().LoadAdminConfig();
+    EXPECT_EQ(f.datam().InstitutionConfig.RRemoteLocationName, QString());
+    EXPECT_TRUE(ui->messages.isEmpty());
+}
+
+TEST(AdminStartup, UserRightsOfAnEmployeeOrAllZero) {
+    admintest::AdminFixture f;
+    f.exec(
+        QStringLiteral("insert into EMPL (ID, NAME, SHORTUNAME, PASSW, CANDELETE, CANMODIFY) "
+                       "values (41, 'A', 'A', 'a', 1, 0)"));
+    admin::TDatam& d = f.datam();
+    d.LoadUserRights(41);
+    EXPECT_EQ(d.UserRights.Id, 41);
+    EXPECT_EQ(d.UserRights.CanDelete, 1);
+    EXPECT_EQ(d.UserRights.CanModify, 0);
+    d.LoadUserRights(0);
+    EXPECT_EQ(d.UserRights.Id, 0);
+    EXPECT_EQ(d.UserRights.CanDelete, 0);
+}
+
+// ---------------------------------------------------------------- access password
+
+TEST(AccessPassword, OnlyTheExactWordPasses) {
+    struct Case {
+        const char* typed;  // null: cancelled
+        bool passes;
+        const char* message;
+    } cases[] = {{"quorv", true, nullptr},
+                 {"quorv ", false, "Невалидна парола за достъп"},
+                 {"QUORV", false, "Невалидна парола за достъп"},
+                 {"", false, "Невалидна парола за достъп"},
+                 {nullptr, false, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(cancel)");
+        ui::ScopedRecordingUi ui;
+        bool masked = false;
+        ui->dialogHandlers.push_back([&](QDialog& d) {
+            auto* box = dynamic_cast<admin::TInputQueryF*>(&d);
+            EXPECT_NE(box, nullptr);
+            if (!box || !c.typed)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(d.windowTitle(), u("Парола за достъп"));
+            EXPECT_EQ(box->lbPrompt->text(), u("Парола"));
+            masked = box->edValue->echoMode() == QLineEdit::Password;
+            box->edValue->setText(u(c.typed));
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(admin::AskAccessPassword(), c.passes);
+        if (c.typed) {
+            EXPECT_TRUE(masked);
+        }
+        if (c.message)
+            EXPECT_EQ(ui->texts(), QStringList{u(c.message)});
+        else
+            EXPECT_TRUE(ui->messages.isEmpty());
+    }
+}
+
+TEST(AccessPassword, TheMainWindowEndsTheProgramOnAWrongOne) {
+    admintest::AdminFixture f;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        ResetAppTerminated();
+        ui::ScopedRecordingUi ui;
+        ui->dialogHandlers.push_back([&](QDialog& d) {
+            static_cast<admin::TInputQueryF&>(d).edValue->setText(right ? QStringLiteral("quorv")
+                                                                        : QStringLiteral("quorw"));
+            return int(QDialog::Accepted);
+        });
+        admin::TfrmMainf w;
+        w.show();
+        EXPECT_EQ(AppTerminated(), !right);
+        EXPECT_EQ(w.windowTitle(), u("Администратор"));
+        for (const char* code : {"N10", "N11", "N13", "N5", "N3", "N4", "N15", "N17", "N19", "N20", "N22"}) {
+            ASSERT_NE(w.menuItem(QString::fromLatin1(code)), nullptr) << code;
+            EXPECT_TRUE(w.menuItem(QString::fromLatin1(code))->isEnabled()) << code;
+        }
+        w.hide();
+    }
+    ResetAppTerminated();
+}
+
+// ---------------------------------------------------------------- re-registration
+
+TEST(AdminService, ReregistrationWritesTheSettingsWhateverTheAnswer) {
+    ui::ScopedRecordingUi ui;
+    admintest::AdminFixture f;
+    admin::TDatam& d = f.datam();
+    ASSERT_TRUE(QFile::remove(d.iniPath));
+    admin::ReregisterDatabase(d);  // "Изход" in the dialog: no handler
+    ASSERT_TRUE(QFile::exists(d.iniPath));
+    EXPECT_EQ(IniFile(d.iniPath).readString(QStringLiteral("SELVARO"), QStringLiteral("database_name")),
+              f.dbPath());
+    // On OK the new values are written; the open connection stays as it is.
+    ui->dialogHandlers.push_back([](QDialog& dlg) {
+        auto& reg = static_cast<TfrmDBRegF&>(dlg);
+        reg.edDatabase->setText(QStringLiteral("/elsewhere/main.fdb"));
+        reg.btnOk->click();
+        return reg.result();
+    });
+    admin::ReregisterDatabase(d);
+    EXPECT_EQ(IniFile(d.iniPath).readString(QStringLiteral("SELVARO"), QStringLiteral("database_name")),
+              QStringLiteral("/elsewhere/main.fdb"));
+    EXPECT_TRUE(d.db.isConnected());
+    EXPECT_EQ(ui->lastText(), u("Промените стават валидни след рестартиране на програмата"));
+}
+
+// ---------------------------------------------------------------- lock release
+
+TEST(AdminService, MonthLockRelease) {
+    const QString question = u("Потвърдете отблокирането на месечното приключване?");
+    for (const admin::MonthLock lock : {admin::MonthLock::Rent, admin::MonthLock::Tax}) {
+        const QString table =
+            lock == admin::MonthLock::Rent ? QStringLiteral("LOCKRENT") : QStringLiteral("LOCKTAX");
+        SCOPED_TRACE(table.toStdString());
+        admintest::AdminFixture f;
+        admin::TDatam& d = f.datam();
+        const QString count = QStringLiteral("select count(*) from ") + table;
+        {
+            // Empty: the information only.
+            ui::ScopedRecordingUi ui;
+            admin::ReleaseMonthLock(d, lock);
+            EXPECT_EQ(ui->texts(), QStringList{u("Няма данни за блокирани месечни приключвания")});
+        }
+        // A lock left by some employee's interrupted close.
+        f.exec(QStringLiteral("insert into ") + table + QStringLiteral(" (ID) values (77)"));
+        for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Cancel}) {
+            ui::ScopedRecordingUi ui;
+            ui->answers.push_back(answer);
+            admin::ReleaseMonthLock(d, lock);
+            ASSERT_EQ(ui->messages.size(), 1);
+            EXPECT_TRUE(ui->lastText().endsWith(question));
+            EXPECT_EQ(ui->messages.first().buttons, ui::Buttons::YesNoCancel);
+            EXPECT_EQ(f.scalar(count).toInt(), 1);
+        }
+        ui::ScopedRecordingUi ui;
+        ui->answers.push_back(ui::Answer::Yes);
+        admin::ReleaseMonthLock(d, lock);
+        EXPECT_EQ(ui->lastText(),
+                  u("Разблокирането е извършено! Можете да извършите месечното приключване!"));
+        EXPECT_EQ(f.scalar(count).toInt(), 0);
+    }
+}
+
+TEST(AdminService, AFailedReleaseSaysSoAndKeepsTheLock) {
+    admintest::AdminFixture f;
+    f.exec(QStringLiteral("insert into LOCKRENT (ID) values (5)"));
+    admin::TDatam& d = f.datam();
+    // Another desk holds the lock row: the delete cannot go through.
+    fb::Database other;
+    other.open(testsupport::connectParams(f.dbPath()));
+    fb::Transaction holder(other, fb::Isolation::ReadCommittedNoWait);
+    holder.start();
+    fb::Query(holder, QStringLiteral("update LOCKRENT set ID = 6")).exec();
+    d.trWrite.setIsolation(fb::Isolation::ReadCommittedNoWait);
+    try {
+        admin::DeleteMonthLocks(d.trWrite, admin::MonthLock::Rent);
+        ADD_FAILURE() << "no refusal";
+    } catch (const RuleError& e) {
+        EXPECT_EQ(e.message(), u("Грешка при разблокиране на месечно приключване!"));
+    }
+    EXPECT_FALSE(d.trWrite.isActive());
+    holder.rollback();
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from LOCKRENT")).toInt(), 1);
+}
+
+}  // namespace
