@@ -18,15 +18,9 @@ void showRemoteOffices() {
     admin::ShowRemoteOfficesWindow(Datam->db, Datam->trWrite);
 }
 
-// The reading transaction keeps the snapshot it started with: it is ended first, so that the
-// configuration is read as just saved.
-void reloadConfig() {
-    Datam->Transaction.commitIfActive();
-    Datam->LoadAdminConfig();
-}
-
 void showEnterpriseRegistration() {
-    admin::TfrmAddKonfF f(Datam->db, Datam->trWrite, Datam->licIniPath, reloadConfig, showRemoteOffices);
+    admin::TfrmAddKonfF f(
+        Datam->db, Datam->trWrite, Datam->licIniPath, [] { Datam->LoadAdminConfig(); }, showRemoteOffices);
     ui::execDialog(f);
 }
 

@@ -109,7 +109,6 @@ TEST_F(ConfigModulesTest, ProvisionsReachTheProgramOnlyOnceSaved) {
 
     f.exec(QStringLiteral(
         "update Cfg set HASPROVISION = 1, PROV1309 = 911, PROV491 = 5, PROV671 = 6, PROV672 = 7"));
-    f.datam().Transaction.commitIfActive();
     f.datam().LoadAdminConfig();
     rec->dialogHandlers.push_back([](QDialog& d) {
         auto& w = dynamic_cast<admin::TfrmSetProvisionF&>(d);
