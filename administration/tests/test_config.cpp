@@ -12,6 +12,7 @@
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "tests/support/lostconnection.h"
 
 using admin::TEnterpriseConfig;
 using admin::TEnterpriseConfigRules;
@@ -230,6 +231,17 @@ TEST_F(EnterpriseConfigTest, WithoutAConfigurationRowTheSaveChangesNothing) {
     c.boss = c.mol = QStringLiteral("X");
     EXPECT_TRUE(rules().Save(c, c.invFromNum));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from Cfg")).toInt(), 0);
+}
+
+TEST_F(EnterpriseConfigTest, AFailedWriteSaysSoAndIsPassedOn) {
+    TEnterpriseConfig c = rules().Read();
+    c.institution = QStringLiteral("Не се записва");
+    testsupport::DropAttachment(db);
+    EXPECT_THROW(rules().Save(c, c.invFromNum), fb::Error);
+    EXPECT_EQ(rec->lastText(), QStringLiteral("Грешка при запис на данни"));
+    EXPECT_EQ(rec->messages.last().icon, ui::Icon::Error);
+    EXPECT_EQ(scalar(QStringLiteral("select INSTITUTION from Cfg")).toString(),
+              QStringLiteral("Община Тестово"));
 }
 
 TEST(EnterpriseConfigFields, YearRangeAndInvoicePrefix) {
