@@ -167,7 +167,7 @@ TfrmBackUpF::TfrmBackUpF(TDatam& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     connect(btnBackup, &QPushButton::clicked, this, [this] { RunBackup(dm_, edTarget->text()); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     InstallEnterAsTab(this);
-    resize(520, sizeHint().height());
+    resize(600, sizeHint().height());
     edTarget->setFocus();
 }
 
@@ -181,6 +181,7 @@ TfrmDbRestoreF::TfrmDbRestoreF(TDatam& dm, QWidget* parent) : QDialog(parent), d
     edSource = new QLineEdit(gbSource);
     edSource->setObjectName(QStringLiteral("edSource"));
     btnBrowse = Button(QStringLiteral("..."), gbSource, "btnBrowse");
+    btnBrowse->setFixedWidth(btnBrowse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto* sourceRow = new QHBoxLayout;
     sourceRow->addWidget(edSource);
     sourceRow->addWidget(btnBrowse);
@@ -209,7 +210,7 @@ TfrmDbRestoreF::TfrmDbRestoreF(TDatam& dm, QWidget* parent) : QDialog(parent), d
     connect(btnRestore, &QPushButton::clicked, this, [this] { RunRestore(dm_, edSource->text()); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     InstallEnterAsTab(this);
-    resize(520, sizeHint().height());
+    resize(600, sizeHint().height());
     edSource->setFocus();
 }
 
@@ -221,6 +222,7 @@ TfrmRestF::TfrmRestF(TDatam& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     auto* fileRow = new QHBoxLayout(gbFile);
     edPath = ReadOnlyField(QString(), gbFile, "edPath");
     btnChoose = Button(QStringLiteral("..."), gbFile, "btnChoose");
+    btnChoose->setFixedWidth(btnChoose->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     fileRow->addWidget(edPath);
     fileRow->addWidget(btnChoose);
     edSql = new QPlainTextEdit(this);

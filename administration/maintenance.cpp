@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -104,16 +105,15 @@ ToolRun RunAndWait(const QString& program, const QStringList& arguments, const Q
     // A damaged backup makes gbak ask for the next volume on its input: closed, it gives up.
     p.setStandardInputFile(QProcess::nullDevice());
     ToolRun run;
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::readyRead, &loop,
-                     [&] { run.output += QString::fromLocal8Bit(p.readAll()); });
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
     p.start(program, arguments);
     if (!p.waitForStarted(-1))
         throw RuleError(QStringLiteral("Failed to execute program.  Error Code %1").arg(int(p.error())));
-    // The windows keep painting while the tool runs; input to them waits.
-    if (p.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The windows keep painting while the tool runs; input to them waits. Waited for in steps,
+    // not in an event loop of its own, which a program told to end would leave at once.
+    while (p.state() != QProcess::NotRunning) {
+        if (!p.waitForFinished(50))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     run.output += QString::fromLocal8Bit(p.readAll());
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return run;

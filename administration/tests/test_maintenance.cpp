@@ -298,7 +298,9 @@ TEST(Maintenance, RunAndWaitReportsAToolThatCannotStart) {
     } catch (const RuleError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Failed to execute program.  Error Code ")));
     }
-    // Input closed: a program that reads it ends at once.
+    // Input closed: a program that reads it ends at once. The program already told to end
+    // (a failed connection) still waits for its tool.
+    AppTerminate();
     const admin::ToolRun run = admin::RunAndWait(QStringLiteral("cat"), {});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
