@@ -306,6 +306,7 @@ TEST(Maintenance, RunAndWaitReportsAToolThatCannotStart) {
     EXPECT_EQ(
         admin::RunAndWait(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}).exitCode,
         3);
+    ResetAppTerminated();
 }
 
 // ---------------------------------------------------------------- scripts

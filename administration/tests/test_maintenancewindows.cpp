@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QSyntaxHighlighter>
 
+#include "administration/adminmodules.h"
 #include "administration/frmmaintenance.h"
+#include "administration/maintenancemodules.h"
 #include "administration/tests/adminfixture.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/windowcheck.h"
@@ -94,6 +96,27 @@ TEST(MaintenanceWindows, TheScriptWindowLoadsAFileAndRunsIt) {
     w.btnChoose->click();
     EXPECT_TRUE(w.edSql->toPlainText().isEmpty());
     EXPECT_EQ(w.edPath->text(), file);
+}
+
+TEST(MaintenanceWindows, TheMenuItemsOpenTheWindows) {
+    admintest::AdminFixture f;
+    InstallMaintenanceModules();
+    ui::ScopedRecordingUi ui;
+    QStringList opened;
+    for (int i = 0; i < 3; ++i)
+        ui->dialogHandlers.push_back([&opened](QDialog& d) {
+            opened << d.objectName();
+            return int(QDialog::Rejected);
+        });
+    admin::modules::ShowBackup();
+    admin::modules::ShowRestore();
+    admin::modules::ShowScriptRunner();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("TfrmBackUpF"), QStringLiteral("TfrmDbRestoreF"),
+                                   QStringLiteral("TfrmRestF")}));
+    EXPECT_TRUE(ui->messages.isEmpty());
+    admin::modules::ShowBackup.reset();
+    admin::modules::ShowRestore.reset();
+    admin::modules::ShowScriptRunner.reset();
 }
 
 }  // namespace
