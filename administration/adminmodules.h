@@ -19,7 +19,7 @@ extern Routine ShowRemoteOffices;
 extern Routine ShowPenaltyKinds;       // "Настройка на глоби,санкции..."
 extern Routine ShowProvisionSettings;  // "Настройка за провизиране на вземания"
 
-// Backup, restore and the script runner: not in this build.
+// Backup, restore and the script runner (assigned by InstallMaintenanceModules).
 extern Routine ShowBackup;        // "Архив на базата"
 extern Routine ShowRestore;       // "Деархивиране на базата"
 extern Routine ShowScriptRunner;  // "Реструктуриране на базата"

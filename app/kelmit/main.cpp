@@ -1,6 +1,7 @@
 // Kelmit, the administration program.
 #include "administration/adminmodules.h"
 #include "administration/adminstartup.h"
+#include "administration/maintenancemodules.h"
 #include "platform/sys/system.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     sys::configureEmbeddedEngine();
     sys::installQtTexts(QStringLiteral("bg"));
     InstallConfigModules();
+    InstallMaintenanceModules();
     return admin::RunAdminProgram();
 }

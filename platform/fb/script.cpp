@@ -90,7 +90,7 @@ bool isDdl(const QString& text) {
 }  // namespace
 
 void ScriptRunner::run(const QString& script, const QString& scriptName) {
-    Transaction tr(db_);
+    Transaction tr(db_, isolation);
     static const QRegularExpression ignored(
         QStringLiteral("^SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|ECHO|STATS|PLAN|HEADING|LIST|COUNT|BAIL)\\b"),
         QRegularExpression::CaseInsensitiveOption);
@@ -124,7 +124,7 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
                             .arg(e.message(), st.text.left(400)),
                         e.sqlCode(), e.gdsCodes());
         }
-        if (isDdl(st.text))
+        if (commitEachDdl && isDdl(st.text))
             tr.commit();
     }
     tr.commitIfActive();

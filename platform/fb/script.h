@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/fb/transaction.h"
+
 namespace fb {
 
 class Database;
@@ -23,6 +25,10 @@ class ScriptRunner {
     explicit ScriptRunner(Database& db) : db_(db) {}
     // Called before each statement; returning false stops the run.
     std::function<bool(const ScriptStatement&)> onStatement;
+    // Off: the whole script is one transaction, DDL included, so a failed script leaves
+    // nothing behind but what its own COMMIT statements kept.
+    bool commitEachDdl = true;
+    Isolation isolation = Isolation::Snapshot;
 
     // Runs the whole script; on an error rolls back the open work and raises fb::Error
     // naming the script line.
