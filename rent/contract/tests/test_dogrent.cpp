@@ -391,4 +391,45 @@ TEST_F(DogRentTest, TwoDesksForOneTenantNeverShareARunningNumber) {
         2);
 }
 
+TEST_F(DogRentTest, PersonFoundByEgnOrBulstat) {
+    exec("insert into T_RVID (ID, F_INI, NAME) values (1, 'ЕООД', 'Еднолично дружество')");
+    exec(
+        "insert into Customers (CUST_ID, CUSTTYPE, EGN, BULSTAT, NAME, ADDR, RVID, MOL) "
+        "values (4, 1, '115', '115012340', 'ТЕХНО', 'бул. Руски 1', 1, 'ПЕТЪР')");
+    exec(
+        "insert into Oreg (CUST_ID, EGN, NAME, NASMENAME, ADDR, PHONE, PVID) "
+        "values (4, '6805120035', 'ГЕОРГИ ИВАНОВ', 'Пловдив', 'ул. Втора 2', '0888', 1)");
+    fb::Transaction& tr = desk->datam().trRead;
+
+    // A firm by its BULSTAT, with its representative and its materially responsible person.
+    TDogRentPerson p = LookupDogRentPerson(tr, QString(), QStringLiteral(" 115012340 "));
+    EXPECT_TRUE(p.found);
+    EXPECT_EQ(p.custId, 4);
+    EXPECT_EQ(
+        p.text.toStdString(),
+        u("ТЕХНО Дан.N: 115 Булстат 115012340 Вид стопански субект ЕООД Седалище  Адрес на управление бул. "
+          "Руски 1 Търговско представителство ГЕОРГИ ИВАНОВ 6805120035 Управител от: Пловдив Ул.ул. Втора 2 "
+          "МОЛ: ПЕТЪР ")
+            .toStdString());
+
+    // A citizen by the EGN alone.
+    p = LookupDogRentPerson(tr, QStringLiteral("8001010008"), QString());
+    EXPECT_TRUE(p.found);
+    EXPECT_EQ(p.custId, 3);
+
+    // Two persons with one EGN: the warning, nobody found.
+    exec("insert into Customers (CUST_ID, CUSTTYPE, EGN, NAME) values (5, 0, '8001010008', 'ДРУГ')");
+    p = LookupDogRentPerson(tr, QStringLiteral("8001010008"), QString());
+    EXPECT_FALSE(p.found);
+    EXPECT_EQ(rec->lastText(),
+              u("С въведеното ЕГН/Булстат намирам повече от един стопански субекти! Въведете "
+                "данни само за БУЛСТАТ за лицето без да въвеждате нищо за данъчен номер"));
+
+    // An unknown EGN opens the person form; closed without a save, nobody is found.
+    p = LookupDogRentPerson(tr, QStringLiteral("7501010010"), QString());
+    EXPECT_FALSE(p.found);
+    EXPECT_EQ(rec->shownDialogs.size(), 1);
+    EXPECT_FALSE(tr.isActive());
+}
+
 }  // namespace

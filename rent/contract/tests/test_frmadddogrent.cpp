@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "foundation/base/inifile.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
@@ -282,6 +284,22 @@ TEST_F(DogRentWindowTest, InsuranceRowMadeAtFirstOpeningAndSaved) {
     EXPECT_EQ(desk->scalar(QStringLiteral("select INSTODATE from InsRent where DOGRENT_ID = 41")).toDate(),
               QDate(2027, 1, 14));
     EXPECT_EQ(count("select count(*) from InsRent"), 1);
+}
+
+TEST_F(DogRentWindowTest, CalculatorThatCannotStartIsReported) {
+    IniFile ini(Datam->iniPath);
+    ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("Calculator"),
+                    QStringLiteral("no-such-calculator-zv"));
+    ASSERT_TRUE(ini.save(Datam->iniPath));
+    StartCalculator();
+    EXPECT_TRUE(rec->lastText().startsWith(u("Не мога да стартирам калкулатора \"no-such-calculator-zv\"")));
+    // The interest calculators go through their entry points.
+    TfrmAddDogRentF f;
+    const QList<QAction*> items = f.actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.at(1)->text(), u("Лихвен калкулатор"));
+    items.at(2)->trigger();
+    EXPECT_TRUE(rec->lastText().contains(modules::ShowGrowingInterestCalc.moduleName()));
 }
 
 }  // namespace
