@@ -48,7 +48,9 @@
 #include "platform/fb/script.h"
 #include "platform/grid/gridview.h"
 #include "rent/close/rentclosemodules.h"
+#include "rent/contract/dogrentside.h"
 #include "rent/contract/frmfinplanf.h"
+#include "rent/contract/rentcontractmodules.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/frmobjectkinds.h"
@@ -400,6 +402,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallCashDeskModules();
         InstallRentRegisterModules();
         InstallRentCloseModules();
+        InstallRentContractModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -477,6 +480,20 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"object_tenants", [&] { ShowMobjTenants(object); }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
+        {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
+        {"contract_insurance",
+         [&] { ShowDogRentInsurance(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
+        {"contract_currency",
+         [] {
+             QString code = QStringLiteral("EUR");
+             double amount = 120;
+             AskRentCurrency(code, amount);
+         }},
+        {"contract_more_documents",
+         [] {
+             QString first, second;
+             AskMoreDocNums(first, second);
+         }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

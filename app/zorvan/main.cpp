@@ -6,6 +6,7 @@
 #include "persons/personsmodules.h"
 #include "platform/sys/system.h"
 #include "rent/close/rentclosemodules.h"
+#include "rent/contract/rentcontractmodules.h"
 #include "rent/register/rentregistermodules.h"
 
 int main(int argc, char** argv) {
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     InstallRentRegisterModules();
     InstallCashDeskModules();
     InstallRentCloseModules();
+    InstallRentContractModules();
     return RunDeskProgram();
 }

@@ -33,6 +33,7 @@ EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> Sh
     kInvProPrint};
 
 Routine ShowNewDogRent{"Нов договор за наем"};
+EntryPoint<void(int)> ShowRentFirstSaldo{"Начални салда по договора"};
 Routine ShowDogRentRegister{"Регистър - договори за наем"};
 Routine ShowMobjRegister{"Регистър - Обекти"};
 EntryPoint<void(QString&, QString&, QDate&)> AskRentCloseKinds{kRentClose};

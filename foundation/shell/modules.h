@@ -72,6 +72,8 @@ extern EntryPoint<void(const QString& kinds, const QString& caption, int year, i
 
 // ---- Rent module menu (its targets come with the rent contract, close and report modules)
 extern Routine ShowNewDogRent;
+// The opening balances of a contract just concluded (the contract's id).
+extern EntryPoint<void(int contractId)> ShowRentFirstSaldo;
 extern Routine ShowDogRentRegister;
 extern Routine ShowMobjRegister;  // the objects register; the menu does not use the chosen object
 // Out: kinds text (codes joined by ", "), title, close date; the kinds text stays empty on cancel.
