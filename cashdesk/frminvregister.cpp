@@ -211,6 +211,7 @@ TfrmInvoicesF::TfrmInvoicesF(const ledger::ReportQuery& query, QWidget* parent)
     tools.bar->addWidget(btnOptions);
     actFind = tools.bar->addAction(QStringLiteral("Търси"));
     actFindPerson = tools.bar->addAction(QStringLiteral("Търси..."));
+    actFindPerson->setIconText(actFindPerson->text());  // a tool button drops the dots otherwise
     actRtf = tools.bar->addAction(QStringLiteral("Печат"));
     tools.bar->addAction(grid->action(grid::Sum));
 
@@ -258,7 +259,10 @@ TfrmInvoicesF::TfrmInvoicesF(const ledger::ReportQuery& query, QWidget* parent)
     info->addWidget(new QLabel(QStringLiteral("Булстат:"), this), 1, 4);
     info->addWidget(lblBulstat, 1, 5);
     info->addWidget(lblState, 0, 6, 2, 1, Qt::AlignCenter);
-    info->setColumnStretch(1, 1);
+    info->setHorizontalSpacing(8);
+    info->setColumnStretch(1, 2);
+    info->setColumnStretch(3, 1);
+    info->setColumnStretch(5, 1);
     info->setColumnMinimumWidth(6, 120);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
