@@ -427,3 +427,20 @@ TEST_F(InvoiceRegisterTest, FiscalReceiptThroughTheMp55WritesItsInputFileWithLon
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InvoiceRegisterTest, PrintoutTitledWithTheRowsKindAndMarkedWhenAnnulled) {
+    TQinvoiceInvF p;
+    p.invoiceId = invoiceId(first);
+    p.kindName = QStringLiteral(" Кредитно известие ");
+    EXPECT_EQ(p.caption(), QStringLiteral("КРЕДИТНО ИЗВЕСТИЕ"));
+    EXPECT_TRUE(p.sheet().texts().join(QLatin1Char('\n')).contains(QStringLiteral("КРЕДИТНО ИЗВЕСТИЕ  N: ")));
+    exec(QStringLiteral("update Invoices set ISVALID = 0 where ID = :id"),
+         {{QStringLiteral("id"), p.invoiceId}});
+    EXPECT_EQ(p.caption(), QStringLiteral("АНУЛИРАНА КРЕДИТНО ИЗВЕСТИЕ"));
+    EXPECT_TRUE(
+        p.sheet().texts().join(QLatin1Char('\n')).contains(QStringLiteral("АНУЛИРАНА КРЕДИТНО ИЗВЕСТИЕ")));
+}
+
+}  // namespace
