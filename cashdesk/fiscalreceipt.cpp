@@ -74,13 +74,13 @@ double Mp55UnitPrice(const FiscalLine& line) {
     return p;
 }
 
-QByteArray BuildMp55Input(const std::vector<FiscalLine>& lines, const CashDeviceSettings& s) {
+QByteArray BuildMp55Input(const std::vector<FiscalLine>& lines, const CashDeviceSettings& s, int textWidth) {
     const QString logical = s.cashLogicalNum.trimmed();
     QString text;
     if (!lines.empty()) {
         for (const FiscalLine& l : lines) {
             text += QStringLiteral("S,%1,%2;%3;%4;%5;%6;%7;%8;%9;")
-                        .arg(logical, kFixedField, UpperCyr(l.osn).left(15),
+                        .arg(logical, kFixedField, UpperCyr(l.osn).left(textWidth),
                              QString::number(Mp55UnitPrice(l), 'f', 2), QString::number(l.amount, 'f', 3),
                              s.cashStand, s.cashGroup, l.ddsRate > 0 ? s.cashDdsYes : s.cashDdsNo,
                              QStringLiteral("0")) +
@@ -93,9 +93,10 @@ QByteArray BuildMp55Input(const std::vector<FiscalLine>& lines, const CashDevice
     return bytes;
 }
 
-Mp55Outcome SendMp55Receipt(const std::vector<FiscalLine>& lines, const CashDeviceSettings& settings) {
+Mp55Outcome SendMp55Receipt(const std::vector<FiscalLine>& lines, const CashDeviceSettings& settings,
+                            int textWidth) {
     const Mp55Paths paths = Mp55FilePaths(settings.datecsInstallFolder);
-    const bool written = writeInput(paths.input, BuildMp55Input(lines, settings));
+    const bool written = writeInput(paths.input, BuildMp55Input(lines, settings, textWidth));
     if (lines.empty()) {
         ShowWarning(kFiscalNoLinesText);
         return Mp55Outcome::NoLines;

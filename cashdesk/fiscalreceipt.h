@@ -44,7 +44,9 @@ double Mp55UnitPrice(const FiscalLine& line);
 
 // The whole input file: a sale line for each receipt line and the closing line, each ended by
 // CR LF, in the Bulgarian MIK code page, then the end byte 26. No lines: the end byte alone.
-QByteArray BuildMp55Input(const std::vector<FiscalLine>& lines, const CashDeviceSettings& settings);
+// Each item's text is cut at textWidth characters (the invoice register gives 18).
+QByteArray BuildMp55Input(const std::vector<FiscalLine>& lines, const CashDeviceSettings& settings,
+                          int textWidth = 15);
 
 // What became of a receipt sent to the MP55.
 enum class Mp55Outcome {
@@ -57,7 +59,8 @@ enum class Mp55Outcome {
 
 // Writes the input file for the lines and starts the batch file without waiting for it; each
 // failure is told in a warning, so that it never passes for a printed receipt.
-Mp55Outcome SendMp55Receipt(const std::vector<FiscalLine>& lines, const CashDeviceSettings& settings);
+Mp55Outcome SendMp55Receipt(const std::vector<FiscalLine>& lines, const CashDeviceSettings& settings,
+                            int textWidth = 15);
 
 // The MP55 receipt of a posted document, with the desk's settings and database.
 Mp55Outcome PrintMp55Receipt(int orderId);

@@ -16,6 +16,7 @@
 #include "cashdesk/cashdeskmodules.h"
 #include "cashdesk/frminvf.h"
 #include "cashdesk/frminvprnf.h"
+#include "cashdesk/frminvregister.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "db/schema.h"
@@ -450,6 +451,24 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"fee_invoice", [] { ShowInvoiceEntry(0, 20, QStringLiteral("Фактура")); }},
         {"print_dialog", [] { ShowInvoicePrint(0, 1, 0, QStringLiteral("Фактура")); }},
         {"pko_duplicate", [] { modules::ShowPkoDuplicate(); }},
+        {"invoice_register_period", [] { modules::ShowInvoiceRegister(); }},
+        {"invoice_register",
+         [] {
+             invreg::PeriodFilter f;
+             f.startMonth = 1, f.startYear = 2007, f.endMonth = 12,
+             f.endYear = QDate::currentDate().year() + 1;
+             OpenInvoiceRegister(*invreg::BuildRegisterQuery(f));
+         }},
+        {"invoice_person_search",
+         [] {
+             QString text;
+             AskPersonSearch(text);
+         }},
+        {"invoice_locate_next",
+         [] {
+             TfrmLocateNextF f;
+             ui::execDialog(f);
+         }},
         // the rent module
         {"rent_menu", [] { modules::ShowRentModule(); }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},
