@@ -373,7 +373,10 @@ TfrmSprSinsF::TfrmSprSinsF(QWidget* parent) : QDialog(parent), tr_(Datam->db, fb
         {QStringLiteral("RNDTS"), QStringLiteral("Годишен остатък|Салдо ДТ|9"), kAmount},
         {QStringLiteral("RNKTS"), QStringLiteral("Годишен остатък|Салдо КТ|10"), kAmount},
     };
-    for (size_t i = 2; i < cols.size(); ++i) cols[i].footerSum = true;
+    for (size_t i = 2; i < cols.size(); ++i) {
+        cols[i].footerSum = true;
+        cols[i].width = 95;  // the group titles over two amounts fit whole
+    }
     grid->setColumns(cols);
     setupReportGrid(grid);
     grid->rows().setKeyField(QStringLiteral("RCODE"));

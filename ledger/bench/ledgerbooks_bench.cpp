@@ -43,33 +43,51 @@ QString copyTemplate(const QString& name) {
     return target;
 }
 
-// The accounts and the operations, generated on the server; whole cents, so every sum is exact.
+// The accounts and the operations; whole cents, so every sum is exact.
 void generate(fb::Database& db, int operations, int accounts) {
     fb::Transaction tr(db);
     tr.start();
-    fb::Query(tr,
-              QStringLiteral("execute block (N integer = :n) as declare i integer = 0; begin "
-                             "while (i < N) do begin "
-                             "insert into ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) values "
-                             "('00', lpad(1000 + i / 10, 4, '0'), lpad(mod(i, 10), 2, '0'), "
-                             "lpad(1000 + i / 10, 4, '0') || lpad(mod(i, 10), 2, '0'), 'Сметка ' || i, 1, 0, "
-                             "-1); i = i + 1; end end"))
-        .bind(QStringLiteral("n"), accounts)
-        .exec();
-    fb::Query(
-        tr,
-        QStringLiteral(
-            "execute block (N integer = :n) as declare i integer = 0; declare d integer; "
-            "declare k integer; declare c0 integer; declare c integer; declare day date; "
-            "begin select min(CODE), count(*) from ANS into c0, c; "
-            "while (i < N) do begin d = c0 + mod(i * 7919, c); k = c0 + mod(i * 104729 + 1, c); "
-            "if (d = k) then k = c0 + mod(k - c0 + 1, c); day = cast('01.01.2026' as date) + mod(i, 365); "
-            "insert into OPER (ID, ONR, NY, NM, DTCODEANS, DTANS, DTSINS, KTCODEANS, KTANS, KTSINS, DATE_R, "
-            "DATE_D, NVALUE) select gen_id(GEN_OPER_ID, 1), '00', 2026, extract(month from :day), d.CODE, "
-            "d.ANS, d.SINS, k.CODE, k.ANS, k.SINS, :day, :day, (mod(:i * 31, 99999) + 1) / 100.0 "
-            "from ANS d, ANS k where d.CODE = :d and k.CODE = :k; i = i + 1; end end"))
-        .bind(QStringLiteral("n"), operations)
-        .exec();
+    struct Account {
+        int code;
+        QString sins, ans;
+    };
+    std::vector<Account> chart;
+    fb::Query ans(
+        tr, QStringLiteral("insert into ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) values "
+                           "('00', :s, :u, :a, :n, 1, 0, -1) returning CODE"));
+    for (int i = 0; i < accounts; ++i) {
+        const QString sins = QString::number(1000 + i / 10);
+        const QString sub = QStringLiteral("%1").arg(i % 10, 2, 10, QLatin1Char('0'));
+        ans.bind(QStringLiteral("s"), sins)
+            .bind(QStringLiteral("u"), sub)
+            .bind(QStringLiteral("a"), sins + sub)
+            .bind(QStringLiteral("n"), QStringLiteral("Сметка %1").arg(i));
+        ans.exec();
+        chart.push_back({ans.value(0).toInt(), sins, sins + sub});
+    }
+    fb::Query op(
+        tr, QStringLiteral("insert into OPER (ID, ONR, NY, NM, DTCODEANS, DTANS, DTSINS, KTCODEANS, KTANS, "
+                           "KTSINS, DATE_R, DATE_D, NVALUE) values (gen_id(GEN_OPER_ID, 1), '00', 2026, :m, "
+                           ":dc, :da, :ds, :kc, :ka, :ks, :day, :day, :v)"));
+    const int c = static_cast<int>(chart.size());
+    for (int i = 0; i < operations; ++i) {
+        const Account& d = chart[size_t(i % c)];
+        int k = (i * 7 + 1) % c;
+        if (k == i % c)
+            k = (k + 1) % c;
+        const Account& kt = chart[size_t(k)];
+        const QDate day = kFrom.addDays(i % 365);
+        op.bind(QStringLiteral("m"), day.month())
+            .bind(QStringLiteral("dc"), d.code)
+            .bind(QStringLiteral("da"), d.ans)
+            .bind(QStringLiteral("ds"), d.sins)
+            .bind(QStringLiteral("kc"), kt.code)
+            .bind(QStringLiteral("ka"), kt.ans)
+            .bind(QStringLiteral("ks"), kt.sins)
+            .bind(QStringLiteral("day"), day)
+            .bind(QStringLiteral("v"), double(((i * 31LL) % 99999) + 1) / 100);
+        op.exec();
+    }
     tr.commit();
 }
 
@@ -97,12 +115,11 @@ Balance floorBalance(fb::Database& db) {
     return out;
 }
 
+// The analytic sheet's turnovers by account.
 Balance sheetBalance(fb::Database& db) {
     fb::Transaction tr(db);
     grid::RowModel rows;
     ledger::LoadReportQuery(tr, ledger::AnalyticTurnoverQuery(kFrom, kTo), rows);
-    grid::RowModel synthetic;
-    ledger::LoadReportQuery(tr, ledger::SyntheticTurnoverQuery(kFrom, kTo), synthetic);
     tr.commitIfActive();
     Balance out;
     for (int i = 0; i < rows.rowCount(); ++i)
@@ -110,6 +127,20 @@ Balance sheetBalance(fb::Database& db) {
             rows.value(i, QStringLiteral("RNDEBIT")).toDouble(),
             rows.value(i, QStringLiteral("RNKREDIT")).toDouble()};
     return out;
+}
+
+// The synthetic sheet's turnovers summed: they must equal the floor's.
+Turnover syntheticTotal(fb::Database& db) {
+    fb::Transaction tr(db);
+    grid::RowModel rows;
+    ledger::LoadReportQuery(tr, ledger::SyntheticTurnoverQuery(kFrom, kTo), rows);
+    tr.commitIfActive();
+    Turnover t;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        t.d += rows.value(i, QStringLiteral("RNDEBIT")).toDouble();
+        t.k += rows.value(i, QStringLiteral("RNKREDIT")).toDouble();
+    }
+    return t;
 }
 
 // The journal of the operations for `ledger`.
@@ -192,6 +223,8 @@ int main(int argc, char** argv) {
     Balance floor, sheet;
     const double floorTime = seconds([&] { floor = floorBalance(db); });
     const double sheetTime = seconds([&] { sheet = sheetBalance(db); });
+    Turnover synthetic;
+    const double syntheticTime = seconds([&] { synthetic = syntheticTotal(db); });
     std::vector<ledger::LedgerBookRow> book;
     const double bookTime = seconds([&] {
         fb::Transaction tr(db);
@@ -213,6 +246,13 @@ int main(int argc, char** argv) {
     };
     agree("turnover sheet / SQL", sheet, floor);
     agree("general ledger / SQL", bookBalance, floor);
+    Turnover all;
+    for (const auto& [account, t] : floor) all.d += t.d, all.k += t.k;
+    if (std::llround(all.d * 100) != std::llround(synthetic.d * 100) ||
+        std::llround(all.k * 100) != std::llround(synthetic.k * 100)) {
+        out << "DISAGREE synthetic sheet / SQL: totals\n";
+        ++faults;
+    }
 
     const QString program = QStandardPaths::findExecutable(QStringLiteral("ledger"));
     double ledgerTime = 0;
@@ -231,8 +271,10 @@ int main(int argc, char** argv) {
     if (faults)
         return 1;
     out << "SQL GROUP BY (floor): " << QString::number(floorTime, 'f', 3) << " s\n";
-    out << "turnover sheet (Analitica + Sintetica): " << QString::number(sheetTime, 'f', 3) << " s, "
+    out << "analytic turnover sheet: " << QString::number(sheetTime, 'f', 3) << " s, "
         << QString::number(sheetTime / floorTime, 'f', 2) << " x the floor (target at most 2)\n";
+    out << "synthetic turnover sheet: " << QString::number(syntheticTime, 'f', 3) << " s, "
+        << QString::number(syntheticTime / floorTime, 'f', 2) << " x the floor (target at most 2)\n";
     out << "general ledger: " << QString::number(bookTime, 'f', 3) << " s, "
         << QString::number(bookTime / floorTime, 'f', 2) << " x the floor\n";
     if (ledgerTime > 0)
