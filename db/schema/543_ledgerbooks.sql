@@ -12,32 +12,53 @@ SET TERM ^ ;
 
 /* One row per account with an opening balance or operations in the year up to D2:
    RBEFORE the debit balance (credit negative) at the start of D1, RND and RNK the
-   turnovers of D1..D2. */
+   turnovers of D1..D2. The operations are read in one pass and summed by account; the
+   account is then found by its key, so no account makes the operations be read again. */
 CREATE PROCEDURE ACCOUNTTURNOVERS (D1 DATE, D2 DATE)
-RETURNS (RCODE INTEGER, RBEFORE DOUBLE PRECISION, RND DOUBLE PRECISION, RNK DOUBLE PRECISION)
+RETURNS (RCODE INTEGER, RSINS CHAR(4), RANS CHAR(16), RNAME VARCHAR(70),
+         RBEFORE DOUBLE PRECISION, RND DOUBLE PRECISION, RNK DOUBLE PRECISION)
 AS
 DECLARE VARIABLE Y0 DATE;
+DECLARE VARIABLE B DOUBLE PRECISION;
+DECLARE VARIABLE OPENING DOUBLE PRECISION;
 BEGIN
     Y0 = D1 - EXTRACT(YEARDAY FROM D1);
-    FOR SELECT A.CODE,
-               A.DTS - A.KTS + COALESCE(T.B, 0), COALESCE(T.D, 0), COALESCE(T.K, 0)
+    FOR SELECT X.C, SUM(X.B), SUM(X.D), SUM(X.K)
+          FROM (SELECT O.DTCODEANS C,
+                       IIF(O.DATE_D < :D1, O.NVALUE, CAST(0 AS DOUBLE PRECISION)) B,
+                       IIF(O.DATE_D < :D1, CAST(0 AS DOUBLE PRECISION), O.NVALUE) D,
+                       CAST(0 AS DOUBLE PRECISION) K
+                  FROM OPER O
+                 WHERE O.DATE_D >= :Y0 AND O.DATE_D < :D2 + 1
+                UNION ALL
+                SELECT O.KTCODEANS,
+                       IIF(O.DATE_D < :D1, -O.NVALUE, CAST(0 AS DOUBLE PRECISION)),
+                       CAST(0 AS DOUBLE PRECISION),
+                       IIF(O.DATE_D < :D1, CAST(0 AS DOUBLE PRECISION), O.NVALUE)
+                  FROM OPER O
+                 WHERE O.DATE_D >= :Y0 AND O.DATE_D < :D2 + 1) X
+         GROUP BY X.C
+          INTO :RCODE, :B, :RND, :RNK
+    DO BEGIN
+        OPENING = NULL;
+        SELECT SINS, ANS, NAME, DTS - KTS FROM ANS WHERE CODE = :RCODE
+          INTO :RSINS, :RANS, :RNAME, :OPENING;
+        IF (OPENING IS NOT NULL) THEN BEGIN
+            RBEFORE = OPENING + B;
+            SUSPEND;
+        END
+    END
+    /* The accounts with an opening balance and no operation in the year up to D2. */
+    RND = 0;
+    RNK = 0;
+    FOR SELECT A.CODE, A.SINS, A.ANS, A.NAME, A.DTS - A.KTS
           FROM ANS A
-          LEFT JOIN (SELECT X.C, SUM(X.B) B, SUM(X.D) D, SUM(X.K) K
-                       FROM (SELECT O.DTCODEANS C,
-                                    IIF(O.DATE_D < :D1, O.NVALUE, CAST(0 AS DOUBLE PRECISION)) B,
-                                    IIF(O.DATE_D < :D1, CAST(0 AS DOUBLE PRECISION), O.NVALUE) D,
-                                    CAST(0 AS DOUBLE PRECISION) K
-                               FROM OPER O
-                              WHERE O.DATE_D >= :Y0 AND O.DATE_D < :D2 + 1
-                             UNION ALL
-                             SELECT O.KTCODEANS,
-                                    IIF(O.DATE_D < :D1, -O.NVALUE, CAST(0 AS DOUBLE PRECISION)),
-                                    CAST(0 AS DOUBLE PRECISION),
-                                    IIF(O.DATE_D < :D1, CAST(0 AS DOUBLE PRECISION), O.NVALUE)
-                               FROM OPER O
-                              WHERE O.DATE_D >= :Y0 AND O.DATE_D < :D2 + 1) X
-                      GROUP BY X.C) T ON T.C = A.CODE
-          INTO :RCODE, :RBEFORE, :RND, :RNK
+         WHERE (A.DTS <> 0 OR A.KTS <> 0)
+           AND NOT EXISTS (SELECT 1 FROM OPER O WHERE O.DTCODEANS = A.CODE
+                              AND O.DATE_D >= :Y0 AND O.DATE_D < :D2 + 1)
+           AND NOT EXISTS (SELECT 1 FROM OPER O WHERE O.KTCODEANS = A.CODE
+                              AND O.DATE_D >= :Y0 AND O.DATE_D < :D2 + 1)
+          INTO :RCODE, :RSINS, :RANS, :RNAME, :RBEFORE
     DO
         SUSPEND;
 END^
@@ -52,10 +73,9 @@ AS
 DECLARE VARIABLE BEFORE DOUBLE PRECISION;
 DECLARE VARIABLE S DOUBLE PRECISION;
 BEGIN
-    FOR SELECT A.CODE, A.SINS, A.ANS, A.NAME, T.RBEFORE, T.RND, T.RNK
-          FROM ACCOUNTTURNOVERS(:D1, :D2) T
-          JOIN ANS A ON A.CODE = T.RCODE
-         ORDER BY A.ANS, A.ONR, A.CODE
+    FOR SELECT RCODE, RSINS, RANS, RNAME, RBEFORE, RND, RNK
+          FROM ACCOUNTTURNOVERS(:D1, :D2)
+         ORDER BY RANS, RCODE
           INTO :RCODE, :RSINS, :RANS, :RNAME, :BEFORE, :RND, :RNK
     DO BEGIN
         S = ROUND(BEFORE + RND - RNK, 2);
@@ -122,11 +142,10 @@ AS
 DECLARE VARIABLE BEFORE DOUBLE PRECISION;
 DECLARE VARIABLE S DOUBLE PRECISION;
 BEGIN
-    FOR SELECT A.SINS, SUM(T.RBEFORE), SUM(T.RND), SUM(T.RNK)
-          FROM ACCOUNTTURNOVERS(:D1, :D2) T
-          JOIN ANS A ON A.CODE = T.RCODE
-         GROUP BY A.SINS
-         ORDER BY A.SINS
+    FOR SELECT RSINS, SUM(RBEFORE), SUM(RND), SUM(RNK)
+          FROM ACCOUNTTURNOVERS(:D1, :D2)
+         GROUP BY RSINS
+         ORDER BY RSINS
           INTO :RSINS, :BEFORE, :RNDEBIT, :RNKREDIT
     DO BEGIN
         S = ROUND(BEFORE + RNDEBIT - RNKREDIT, 2);
