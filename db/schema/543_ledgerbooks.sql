@@ -88,7 +88,9 @@ END^
 
 /* The corresponding accounts of account N in the period: "DT" rows where N was
    debited (RND the sum against the credited account), then "KT" rows where N was
-   credited (RNK the sum against the debited account). */
+   credited (RNK the sum against the debited account). The account's key picks the
+   operations; the dates only filter them (DATE_D + 0), or a period of a whole year would
+   read every operation of it for each account. */
 CREATE PROCEDURE DETAILBOOK (D1 DATE, D2 DATE, N INTEGER)
 RETURNS (RCODE INTEGER, RANS CHAR(16), RTYPE CHAR(2), RND DOUBLE PRECISION, RNK DOUBLE PRECISION)
 AS
@@ -97,7 +99,7 @@ BEGIN
     RNK = 0;
     FOR SELECT O.KTCODEANS, MAX(O.KTANS), SUM(O.NVALUE)
           FROM OPER O
-         WHERE O.DTCODEANS = :N AND O.DATE_D >= :D1 AND O.DATE_D < :D2 + 1
+         WHERE O.DTCODEANS = :N AND O.DATE_D + 0 >= :D1 AND O.DATE_D + 0 < :D2 + 1
          GROUP BY O.KTCODEANS
          ORDER BY 2
           INTO :RCODE, :RANS, :RND
@@ -107,7 +109,7 @@ BEGIN
     RND = 0;
     FOR SELECT O.DTCODEANS, MAX(O.DTANS), SUM(O.NVALUE)
           FROM OPER O
-         WHERE O.KTCODEANS = :N AND O.DATE_D >= :D1 AND O.DATE_D < :D2 + 1
+         WHERE O.KTCODEANS = :N AND O.DATE_D + 0 >= :D1 AND O.DATE_D + 0 < :D2 + 1
          GROUP BY O.DTCODEANS
          ORDER BY 2
           INTO :RCODE, :RANS, :RNK
