@@ -1,5 +1,8 @@
 #include "ledger/ledgerbooks.h"
 
+#include <algorithm>
+#include <map>
+
 #include "foundation/base/toolbox.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -46,29 +49,55 @@ std::vector<LedgerBookRow> BuildGeneralLedger(fb::Transaction& tr, const QDate& 
     }
     std::vector<LedgerBookRow> rows;
     int id = 1;
-    fb::Query detail(tr, QStringLiteral("select * from DetailBook(:d1, :d2, :n) order by RTYPE"));
+    // The counterparts of every account in one pass over the period's operations, as
+    // DetailBook gives them for one account: reading them account by account would read
+    // the operations of the whole period again for each account.
+    std::map<int, std::vector<LedgerBookRow>> debits, credits;
+    {
+        fb::Query q(
+            tr, QStringLiteral("select DTCODEANS, KTCODEANS, max(DTANS), max(KTANS), sum(NVALUE) from OPER "
+                               "where DATE_D >= :d1 and DATE_D < :dafter group by DTCODEANS, KTCODEANS"));
+        q.bind(QStringLiteral("d1"), QDateTime(from, QTime(0, 0)));
+        q.bind(QStringLiteral("dafter"), QDateTime(to.addDays(1), QTime(0, 0)));
+        q.exec();
+        while (q.next()) {
+            const int dt = q.value(0).toInt(), kt = q.value(1).toInt();
+            const double sum = q.value(4).toDouble();
+            LedgerBookRow d;
+            d.rcode = kt;
+            d.masterCode = dt;
+            d.type = QStringLiteral("DT");
+            d.ans = q.value(3).toString();
+            d.rd = sum;
+            debits[dt].push_back(d);
+            LedgerBookRow k;
+            k.rcode = dt;
+            k.masterCode = kt;
+            k.type = QStringLiteral("KT");
+            k.ans = q.value(2).toString();
+            k.rk = sum;
+            credits[kt].push_back(k);
+        }
+    }
+    auto byAccount = [](const LedgerBookRow& a, const LedgerBookRow& b) {
+        return a.ans != b.ans ? a.ans < b.ans : a.rcode < b.rcode;
+    };
     const int total = static_cast<int>(masters.size());
     for (int i = 0; i < total; ++i) {
         LedgerBookRow m = masters[size_t(i)];
         if (allAccounts || m.rds != 0 || m.rks != 0) {
             m.id = ++id;
             rows.push_back(m);
-            detail.bind(QStringLiteral("d1"), QDateTime(from, QTime(0, 0)));
-            detail.bind(QStringLiteral("d2"), QDateTime(to, QTime(0, 0)));
-            detail.bind(QStringLiteral("n"), m.rcode);
-            detail.exec();
-            while (detail.next()) {
-                LedgerBookRow d;
-                d.id = ++id;
-                d.rcode = detail.value("RCODE").toInt();
-                d.masterCode = m.rcode;
-                d.type = detail.value("RTYPE").toString().trimmed();
-                d.name = (detail.value("RANS").toString().trimmed() + QLatin1Char(' ') + d.type).left(35);
-                d.rd = detail.value("RND").toDouble();
-                d.rk = detail.value("RNK").toDouble();
-                rows.push_back(d);
+            for (auto* side : {&debits, &credits}) {
+                std::vector<LedgerBookRow>& list = (*side)[m.rcode];
+                std::sort(list.begin(), list.end(), byAccount);
+                for (LedgerBookRow d : list) {
+                    d.id = ++id;
+                    d.name = (d.ans.trimmed() + QLatin1Char(' ') + d.type).left(35);
+                    d.ans.clear();
+                    rows.push_back(d);
+                }
             }
-            detail.close();
         }
         if (progress)
             progress(i + 1, total);

@@ -193,6 +193,25 @@ TEST_F(LedgerBooks, TheGeneralLedgerListsAccountsWithABalanceAndTheirCounterpart
     EXPECT_DOUBLE_EQ(sd, 440);
     EXPECT_DOUBLE_EQ(sk, 440);
 
+    // The server's DetailBook gives one account's counterparts the same way.
+    fb::Transaction dtr(datam->db, fb::Isolation::Snapshot);
+    dtr.start();
+    fb::Query q(dtr, QStringLiteral("select * from DetailBook(:d1, :d2, :n) order by RTYPE"));
+    q.bind(QStringLiteral("d1"), QDateTime(from, QTime(0, 0)))
+        .bind(QStringLiteral("d2"), QDateTime(to, QTime(0, 0)))
+        .bind(QStringLiteral("n"), cash);
+    q.exec();
+    for (size_t i = 6; i <= 8; ++i) {
+        ASSERT_TRUE(q.next()) << i;
+        EXPECT_EQ(q.value("RCODE").toInt(), rows[i].rcode) << i;
+        EXPECT_EQ(q.value("RTYPE").toString().trimmed(), rows[i].type) << i;
+        EXPECT_DOUBLE_EQ(q.value("RND").toDouble(), rows[i].rd) << i;
+        EXPECT_DOUBLE_EQ(q.value("RNK").toDouble(), rows[i].rk) << i;
+    }
+    EXPECT_FALSE(q.next());
+    q.close();
+    dtr.commit();
+
     // A desk posting after the report's snapshot began changes none of its figures.
     fb::Transaction snap(datam->db, fb::Isolation::Snapshot);
     snap.start();
