@@ -4,7 +4,9 @@
 #include "ledger/frmbin.h"
 #include "ledger/frmdefcont.h"
 #include "ledger/frmdocregister.h"
+#include "ledger/frminterest.h"
 #include "ledger/frmkindpart.h"
+#include "ledger/frmledgerbooks.h"
 #include "ledger/frmmanualentry.h"
 #include "ledger/frmoperlists.h"
 #include "ledger/frmsmp.h"
@@ -23,4 +25,10 @@ void InstallLedgerModules() {
     modules::ShowOperationListPeriod = [] { ShowOperationListPeriod(); };
     modules::ShowAccountJournalPeriod = [] { ShowAccountJournalPeriod(); };
     modules::ShowManualEntry = [] { ShowManualEntry(); };
+    modules::ShowGeneralLedgerPeriod = [] { ShowGeneralLedgerPeriod(); };
+    modules::ShowSyntheticTurnoverPeriod = [] { ShowSyntheticTurnoverPeriod(); };
+    modules::ShowAnalyticTurnoverPeriod = [] { ShowAnalyticTurnoverPeriod(); };
+    modules::ShowAccountsState = [] { ShowAccountsState(); };
+    modules::ShowInterestRates = [] { ShowInterestRates(); };
+    modules::ShowInterestCalc = [] { ShowInterestCalc(); };
 }

@@ -8,6 +8,7 @@ PACKAGES=(
     libgtest-dev googletest
     libxlsxwriter-dev zlib1g-dev
     cups-client
+    ledger
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

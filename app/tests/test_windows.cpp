@@ -34,7 +34,9 @@
 #include "ledger/frmbin.h"
 #include "ledger/frmdefcont.h"
 #include "ledger/frmdocregister.h"
+#include "ledger/frminterest.h"
 #include "ledger/frmkindpart.h"
+#include "ledger/frmledgerbooks.h"
 #include "ledger/frmmanualentry.h"
 #include "ledger/frmoperlists.h"
 #include "ledger/frmparts.h"
@@ -310,6 +312,29 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"account_picker", [](int, int) { PickAccount(); }},
         {"account_picker_dtkt", [](int, int) { PickAccountDtKt(); }},
         {"manual_entry", [](int, int) { modules::ShowManualEntry(); }},
+        {"general_ledger_period", [](int, int) { modules::ShowGeneralLedgerPeriod(); }},
+        {"general_ledger",
+         [](int, int) {
+             const QDate today = QDate::currentDate();
+             ShowGeneralLedger(ledger::GeneralLedgerCaption(today, today), 0, today, today);
+         }},
+        {"synthetic_turnover_period", [](int, int) { modules::ShowSyntheticTurnoverPeriod(); }},
+        {"analytic_turnover_period", [](int, int) { modules::ShowAnalyticTurnoverPeriod(); }},
+        {"synthetic_turnover",
+         [](int, int) {
+             const QDate today = QDate::currentDate();
+             ShowSyntheticTurnover(ledger::SyntheticTurnoverQuery(today, today).caption, today, today);
+         }},
+        {"analytic_turnover",
+         [](int, int) {
+             const QDate today = QDate::currentDate();
+             ShowAnalyticTurnover(ledger::AnalyticTurnoverQuery(today, today).caption, today, today);
+         }},
+        {"accounts_state", [](int, int) { modules::ShowAccountsState(); }},
+        {"budget_partida_balances", [](int, int) { ShowBudgetPartidaBalances(); }},
+        {"interest_rates", [](int, int) { modules::ShowInterestRates(); }},
+        {"interest_rate_item", [](int, int) { ShowAddInterestRate(0); }},
+        {"interest_calculator", [](int, int) { modules::ShowInterestCalc(); }},
         {"kind_of_partida_picker",
          [](int, int) {
              QString number, name;
