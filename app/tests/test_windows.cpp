@@ -16,6 +16,7 @@
 #include "cashdesk/cashdeskmodules.h"
 #include "cashdesk/frminvf.h"
 #include "cashdesk/frminvprnf.h"
+#include "cashdesk/frmreversal.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "db/schema.h"
@@ -447,6 +448,11 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"fee_invoice", [] { ShowInvoiceEntry(0, 20, QStringLiteral("Фактура")); }},
         {"print_dialog", [] { ShowInvoicePrint(0, 1, 0, QStringLiteral("Фактура")); }},
         {"pko_duplicate", [] { modules::ShowPkoDuplicate(); }},
+        {"invoice_reversal_search", [] { ShowInvoiceStorno(20); }},
+        {"pko_reversal_search", [] { ShowPkoAnnulment(); }},
+        {"invoice_annulment", [] { ShowInvoiceAnnul(0, 20); }},
+        {"credit_note", [] { ShowCreditNote(0, 22); }},
+        {"pko_annulment", [] { ShowPkoAnnul(0); }},
         // the rent module
         {"rent_menu", [] { modules::ShowRentModule(); }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},

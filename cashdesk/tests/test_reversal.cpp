@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "cashdesk/annulprotocol.h"
+#include "cashdesk/frmreversal.h"
 #include "cashdesk/reversal.h"
 #include "cashdesk/tests/feefixture.h"
 #include "foundation/base/rulerror.h"
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/database.h"
+#include "platform/grid/gridview.h"
 
 namespace {
 
@@ -419,6 +421,38 @@ TEST_F(ReversalTest, ProtocolRowsOfAPair) {
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from Invoices where VIDDOCID = 23")), 3);
     EXPECT_FALSE(datam->trWrite.isActive());
+}
+
+// The search chooses by the rule and opens the window, which annuls once per showing.
+TEST_F(ReversalTest, SearchWindowAndAnnulmentWindow) {
+    const int inv = postInvoice(thisMonth());
+    TfrmGetDocF search(false, 20);
+    EXPECT_EQ(search.lbTop->text(), QStringLiteral("За: Фактура"));
+    int opened = 0, openedKind = 0;
+    search.openAnnul = [&](int id, int kind) {
+        opened = id;
+        openedKind = kind;
+        TfrmInvAnF w(TReversalFamily::FeeInvoiceAnnulment(), id, kind);
+        EXPECT_EQ(w.edNumber->text(),
+                  text(QStringLiteral("select INVNUM from Invoices where ID = :id"), {{"id", id}}));
+        w.ReverseDocument();
+        EXPECT_TRUE(w.posted.has_value()) << rec->lastText().toStdString();
+        w.ReverseDocument();
+        EXPECT_EQ(rec->lastText(), reversaltexts::kNoLines);
+    };
+    search.openCreditNote = [&](int, int) { ADD_FAILURE() << "a credit note for an invoice of this month"; };
+    search.SearchClick();
+    ASSERT_EQ(search.Grid->rows().rowCount(), 1);
+    search.ChooseClick();
+    EXPECT_EQ(opened, inv);
+    EXPECT_EQ(openedKind, 20);
+    EXPECT_EQ(search.Grid->rows().rowCount(), 0);
+    EXPECT_EQ(col("Invoices", "ISVALID", "ID", inv).toInt(), 0);
+    // Found again, it is refused.
+    search.SearchClick();
+    search.ChooseClick();
+    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    expectLedgerWhole();
 }
 
 TEST_F(ReversalTest, SearchBindsWhatWasTyped) {
