@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "cashdesk/frminvprnf.h"
+#include "cashdesk/frmreversal.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "foundation/base/messages.h"
@@ -84,7 +85,21 @@ TfrmBefDealF::TfrmBefDealF(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     cbViddoc = new QComboBox(this);
     cbArticle = new QComboBox(this);
-    form->addRow(QStringLiteral("Вид документ"), cbViddoc);
+    // The kinds carry the two reversals of issued documents.
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(cbViddoc, 1);
+    btnPkoAnnul = new QPushButton(QStringLiteral("..."), this);
+    btnPkoAnnul->setToolTip(QStringLiteral("Анулиране на ПКО"));
+    btnInvoiceStorno = new QPushButton(QStringLiteral("..."), this);
+    btnInvoiceStorno->setToolTip(QStringLiteral("Анулиране на данъчен документ(Фактура,Известие и т.н.)"));
+    for (QPushButton* b : {btnPkoAnnul, btnInvoiceStorno}) {
+        b->setAutoDefault(false);
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+        kinds->addWidget(b);
+    }
+    form->addRow(QStringLiteral("Вид документ"), kinds);
+    connect(btnPkoAnnul, &QPushButton::clicked, this, [] { ShowPkoAnnulment(); });
+    connect(btnInvoiceStorno, &QPushButton::clicked, this, [] { ShowInvoiceStorno(kInvoiceKind); });
     form->addRow(QStringLiteral("Предмет "), cbArticle);
     top->addLayout(form);
     const OkExitRow buttons = MakeOkExitRow(this);

@@ -38,6 +38,8 @@ class TfrmBefDealF : public QDialog {
     QComboBox* cbArticle;  // "Предмет "
     QPushButton* btnOk;
     QPushButton* btnExit;
+    QPushButton* btnPkoAnnul;  // "Анулиране на ПКО"
+    QPushButton* btnInvoiceStorno;  // "Анулиране на данъчен документ(Фактура,Известие и т.н.)"
     // Opens the invoice form (replaceable by tests).
     std::function<void(int subject, int viddocId, const QString& caption)> openInvoice = &ShowInvoiceEntry;
 };

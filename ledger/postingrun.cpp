@@ -114,7 +114,7 @@ std::optional<PostedDocument> PostDocumentInteractive(
     }
     if (profile.testMonthOpen && !PostingMonthsOpen(month))
         return std::nullopt;
-    if (!ConfirmYesNo(QStringLiteral("Потвърдете осчетоводяването")))
+    if (!ConfirmYesNo(dialogue.confirmText))
         return std::nullopt;
 
     std::optional<PostedDocument> posted;
@@ -158,6 +158,15 @@ std::optional<PostedDocument> PostDocumentInteractive(
         return std::nullopt;
     }
     if (failure) {
+        if (dialogue.refusalsAlone) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const RuleError& e) {
+                ShowWarning(e.message());
+                return std::nullopt;
+            } catch (...) {
+            }
+        }
         ShowError(dialogue.withErrorText ? dialogue.failureText + ErrorText(failure) : dialogue.failureText);
         if (dialogue.passErrorOn)
             std::rethrow_exception(failure);

@@ -18,6 +18,11 @@ struct PostingDialogue {
     // The failure text is followed at once, without a separator, by the error's own text.
     bool withErrorText = false;
     bool passErrorOn = false;  // the fee invoice passes the error on to its caller
+    // A refusal of the rules (RuleError) met inside the transaction is shown alone as a warning,
+    // in place of the failure text: the reversals re-check there what another desk may have done.
+    bool refusalsAlone = false;
+    // The question asked before anything is written.
+    QString confirmText = QStringLiteral("Потвърдете осчетоводяването");
     // The success text, shown with ShowWarning; none when empty.
     std::function<QString(const PostedDocument&, const DocumentHeader&)> successText;
 };

@@ -17,6 +17,7 @@
 #include "cashdesk/frminvf.h"
 #include "cashdesk/frminvprnf.h"
 #include "cashdesk/frminvregister.h"
+#include "cashdesk/frmreversal.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "db/schema.h"
@@ -494,6 +495,11 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              TfrmLocateNextF f;
              ui::execDialog(f);
          }},
+        {"invoice_reversal_search", [] { ShowInvoiceStorno(20); }},
+        {"pko_reversal_search", [] { ShowPkoAnnulment(); }},
+        {"invoice_annulment", [] { ShowInvoiceAnnul(0, 20); }},
+        {"credit_note", [] { ShowCreditNote(0, 22); }},
+        {"pko_annulment", [] { ShowPkoAnnul(0); }},
         // the rent module
         {"rent_menu", [] { modules::ShowRentModule(); }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},

@@ -1,0 +1,106 @@
+#pragma once
+// The reversal windows of the desk: the annulment of an invoice (TfrmInvAnF), the credit note
+// (the same window in its credit-note mode) and the annulment of a cash receipt order alone
+// (TfrmPkoAnF). They show the document as it was posted; the rules are in reversal.h.
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "cashdesk/reversal.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace grid {
+class GridView;
+}
+
+// The annulment of an invoice row, the credit note of an invoice row, the annulment of a cash
+// order; each modal, freed on return.
+void ShowInvoiceAnnul(int invoiceRowId, int kind);
+void ShowCreditNote(int invoiceRowId, int kind);
+void ShowPkoAnnul(int orderId);
+
+class TfrmInvAnF : public QDialog {
+    Q_OBJECT
+  public:
+    // `id` is the Invoices row, or the Norders id of a cash order.
+    TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent = nullptr);
+
+    // "Анулирай документа" / "Издай КТ известие".
+    void ReverseDocument();
+
+    QLabel* lbTop;
+    QLineEdit* edNumber;  // "N:"
+    QLineEdit* edDate;    // "Дата"
+    QLineEdit* edName;
+    QLineEdit* edEgn;
+    QLineEdit* edBulstat;
+    QLineEdit* edVatn;
+    grid::GridView* Grid;
+    QLineEdit* edItems;
+    QLineEdit* edBase;
+    QLineEdit* edRate;
+    QLineEdit* edVat;
+    QLineEdit* edTotal;
+    QCheckBox* cbCash;  // "В брой"
+    QCheckBox* cbBank;  // "Платежно нареждане"
+    QLineEdit* edNotes;
+    QLineEdit* edApplyOsn;
+    QPushButton* btnReverse;
+    QPushButton* btnProtocol;  // "Издай протокол" (annulment) or "Печат Протокол" (credit note)
+    QPushButton* btnExit;
+
+    // The document posted by the last press; empty before.
+    std::optional<ledger::PostedDocument> posted;
+    const TReversedDocument& document() const { return doc_; }
+
+  private:
+    void load(int id, int kind);
+    void fill();
+
+    TReversalFamily family_;
+    TReversedDocument doc_;
+    bool loaded_ = false;
+    int creditNoteRowId_ = 0;
+};
+
+// The search windows "Търсене на документ": issued fee invoices (opened for a kind of tax
+// document, which only names the window) and fee cash receipt orders.
+void ShowInvoiceStorno(int kind);
+void ShowPkoAnnulment();
+
+class TfrmGetDocF : public QDialog {
+    Q_OBJECT
+  public:
+    // `cashOrders` false: the invoice search.
+    TfrmGetDocF(bool cashOrders, int kind, QWidget* parent = nullptr);
+
+    void SearchClick();  // "Търси"
+    void ResetClick();   // "Отново"
+    void ChooseClick();  // "Избери" and a double click
+    void UpdateStatus();
+
+    QLabel* lbTop;
+    QLineEdit* edNumber;
+    QLineEdit* edDate;
+    QLineEdit* edDnom;
+    QLineEdit* edBulstat;
+    QLineEdit* edName;
+    QCheckBox* cbAnywhere;
+    grid::GridView* Grid;
+    QLabel* lbStatus;
+    QPushButton* btnSearch;
+    QPushButton* btnReset;
+    QPushButton* btnChoose;
+    QPushButton* btnExit;
+    // What a choice opens (replaceable by tests).
+    std::function<void(int id, int kind)> openAnnul = &ShowInvoiceAnnul;
+    std::function<void(int id, int kind)> openCreditNote = &ShowCreditNote;
+    std::function<void(int orderId)> openPkoAnnul = &ShowPkoAnnul;
+
+  private:
+    bool cashOrders_;
+};
