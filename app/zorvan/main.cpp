@@ -7,6 +7,7 @@
 #include "platform/sys/system.h"
 #include "rent/close/rentclosemodules.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/payment/rentpaymentmodules.h"
 #include "rent/register/rentregistermodules.h"
 
 int main(int argc, char** argv) {
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
     InstallCashDeskModules();
     InstallRentCloseModules();
     InstallRentContractModules();
+    InstallRentPaymentModules();
     return RunDeskProgram();
 }

@@ -1,0 +1,3 @@
+#include "rent/payment/rentpaymentmodules.h"
+
+void InstallRentPaymentModules() {}
