@@ -460,20 +460,6 @@ TfrmFindCustF::TfrmFindCustF(QWidget* parent) : QDialog(parent) {
     edText->setFocus();
 }
 
-TfrmLocateNextF::TfrmLocateNextF(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Търси следваща стойност"));
-    btnFind = new QPushButton(QStringLiteral("Търси"), this);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(btnFind);
-    layout->addWidget(btnExit);
-    connect(btnFind, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    btnFind->setDefault(true);
-}
-
 int AskPersonSearch(QString& text) {
     TfrmFindCustF f(QApplication::activeWindow());
     if (ui::execDialog(f) != QDialog::Accepted) {

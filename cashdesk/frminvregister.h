@@ -1,7 +1,7 @@
 #pragma once
 // The invoice register: its period dialog, the register window with the lines of the current
-// document, the choice of a person search, the prompt of the find-next loop and the printout of
-// one document of the register.
+// document, the choice of a person search and the printout of one document of the register (its
+// find-next loop uses the shared prompt of foundation/widgets/locatenext.h).
 
 #include <QDialog>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "cashdesk/invoiceregister.h"
 #include "cashdesk/qprint.h"
+#include "foundation/widgets/locatenext.h"
 #include "platform/fb/transaction.h"
 
 class QAction;
@@ -96,15 +97,6 @@ class TfrmFindCustF : public QDialog {
     QComboBox* cbKind;
     QLineEdit* edText;
     QPushButton* btnOk;
-    QPushButton* btnExit;
-};
-
-// "Търси следваща стойност": accepted for the next match, rejected to stop.
-class TfrmLocateNextF : public QDialog {
-    Q_OBJECT
-  public:
-    explicit TfrmLocateNextF(QWidget* parent = nullptr);
-    QPushButton* btnFind;
     QPushButton* btnExit;
 };
 

@@ -52,6 +52,28 @@ Routine ShowActivityObjects{"Обекти по вид дейност"};
 EntryPoint<void(QString&, QString&, QString&)> AskRentAnalysisConditions{kRentAnalysis};
 EntryPoint<void(const QString&, const QString&, const QString&)> ShowRentAnalysis{kRentAnalysis};
 Routine ShowRentTaxKinds{"Видове  режийни и други плащания по договори"};
+// The windows the register of rent relations (TfrmDogRegF) opens.
+EntryPoint<void(int)> ShowDogRentEdit{"Редакция на договор"};
+EntryPoint<void(int)> ShowDogRentAnnex{"Анекс на договор"};
+EntryPoint<void(int, int, const QString&)> ShowDogRentEnd{"Прекратяване на договор"};
+EntryPoint<void(int)> ShowRejCosts{"Режийни разходи за договор-[Ръчно отчитане]"};
+EntryPoint<void(int)> ShowDogRentBlock{"Блокиране на договор"};
+EntryPoint<void(int)> ShowDogRentUnblock{"Разблокиране на договор"};
+EntryPoint<void(int)> ShowDogRentAccFix{"Преномериране на сметка по договор"};
+EntryPoint<bool(int)> ShowDogRentRestore{"Възстановяване на прекратен договор"};
+EntryPoint<void(int)> ShowDogRentRestores{"Покажи история на възстановяванията на договор"};
+EntryPoint<void(int)> ShowRentTaxes{"Такса смет, режийни разходи и други задължения към договор"};
+EntryPoint<void(int, int)> ShowDogRentProvisions{
+    "Провизии за трудносъбираеми и несъбираеми вземания от местни лица"};
+EntryPoint<void(int)> ShowInvDuty{"Издаване на фактура за начислено задължение"};
+EntryPoint<void(int, int, int)> ShowRentDocEntry{"Въвеждане на задължение по  наемното отношение"};
+EntryPoint<void(int, int)> AskRentOperationsPeriod{"Счетоводни операции по договор"};
+Routine ShowRentPriceUpdate{"Промяна на наемна цена в масов режим"};
+Routine ShowFinPlanUpdate{"Промяна на финансови планове в масов режим"};
+Routine ShowCurrencyDogRents{"Промяна на финансови планове за договори във валута"};
+Routine ShowFinPlansRecalc{"Преизчисляване на финансови планове в масов режим"};
+Routine ShowDogRentRegisterPrint{"Печат на регистъра"};
+EntryPoint<void(int)> ShowDogRentFinAnalysis{"Финансов анализ на договор"};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

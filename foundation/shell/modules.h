@@ -104,6 +104,30 @@ extern EntryPoint<void(QString& statement, QString& caption, QString& countState
 extern EntryPoint<void(const QString& statement, const QString& caption, const QString& countStatement)>
     ShowRentAnalysis;
 extern Routine ShowRentTaxKinds;
+// The windows the register of rent relations (TfrmDogRegF) opens for its current contract, and
+// its mass changes, prints and analysis.
+extern EntryPoint<void(int contractId)> ShowDogRentEdit;
+extern EntryPoint<void(int contractId)> ShowDogRentAnnex;
+// The contract, its object and the caption "number/date of conclusion".
+extern EntryPoint<void(int contractId, int objectId, const QString& caption)> ShowDogRentEnd;
+extern EntryPoint<void(int contractId)> ShowRejCosts;
+extern EntryPoint<void(int contractId)> ShowDogRentBlock;
+extern EntryPoint<void(int contractId)> ShowDogRentUnblock;
+extern EntryPoint<void(int contractId)> ShowDogRentAccFix;
+// True when the contract was restored.
+extern EntryPoint<bool(int contractId)> ShowDogRentRestore;
+extern EntryPoint<void(int contractId)> ShowDogRentRestores;
+extern EntryPoint<void(int contractId)> ShowRentTaxes;
+extern EntryPoint<void(int contractId, int custId)> ShowDogRentProvisions;
+extern EntryPoint<void(int contractId)> ShowInvDuty;
+extern EntryPoint<void(int contractId, int docKind, int docId)> ShowRentDocEntry;
+extern EntryPoint<void(int contractId, int custId)> AskRentOperationsPeriod;
+extern Routine ShowRentPriceUpdate;
+extern Routine ShowFinPlanUpdate;
+extern Routine ShowCurrencyDogRents;
+extern Routine ShowFinPlansRecalc;
+extern Routine ShowDogRentRegisterPrint;
+extern EntryPoint<void(int contractId)> ShowDogRentFinAnalysis;
 
 // ---- Obligations
 extern Routine ShowTaxFreePayment;

@@ -2,7 +2,9 @@
 
 #include "foundation/shell/modules.h"
 #include "rent/contract/frmadddogrentf.h"
+#include "rent/contract/frmdogregf.h"
 
 void InstallRentContractModules() {
     modules::ShowNewDogRent = [] { ::ShowNewDogRent(); };
+    modules::ShowDogRentRegister = [] { ::ShowDogRentRegister(); };
 }

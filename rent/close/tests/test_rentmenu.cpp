@@ -10,6 +10,7 @@
 #include "foundation/tests/desktest.h"
 #include "rent/close/frmmainrentf.h"
 #include "rent/close/rentclosemodules.h"
+#include "rent/contract/rentcontractmodules.h"
 
 namespace {
 
@@ -34,8 +35,12 @@ class RentMenuTest : public desktest::DeskTest {
         EmplRights = TEmplRights{};
         EmplRights.CanModify = 1;
         CurUserAccessLv = 1;
+        // The contract windows are in the program with the menu.
+        InstallRentContractModules();
     }
     void TearDown() override {
+        modules::ShowNewDogRent.reset();
+        modules::ShowDogRentRegister.reset();
         EmplRights = TEmplRights{};
         CurUserAccessLv = 0;
         DeskTest::TearDown();
@@ -88,8 +93,8 @@ TEST_F(RentMenuTest, WithoutTheRightToModifyTheGatedItemsAreRefusedAndTheOthersO
         {"N31031", kNoModifyRight},
         {"N4", kNoCorrectRight},
         {"N20", kNoCorrectRight},
-        {"N16", missing(modules::ShowNewDogRent.moduleName())},
-        {"N17", missing(modules::ShowDogRentRegister.moduleName())},
+        {"N16", QStringLiteral("Сключване на договор за наем")},
+        {"N17", QStringLiteral("Регистър - наемни отношения")},
         {"N18", missing(modules::ShowMobjRegister.moduleName())},
         {"N3", missing(modules::ShowPersonsRegister.moduleName())},
         {"N27", missing(modules::ShowTrashDutyLetters.moduleName())},
