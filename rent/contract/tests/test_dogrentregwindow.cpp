@@ -87,7 +87,10 @@ TEST_F(DogRegWindowTest, ANewUserFiltersSortsFindsAndMeetsARefusal) {
     QHeaderView* header = w.grid->horizontalHeader();
     const int tenant = w.grid->rows().columnOf(QStringLiteral("RCUSTNAME"));
     const int rent = w.grid->rows().columnOf(QStringLiteral("RRENT"));
-    w.SortByTitle(tenant, false);
+    const QPoint title(header->sectionViewportPosition(tenant) + header->sectionSize(tenant) / 2,
+                       header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, title);
+    EXPECT_EQ(w.OrderText(), QStringLiteral(" ORDER BY RCUSTNAME"));
     w.SortByTitle(rent, true);
     w.SortByTitle(rent, true);
     EXPECT_EQ(w.OrderText(), QStringLiteral(" ORDER BY RCUSTNAME, RRENT DESC"));
