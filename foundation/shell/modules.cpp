@@ -52,6 +52,10 @@ Routine ShowActivityObjects{"Обекти по вид дейност"};
 EntryPoint<void(QString&, QString&, QString&)> AskRentAnalysisConditions{kRentAnalysis};
 EntryPoint<void(const QString&, const QString&, const QString&)> ShowRentAnalysis{kRentAnalysis};
 Routine ShowRentTaxKinds{"Видове  режийни и други плащания по договори"};
+// The obligation pickers of a rent payment row (TfrmTaxKTF, TfrmTaxKTLiF) open these.
+EntryPoint<bool(QDate&, QDate&, int&)> PickDueOrPaidPeriod{"Хронологичен период"};
+EntryPoint<void(int, int, const QDate&, const QDate&)> ShowTaxPayments{"Плащания"};
+EntryPoint<void(int)> ShowTaxOpeningBalances{"Начални салда"};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

@@ -104,6 +104,11 @@ extern EntryPoint<void(QString& statement, QString& caption, QString& countState
 extern EntryPoint<void(const QString& statement, const QString& caption, const QString& countStatement)>
     ShowRentAnalysis;
 extern Routine ShowRentTaxKinds;
+// The obligation pickers of a rent payment row (TfrmTaxKTF, TfrmTaxKTLiF) open these.
+// True on OK with the period and the condition (0 due, 1 paid).
+extern EntryPoint<bool(QDate& from, QDate& to, int& condition)> PickDueOrPaidPeriod;
+extern EntryPoint<void(int obligationId, int condition, const QDate& from, const QDate& to)> ShowTaxPayments;
+extern EntryPoint<void(int obligationId)> ShowTaxOpeningBalances;
 
 // ---- Obligations
 extern Routine ShowTaxFreePayment;
