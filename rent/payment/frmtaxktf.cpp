@@ -148,6 +148,8 @@ void TfrmTaxKTBase::Finish() {
     AddOwnFields(layout);
     layout->addLayout(entry);
     layout->addLayout(buttons.row);
+    // Wide enough for the grids' columns.
+    resize(780, sizeHint().height());
 
     // The opening state: nothing chosen, no amount, no basis.
     pick_ = {};
