@@ -1,6 +1,6 @@
 /* Demo data of the rows of a rent payment: the summer garden of 260_finplan.sql
-   keeps additional obligations, and its tenant owes for electricity and the
-   interest on it, so both obligation pickers have a row to choose. */
+   keeps additional obligations, electricity among them, so the obligation
+   pickers have a row to choose. */
 SET SQL DIALECT 1;
 
 INSERT INTO ANS (ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID, ISAUTOGEN, ANSINTERNAL)
@@ -17,8 +17,8 @@ INSERT INTO VIDTAX (CODE, NAME, REGTYPE, HASL, HASDDS)
 
 UPDATE DOGRENT SET ISREJ = 1 WHERE N_DOG = '31/2025';
 
-/* The obligation's partida and the partida of its interest, with their balances
-   (credit minus debit: the tenant owes 80.00 and 4.20). */
+/* The obligation's partida and the partida of its interest, with balance rows
+   and nothing posted on them yet. */
 INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID)
     SELECT (SELECT MAX(ID) FROM PART) + 1, A.CODE, '00', '01', A.PARTID,
            LPAD(CAST(D.CUST_ID AS VARCHAR(10)), 6, '0'), 1, '01', 'Ток 31/2025', D.CUST_ID
@@ -27,9 +27,8 @@ INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_I
     SELECT (SELECT MAX(ID) FROM PART) + 1, A.CODE, '00', '02', A.PARTID,
            LPAD(CAST(D.CUST_ID AS VARCHAR(10)), 6, '0'), 1, '01', 'Лихви ток 31/2025', D.CUST_ID
     FROM ANS A, DOGRENT D WHERE A.ANS = '411202' AND D.N_DOG = '31/2025';
-INSERT INTO PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NAME, NUM, CUST_ID, NDEBIT, NSALDO)
-    SELECT P.ID, P.CODEANS, P.ONR, P.PAR, P.PARTID, P.CUSTNUM, P.RID, P.NAME, P.NUM, P.CUST_ID,
-           IIF(P.PAR = '01', 80, 4.20), IIF(P.PAR = '01', -80, -4.20)
+INSERT INTO PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NAME, NUM, CUST_ID)
+    SELECT P.ID, P.CODEANS, P.ONR, P.PAR, P.PARTID, P.CUSTNUM, P.RID, P.NAME, P.NUM, P.CUST_ID
     FROM PART P JOIN ANS A ON A.CODE = P.CODEANS WHERE A.SINS = '4112';
 UPDATE UNIQ_ID SET PART_ID = (SELECT MAX(ID) FROM PART);
 
