@@ -55,6 +55,8 @@
 #include "rent/contract/dogrentside.h"
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/payment/frmtaxktf.h"
+#include "rent/payment/rentrowdialogs.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/frmobjectkinds.h"
@@ -544,6 +546,32 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [] {
              QString first, second;
              AskMoreDocNums(first, second);
+         }},
+        // the rows of a rent payment
+        {"rent_row",
+         [&] {
+             int vat = 0;
+             AskRentInvoiceRow(contract, vat);
+         }},
+        {"rent_obligation_picker",
+         [&] {
+             TfrmTaxKTF f(contract);
+             ui::execDialog(f);
+         }},
+        {"rent_obligation_interest_picker",
+         [&] {
+             TfrmTaxKTLiF f(contract);
+             ui::execDialog(f);
+         }},
+        {"trash_base",
+         [] {
+             double amount = 0;
+             AskTrashBase(amount);
+         }},
+        {"trash_amount",
+         [] {
+             double amount = 0;
+             AskTrashAmount(amount);
          }},
     };
     for (const auto& [name, open] : windows) {

@@ -74,6 +74,10 @@ Routine ShowCurrencyDogRents{"Промяна на финансови плано�
 Routine ShowFinPlansRecalc{"Преизчисляване на финансови планове в масов режим"};
 Routine ShowDogRentRegisterPrint{"Печат на регистъра"};
 EntryPoint<void(int)> ShowDogRentFinAnalysis{"Финансов анализ на договор"};
+// The obligation pickers of a rent payment row (TfrmTaxKTF, TfrmTaxKTLiF) open these.
+EntryPoint<bool(QDate&, QDate&, int&)> PickDueOrPaidPeriod{"Хронологичен период"};
+EntryPoint<void(int, int, const QDate&, const QDate&)> ShowTaxPayments{"Плащания"};
+EntryPoint<void(int)> ShowTaxOpeningBalances{"Начални салда"};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

@@ -128,6 +128,11 @@ extern Routine ShowCurrencyDogRents;
 extern Routine ShowFinPlansRecalc;
 extern Routine ShowDogRentRegisterPrint;
 extern EntryPoint<void(int contractId)> ShowDogRentFinAnalysis;
+// The obligation pickers of a rent payment row (TfrmTaxKTF, TfrmTaxKTLiF) open these.
+// True on OK with the period and the condition (0 due, 1 paid).
+extern EntryPoint<bool(QDate& from, QDate& to, int& condition)> PickDueOrPaidPeriod;
+extern EntryPoint<void(int obligationId, int condition, const QDate& from, const QDate& to)> ShowTaxPayments;
+extern EntryPoint<void(int obligationId)> ShowTaxOpeningBalances;
 
 // ---- Obligations
 extern Routine ShowTaxFreePayment;

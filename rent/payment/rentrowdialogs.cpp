@@ -1,11 +1,13 @@
-// Placeholder until the row dialogs are built.
 #include "rent/payment/rentrowdialogs.h"
 
-bool AskRentInvoiceRow(int, int& vatFlag) {
-    vatFlag = 0;
-    return true;
-}
+#include "platform/ui/uiservice.h"
+#include "rent/payment/frminvrowrentf.h"
 
-void AskTrashAmount(double& amount) {
-    amount = 0;
+bool AskRentInvoiceRow(int contractId, int& vatFlag) {
+    vatFlag = 0;
+    TfrmInvRowRentF f(contractId);
+    if (ui::execDialog(f) != QDialog::Accepted)
+        return true;
+    vatFlag = f.VatFlag;
+    return false;
 }
