@@ -55,6 +55,7 @@
 #include "rent/contract/dogrentside.h"
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/contract/rentsearchdlg.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/frmobjectkinds.h"
@@ -543,6 +544,22 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [] {
              QString first, second;
              AskMoreDocNums(first, second);
+         }},
+        {"contract_search",
+         [] {
+             int criterion = 0;
+             QString text;
+             AskRentSearch(criterion, text);
+         }},
+        {"contract_pick",
+         [] {
+             int id = 0;
+             PickDogRent(id);
+         }},
+        {"contract_filter",
+         [] {
+             RentFilter filter;
+             AskRentFilter(filter);
          }},
     };
     for (const auto& [name, open] : windows) {
