@@ -55,6 +55,7 @@
 #include "rent/contract/dogrentside.h"
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/contract/rentsearchdlg.h"
 #include "rent/payment/frmtaxktf.h"
 #include "rent/payment/rentrowdialogs.h"
 #include "rent/register/currencyrates.h"
@@ -572,6 +573,22 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [] {
              double amount = 0;
              AskTrashAmount(amount);
+         }},
+        {"contract_search",
+         [] {
+             int criterion = 0;
+             QString text;
+             AskRentSearch(criterion, text);
+         }},
+        {"contract_pick",
+         [] {
+             int id = 0;
+             PickDogRent(id);
+         }},
+        {"contract_filter",
+         [] {
+             RentFilter filter;
+             AskRentFilter(filter);
          }},
     };
     for (const auto& [name, open] : windows) {

@@ -6,16 +6,23 @@
 
 #include <QString>
 
+// "Грешка при изтриване на договор от регистъра " that a failed removal puts before the error.
+extern const QString kDogRentRemovalFailed;
+// The balance test's refusal.
+extern const QString kDogRentHasTurnovers;
+
 // The balance test of the removal, before the question: the refusal text, or empty.
 QString DogRentRemovalRefusal(int contractId);
 // Removes the contract: the balance test again, the object freed when no other running
-// contract names it, DELDOGRENT; one transaction.
+// contract names it, DELDOGRENT; one transaction. Throws RuleError: the balance test's
+// refusal, or kDogRentRemovalFailed and the database's error.
 void RemoveDogRent(int contractId);
 
 // The stored password of the employee allows the service deletion.
 bool ServiceDeletionAllowed(const QString& storedPassword);
 // Removes the contract with its documents and takes back their effect on the balances, in
-// one transaction.
+// one transaction; a failure (RuleError, kDogRentRemovalFailed and the cause) leaves everything
+// as it was.
 void ServiceDeleteDogRent(int contractId);
 
 // Signed return receipts ("NUMRAZP"; 0 when null) and their update.

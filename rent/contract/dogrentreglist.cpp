@@ -14,33 +14,14 @@ namespace dogreg {
 
 namespace {
 
-fb::Value toValue(const QVariant& v) {
-    if (v.isNull() || !v.isValid())
-        return fb::Value();
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::UInt:
-        case QMetaType::Bool:
-            return fb::Value(v.toInt());
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            return fb::Value(v.toLongLong());
-        case QMetaType::Double:
-            return fb::Value(v.toDouble());
-        case QMetaType::QDate:
-            return fb::Value(v.toDate());
-        default:
-            return fb::Value(v.toString());
-    }
-}
-
+// The names RentFilter::bind gives its values, so a condition written with "?" places and one
+// built by RentFilter::add bind alike.
 QString bindName(int i) {
-    return QStringLiteral("FLT%1").arg(i);
+    return QStringLiteral("FLT%1").arg(i + 1);
 }
 
-// The filter's "?" places outside quoted literals become named parameters.
+// The filter's "?" places outside quoted literals become named parameters; a condition that
+// already names its places is left as it is.
 QString namedCondition(const QString& condition, int* count) {
     QString out;
     out.reserve(condition.size() + 16);
@@ -245,13 +226,13 @@ QString ListStatement(const RentFilter& filter, const QString& order) {
 void LoadList(fb::Transaction& tr, grid::RowModel& rows, const RentFilter& filter, const QString& order) {
     int n = 0;
     namedCondition(filter.condition, &n);
-    if (n != filter.values.size())
+    if (n > 0 && n != filter.values.size())
         throw RuleError(QStringLiteral("Филтърът на регистъра има %1 стойности за %2 места")
                             .arg(filter.values.size())
                             .arg(n));
     tr.ensureStarted();
     fb::Query q(tr, ListStatement(filter, order));
-    for (int i = 0; i < n; ++i) q.bind(bindName(i), toValue(filter.values.at(i)));
+    filter.bind(q);
     q.exec();
     rows.load(q);
 }

@@ -4,16 +4,26 @@
 
 #include <QString>
 #include <QVariantList>
+#include <vector>
+
+namespace fb {
+class Query;
+class Transaction;
+}  // namespace fb
 
 // A filter of ViewDogRent: a condition with placeholders, the values it binds, and the caption
 // the register shows above its list. An empty filter lists every contract.
 struct RentFilter {
-    QString condition;  // e.g. "(RISEND=?) AND rcodeNaem in (?,?)"; empty: no condition
-    QVariantList values;
+    QString condition;    // e.g. "(RISEND=:FLT1) AND rcodeNaem in (:FLT2,:FLT3)"; empty: no condition
+    QVariantList values;  // the values of :FLT1, :FLT2, ... in order
     QString caption;
     bool empty() const { return condition.isEmpty() && caption.isEmpty(); }
     // "Select * from ViewDogRent Where rID>0" and the condition, or the plain select when empty.
     QString statement() const;
+    // Binds the values to a statement that holds the condition.
+    void bind(fb::Query& q) const;
+    // Adds a condition joined by AND; each "?" of the piece takes the next value.
+    void add(const QString& piece, const QVariantList& pieceValues = {});
 };
 
 // "Търси договор в регистъра": criterion 0 number, 1 tenant, 2 EGN, 3 BULSTAT; the text as
@@ -25,3 +35,26 @@ void PickDogRent(int& contractId);
 
 // "Филтър на регистър - Договори": the filter on "Добре", an empty one when cancelled.
 void AskRentFilter(RentFilter& filter);
+
+// ---------------------------------------------------------------- the rules of the dialogs
+
+// The lines of the search criterion, in the order of their numbers.
+QStringList RentSearchCriteria();
+
+// A kind of rent relation as the filter offers it.
+struct RentKindChoice {
+    int code = 0;
+    QString name;
+};
+// The kinds of rent relation, in the order the database gives them.
+std::vector<RentKindChoice> LoadRentKinds(fb::Transaction& tr);
+
+// The status lines of the filter: 0 running, 1 ended, 2 all.
+QStringList RentFilterStatusLines();
+// The register's filter from the filter dialog's choices.
+RentFilter BuildRentFilter(int statusLine, bool withProvisions,
+                           const std::vector<RentKindChoice>& tickedKinds);
+
+// The contracts of a tenant: the boxes that are not empty (name part, EGN or tax number,
+// BULSTAT) all hold. No condition when all three are empty.
+RentFilter DogRentPickFilter(const QString& egn, const QString& bulstat, const QString& name);
