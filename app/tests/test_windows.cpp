@@ -55,6 +55,8 @@
 #include "rent/contract/dogrentside.h"
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/payment/frmcalcnef.h"
+#include "rent/payment/rentpaymentmodules.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/frmobjectkinds.h"
@@ -430,6 +432,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallRentRegisterModules();
         InstallRentCloseModules();
         InstallRentContractModules();
+        InstallRentPaymentModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -544,6 +547,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              QString first, second;
              AskMoreDocNums(first, second);
          }},
+        {"rent_payment_search", [] { modules::ShowRentPaymentSearch(); }},
+        {"penalty_calculator", [] { ShowPenaltyCalc(QDate::currentDate().addDays(-30), 1000); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
