@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <vector>
 
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/payment/frmcalcnef.h"
 #include "rent/payment/penaltycalc.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -24,17 +27,20 @@ QString u(const char* s) {
 
 const QString kKey = QStringLiteral("\\Software\\calc\\calcNe\\");
 
-// Each test starts as a user who never used the calculator.
+// Each test starts as a user who never used the calculator, with settings of its own that
+// no other test program running at the same time writes.
 class PenaltyCalcTest : public ::testing::Test {
   protected:
-    void SetUp() override { forget(); }
-    void TearDown() override { forget(); }
-    static void forget() {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Selvaro"),
-                    QStringLiteral("registry"));
-        s.remove(QStringLiteral("Software/calc"));
-        s.sync();
+    void SetUp() override {
+        QDir(own()).removeRecursively();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, own());
     }
+    void TearDown() override {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        QDir(own()).removeRecursively();
+    }
+    static QString own() { return testsupport::scratchDir() + QStringLiteral("/usersettings"); }
     ui::ScopedRecordingUi rec;
 };
 
