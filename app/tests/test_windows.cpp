@@ -56,7 +56,9 @@
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
 #include "rent/contract/rentsearchdlg.h"
+#include "rent/payment/frmcalcnef.h"
 #include "rent/payment/frmtaxktf.h"
+#include "rent/payment/rentpaymentmodules.h"
 #include "rent/payment/rentrowdialogs.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
@@ -433,6 +435,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallRentRegisterModules();
         InstallRentCloseModules();
         InstallRentContractModules();
+        InstallRentPaymentModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -590,6 +593,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              RentFilter filter;
              AskRentFilter(filter);
          }},
+        {"rent_payment_search", [] { modules::ShowRentPaymentSearch(); }},
+        {"penalty_calculator", [] { ShowPenaltyCalc(QDate::currentDate().addDays(-30), 1000); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -1,3 +1,8 @@
 #include "rent/payment/rentpaymentmodules.h"
 
-void InstallRentPaymentModules() {}
+#include "foundation/shell/modules.h"
+#include "rent/payment/frmfindrentpaidf.h"
+
+void InstallRentPaymentModules() {
+    modules::ShowRentPaymentSearch = [] { ShowRentPaymentSearch(); };
+}
