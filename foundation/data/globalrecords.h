@@ -30,6 +30,7 @@ struct TTempRec {
     int HasDds = 1;
     int ItemId = 0;
     int CodeAns = 0;
+    int PartyId = 0;  // the partida the row credits; 0 for a row without one
     int Extra1 = 0;
     int Extra2 = 0;
     int IsStock = 0;

@@ -52,6 +52,11 @@ Routine ShowActivityObjects{"Обекти по вид дейност"};
 EntryPoint<void(QString&, QString&, QString&)> AskRentAnalysisConditions{kRentAnalysis};
 EntryPoint<void(const QString&, const QString&, const QString&)> ShowRentAnalysis{kRentAnalysis};
 Routine ShowRentTaxKinds{"Видове  режийни и други плащания по договори"};
+// The desk payment under a rent contract ("Плащане по договор за наем").
+EntryPoint<void(int)> ShowRentFinPlanInfo{"Данни за финансов план по договор"};
+EntryPoint<void(int)> ShowRentInvProCertification{"Заверка на месечно издадени фактури"};
+EntryPoint<bool(int)> ShowLixPersonal{"Неосчетоводени лихви по договора"};
+EntryPoint<void(int, int)> AskRentOperationsPeriod{"Избор на хронологичен период и условие"};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

@@ -104,6 +104,13 @@ extern EntryPoint<void(QString& statement, QString& caption, QString& countState
 extern EntryPoint<void(const QString& statement, const QString& caption, const QString& countStatement)>
     ShowRentAnalysis;
 extern Routine ShowRentTaxKinds;
+// The desk payment under a rent contract ("Плащане по договор за наем"): its buttons "Финансов план",
+// "Неплатени ф-ри", "Лихви..." and "Плащания".
+extern EntryPoint<void(int contractId)> ShowRentFinPlanInfo;
+extern EntryPoint<void(int contractId)> ShowRentInvProCertification;
+// True when the accrued interest of the contract was posted or corrected.
+extern EntryPoint<bool(int contractId)> ShowLixPersonal;
+extern EntryPoint<void(int contractId, int custId)> AskRentOperationsPeriod;
 
 // ---- Obligations
 extern Routine ShowTaxFreePayment;
