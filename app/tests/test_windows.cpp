@@ -55,6 +55,7 @@
 #include "rent/contract/dogrentside.h"
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/payment/rentpaymentwindow.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/frmobjectkinds.h"
@@ -544,6 +545,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              QString first, second;
              AskMoreDocNums(first, second);
          }},
+        {"rent_payment", [&] { ShowRentPayment(contract); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
