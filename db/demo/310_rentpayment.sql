@@ -1,8 +1,8 @@
 /* Demo data of the desk payment under a rent contract: the flower pavilion's contract
-   24/2026 (240_rentobjects.sql) gets its rent and interest partidas with what the tenant
-   owes, accrued interest waiting to be posted, an additional obligation with its partida
-   and an unpaid monthly invoice; the summer garden 31/2025 (260_finplan.sql) gets its rent
-   partida with a debt. The automatic household-waste fee credits its own revenue account.
+   24/2026 (240_rentobjects.sql) gets its rent and interest partidas, accrued interest
+   waiting to be posted, an additional obligation with its partida and an unpaid monthly
+   invoice; the summer garden 31/2025 (260_finplan.sql) gets its rent partida. The partidas
+   start without a balance: the books hold no document that would explain one. The automatic household-waste fee credits its own revenue account.
    Runs after 265_dogrent.sql. */
 SET SQL DIALECT 1;
 
@@ -34,22 +34,6 @@ INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_I
 INSERT INTO PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NAME, NUM, CUST_ID, BIN, BINPAR)
     SELECT P.ID, P.CODEANS, P.ONR, P.PAR, P.PARTID, P.CUSTNUM, P.RID, P.NAME, P.NUM, P.CUST_ID, '4404010000', '40'
     FROM PART P, UNIQ_ID U WHERE P.ID > U.PART_ID;
-
-/* What the tenants owe from before the year: the opening debit of each partida, in its
-   turnover and balance and in those of its account. */
-UPDATE PARTY Y SET DTS = 450, NDEBIT = 450, NSALDO = -450
-    WHERE Y.PART_ID = (SELECT PART_ID + 1 FROM UNIQ_ID);
-UPDATE PARTY Y SET DTS = 12.30, NDEBIT = 12.30, NSALDO = -12.30
-    WHERE Y.PART_ID = (SELECT PART_ID + 2 FROM UNIQ_ID);
-UPDATE PARTY Y SET DTS = 234.70, NDEBIT = 234.70, NSALDO = -234.70
-    WHERE Y.PART_ID = (SELECT PART_ID + 3 FROM UNIQ_ID);
-UPDATE PARTY Y SET DTS = 36, NDEBIT = 36, NSALDO = -36
-    WHERE Y.PART_ID = (SELECT PART_ID + 4 FROM UNIQ_ID);
-UPDATE ANS A SET
-    DTS = DTS + (SELECT SUM(Y.DTS) FROM PARTY Y, UNIQ_ID U WHERE Y.PART_ID > U.PART_ID AND Y.CODEANS = A.CODE),
-    NDEBIT = NDEBIT + (SELECT SUM(Y.DTS) FROM PARTY Y, UNIQ_ID U WHERE Y.PART_ID > U.PART_ID AND Y.CODEANS = A.CODE),
-    NSALDO = NSALDO - (SELECT SUM(Y.DTS) FROM PARTY Y, UNIQ_ID U WHERE Y.PART_ID > U.PART_ID AND Y.CODEANS = A.CODE)
-    WHERE EXISTS (SELECT 1 FROM PARTY Y, UNIQ_ID U WHERE Y.PART_ID > U.PART_ID AND Y.CODEANS = A.CODE);
 
 /* The contracts' accounts and partidas, as a conclusion would have written them. */
 UPDATE DOGRENT D SET

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "foundation/base/toolbox.h"
 #include "ledger/postingrun.h"
@@ -185,9 +186,11 @@ TEST(RentPosting, InvoiceOrCashOrderForEachSetOfRows) {
          0.01},
     };
     for (const Case& c : cases) {
+        // The invoice first, then a cash order of the same rows on the same desk.
+        RentPayDesk d;
+        int documents = 0;
         for (const int kindDoc : {kDocInvoiceAndPko, kDocPkoOnly}) {
             SCOPED_TRACE(std::string(c.what) + (kindDoc == kDocInvoiceAndPko ? ", invoice" : ", cash order"));
-            RentPayDesk d;
             TRentRows rows;
             for (const RowSpec& r : c.rows)
                 rows.AddFromTemp(RentPayDesk::Row(r.codeAns, r.text, r.value, r.base, r.text.left(10)),
@@ -196,6 +199,13 @@ TEST(RentPosting, InvoiceOrCashOrderForEachSetOfRows) {
                 rows.AddTrashFee(12.34);
             const QString invPro =
                 d.scalar("select ISPAID || '/' || ISVALID || '/' || AMAUNT_ITEMS from INVPRO").toString();
+            std::map<int, double> credited;  // partida id -> its credit turnover, then what the rows add
+            for (const TRentRow& r : rows.rows())
+                if (r.partyId > 0)
+                    credited[r.partyId] =
+                        d.scalar(
+                             QStringLiteral("select NKREDIT from PARTY where PART_ID = %1").arg(r.partyId))
+                            .toDouble();
             TRentPosting posting = d.Posting(rows, kindDoc);
             const auto posted = PostRentPaymentInteractive(posting);
             ASSERT_TRUE(posted) << d.rec->lastText().toStdString();
@@ -206,7 +216,7 @@ TEST(RentPosting, InvoiceOrCashOrderForEachSetOfRows) {
                 return d.scalar(QStringLiteral("select %1 from %2 where ORDER_ID = %3")
                                     .arg(QLatin1String(column), QLatin1String(table), id));
             };
-            EXPECT_EQ(d.count("select count(*) from NORDERS"), 1);
+            EXPECT_EQ(d.count("select count(*) from NORDERS"), ++documents);
             EXPECT_EQ(col("NORDERS", "TYPE_O").toInt(), typeO);
             EXPECT_EQ(col("NORDERS", "REGTYPE").toInt(), 1);
             EXPECT_EQ(col("NORDERS", "REGID").toInt(), d.contract);
@@ -223,7 +233,7 @@ TEST(RentPosting, InvoiceOrCashOrderForEachSetOfRows) {
             EXPECT_EQ(col("NORDERS", "INVOICE_NUM").toString().trimmed(), posting.number());
             EXPECT_EQ(col("NORDERS", "PKO_NUM").toString(), invoice ? QString() : posting.number());
             EXPECT_EQ(posting.number().size(), invoice ? 10 : 1);
-            EXPECT_EQ(d.count("select count(*) from INVOICES"), invoice ? 1 : 0);
+            EXPECT_EQ(col("INVOICES", "count(*)").toInt(), invoice ? 1 : 0);
             if (invoice) {
                 EXPECT_EQ(col("INVOICES", "INVNUM").toString(), QStringLiteral("0000000123"));
                 EXPECT_EQ(col("INVOICES", "MASTERDEAL").toInt(), 1);
@@ -235,15 +245,14 @@ TEST(RentPosting, InvoiceOrCashOrderForEachSetOfRows) {
                 invPro);
 
             // One article per row in the rows' order, then the VAT.
-            ASSERT_EQ(d.count("select count(*) from OPER"), c.articles);
+            ASSERT_EQ(col("OPER", "count(*)").toInt(), c.articles);
             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
             tr.start();
-            fb::Query q(tr,
-                        QStringLiteral("select KTCODEANS, KTPARTY_ID, NVALUE, DTKINDPART, DTPART, KTPART, "
-                                       "KINDOPER, OSN, DTCODEANS from OPER order by OMN"));
-            q.exec();
+            fb::Query q(
+                tr, QStringLiteral("select KTCODEANS, KTPARTY_ID, NVALUE, DTKINDPART, DTPART, KTPART, "
+                                   "KINDOPER, OSN, DTCODEANS from OPER where ORDER_ID = :id order by OMN"));
+            q.bind(QStringLiteral("id"), posted->orderId).exec();
             size_t i = 0;
-            std::map<int, double> credited;  // partida id -> amount
             while (q.next()) {
                 SCOPED_TRACE(i);
                 EXPECT_EQ(q.value(3).toInt(), 0);  // cash
@@ -275,8 +284,8 @@ TEST(RentPosting, InvoiceOrCashOrderForEachSetOfRows) {
                 EXPECT_DOUBLE_EQ(Round2(p.value(0).toDouble()), Round2(amount));
             }
             tr.commit();
-            EXPECT_EQ(d.LedgerFaults(), QStringList());
         }
+        EXPECT_EQ(d.LedgerFaults(), QStringList());
     }
 }
 
@@ -357,9 +366,10 @@ TEST(RentPosting, RefusalsWriteNothing) {
          },
          ledger::kClosedMonthText},
     };
+    RentPayDesk d;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RentPayDesk d;
+        d.exec("delete from MEND");
         TRentRows rows;
         rows.AddFromTemp(RentPayDesk::Row(101, QStringLiteral("Наем"), 10, 10), d.rentPartida);
         TRentPaymentInput in = d.Input();
