@@ -301,7 +301,7 @@ void Poster::checkSide(const ArticleSide& side, const PostingProfile& profile) {
 }
 
 void Poster::checkArticle(const Article& a, const PostingProfile& profile) {
-    if (Round2(a.value) == 0 && !profile.zeroArticles)
+    if (Round2(a.value) == 0 && !profile.zeroArticles && !(profile.zeroTextArticles && a.textOnly))
         throw RuleError(QStringLiteral("Операция с нулева сума не може да бъде осчетоводена"));
     checkSide(a.dt, profile);
     checkSide(a.kt, profile);

@@ -41,6 +41,9 @@ struct PostingProfile {
     // also the text-only first part of a long row and a document of nothing; elsewhere
     // an article of zero is an input error and is refused.
     bool zeroArticles = false;
+    // Only the articles that carry nothing but text (the first part of a long row) may be of
+    // 0.00; every other article of the family must move money.
+    bool zeroTextArticles = false;
 
     static PostingProfile ManualEntry();
     static PostingProfile
@@ -79,6 +82,7 @@ struct Article {
     std::optional<double> ddsBase;
     std::optional<int> defKont;
     std::optional<int> pkind;
+    bool textOnly = false;  // the text-only first part of a long row
 };
 
 // The Norders values a family supplies. Optional columns left empty take the

@@ -59,6 +59,7 @@
 #include "rent/payment/frmcalcnef.h"
 #include "rent/payment/frmtaxktf.h"
 #include "rent/payment/rentpaymentmodules.h"
+#include "rent/payment/rentpaymentwindow.h"
 #include "rent/payment/rentrowdialogs.h"
 #include "rent/register/currencyrates.h"
 #include "rent/register/frmmobj.h"
@@ -595,6 +596,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          }},
         {"rent_payment_search", [] { modules::ShowRentPaymentSearch(); }},
         {"penalty_calculator", [] { ShowPenaltyCalc(QDate::currentDate().addDays(-30), 1000); }},
+        {"rent_payment", [&] { ShowRentPayment(contract); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

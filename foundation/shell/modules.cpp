@@ -78,6 +78,10 @@ EntryPoint<void(int)> ShowDogRentFinAnalysis{"Финансов анализ на
 EntryPoint<bool(QDate&, QDate&, int&)> PickDueOrPaidPeriod{"Хронологичен период"};
 EntryPoint<void(int, int, const QDate&, const QDate&)> ShowTaxPayments{"Плащания"};
 EntryPoint<void(int)> ShowTaxOpeningBalances{"Начални салда"};
+// The desk payment under a rent contract ("Плащане по договор за наем").
+EntryPoint<void(int)> ShowRentFinPlanInfo{"Данни за финансов план по договор"};
+EntryPoint<void(int)> ShowRentInvProCertification{"Заверка на месечно издадени фактури"};
+EntryPoint<bool(int)> ShowLixPersonal{"Неосчетоводени лихви по договора"};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

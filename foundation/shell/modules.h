@@ -133,6 +133,12 @@ extern EntryPoint<void(int contractId)> ShowDogRentFinAnalysis;
 extern EntryPoint<bool(QDate& from, QDate& to, int& condition)> PickDueOrPaidPeriod;
 extern EntryPoint<void(int obligationId, int condition, const QDate& from, const QDate& to)> ShowTaxPayments;
 extern EntryPoint<void(int obligationId)> ShowTaxOpeningBalances;
+// The desk payment under a rent contract ("Плащане по договор за наем"): its buttons "Финансов план",
+// "Неплатени ф-ри", "Лихви..." and "Плащания".
+extern EntryPoint<void(int contractId)> ShowRentFinPlanInfo;
+extern EntryPoint<void(int contractId)> ShowRentInvProCertification;
+// True when the accrued interest of the contract was posted or corrected.
+extern EntryPoint<bool(int contractId)> ShowLixPersonal;
 
 // ---- Obligations
 extern Routine ShowTaxFreePayment;
