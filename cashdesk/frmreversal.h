@@ -31,6 +31,11 @@ class TfrmInvAnF : public QDialog {
 
     // "Анулирай документа" / "Издай КТ известие".
     void ReverseDocument();
+    // "Издай протокол": the protocol window of the annulled row; "Печат Протокол": the
+    // protocol written with the credit note.
+    void ProtocolClick();
+    // "..." beside "Основание за прилагане".
+    void ApplyOsnClick();
 
     QLabel* lbTop;
     QLineEdit* edNumber;  // "N:"
@@ -49,6 +54,7 @@ class TfrmInvAnF : public QDialog {
     QCheckBox* cbBank;  // "Платежно нареждане"
     QLineEdit* edNotes;
     QLineEdit* edApplyOsn;
+    QPushButton* btnApplyOsn;  // "..."
     QPushButton* btnReverse;
     QPushButton* btnProtocol;  // "Издай протокол" (annulment) or "Печат Протокол" (credit note)
     QPushButton* btnExit;
