@@ -101,7 +101,7 @@ TfrmProtokolF::TfrmProtokolF(int oldRowId, int newRowId, QWidget* parent)
     connect(btnSave, &QPushButton::clicked, this, &TfrmProtokolF::SaveClick);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmProtokolF::PrintClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    resize(560, 420);
+    resize(560, 370);
 
     load();
     edOsn->setFocus();
