@@ -145,5 +145,5 @@ void TfrmProtokolF::SaveClick() {
 }
 
 void TfrmProtokolF::PrintClick() {
-    PrintProtocol(oldRowId_, newRowId_);
+    printProtocol(oldRowId_, newRowId_);
 }

@@ -4,6 +4,9 @@
 // the pair's protocol once one was written in this showing.
 
 #include <QDialog>
+#include <functional>
+
+#include "cashdesk/qproto.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -36,6 +39,8 @@ class TfrmProtokolF : public QDialog {
     QPushButton* btnSave;
     QPushButton* btnPrint;
     QPushButton* btnExit;
+    // What "Печат" prints, for the window's pair; replaceable by tests.
+    std::function<void(int oldRowId, int newRowId)> printProtocol = &PrintProtocol;
 
   private:
     void load();

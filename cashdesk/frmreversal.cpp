@@ -283,7 +283,7 @@ void TfrmInvAnF::ReverseDocument() {
 
 void TfrmInvAnF::ProtocolClick() {
     if (family_.kind == Kind::CreditNote)
-        PrintProtocol(doc_.invoiceRowId, creditNoteRowId_);
+        printProtocol(doc_.invoiceRowId, creditNoteRowId_);
     else
         // The annulment writes no row of its own: the annulled row names the reversing document.
         ShowAnnulProtocol(doc_.invoiceRowId, doc_.invoiceRowId);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "cashdesk/qproto.h"
 #include "cashdesk/reversal.h"
 
 class QCheckBox;
@@ -58,6 +59,9 @@ class TfrmInvAnF : public QDialog {
     QPushButton* btnReverse;
     QPushButton* btnProtocol;  // "Издай протокол" (annulment) or "Печат Протокол" (credit note)
     QPushButton* btnExit;
+
+    // What "Печат Протокол" prints, for the pair (invoice row, credit note row); replaceable by tests.
+    std::function<void(int oldRowId, int newRowId)> printProtocol = &PrintProtocol;
 
     // The document posted by the last press; empty before.
     std::optional<ledger::PostedDocument> posted;

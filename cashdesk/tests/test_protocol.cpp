@@ -248,6 +248,10 @@ TEST_F(ProtocolTest, EveryPressWritesOneMoreRowAndPrintingFindsThePair) {
 
     w.PrintClick();
     EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("ПРОТОКОЛ")});
+    std::pair<int, int> printed;
+    w.printProtocol = [&](int o, int n) { printed = {o, n}; };
+    w.PrintClick();
+    EXPECT_EQ(printed, std::make_pair(oldRow, newRow));
     const PrintSheet sheet = sheetOfPair(oldRow, newRow);
     EXPECT_TRUE(sheet.contains(QStringLiteral("0000000007")) || sheet.contains(QStringLiteral("0000000008")));
     // The pair is ordered: the replacing row first names no protocol, and prints an empty form.
@@ -428,6 +432,10 @@ TEST_F(ProtocolTest, ReversalWindowsOfferTheProtocolAndTheLegalBasis) {
     EXPECT_EQ(rec->shownDialogs, (QStringList{QStringLiteral("ПРОТОКОЛ"), QStringLiteral("ПРОТОКОЛ")}));
     const int creditNote = col(inv, "NEWINV_ID").toInt();
     ASSERT_GT(creditNote, 0);
+    std::pair<int, int> printed;
+    w.printProtocol = [&](int o, int n) { printed = {o, n}; };
+    w.btnProtocol->click();
+    EXPECT_EQ(printed, std::make_pair(inv, creditNote));
     const PrintSheet sheet = sheetOfPair(inv, creditNote);
     EXPECT_TRUE(sheet.contains(col(creditNote, "INVNUM").toString().trimmed()));
     EXPECT_TRUE(sheet.contains(QStringLiteral("Анулирана фактура с Кредитно известие")));
