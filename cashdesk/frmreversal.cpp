@@ -11,12 +11,15 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "cashdesk/frmprotokol.h"
 #include "cashdesk/qprint.h"
+#include "cashdesk/qproto.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "persons/frmrefregisters.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
@@ -127,12 +130,19 @@ TfrmInvAnF::TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent
     auto* notes = new QFormLayout;
     edNotes = LimitedEdit(this, 40);
     edApplyOsn = LimitedEdit(this, 40);
+    btnApplyOsn = new QPushButton(QStringLiteral("..."), this);
+    btnApplyOsn->setFixedWidth(28);
+    btnApplyOsn->setAutoDefault(false);
     if (!cashOrder) {
         notes->addRow(QStringLiteral("Забележка"), edNotes);
-        notes->addRow(QStringLiteral("Основание за прилагане"), edApplyOsn);
+        auto* osnRow = new QHBoxLayout;
+        osnRow->addWidget(edApplyOsn, 1);
+        osnRow->addWidget(btnApplyOsn);
+        notes->addRow(QStringLiteral("Основание за прилагане"), osnRow);
     } else {
         edNotes->hide();
         edApplyOsn->hide();
+        btnApplyOsn->hide();
     }
     top->addLayout(notes);
 
@@ -151,6 +161,8 @@ TfrmInvAnF::TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent
     top->addLayout(buttons);
     SetPanelMargins(top);
     connect(btnReverse, &QPushButton::clicked, this, &TfrmInvAnF::ReverseDocument);
+    connect(btnProtocol, &QPushButton::clicked, this, &TfrmInvAnF::ProtocolClick);
+    connect(btnApplyOsn, &QPushButton::clicked, this, &TfrmInvAnF::ApplyOsnClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     resize(720, 620);
 
@@ -265,7 +277,22 @@ void TfrmInvAnF::ReverseDocument() {
         print.paymentKind = posting.paymentKind;
         print.caption = QStringLiteral("КРЕДИТНО ИЗВЕСТИЕ");
         print.Preview();
+        btnProtocol->setEnabled(true);
     }
+}
+
+void TfrmInvAnF::ProtocolClick() {
+    if (family_.kind == Kind::CreditNote)
+        printProtocol(doc_.invoiceRowId, creditNoteRowId_);
+    else
+        // The annulment writes no row of its own: the annulled row names the reversing document.
+        ShowAnnulProtocol(doc_.invoiceRowId, doc_.invoiceRowId);
+}
+
+void TfrmInvAnF::ApplyOsnClick() {
+    const QString osn = PickApplyOsn().trimmed();
+    if (!osn.isEmpty())
+        edApplyOsn->setText(osn.left(40));
 }
 
 // ---------------------------------------------------------------- the search windows

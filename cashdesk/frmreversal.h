@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "cashdesk/qproto.h"
 #include "cashdesk/reversal.h"
 
 class QCheckBox;
@@ -31,6 +32,11 @@ class TfrmInvAnF : public QDialog {
 
     // "Анулирай документа" / "Издай КТ известие".
     void ReverseDocument();
+    // "Издай протокол": the protocol window of the annulled row; "Печат Протокол": the
+    // protocol written with the credit note.
+    void ProtocolClick();
+    // "..." beside "Основание за прилагане".
+    void ApplyOsnClick();
 
     QLabel* lbTop;
     QLineEdit* edNumber;  // "N:"
@@ -49,9 +55,13 @@ class TfrmInvAnF : public QDialog {
     QCheckBox* cbBank;  // "Платежно нареждане"
     QLineEdit* edNotes;
     QLineEdit* edApplyOsn;
+    QPushButton* btnApplyOsn;  // "..."
     QPushButton* btnReverse;
     QPushButton* btnProtocol;  // "Издай протокол" (annulment) or "Печат Протокол" (credit note)
     QPushButton* btnExit;
+
+    // What "Печат Протокол" prints, for the pair (invoice row, credit note row); replaceable by tests.
+    std::function<void(int oldRowId, int newRowId)> printProtocol = &PrintProtocol;
 
     // The document posted by the last press; empty before.
     std::optional<ledger::PostedDocument> posted;

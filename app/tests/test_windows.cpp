@@ -17,6 +17,7 @@
 #include "cashdesk/frminvf.h"
 #include "cashdesk/frminvprnf.h"
 #include "cashdesk/frminvregister.h"
+#include "cashdesk/frmprotokol.h"
 #include "cashdesk/frmreversal.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
@@ -463,6 +464,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     // The contract in euro with an annex, past its end: every panel of the plan window shows.
     const int contract = first(QStringLiteral("select min(ID) from DOGRENT where N_DOG = '31/2025'"));
     const int ended = first(QStringLiteral("select min(ID) from DOGRENT where ISEND = 1"));
+    const int invoiceRow = first(QStringLiteral("select min(ID) from INVOICES where VIDDOCID = 20"));
+    const int creditNoteRow = first(QStringLiteral("select min(ID) from INVOICES where VIDDOCID = 22"));
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(object, 0);
@@ -507,6 +510,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"invoice_annulment", [] { ShowInvoiceAnnul(0, 20); }},
         {"credit_note", [] { ShowCreditNote(0, 22); }},
         {"pko_annulment", [] { ShowPkoAnnul(0); }},
+        {"annulment_protocol", [&] { ShowAnnulProtocol(invoiceRow, creditNoteRow); }},
         // the rent module
         {"rent_menu", [] { modules::ShowRentModule(); }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},
