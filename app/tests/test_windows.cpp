@@ -343,6 +343,7 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"interest_rates", [](int, int) { modules::ShowInterestRates(); }},
         {"interest_rate_item", [](int, int) { ShowAddInterestRate(0); }},
         {"interest_calculator", [](int, int) { modules::ShowInterestCalc(); }},
+        {"growing_interest_calculator", [](int, int) { modules::ShowGrowingInterestCalc(); }},
         {"kind_of_partida_picker",
          [](int, int) {
              QString number, name;
