@@ -25,7 +25,6 @@ class GridView;
 
 // "Филтър на данни ": the item and the two amounts of the filter.
 class TfrmMFilterF : public QDialog {
-    Q_OBJECT
   public:
     explicit TfrmMFilterF(QWidget* parent = nullptr);
     QComboBox* cbItem;
@@ -37,7 +36,6 @@ class TfrmMFilterF : public QDialog {
 void AskRentCloseFilter(rentclose::CloseFilter& filter);
 
 class TfrmRentMF : public QDialog {
-    Q_OBJECT
   public:
     TfrmRentMF(const QString& kinds, const QString& title, const QDate& date, QWidget* parent = nullptr);
     ~TfrmRentMF() override;
