@@ -425,6 +425,9 @@ void TfrmRentMF::SortByTitle(int column, bool adding) {
     Reload();
     QHeaderView* header = grid->horizontalHeader();
     header->setSortIndicatorShown(!marks_.empty());
+    // The sort marker needs room beside each title.
+    for (int i = 0; i < int(grid->rows().columns().size()); ++i)
+        grid->setColumnWidth(i, std::max(grid->columnWidth(i), header->sectionSizeHint(i)));
     if (!marks_.empty())
         header->setSortIndicator(grid->rows().columnOf(marks_.back().field),
                                  marks_.back().descending ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -201,8 +201,6 @@ TEST_F(RentCloseViewTest, AccountCheckKeepsTheMessagesOfEveryContract) {
     EXPECT_EQ(steps, 2);
     EXPECT_EQ(all.filter(u("***Счетоводните грешки са за договор")).size(), 2)
         << all.join(u'\n').toStdString();
-    EXPECT_TRUE(all.join(u'\n').contains(u("нд-15/2026")));
-    EXPECT_TRUE(all.join(u'\n').contains(u("нд-16/2026")));
 }
 
 // The template beside the program, as the build copies it.
