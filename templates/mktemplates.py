@@ -139,6 +139,18 @@ inv = [('N:Фактура', 'INVNUM', 1100, 'ql', ''), ('От дата', 'INVDAT
        ('Булстат', 'BULSTAT', 1300, 'ql', '')]
 listing('InvRpt.rtf', True, 'QryInv', inv)
 
+# Result of the monthly close of rent contracts
+rentm = [('Договор N:', 'N_DOG', 1100, 'ql', ''), ('От дата', 'DATE_OK', 1050, 'qc', 'dd.MM.yyyy'),
+         ('До дата', 'DATE_DO', 1050, 'qc', 'dd.MM.yyyy'), ('Прикл. на', 'MDATE', 1050, 'qc', 'dd.MM.yyyy'),
+         ('Дължими за месеца', 'DEPTSUMA', 1150, 'qr', M), ('Платени за месеца', 'PAIDSUMA', 1150, 'qr', M),
+         ('Лихва до момента', 'LSALDO', 1150, 'qr', M), ('Общо дължими', 'ALLDUTY', 1200, 'qr', M),
+         ('Наемател', 'CUSTNAME', 3000, 'ql', ''), ('Дан.N: / Егн', 'CUSTEGN', 1200, 'ql', ''),
+         ('Булстат', 'CUSTBULSTAT', 1300, 'ql', ''), ('Обект N:', 'OBJ_N', 1100, 'ql', '')]
+listing('RentM.Rtf', True, 'QryM', rentm)
+# Accounting report of posted monthly closes: each document with its operations
+listing('RentMSpr.Rtf', True, 'QryN', docs, detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+
 # Yearly financial plan of a contract
 months = ['Януари', 'Февруари', 'Март', 'Април', 'Май', 'Юни', 'Юли', 'Август', 'Септември', 'Октомври',
           'Ноември', 'Декември']
