@@ -184,6 +184,8 @@ void TfrmDogRentValF::ShowAmounts() {
 
 void TfrmDogRentValF::Compute() {
     QStringList missing;
+    // Rates entered since the window opened ("Валутни курсове", other desks) must count.
+    tr_.commitIfActive();
     const CurrencyComputeOutcome outcome =
         ComputeCurrencyInstallments(tr_, contracts_, d1->date(), rows_, missing);
     if (outcome == CurrencyComputeOutcome::MissingRates) {

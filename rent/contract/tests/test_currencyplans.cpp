@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
 
@@ -226,6 +227,7 @@ TEST_F(CurrencyPlansTest, NoContractInCurrencyIsSaid) {
 }
 
 TEST_F(CurrencyPlansTest, WindowComputesCorrectsAndWritesTheMonth) {
+    desk->exec(QStringLiteral("delete from CurrencyRate where CODEVAL = 'USD'"));
     TfrmDogRentValF w;
     EXPECT_EQ(w.gridContracts->rows().rowCount(), 4);
     EXPECT_EQ(w.lblVal->text(), QStringLiteral("EUR"));
@@ -239,7 +241,21 @@ TEST_F(CurrencyPlansTest, WindowComputesCorrectsAndWritesTheMonth) {
     EXPECT_EQ(rec->lastText(),
               QStringLiteral("Няма изчислени месечни вноски по финансови планове за актуализация"));
 
+    // Without the dollar's rate the list of what is missing is shown and nothing is computed.
     w.d1->setDate(kDay);
+    QString shown;
+    rec->dialogHandlers.push_back([&](QDialog& viewer) {
+        shown = viewer.windowTitle() + QLatin1Char('|') + viewer.findChild<QPlainTextEdit*>()->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    w.BitBtn1->click();
+    EXPECT_EQ(shown, QStringLiteral("Регистрирани грешки за преизчисляване на валутни мес.вноски|"
+                                    "Не е въведен вал.курс за: USD за дата: 16.04.2026\n"
+                                    "Не е въведен вал.курс за: USD за дата: 16.04.2026"));
+    EXPECT_EQ(w.gridAmounts->rows().rowCount(), 0);
+
+    // The rate entered while the window is open counts.
+    addRate("USD", kDay, 1.8);
     w.BitBtn1->click();
     ASSERT_EQ(w.gridAmounts->rows().rowCount(), 4);
     EXPECT_EQ(w.gridAmounts->rows().cellText(0, 9), QStringLiteral("195.58 лв."));
