@@ -59,6 +59,8 @@ TfrmDogRentValF::TfrmDogRentValF(QWidget* parent) : QDialog(parent), tr_(Datam->
     details->addRow(QStringLiteral("Валута"), lblVal);
     details->addRow(QStringLiteral("Вал.мес.наем"), lblValRent);
 
+    grid::GridColumn bglRent{QStringLiteral("BGLRENT"), QStringLiteral("Левова равностойност"), {}, 150};
+    bglRent.text = [](const QVariant& v) { return FormatSum(v.toDouble()) + QStringLiteral(" лв."); };
     gridAmounts = new grid::GridView(this);
     gridAmounts->setObjectName(QStringLiteral("gridAmounts"));
     gridAmounts->setColumns(
@@ -71,8 +73,7 @@ TfrmDogRentValF::TfrmDogRentValF(QWidget* parent) : QDialog(parent), tr_(Datam->
          {QStringLiteral("CURRRATE"), QStringLiteral("По курс"), QStringLiteral("##0.0000"), 80},
          {QStringLiteral("RATE_FOR"), QStringLiteral("За"), {}, 40},
          {QStringLiteral("RATE_DATE"), QStringLiteral("За дата"), QStringLiteral("dd.MM.yyyy"), 85},
-         {QStringLiteral("BGLRENT"), QStringLiteral("Левова равностойност"), QStringLiteral("##0.00 лв."),
-          150}});
+         bglRent});
     gridAmounts->setMultiSelect(false);
 
     // The amount of the current row, which the user may correct before the write.
