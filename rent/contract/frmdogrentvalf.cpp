@@ -59,7 +59,7 @@ TfrmDogRentValF::TfrmDogRentValF(QWidget* parent) : QDialog(parent), tr_(Datam->
     details->addRow(QStringLiteral("Валута"), lblVal);
     details->addRow(QStringLiteral("Вал.мес.наем"), lblValRent);
 
-    grid::GridColumn bglRent{QStringLiteral("BGLRENT"), QStringLiteral("Левова равностойност"), {}, 150};
+    grid::GridColumn bglRent{QStringLiteral("BGLRENT"), QStringLiteral("Левова равностойност"), {}, 165};
     bglRent.text = [](const QVariant& v) { return FormatSum(v.toDouble()) + QStringLiteral(" лв."); };
     gridAmounts = new grid::GridView(this);
     gridAmounts->setObjectName(QStringLiteral("gridAmounts"));
