@@ -544,6 +544,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
         {"contract_register", [] { modules::ShowDogRentRegister(); }},
+        {"contract_currency_plans", [] { modules::ShowCurrencyDogRents(); }},
         {"contract_insurance",
          [&] { ShowDogRentInsurance(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
         {"contract_currency",

@@ -3,8 +3,10 @@
 #include "foundation/shell/modules.h"
 #include "rent/contract/frmadddogrentf.h"
 #include "rent/contract/frmdogregf.h"
+#include "rent/contract/frmdogrentvalf.h"
 
 void InstallRentContractModules() {
     modules::ShowNewDogRent = [] { ::ShowNewDogRent(); };
     modules::ShowDogRentRegister = [] { ::ShowDogRentRegister(); };
+    modules::ShowCurrencyDogRents = [] { ::ShowCurrencyDogRents(); };
 }
