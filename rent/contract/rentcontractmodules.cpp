@@ -1,10 +1,17 @@
 #include "rent/contract/rentcontractmodules.h"
 
 #include "foundation/shell/modules.h"
+#include "platform/grid/rowmodel.h"
+#include "rent/contract/dogrentanalysis.h"
+#include "rent/contract/dogrentregprint.h"
 #include "rent/contract/frmadddogrentf.h"
 #include "rent/contract/frmdogregf.h"
 
 void InstallRentContractModules() {
     modules::ShowNewDogRent = [] { ::ShowNewDogRent(); };
     modules::ShowDogRentRegister = [] { ::ShowDogRentRegister(); };
+    modules::ShowDogRentRegisterPrint = [](const grid::RowModel& rows, const QString& filterCaption) {
+        PrintDogRentRegister(rows, filterCaption);
+    };
+    modules::ShowDogRentFinAnalysis = [](int contractId) { ::ShowDogRentFinAnalysis(contractId); };
 }
