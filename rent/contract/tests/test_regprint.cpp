@@ -259,8 +259,6 @@ class RegisterPrintTest : public RegPrintTest {
         InstallRentContractModules();
     }
     void TearDown() override { EmplRights = TEmplRights{}; }
-    return w.findChild<QAction*>(QString::fromLatin1(name));
-}
 };
 
 TEST_F(RegisterPrintTest, RegisterPrintFillsEachListedRowWithItsTenantAndObject) {
