@@ -258,7 +258,11 @@ class RegisterPrintTest : public RegPrintTest {
         CurUserId = 5;
         InstallRentContractModules();
     }
-    void TearDown() override { EmplRights = TEmplRights{}; }
+    void TearDown() override {
+        EmplRights = TEmplRights{};
+        modules::ShowDogRentRegisterPrint.reset();
+        modules::ShowDogRentFinAnalysis.reset();
+    }
 };
 
 TEST_F(RegisterPrintTest, RegisterPrintFillsEachListedRowWithItsTenantAndObject) {
