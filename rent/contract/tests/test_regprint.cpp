@@ -188,6 +188,7 @@ TEST_F(RegPrintTest, AnalysisGivesTheRentDueOverEachPeriod) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AddContract(f, ++id, c.from, c.to, c.rent, c.annexes);
+        Datam->trRead.commitIfActive();  // a snapshot would not see the new contract
         const QStringList lines = DogRentFinAnalysisLines(Datam->trRead, id, Context(c.diffDays));
         std::vector<Period> periods;
         std::optional<QString> total;
@@ -305,17 +306,18 @@ TEST_F(RegisterPrintTest, RowVariablesAndProgressFollowTheRows) {
                            [&steps](int s) { steps.push_back(s); });
     const QByteArray out = filler.fill(
         "<<cToday>>|<<cFilter>>|<<scan ViewDogRent>><<ViewDogRent.RID>>:<<c1>>/<<c2>>/<<c3>>;<<endscan>>");
-    QStringList rows;
+    // Each value is written as RTF text of its own.
+    const auto e = [](const QString& v) { return rtf::encodeText(v); };
+    QByteArray expected = e(u("04.03.2026 [08:09]")) + '|' + e(u("Наемател: ИВАН")) + '|';
     for (int r = 0; r < w.grid->rows().rowCount(); ++r) {
         const int custId = w.grid->rows().value(r, QStringLiteral("RCUST_ID")).toInt();
-        const int objId = w.grid->rows().value(r, QStringLiteral("ROBJ_ID")).toInt();
-        rows << QString::number(w.grid->rows().value(r, QStringLiteral("RID")).toInt()) + u':' +
-                    (custId == 3 ? u("ул. Главна 5") : QString()) + u'/' +
-                    (objId == 7 ? u("Идентификатор: 7 Търговски обект/Павилион ул. Главна бл. 3")
-                                : u("Идентификатор: 8 Неопределен/Гараж")) +
-                    u';';
+        const bool onSeven = w.grid->rows().value(r, QStringLiteral("ROBJ_ID")).toInt() == 7;
+        expected += QByteArray::number(w.grid->rows().value(r, QStringLiteral("RID")).toInt()) + ':' +
+                    e(custId == 3 ? u("ул. Главна 5") : QString()) + '/' +
+                    e(onSeven ? u("Идентификатор: 7 Търговски обект") : u("Идентификатор: 8 Неопределен")) +
+                    '/' + e(onSeven ? u("Павилион ул. Главна бл. 3") : u("Гараж")) + ';';
     }
-    EXPECT_EQ(out, rtf::encodeText(u("04.03.2026 [08:09]|Наемател: ИВАН|") + rows.join(QString())));
+    EXPECT_EQ(out, expected);
     EXPECT_EQ(steps, (std::vector<int>{5, 0, 1, 2, 3, 4, -1}));
 }
 
