@@ -234,3 +234,19 @@ s += para(t('НАЕМОДАТЕЛ: ..................                НАЕМА�
 s += '}\r\n'
 open(os.path.join(OUT, 'DogRent.rtf'), 'w', newline='').write(s)
 print('ok')
+
+# Register of rent relations: the listed contracts with each one's tenant and object
+s = head(True)
+s += para(t('Дата: ') + '<<cToday>>', align='qr', size=16)
+s += para(t('РЕГИСТЪР - НАЕМНИ ОТНОШЕНИЯ'), align='qc', bold=True, size=26, space_after=60)
+s += para('<<cFilter>>', align='qc', size=18, space_after=120)
+w = [1500, 1050, 1050, 4200, 4400, 1300, 1200]
+s += row(w, [t('Договор N:'), t('От дата'), t('До дата'), t('Наемател'), t('Обект'), t('Вид'), t('Наем')],
+         ['qc'] * 7, bold=True, header=True, shade=True)
+s += scan('ViewDogRent', row(w, ['<<ViewDogRent.RN_DOG>>', '<<ViewDogRent.RDATE_OK:dd.MM.yyyy>>',
+                                 '<<ViewDogRent.RDATE_DO:dd.MM.yyyy>>',
+                                 '<<ViewDogRent.RCUSTNAME>>\\line <<c1>>', '<<c2>>\\line <<c3>>',
+                                 '<<ViewDogRent.RVIDNAME>>', '<<ViewDogRent.RRENT:#,##0.00>>'],
+                             ['ql', 'qc', 'qc', 'ql', 'ql', 'ql', 'qr']))
+s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+open(os.path.join(OUT, 'dogrentspr.rtf'), 'w', newline='').write(s)
