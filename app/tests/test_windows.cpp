@@ -543,6 +543,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
         {"contract_register", [] { modules::ShowDogRentRegister(); }},
+        {"contract_rent_mass_change", [] { modules::ShowRentPriceUpdate(); }},
+        {"contract_plan_mass_change", [] { modules::ShowFinPlanUpdate(); }},
         {"contract_insurance",
          [&] { ShowDogRentInsurance(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
         {"contract_currency",
