@@ -19,7 +19,6 @@ class QTableWidget;
 class QTreeWidget;
 
 class TfrmRentUpdF : public QDialog {
-    Q_OBJECT
   public:
     // planForm: the plans between two dates without the rents.
     explicit TfrmRentUpdF(bool planForm, QWidget* parent = nullptr);

@@ -119,13 +119,14 @@ void writePlan(fb::Transaction& tr, int contractId, const MassPlan& plan, int wo
     for (int m = 1; m <= 12; ++m) sets += QStringLiteral("%1=:%1,").arg(monthColumn(m));
     fb::Query& q = tr.prepared(QStringLiteral("Update Dept set %1Y_DUTY=:Y_DUTY,NY=:NY,"
                                               "MODIFYLEVEL=MODIFYLEVEL+:CHANGED,LASTUSER=:LASTUSER,"
-                                              "LASTDATE=CURRENT_DATE where DOGRENT_ID=:ID")
+                                              "LASTDATE=:LASTDATE where DOGRENT_ID=:ID")
                                    .arg(sets));
     for (int m = 1; m <= 12; ++m) q.bind(monthColumn(m), plan.months[m - 1]);
     q.bind(QStringLiteral("Y_DUTY"), plan.yDuty)
         .bind(QStringLiteral("NY"), workYear)
         .bind(QStringLiteral("CHANGED"), plan.changedMonths)
         .bind(QStringLiteral("LASTUSER"), CurUserId)
+        .bind(QStringLiteral("LASTDATE"), QDate::currentDate())
         .bind(QStringLiteral("ID"), contractId);
     q.exec();
 }
