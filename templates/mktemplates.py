@@ -233,6 +233,24 @@ s += para(t('Месечен наем: ') + '<<c6>>', bold=True, size=22, space_a
 s += para(t('НАЕМОДАТЕЛ: ..................                НАЕМАТЕЛ: ..................'), size=20)
 s += '}\r\n'
 open(os.path.join(OUT, 'DogRent.rtf'), 'w', newline='').write(s)
+# Outcome of a mass change of rents
+rentupd = [('Дог.N:', 'N_Dog', 1300, 'ql', ''), ('От дата', 'Date_Pr', 1100, 'qc', 'dd.MM.yyyy'),
+           ('Стара наемна цена', 'Rent', 1300, 'qr', M), ('[+/-]', 'Sign', 600, 'qc', ''),
+           ('%', 'Pr', 1000, 'qr', '##0.00 %'), ('Нова наемна цена', 'RentNew', 1300, 'qr', M),
+           ('Наемател', 'Name', 4500, 'ql', ''), ('Дан.N:/Егн', 'Egn', 1400, 'ql', ''),
+           ('Булстат', 'Bulstat', 1500, 'ql', '')]
+s = head(True)
+s += para('<<cOwner>>', bold=True, size=20)
+s += para(t('Актуализация на наемна цена по договори в масов режим'), align='qc', bold=True, size=26,
+          space_after=60)
+s += para('<<cFilter>>', align='qc', size=18, space_after=60)
+s += para('<<cToday>>', align='qr', size=16, space_after=120)
+rw = [c[2] for c in rentupd]
+s += row(rw, [t(c[0]) for c in rentupd], ['qc'] * len(rentupd), bold=True, header=True, shade=True)
+s += scan('Rows', row(rw, ['<<Rows.%s%s>>' % (c[1], (':' + c[4]) if c[4] else '') for c in rentupd],
+                      [c[3] for c in rentupd]))
+s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+open(os.path.join(OUT, 'RentUpd.Rtf'), 'w', newline='').write(s)
 print('ok')
 
 # Register of rent relations: the listed contracts with each one's tenant and object

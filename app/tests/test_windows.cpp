@@ -545,6 +545,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
         {"contract_register", [] { modules::ShowDogRentRegister(); }},
         {"contract_currency_plans", [] { modules::ShowCurrencyDogRents(); }},
+        {"contract_rent_mass_change", [] { modules::ShowRentPriceUpdate(); }},
+        {"contract_plan_mass_change", [] { modules::ShowFinPlanUpdate(); }},
         {"contract_insurance",
          [&] { ShowDogRentInsurance(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
         {"contract_currency",

@@ -7,6 +7,7 @@
 #include "rent/contract/frmadddogrentf.h"
 #include "rent/contract/frmdogregf.h"
 #include "rent/contract/frmdogrentvalf.h"
+#include "rent/contract/frmrentupdf.h"
 
 void InstallRentContractModules() {
     modules::ShowNewDogRent = [] { ::ShowNewDogRent(); };
@@ -16,4 +17,8 @@ void InstallRentContractModules() {
         PrintDogRentRegister(rows, filterCaption);
     };
     modules::ShowDogRentFinAnalysis = [](int contractId) { ::ShowDogRentFinAnalysis(contractId); };
+    // The mass changes of rents and plans and the recalculation of plans.
+    modules::ShowRentPriceUpdate = [] { ::ShowRentPriceUpdate(); };
+    modules::ShowFinPlanUpdate = [] { ::ShowFinPlanUpdate(); };
+    modules::ShowFinPlansRecalc = [] { ::ShowFinPlansRecalc(); };
 }
