@@ -29,6 +29,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/growinginterest.h"
+#include "ledger/interestcalcpanel.h"
 #include "ledger/interestrates.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
@@ -36,14 +37,6 @@
 #include "platform/ui/uiservice.h"
 
 namespace {
-
-const QStringList kVariantCaptions = {
-    QStringLiteral("Олихвяване само с ОЛП"),
-    QStringLiteral("Олихвяване с ОЛП+наказателен ЛП по зак.държ.вземания"),
-    QStringLiteral("Законова лихва"),
-    QStringLiteral("Олихвяване с ОЛП+наказателен ЛП дефиниран от потребител"),
-    QStringLiteral("Олихвяване с 1/2 от ОЛП / Закон за приватизация/"),
-};
 
 QString money(double x) {
     return report::formatNumber(x, QStringLiteral("#,##0.00"));
@@ -93,13 +86,8 @@ TLK3n::TLK3n(QWidget* parent) : QDialog(parent) {
     edTotal = resultBox(this, "EtotLixva");
 
     auto* group = new QGroupBox(QStringLiteral("Избор на вариант за автоматично олихвяване"), this);
-    auto* groupLayout = new QVBoxLayout(group);
     variants = new QButtonGroup(this);
-    for (int i = 0; i < kVariantCaptions.size(); ++i) {
-        auto* b = new QRadioButton(kVariantCaptions[i], group);
-        variants->addButton(b, i);
-        groupLayout->addWidget(b);
-    }
+    QVBoxLayout* groupLayout = AddInterestVariants(group, variants);
     auto* userRow = new QHBoxLayout;
     userRow->addSpacing(24);
     userRow->addWidget(edUserRate);
@@ -122,40 +110,14 @@ TLK3n::TLK3n(QWidget* parent) : QDialog(parent) {
     fields->addWidget(new QLabel(QStringLiteral("Общо"), this), 3, 2);
     fields->addWidget(edTotal, 3, 3);
 
-    memo = new QPlainTextEdit(this);
-    memo->setObjectName(QStringLiteral("Memo1"));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    memo->setFont(mono);
-    memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Директен Печат"), this, [this] { PrintDirect(); });
-        menu.addAction(QStringLiteral("Шрифт"), this, [this] {
-            QFontDialog dlg(memo->font(), this);
-            if (ui::execDialog(dlg) == QDialog::Accepted)
-                memo->setFont(dlg.selectedFont());
-        });
-        menu.addAction(QStringLiteral("Печат под ДОС"), this, [this] { ExportText(); });
-        menu.addAction(QStringLiteral("Експорт в WORD"), this, [this] { ExportText(); });
-        menu.exec(memo->mapToGlobal(at));
-    });
-
-    btnCalc = new QPushButton(QStringLiteral("Изчисли"), this);
-    btnNew = new QPushButton(QStringLiteral("Нови данни"), this);
-    btnReset = new QPushButton(QStringLiteral("Нулиране"), this);
-    btnHelp = new QPushButton(QStringLiteral("Помощ"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnCalc, btnNew, btnReset, btnHelp}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    btnExit->setAutoDefault(false);
-    buttons->addWidget(btnExit);
+    const TInterestCalcPanel panel = BuildInterestCalcPanel(this, "Memo1");
+    memo = panel.memo;
+    btnCalc = panel.btnCalc;
+    btnNew = panel.btnNew;
+    btnReset = panel.btnReset;
+    btnHelp = panel.btnHelp;
+    btnExit = panel.btnExit;
+    QHBoxLayout* buttons = panel.buttons;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -167,13 +129,6 @@ TLK3n::TLK3n(QWidget* parent) : QDialog(parent) {
     connect(btnCalc, &QPushButton::clicked, this, [this] { Calculate(); });
     connect(btnNew, &QPushButton::clicked, this, [this] { NewData(); });
     connect(btnReset, &QPushButton::clicked, this, [this] { ResetAll(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [] {
-        QApplication::beep();
-        ShowInfo(QStringLiteral(
-            "След изчислението кликнете с десен бутон на мишката в полето с изчислената лихва. "
-            "Изберете от появилото се меню действие"));
-    });
     connect(variants, &QButtonGroup::idClicked, this, [this](int id) { ChooseVariant(id); });
 
     const QDate today = QDate::currentDate();
@@ -262,21 +217,11 @@ void TLK3n::ResetAll() {
 }
 
 void TLK3n::ExportText() {
-    const QString path = sys::programFile(QStringLiteral("L.Txt"));
-    QFile::remove(path);
-    if (!SaveTextLines(path, memo->toPlainText().split(QLatin1Char('\n'))) || !QFile::exists(path)) {
-        CaptionedErrorBox(kAppTitle, QStringLiteral("Неуспешно създаване на файл за печат"));
-        return;
-    }
-    ui::openDocument(path);
+    ExportInterestReport(memo);
 }
 
 void TLK3n::PrintDirect() {
-    QPrinter printer;
-    QPrintDialog dlg(&printer, this);
-    if (ui::execDialog(dlg) != QDialog::Accepted)
-        return;
-    memo->print(&printer);
+    PrintInterestReport(memo);
 }
 
 void ShowGrowingInterestCalc() {

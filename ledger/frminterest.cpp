@@ -33,6 +33,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/frmoperlists.h"
+#include "ledger/interestcalcpanel.h"
 #include "ledger/interestrates.h"
 #include "ledger/ledgerreports.h"
 #include "platform/fb/query.h"
@@ -220,14 +221,6 @@ bool TfrmAddLhvF::Save() {
 
 namespace {
 
-const QStringList kVariantCaptions = {
-    QStringLiteral("Олихвяване само с ОЛП"),
-    QStringLiteral("Олихвяване с ОЛП+наказателен ЛП по зак.държ.вземания"),
-    QStringLiteral("Законова лихва"),
-    QStringLiteral("Олихвяване с ОЛП+наказателен ЛП дефиниран от потребител"),
-    QStringLiteral("Олихвяване с 1/2 от ОЛП / Закон за приватизация/"),
-};
-
 QLineEdit* readOnlyBox(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -257,13 +250,8 @@ TLK3::TLK3(QWidget* parent) : QDialog(parent) {
     edTotal = readOnlyBox(this, "edTotal");
 
     auto* group = new QGroupBox(QStringLiteral("Избор на вариант за автоматично олихвяване"), this);
-    auto* groupLayout = new QVBoxLayout(group);
     variants = new QButtonGroup(this);
-    for (int i = 0; i < kVariantCaptions.size(); ++i) {
-        auto* b = new QRadioButton(kVariantCaptions[i], group);
-        variants->addButton(b, i);
-        groupLayout->addWidget(b);
-    }
+    QVBoxLayout* groupLayout = AddInterestVariants(group, variants);
     auto* userRow = new QHBoxLayout;
     userRow->addSpacing(24);
     userRow->addWidget(new QLabel(QStringLiteral("НЛП на потребителя"), group));
@@ -285,40 +273,14 @@ TLK3::TLK3(QWidget* parent) : QDialog(parent) {
     fields->addWidget(new QLabel(QStringLiteral("Общо"), this), 2, 2);
     fields->addWidget(edTotal, 2, 3);
 
-    memo = new QPlainTextEdit(this);
-    memo->setObjectName(QStringLiteral("memo"));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::Monospace);
-    memo->setFont(mono);
-    memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        menu.addAction(QStringLiteral("Директен Печат"), this, [this] { PrintDirect(); });
-        menu.addAction(QStringLiteral("Шрифт"), this, [this] {
-            QFontDialog dlg(memo->font(), this);
-            if (ui::execDialog(dlg) == QDialog::Accepted)
-                memo->setFont(dlg.selectedFont());
-        });
-        menu.addAction(QStringLiteral("Печат под ДОС"), this, [this] { ExportText(); });
-        menu.addAction(QStringLiteral("Експорт в WORD"), this, [this] { ExportText(); });
-        menu.exec(memo->mapToGlobal(at));
-    });
-
-    btnCalc = new QPushButton(QStringLiteral("Изчисли"), this);
-    btnNew = new QPushButton(QStringLiteral("Нови данни"), this);
-    btnReset = new QPushButton(QStringLiteral("Нулиране"), this);
-    btnHelp = new QPushButton(QStringLiteral("Помощ"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnCalc, btnNew, btnReset, btnHelp}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    btnExit->setAutoDefault(false);
-    buttons->addWidget(btnExit);
+    const TInterestCalcPanel panel = BuildInterestCalcPanel(this, "memo");
+    memo = panel.memo;
+    btnCalc = panel.btnCalc;
+    btnNew = panel.btnNew;
+    btnReset = panel.btnReset;
+    btnHelp = panel.btnHelp;
+    btnExit = panel.btnExit;
+    QHBoxLayout* buttons = panel.buttons;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -330,13 +292,6 @@ TLK3::TLK3(QWidget* parent) : QDialog(parent) {
     connect(btnCalc, &QPushButton::clicked, this, [this] { Calculate(); });
     connect(btnNew, &QPushButton::clicked, this, [this] { NewData(); });
     connect(btnReset, &QPushButton::clicked, this, [this] { ResetAll(); });
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnHelp, &QPushButton::clicked, this, [] {
-        QApplication::beep();
-        ShowInfo(QStringLiteral(
-            "След изчислението кликнете с десен бутон на мишката в полето с изчислената лихва. "
-            "Изберете от появилото се меню действие"));
-    });
     connect(variants, &QButtonGroup::idClicked, this, [this](int id) { ChooseVariant(id); });
     edCapital->installEventFilter(this);
     edUserRate->installEventFilter(this);
@@ -429,21 +384,11 @@ void TLK3::ResetAll() {
 }
 
 void TLK3::ExportText() {
-    const QString path = sys::programFile(QStringLiteral("L.Txt"));
-    QFile::remove(path);
-    if (!SaveTextLines(path, memo->toPlainText().split(QLatin1Char('\n'))) || !QFile::exists(path)) {
-        CaptionedErrorBox(kAppTitle, QStringLiteral("Неуспешно създаване на файл за печат"));
-        return;
-    }
-    ui::openDocument(path);
+    ExportInterestReport(memo);
 }
 
 void TLK3::PrintDirect() {
-    QPrinter printer;
-    QPrintDialog dlg(&printer, this);
-    if (ui::execDialog(dlg) != QDialog::Accepted)
-        return;
-    memo->print(&printer);
+    PrintInterestReport(memo);
 }
 
 void ShowInterestRates() {
