@@ -12,6 +12,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/dogrent.h"
+#include "rent/contract/tests/rentfixture.h"
 #include "rent/register/rentacc.h"
 #include "tests/support/deskfixture.h"
 
@@ -29,44 +30,12 @@ const QString kSureSave = u("Сигурни ли сте, че желаете д�
 class DogRentTest : public ::testing::Test {
   public:
     void SetUp() override {
-        desk = std::make_unique<testsupport::DeskFixture>();
-        exec("insert into Empl (ID, NAME, SHORTUNAME, CANMODIFY) values (5, 'Мария Иванова', 'МИ', 1)");
-        CurUserId = 5;
-        exec("insert into KINDPART (ID, NUM, NAME) values (11, '11', 'Наематели')");
-        exec("insert into KINDPART (ID, NUM, NAME) values (12, '12', 'Лихви')");
-        exec(
-            "insert into ANS (CODE, ONR, SINS, ANS, SUBANS, NAME, BIN, BINPAR, PARTID) "
-            "values (101, '00', '411', '4111', '01', 'Вземания от наеми', '1000', '01', 11)");
-        exec(
-            "insert into ANS (CODE, ONR, SINS, ANS, SUBANS, NAME, BIN, BINPAR, PARTID) "
-            "values (102, '00', '411', '4112', '02', 'Вземания за лихви', '2000', '02', 12)");
-        exec(
-            "insert into ANS (CODE, ONR, SINS, ANS, SUBANS, NAME) values (701, '00', '704', '7042', '42', "
-            "'Приходи от наеми')");
-        exec(
-            "insert into ANS (CODE, ONR, SINS, ANS, SUBANS, NAME) values (702, '00', '704', '7043', '43', "
-            "'Приходи от лихви')");
-        // Kind 5 with every account; kind 7 allows no interest; kind 8 is closed to others.
-        exec(
-            "insert into VIDNA (CODE, NAME, AR, PR, HASL, AL, PL, AR7, AL7) "
-            "values (5, 'Наем', 101, 11, 1, 102, 12, 701, 702)");
-        exec(
-            "insert into VIDNA (CODE, NAME, AR, PR, HASL, AL, PL, AR7, AL7) "
-            "values (7, 'Без лихви', 101, 11, 0, 102, 12, 701, 0)");
-        exec(
-            "insert into VIDNA (CODE, NAME, AR, PR, HASUSERRIGHTS, ENABLEDUSERS) "
-            "values (8, 'Затворен', 101, 11, 1, '9')");
-        exec(
-            "insert into Customers (CUST_ID, CUSTTYPE, EGN, NAME, ADDR) "
-            "values (3, 0, '8001010008', '  ИВАН ПЕТРОВ ', 'ул. Главна 5')");
-        exec("insert into MOBJ (ID, OBJ_N, NAME, ISBUSY) values (7, '7', 'Павилион', 0)");
-        InstitutionConfig.RIsDogNum = 0;
-        InstitutionConfig.RIsDognumrepeat = 0;
+        rent = std::make_unique<renttest::RentFixture>();
+        desk = rent->desk.get();
     }
     void TearDown() override {
-        CurUserId = 0;
-        ClearAccRent();
-        desk.reset();
+        desk = nullptr;
+        rent.reset();
     }
     void exec(const char* sql) { desk->exec(u(sql)); }
     int count(const char* sql) { return desk->scalar(u(sql)).toInt(); }
@@ -86,29 +55,12 @@ class DogRentTest : public ::testing::Test {
                         {QStringLiteral("k"), kind},
                         {QStringLiteral("rid"), rid}});
     }
-    static TDogRentInput input() {
-        TDogRentInput in;
-        in.egn = QStringLiteral("8001010008");
-        in.custId = 3;
-        in.custFound = true;
-        in.objId = 7;
-        in.kind = 5;
-        in.number = u("нд-15/2026");
-        in.dateFrom = QStringLiteral("01.03.2026");
-        in.dateTo = QStringLiteral("28.02.2027");
-        in.rent = 120.456;
-        in.reqIn = QStringLiteral("94-00-12");
-        in.reqDate = QStringLiteral("20.02.2026");
-        in.isOlix = true;
-        return in;
-    }
-    int conclude(const TDogRentInput& in) {
-        TDogRentRules rules(desk->datam().trWrite);
-        return rules.Conclude(in);
-    }
+    static TDogRentInput input() { return renttest::RentFixture::Input(); }
+    int conclude(const TDogRentInput& in) { return rent->Conclude(in); }
 
     ui::ScopedRecordingUi rec;
-    std::unique_ptr<testsupport::DeskFixture> desk;
+    std::unique_ptr<renttest::RentFixture> rent;
+    testsupport::DeskFixture* desk = nullptr;
 };
 
 TEST_F(DogRentTest, OneConclusionWritesContractPartidasAndObject) {
