@@ -111,8 +111,16 @@ TDatam::TDatam() {
     if (!db.isConnected())
         ConnectAdminDatabase();
     if (db.isConnected()) {
-        Transaction.ensureStarted();
-        LoadAdminConfig();
+        try {
+            Transaction.ensureStarted();
+            LoadAdminConfig();
+        } catch (const fb::Error&) {
+            // A termination signal shuts the connection under a running read; the program
+            // then ends through its own shut-down, which writes the log's last line.
+            if (!fb::terminationSignalled())
+                throw;
+            AppTerminate();
+        }
     }
 }
 

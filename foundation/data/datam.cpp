@@ -59,8 +59,16 @@ TDatam::TDatam() {
         ConnectDatabase();
     ReadColourOptions();
     // Without a connection the program is already ending; nothing more to load.
-    if (db.isConnected() && !LoadInstitutionConfig())
+    try {
+        if (db.isConnected() && !LoadInstitutionConfig())
+            AppTerminate();
+    } catch (const fb::Error&) {
+        // A termination signal shuts the connection under a running read; the program then
+        // ends through its own shut-down, which writes the log's last line.
+        if (!fb::terminationSignalled())
+            throw;
         AppTerminate();
+    }
 }
 
 TDatam::~TDatam() {
