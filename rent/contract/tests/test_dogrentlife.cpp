@@ -41,7 +41,11 @@ class LifeDesk {
         partida = number("select PARTIDR from DOGRENT where ID = :id");
     }
 
-    fb::Value value(const QString& sql) { return f.desk->scalar(sql, {{QStringLiteral("id"), contract}}); }
+    fb::Value value(const QString& sql) {
+        if (!sql.contains(QStringLiteral(":id")))
+            return f.desk->scalar(sql);
+        return f.desk->scalar(sql, {{QStringLiteral("id"), contract}});
+    }
     fb::Value value(const char* sql) { return value(u(sql)); }
     int number(const char* sql) { return value(sql).toInt(); }
     QDate date(const char* sql) {
@@ -363,7 +367,7 @@ TEST_F(Termination, OfTwoDesksTerminatingAtOnceOneSucceeds) {
     EXPECT_EQ(number("select MODIFYLEVEL from DEPT where DOGRENT_ID = :id"), 4 + 7);
     // The plan is cut once, at the date of the desk that ended the contract.
     const int day = date("select DATE_ZAK from DOGRENT where ID = :id").day();
-    EXPECT_DOUBLE_EQ(plan()[5], day == 10 ? 100 : 200);
+    EXPECT_DOUBLE_EQ(plan()[5], day == 10 ? 103.33 : 206.67);  // 310 x 10 or 20 / 30
 
     // A terminated contract is refused the same way on one desk.
     try {

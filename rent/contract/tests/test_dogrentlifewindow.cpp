@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "foundation/base/toolbox.h"
@@ -42,7 +44,12 @@ class LifeWindows : public ::testing::Test {
             {{QStringLiteral("id"), contract}});
         rec->messages.clear();
     }
-    fb::Value value(const char* sql) { return f.desk->scalar(u(sql), {{QStringLiteral("id"), contract}}); }
+    fb::Value value(const char* sql) {
+        const QString text = u(sql);
+        if (!text.contains(QStringLiteral(":id")))
+            return f.desk->scalar(text);
+        return f.desk->scalar(text, {{QStringLiteral("id"), contract}});
+    }
 
     ui::ScopedRecordingUi rec;
     RentFixture f;
@@ -90,7 +97,7 @@ TEST_F(LifeWindows, BlockAndUnblock) {
     {
         TfrmDogBlockedF w(contract);
         EXPECT_EQ(testsupport::CheckWindow(w, QStringLiteral("contract_block")), QStringList());
-        EXPECT_EQ(w.lblContract->text(), u("нд-15/2026/01.03.2026"));
+        EXPECT_EQ(w.lblContract->text(), u("НД-15/2026/01.03.2026"));
         w.d1->setDate(QDate(2026, 4, 10));
         testsupport::typeText(w.s, u("Спор с О'Нийл"));
         w.BitBtn2->click();
