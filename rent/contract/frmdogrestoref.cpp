@@ -120,7 +120,7 @@ TfrmDogRestoredViewF::TfrmDogRestoredViewF(int contractId, QWidget* parent) : QD
     layout->setMenuBar(menuBar);
     layout->addWidget(tools.bar);
     layout->addWidget(grid, 1);
-    resize(980, 420);
+    resize(1060, 420);
 
     connect(actPrint, &QAction::triggered, this, [this] { Print(); });
     connect(menuPrint, &QAction::triggered, this, [this] { Print(); });
@@ -131,11 +131,16 @@ void TfrmDogRestoredViewF::Print() {
         grid->print();  // says there is nothing to print
         return;
     }
+    std::unique_ptr<report::TableReport> r = Printout();
+    report::preview(*r, this);
+}
+
+std::unique_ptr<report::TableReport> TfrmDogRestoredViewF::Printout() const {
     std::unique_ptr<report::TableReport> r =
         grid->printout({InstitutionHeader, QString(), std::nullopt, true});
     r->headerLines = {InstitutionHeader, QString(), QStringLiteral("Възстановявания за договор"), QString()};
     r->footerLines = {QString(), QStringLiteral("Дата: ") + Datam->ServerDate().toString(kDateFormat)};
-    report::preview(*r, this);
+    return r;
 }
 
 bool ShowDogRentRestore(int contractId) {

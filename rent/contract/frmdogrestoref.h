@@ -4,12 +4,16 @@
 // over dogrentrestore.h.
 
 #include <QDialog>
+#include <memory>
 
 class QAction;
 class QLineEdit;
 class QPushButton;
 namespace grid {
 class GridView;
+}
+namespace report {
+class TableReport;
 }
 
 class TfrmDogRestoreF : public QDialog {
@@ -43,6 +47,7 @@ class TfrmDogRestoredViewF : public QDialog {
     // The grid printed with the institution's heading and today's date below; with no rows
     // "Няма записи за печат".
     void Print();
+    std::unique_ptr<report::TableReport> Printout() const;
 };
 
 // True when the restore was committed.

@@ -13,6 +13,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "platform/grid/gridview.h"
+#include "platform/report/report.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/dogrentend.h"
 #include "rent/contract/dogrentrestore.h"
@@ -159,6 +160,12 @@ TEST_F(LifeWindows, RestoreAndTheListOfRestores) {
     ASSERT_EQ(list.grid->rows().rowCount(), 1);
     EXPECT_EQ(list.grid->rows().value(0, u("RESTOREDOSN")).toString(), u("Платено"));
     EXPECT_EQ(list.grid->rows().value(0, u("RESTOREDUSERNAME")).toString(), u("Мария Иванова"));
+    const std::unique_ptr<report::TableReport> printout = list.Printout();
+    EXPECT_EQ(printout->headerLines,
+              QStringList({InstitutionHeader, QString(), u("Възстановявания за договор"), QString()}));
+    EXPECT_EQ(printout->footerLines,
+              QStringList({QString(), u("Дата: ") + Datam->ServerDate().toString(u("dd.MM.yyyy"))}));
+    EXPECT_EQ(printout->rows.size(), 1u);
     CurUserName.clear();
 }
 
