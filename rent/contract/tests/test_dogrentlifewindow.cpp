@@ -12,6 +12,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "foundation/shell/modules.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
 #include "platform/ui/recordingui.h"
@@ -21,6 +22,7 @@
 #include "rent/contract/frmdogendf.h"
 #include "rent/contract/frmdogrestoref.h"
 #include "rent/contract/frmfixaccrentf.h"
+#include "rent/contract/rentcontractmodules.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "tests/support/keyboard.h"
 #include "tests/support/windowcheck.h"
@@ -167,6 +169,26 @@ TEST_F(LifeWindows, RestoreAndTheListOfRestores) {
               QStringList({QString(), u("Дата: ") + Datam->ServerDate().toString(u("dd.MM.yyyy"))}));
     EXPECT_EQ(printout->rows.size(), 1u);
     CurUserName.clear();
+}
+
+TEST_F(LifeWindows, TheRegisterReachesTheWindowsThroughTheirEntryPoints) {
+    InstallRentContractModules();
+    EXPECT_TRUE(modules::ShowDogRentBlock.installed());
+    EXPECT_TRUE(modules::ShowDogRentUnblock.installed());
+    EXPECT_TRUE(modules::ShowDogRentAccFix.installed());
+    EXPECT_TRUE(modules::ShowDogRentEnd.installed());
+    EXPECT_TRUE(modules::ShowDogRentRestores.installed());
+    rec->dialogHandlers.push_back([](QDialog& d) {
+        EXPECT_NE(dynamic_cast<TfrmDogRestoreF*>(&d), nullptr);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(modules::ShowDogRentRestore(contract));
+    EXPECT_FALSE(modules::ShowDogRentRestore(contract));  // no handler left: the window is closed
+    for (auto* entry : {&modules::ShowDogRentBlock, &modules::ShowDogRentUnblock, &modules::ShowDogRentAccFix,
+                        &modules::ShowDogRentRestores})
+        entry->reset();
+    modules::ShowDogRentEnd.reset();
+    modules::ShowDogRentRestore.reset();
 }
 
 }  // namespace
