@@ -562,6 +562,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              QString first, second;
              AskMoreDocNums(first, second);
          }},
+        {"contract_block", [&] { modules::ShowDogRentBlock(contract); }},
+        {"contract_unblock", [&] { modules::ShowDogRentUnblock(contract); }},
+        {"contract_renumber", [&] { modules::ShowDogRentAccFix(contract); }},
+        {"contract_end",
+         [&] { modules::ShowDogRentEnd(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
+        {"contract_restore", [&] { modules::ShowDogRentRestore(ended); }},
+        {"contract_restores", [&] { modules::ShowDogRentRestores(ended); }},
         // the rows of a rent payment
         {"rent_row",
          [&] {

@@ -5,8 +5,12 @@
 #include "rent/contract/dogrentanalysis.h"
 #include "rent/contract/dogrentregprint.h"
 #include "rent/contract/frmadddogrentf.h"
+#include "rent/contract/frmdogblockedf.h"
+#include "rent/contract/frmdogendf.h"
 #include "rent/contract/frmdogregf.h"
 #include "rent/contract/frmdogrentvalf.h"
+#include "rent/contract/frmdogrestoref.h"
+#include "rent/contract/frmfixaccrentf.h"
 #include "rent/contract/frmrentupdf.h"
 
 void InstallRentContractModules() {
@@ -21,4 +25,13 @@ void InstallRentContractModules() {
     modules::ShowRentPriceUpdate = [] { ::ShowRentPriceUpdate(); };
     modules::ShowFinPlanUpdate = [] { ::ShowFinPlanUpdate(); };
     modules::ShowFinPlansRecalc = [] { ::ShowFinPlansRecalc(); };
+    // Blocking, renumbering of the rent partida, termination and restore of a contract.
+    modules::ShowDogRentBlock = [](int contractId) { ::ShowDogRentBlock(contractId); };
+    modules::ShowDogRentUnblock = [](int contractId) { ::ShowDogRentUnblock(contractId); };
+    modules::ShowDogRentAccFix = [](int contractId) { ::ShowDogRentAccFix(contractId); };
+    modules::ShowDogRentEnd = [](int contractId, int objectId, const QString& caption) {
+        ::ShowDogRentEnd(contractId, objectId, caption);
+    };
+    modules::ShowDogRentRestore = [](int contractId) { return ::ShowDogRentRestore(contractId); };
+    modules::ShowDogRentRestores = [](int contractId) { ::ShowDogRentRestores(contractId); };
 }
