@@ -40,24 +40,34 @@ void Prepare(int contracts, QDate day) {
          QStringLiteral("insert into Customers (CUST_ID, CUSTTYPE, EGN, NAME) values (3, 0, '8001010008', "
                         "'ИВАН ПЕТРОВ')"));
     exec(tr, QStringLiteral("update CFG set INVFROMNUM = 1, INVTONUM = 9999999"));
-    fb::Query block(
-        tr, QStringLiteral(
-                "execute block (n integer = :n, d date = :d, m integer = :m) as declare i integer = 1; "
-                "begin while (i <= n) do begin "
-                "insert into DOGRENT (ID, N_DOG, DATE_OK, CODENAEM, CUST_ID, ISVALID, ISBLOCKED, ISDDS, "
-                "PARTIDR, CODEANSR) values (:i, 'Д-' || :i, '01.01.2026', mod(:i, 3) + 1, 3, 1, 0, "
-                "iif(mod(:i, 5) = 0, 0, 1), :i, 101); "
-                "insert into PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, NAME, CUST_ID, NDEBIT, NSALDO) "
-                "values (:i, 101, '00', '01', 11, 'Наем', 3, 100, -100); "
-                "insert into NORDERS (ORDER_ID, ONR, NY, NM, DATE_O, DATE_R, TYPE_O, REF, ARTICLEID, "
-                "REGTYPE, REGID, AMAUNT_ITEMS, AMAUNT_TOTAL, OSN, CUST_ID) values (1000000 + :i, '00', "
-                "2026, :m, :d, :d, 7, 'N' || :i || '/26', 1, 1, :i, 100, 100, "
-                "'Мес.приключване за месец ' || :m || '/2026 г. ', 3); "
-                "i = i + 1; end end"));
-    block.bind(QStringLiteral("n"), contracts)
-        .bind(QStringLiteral("d"), day)
-        .bind(QStringLiteral("m"), day.month());
-    block.exec();
+    fb::Query dog(tr,
+                  QStringLiteral("insert into DOGRENT (ID, N_DOG, DATE_OK, CODENAEM, CUST_ID, ISVALID, "
+                                 "ISBLOCKED, ISDDS, PARTIDR, CODEANSR) values (:i, :n, :ok, :k, 3, 1, 0, :v, "
+                                 ":i, 101)"));
+    fb::Query party(tr,
+                    QStringLiteral("insert into PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, NAME, CUST_ID, "
+                                   "NDEBIT, NSALDO) values (:i, 101, '00', '01', 11, 'Наем', 3, 100, -100)"));
+    fb::Query close(
+        tr, QStringLiteral("insert into NORDERS (ORDER_ID, ONR, NY, NM, DATE_O, DATE_R, TYPE_O, REF, "
+                           "ARTICLEID, REGTYPE, REGID, AMAUNT_ITEMS, AMAUNT_TOTAL, OSN, CUST_ID) values "
+                           "(:id, '00', 2026, :m, :d, :d, 7, :ref, 1, 1, :i, 100, 100, :osn, 3)"));
+    const QString osn = QStringLiteral("Мес.приключване за месец %1/2026 г. ").arg(day.month());
+    for (int i = 1; i <= contracts; ++i) {
+        dog.bind(QStringLiteral("i"), i)
+            .bind(QStringLiteral("n"), QStringLiteral("Д-%1").arg(i))
+            .bind(QStringLiteral("ok"), QDate(2026, 1, 1))
+            .bind(QStringLiteral("k"), i % 3 + 1)
+            .bind(QStringLiteral("v"), i % 5 == 0 ? 0 : 1)
+            .exec();
+        party.bind(QStringLiteral("i"), i).exec();
+        close.bind(QStringLiteral("id"), 1000000 + i)
+            .bind(QStringLiteral("m"), day.month())
+            .bind(QStringLiteral("d"), day)
+            .bind(QStringLiteral("ref"), QStringLiteral("N%1/26").arg(i))
+            .bind(QStringLiteral("i"), i)
+            .bind(QStringLiteral("osn"), osn)
+            .exec();
+    }
     tr.commit();
     InstitutionConfig.rIsDdsInMend = 1;
     InstitutionConfig.RISSIMPLEINVINMEND = 1;

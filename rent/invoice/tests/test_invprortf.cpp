@@ -61,6 +61,15 @@ TEST(InvProRtfTest, PrintsTheBankOfTheInvoiceOrOfTheInstitution) {
         EXPECT_TRUE(out.contains("120.00"));
         EXPECT_FALSE(out.contains("<<"));
     }
+    // The whole print: the document beside the template, opened for the user.
+    const QString folder = d.rent->desk->folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZV_SOURCE_DIR "/templates/invoiceprn3.rtf"),
+                            folder + u("/invoiceprn3.rtf")));
+    EXPECT_TRUE(invpro::PrintInvProRtf(Datam->db, rows[0], folder));
+    ASSERT_EQ(d.ui->openedDocuments.size(), 1);
+    EXPECT_TRUE(d.ui->openedDocuments[0].endsWith(u("invoiceprn3.doc")));
+    if (!qEnvironmentVariableIsEmpty("ZV_SHOTS_DIR"))
+        QFile::copy(d.ui->openedDocuments[0], qEnvironmentVariable("ZV_SHOTS_DIR") + u("/invoiceprn3.doc"));
     InstitutionConfig.RBankAcc.clear();
     InstitutionConfig.RBankCode.clear();
     // Without the template: its warning, nothing written.
