@@ -6,6 +6,7 @@
 //   bench_rentinvoice [contracts]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
 
@@ -149,6 +150,9 @@ double Floor(int contracts, QDate day) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("FIREBIRD"))
+        qputenv("FIREBIRD", ZV_BENCH_BIN "/firebird");
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     const int contracts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     const QDate day = QDate::currentDate();
