@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
@@ -56,7 +57,15 @@ TfrmRentInvDlgF::TfrmRentInvDlgF(QWidget* parent) : QDialog(parent) {
         "Създавайки веднъж фактури за договорно отношение към определен месец нямате възможност да ги \n"
         "създавате отново.Тази процедура се извършва в последния календарен ден на месеца след всички \n"
         "извършени месечни приключвания. Създават се фактури само за неплатени месечни наеми."));
-    Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 6 + 12);
+    // The note keeps its five lines: the window is as wide as its longest line.
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setFixedHeight(Memo1->fontMetrics().lineSpacing() * 5 + 16);
+    int widest = 0;
+    for (const QString& line : Memo1->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, Memo1->fontMetrics().horizontalAdvance(line));
+    Memo1->setMinimumWidth(widest + 24);
     top->addWidget(Memo1);
 
     auto* monthBox =
@@ -125,7 +134,7 @@ TfrmRentInvDlgF::TfrmRentInvDlgF(QWidget* parent) : QDialog(parent) {
     }
     tr.commit();
     lvKinds->resizeColumnToContents(0);
-    resize(640, 480);
+    resize(sizeHint().width(), 480);
 }
 
 int TfrmRentInvDlgF::month() const {
