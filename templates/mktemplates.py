@@ -268,3 +268,36 @@ s += scan('ViewDogRent', row(w, ['<<ViewDogRent.RN_DOG>>', '<<ViewDogRent.RDATE_
                              ['ql', 'qc', 'qc', 'ql', 'ql', 'ql', 'qr']))
 s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
 open(os.path.join(OUT, 'dogrentspr.rtf'), 'w', newline='').write(s)
+
+# One monthly invoice of rent, printed from the certification window
+s = head(False)
+body = ''
+body += row([5350, 5350], [t('ПОЛУЧАТЕЛ:'), t('ДОСТАВЧИК:')], ['ql', 'ql'], bold=True, size=16)
+body += row([5350, 5350],
+            ['<<Cust.RNAME>>\\line <<Cust.RNASMENAME>>, <<Cust.RADDR>>\\line ' + t('ЕИК/ЕГН: ') +
+             '<<Cust.RBULSTAT>> <<Cust.REGN>>\\line ' + t('ДДС N: ') + '<<Cust.RVATN>>\\line ' + t('МОЛ: ') +
+             '<<Cust.RMOL>>',
+             '<<cinst>>\\line <<cinstNasme>>, <<cinstaddr>>\\line <<cInstBulanddnom>>\\line ' + t('МОЛ: ') +
+             '<<cinstmol>>'],
+            ['ql', 'ql'], size=15)
+body += para('', size=8)
+body += para('<<qfaq>>  N: <<InvPro.INVNUM>>   ' + t('Дата: ') + '<<InvPro.INVDATE:dd.MM.yyyy>>   ' +
+             t('ОРИГИНАЛ'), align='qc', bold=True, size=22, space_after=60)
+body += para(t('Място на сделката: ') + '<<zNasme>>   ' + t('Договор N: ') + '<<InvPro.N_DOG>>', size=15)
+w = [7000, 1000, 2000]
+body += row(w, [t('Основание'), t('Кол.'), t('Стойност')], ['qc'] * 3, bold=True, shade=True, size=15)
+body += row(w, ['<<InvPro.OSN>>', '1', '<<InvPro.AMAUNT_ITEMS:##0.00>>'], ['ql', 'qc', 'qr'], size=15)
+tw = [8000, 2000]
+for label, field in [('Данъчна основа', 'AMOUNT_DDS_BASE'), ('ДДС %', 'DDSRATE'), ('Начислен ДДС', 'AMAUNT_DDS'),
+                     ('Сума за плащане', 'AMAUNT_TOTAL')]:
+    body += row(tw, [t(label), '<<InvPro.%s:##0.00>>' % field], ['qr', 'qr'], bold=(field == 'AMAUNT_TOTAL'),
+                size=15)
+body += para(t('Обща стойност(словом): ') + '<<sslovom>>', size=15)
+body += para(t('Основание за прилагане: ') + '<<InvPro.APPLYOSN>>', size=15)
+body += para(t('Плащане по банкова сметка: ') + 'IBAN: <<zBankAcc>>  BIC: <<zBankCode>>  <<zBankNAme>>  '
+             '<<zBankBranch>>', size=15)
+body += para(t('Съставил: ') + '<<zUserName>>', size=15)
+body += para(t('/Подпис/') + '\\tab\\tab\\tab\\tab\\tab\\tab ' + t('/Подпис/'), size=15)
+s += scan('InvPro', body)
+s += '}\r\n'
+open(os.path.join(OUT, 'invoiceprn3.rtf'), 'w', newline='').write(s)

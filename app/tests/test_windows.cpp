@@ -57,6 +57,8 @@
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
 #include "rent/contract/rentsearchdlg.h"
+#include "rent/invoice/frminvprnpkof.h"
+#include "rent/invoice/frminvprodtf.h"
 #include "rent/invoice/rentinvoicemodules.h"
 #include "rent/payment/frmcalcnef.h"
 #include "rent/payment/frmtaxktf.h"
@@ -614,6 +616,22 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_payment_search", [] { modules::ShowRentPaymentSearch(); }},
         {"penalty_calculator", [] { ShowPenaltyCalc(QDate::currentDate().addDays(-30), 1000); }},
         {"rent_payment", [&] { ShowRentPayment(contract); }},
+        {"rent_invoice_kinds",
+         [] {
+             QString kinds;
+             QDate date;
+             modules::AskRentInvoiceKinds(kinds, date);
+         }},
+        {"rent_invoice_creation",
+         [&] { modules::ShowRentInvoiceCreation(QString::number(kind), QDate::currentDate()); }},
+        {"rent_invpro_search", [] { modules::ShowRentInvProSearch(); }},
+        {"rent_invpro_certification",
+         [&] {
+             modules::ShowRentInvProCertification(
+                 first(QStringLiteral("select min(ID) from DOGRENT where N_DOG = '24/2026'")));
+         }},
+        {"invpro_accounts", [] { AskInvProAccounts(0, 1, 1, QStringLiteral("Платена сума по док.")); }},
+        {"invpro_print", [] { ShowInvPrnPko(0, 0, 0, QString(), 1); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -102,11 +102,11 @@ void RunRentInvProSearchItem() {
 }
 
 void RunRentInvoiceCreationItem() {
-    QString kinds, caption;
+    QString kinds;
     QDate date;
-    modules::AskRentInvoiceKinds(kinds, caption, date);
+    modules::AskRentInvoiceKinds(kinds, date);
     if (!kinds.isEmpty())
-        modules::ShowRentInvoiceCreation(kinds, caption, date);
+        modules::ShowRentInvoiceCreation(kinds, date);
 }
 
 void RunInvProRegisterItem() {

@@ -26,8 +26,8 @@ Routine ShowRentDocReversal{"Сторниране на фактура по до�
 Routine ShowRentPkoReversal{"Сторниране на ПКО по договорни отношения"};
 Routine ShowRentInvProSearch{"Заверяване на фактура от месечни приключвания"};
 Routine ShowFixDtKtRent{"Анализ и автоматични корекции на вътрешни операции"};
-EntryPoint<void(QString&, QString&, QDate&)> AskRentInvoiceKinds{kRentInvoiceCreation};
-EntryPoint<void(const QString&, const QString&, const QDate&)> ShowRentInvoiceCreation{kRentInvoiceCreation};
+EntryPoint<void(QString&, QDate&)> AskRentInvoiceKinds{kRentInvoiceCreation};
+EntryPoint<void(const QString&, const QDate&)> ShowRentInvoiceCreation{kRentInvoiceCreation};
 EntryPoint<void(QString&, QString&, QDate&, int&, int&, int&)> AskInvProKinds{kInvProPrint};
 EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> ShowInvProRegister{
     kInvProPrint};

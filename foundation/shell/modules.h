@@ -63,10 +63,9 @@ extern Routine ShowRentDocReversal;
 extern Routine ShowRentPkoReversal;
 extern Routine ShowRentInvProSearch;
 extern Routine ShowFixDtKtRent;
-// Out: kinds text, caption, invoice date; the kinds text stays empty on cancel.
-extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskRentInvoiceKinds;
-extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)>
-    ShowRentInvoiceCreation;
+// Out: kinds text and invoice date; the kinds text stays empty on cancel.
+extern EntryPoint<void(QString& kinds, QDate& date)> AskRentInvoiceKinds;
+extern EntryPoint<void(const QString& kinds, const QDate& date)> ShowRentInvoiceCreation;
 // Out: kinds text, caption, date, year, month index (0 none, 1..12), register mode.
 extern EntryPoint<void(QString& kinds, QString& caption, QDate& date, int& year, int& monthIndex, int& mode)>
     AskInvProKinds;

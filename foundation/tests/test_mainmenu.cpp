@@ -642,15 +642,13 @@ TEST_F(DeskTest, MonthlyRentInvoiceItems) {
     // An empty kinds text is a cancelled choice.
     QString answerKinds;
     QStringList created, registers;
-    Fake f1(modules::AskRentInvoiceKinds, [&](QString& kinds, QString& caption, QDate& date) {
+    Fake f1(modules::AskRentInvoiceKinds, [&](QString& kinds, QDate& date) {
         kinds = answerKinds;
-        caption = QStringLiteral("Наеми");
         date = QDate(2026, 3, 31);
     });
-    Fake f2(modules::ShowRentInvoiceCreation,
-            [&](const QString& kinds, const QString& caption, const QDate& date) {
-                created << kinds + QLatin1Char('|') + caption + QLatin1Char('|') + date.toString(Qt::ISODate);
-            });
+    Fake f2(modules::ShowRentInvoiceCreation, [&](const QString& kinds, const QDate& date) {
+        created << kinds + QLatin1Char('|') + date.toString(Qt::ISODate);
+    });
     Fake f3(modules::AskInvProKinds,
             [&](QString& kinds, QString& caption, QDate& date, int& year, int& month, int& mode) {
                 kinds = answerKinds;
@@ -676,7 +674,7 @@ TEST_F(DeskTest, MonthlyRentInvoiceItems) {
     answerKinds = QStringLiteral("1,3");
     RunRentInvoiceCreationItem();
     RunInvProRegisterItem();
-    EXPECT_EQ(created, QStringList{QStringLiteral("1,3|Наеми|2026-03-31")});
+    EXPECT_EQ(created, QStringList{QStringLiteral("1,3|2026-03-31")});
     EXPECT_EQ(registers, QStringList{QStringLiteral("1,3|Месечни|2026|2|3|2026-04-01")});
 }
 

@@ -166,8 +166,13 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
     Fake s1(modules::ShowRentClose, show3);
     Fake a2(modules::AskTaxCloseKinds, ask3);
     Fake s2(modules::ShowTaxClose, show3);
-    Fake a3(modules::AskRentInvoiceKinds, ask3);
-    Fake s3(modules::ShowRentInvoiceCreation, show3);
+    Fake a3(modules::AskRentInvoiceKinds, [&](QString& kinds, QDate& d) {
+        QString caption;
+        ask3(kinds, caption, d);
+    });
+    Fake s3(modules::ShowRentInvoiceCreation, [&](const QString& kinds, const QDate& d) {
+        calls << kinds + QStringLiteral("|") + d.toString(Qt::ISODate);
+    });
     Fake a4(modules::AskInvProKinds,
             [&](QString& kinds, QString& caption, QDate& d, int& year, int& month, int& mode) {
                 ask3(kinds, caption, d);
@@ -215,7 +220,7 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
     const QString chosen = QStringLiteral("1, 3|За: Наеми|2026-04-30");
     const QStringList shown = {chosen,
                                chosen,
-                               chosen,
+                               QStringLiteral("1, 3|2026-04-30"),
                                chosen + QStringLiteral("|2026/4/2"),
                                QStringLiteral("select 1|Всички"),
                                QStringLiteral("scn")};

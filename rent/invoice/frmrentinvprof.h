@@ -1,0 +1,77 @@
+#pragma once
+// "Заверка на месечно издадени фактури": the monthly invoices of one contract; ticked unpaid
+// invoices are certified as paid with one payment document, whose cash order is then printed.
+// The rules are in invprocert.h.
+
+#include <QDialog>
+#include <vector>
+
+#include "rent/invoice/invprocert.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QAction;
+namespace grid {
+class GridView;
+}
+
+void ShowRentInvProCertificationWindow(int contractId);
+
+class TfrmRentInvProF : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmRentInvProF(int contractId, QWidget* parent = nullptr);
+
+    void LoadCertificationList();
+    void SumTickedInvoices();
+    // The tick rule on the row (a click in "[избор]" or space).
+    void ToggleRow(int row);
+    // "Осчетоводи плащането по маркираните фактури".
+    void CertifyClick();
+    void PrintClick();    // "Печат на документ"
+    void PenaltyClick();  // "Изчисли неустойка"
+
+    const std::vector<invpro::TInvProRow>& rows() const { return rows_; }
+    int postingMonth() const { return month_; }
+
+    QLabel* lbDog;
+    QLabel* lbDateOk;
+    QLabel* lbTenant;
+    QLabel* lbEgn;
+    QLabel* lbBulstat;
+    QComboBox* ComboBox1;  // "Условие"
+    QCheckBox* cb1;        // "Хронология на издаване"
+    QDateEdit* d1;
+    QDateEdit* d2;
+    grid::GridView* DBGridEh1;
+    QLabel* lbVidDoc;
+    QCheckBox* cbCashe;    // "В брой"
+    QCheckBox* cbNoCashe;  // "Платежно нареждане"
+    QDateEdit* edDate;     // "Дата на документа"
+    QLineEdit* edSum;
+    QLineEdit* edDds;
+    QLineEdit* edTotal;
+    QPushButton* SpeedButton1;  // "Сума"
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QAction* N1;
+    QAction* N4;
+    QAction* N2;
+    QAction* N6;
+    QAction* N8;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowRows();
+    void CurrentChanged(int row);
+
+    int contractId_;
+    int month_;
+    std::vector<invpro::TInvProRow> rows_;
+};
