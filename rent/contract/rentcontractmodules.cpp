@@ -5,8 +5,11 @@
 #include "rent/contract/dogrentanalysis.h"
 #include "rent/contract/dogrentregprint.h"
 #include "rent/contract/frmadddogrentf.h"
+#include "rent/contract/frmdogprovf.h"
 #include "rent/contract/frmdogregf.h"
 #include "rent/contract/frmdogrentvalf.h"
+#include "rent/contract/frmfixdtktrentf.h"
+#include "rent/contract/frmrejf.h"
 #include "rent/contract/frmrentupdf.h"
 
 void InstallRentContractModules() {
@@ -21,4 +24,10 @@ void InstallRentContractModules() {
     modules::ShowRentPriceUpdate = [] { ::ShowRentPriceUpdate(); };
     modules::ShowFinPlanUpdate = [] { ::ShowFinPlanUpdate(); };
     modules::ShowFinPlansRecalc = [] { ::ShowFinPlansRecalc(); };
+    // Provisions of a contract, its overhead costs and the analysis of internal operations.
+    modules::ShowDogRentProvisions = [](int contractId, int custId) {
+        ::ShowDogRentProvisions(contractId, custId);
+    };
+    modules::ShowRejCosts = [](int contractId) { ::ShowRejCosts(contractId); };
+    modules::ShowFixDtKtRent = [] { ::ShowFixDtKtRent(); };
 }
