@@ -30,7 +30,7 @@ QLineEdit* readOnlyField(QFormLayout* form, const QString& label, QWidget* paren
 TfrmDogProvF::TfrmDogProvF(int contractId, int custId, QWidget* parent)
     : QDialog(parent), contractId_(contractId), custId_(custId) {
     setWindowTitle(QStringLiteral("Провизии за трудносъбираеми и несъбираеми вземания от местни лица"));
-    resize(560, 380);
+    resize(560, 330);
 
     auto* basics = new QGroupBox(QStringLiteral("Основни данни"), this);
     auto* form = new QFormLayout(basics);
@@ -95,7 +95,7 @@ void TfrmDogProvF::LoadState() {
 TfrmProvPostF::TfrmProvPostF(ProvisionKind kind, int contractId, QWidget* parent)
     : QDialog(parent), posting_(kind, contractId) {
     setWindowTitle(ProvisionCaption(kind));
-    resize(480, 230);
+    resize(480, 180);
 
     auto* form = new QFormLayout;
     vAmaunt_items = new QDoubleSpinBox(this);
