@@ -53,7 +53,7 @@ RejOverview readOverview(int contractId) {
 
 TfrmRejF::TfrmRejF(int contractId, QWidget* parent) : QDialog(parent), contractId_(contractId) {
     setWindowTitle(QStringLiteral("Режийни разходи"));
-    resize(900, 640);
+    resize(900, 540);
 
     memo = new QPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("memo"));
