@@ -54,7 +54,9 @@
 #include "platform/grid/gridview.h"
 #include "rent/close/rentclosemodules.h"
 #include "rent/contract/dogrentside.h"
+#include "rent/contract/frmdogprovf.h"
 #include "rent/contract/frmfinplanf.h"
+#include "rent/contract/frmrejf.h"
 #include "rent/contract/rentcontractmodules.h"
 #include "rent/contract/rentsearchdlg.h"
 #include "rent/invoice/frminvprnpkof.h"
@@ -469,6 +471,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     // The contract in euro with an annex, past its end: every panel of the plan window shows.
     const int contract = first(QStringLiteral("select min(ID) from DOGRENT where N_DOG = '31/2025'"));
     const int ended = first(QStringLiteral("select min(ID) from DOGRENT where ISEND = 1"));
+    const int provision = first(QStringLiteral("select min(DOGRENT_ID) from PROVISIONS"));
+    const int overheads = first(QStringLiteral("select min(DOGRENT_ID) from EL"));
     const int invoiceRow = first(QStringLiteral("select min(ID) from INVOICES where VIDDOCID = 20"));
     const int creditNoteRow = first(QStringLiteral("select min(ID) from INVOICES where VIDDOCID = 22"));
     ASSERT_GT(item, 0);
@@ -632,6 +636,14 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          }},
         {"invpro_accounts", [] { AskInvProAccounts(0, 1, 1, QStringLiteral("Платена сума по док.")); }},
         {"invpro_print", [] { ShowInvPrnPko(0, 0, 0, QString(), 1); }},
+        // provisions, overheads and the analysis of internal operations
+        {"contract_provisions", [&] { modules::ShowDogRentProvisions(provision, 0); }},
+        {"provision_accrual", [&] { ShowProvisionAccrual(provision); }},
+        {"provision_reversal", [&] { ShowProvisionReversal(provision); }},
+        {"contract_overheads", [&] { modules::ShowRejCosts(overheads); }},
+        {"overhead_dues", [&] { ShowRejDuty(overheads, 1, 0, 0); }},
+        {"overhead_payment", [&] { ShowRejPay(overheads, 1, 0, 0); }},
+        {"internal_operations_analysis", [] { modules::ShowFixDtKtRent(); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -7,10 +7,13 @@
 #include "rent/contract/frmadddogrentf.h"
 #include "rent/contract/frmdogblockedf.h"
 #include "rent/contract/frmdogendf.h"
+#include "rent/contract/frmdogprovf.h"
 #include "rent/contract/frmdogregf.h"
 #include "rent/contract/frmdogrentvalf.h"
 #include "rent/contract/frmdogrestoref.h"
 #include "rent/contract/frmfixaccrentf.h"
+#include "rent/contract/frmfixdtktrentf.h"
+#include "rent/contract/frmrejf.h"
 #include "rent/contract/frmrentupdf.h"
 
 void InstallRentContractModules() {
@@ -34,4 +37,10 @@ void InstallRentContractModules() {
     };
     modules::ShowDogRentRestore = [](int contractId) { return ::ShowDogRentRestore(contractId); };
     modules::ShowDogRentRestores = [](int contractId) { ::ShowDogRentRestores(contractId); };
+    // Provisions of a contract, its overhead costs and the analysis of internal operations.
+    modules::ShowDogRentProvisions = [](int contractId, int custId) {
+        ::ShowDogRentProvisions(contractId, custId);
+    };
+    modules::ShowRejCosts = [](int contractId) { ::ShowRejCosts(contractId); };
+    modules::ShowFixDtKtRent = [] { ::ShowFixDtKtRent(); };
 }
