@@ -21,30 +21,43 @@ function(zv_library name)
     target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS})
 endfunction()
 
-# A GoogleTest program run by CTest. Tests get a fresh offscreen display.
+# A GoogleTest program run by CTest. Tests get a fresh offscreen display. A large program is
+# run as SHARDS CTest entries, each a slice of its tests, so the slices share the cores and no
+# single run comes near the time-out.
 function(zv_test name)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "SHARDS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE zv_options zv_testsupport ${A_LIBS} GTest::gtest)
     target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS} <gtest/gtest.h>)
     add_dependencies(${name} zv_template_db)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
-        TIMEOUT 600)
+    set(env "QT_QPA_PLATFORM=offscreen;ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    if(NOT A_SHARDS OR A_SHARDS LESS 2)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+        return()
+    endif()
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(i RANGE ${last})
+        math(EXPR n "${i} + 1")
+        add_test(NAME ${name}_${n}of${A_SHARDS} COMMAND ${name})
+        set_tests_properties(${name}_${n}of${A_SHARDS} PROPERTIES
+            ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}"
+            TIMEOUT 600)
+    endforeach()
 endfunction()
 
 # A subsystem folder: its *.cpp form the library zv_<name>, its tests/test_*.cpp the
-# test program test_<name>. Nothing is created while the folder has no sources.
+# test program test_<name> (in SHARDS slices when given). Nothing is created while the
+# folder has no sources.
 function(zv_subsystem name)
-    cmake_parse_arguments(A "" "" "LIBS;TEST_LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "SHARDS" "LIBS;TEST_LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(sources)
         zv_library(zv_${name} SOURCES ${sources} LIBS ${A_LIBS})
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tests AND sources)
-        zv_test(test_${name} SOURCES ${tests} LIBS zv_${name} zv_deskfixture ${A_TEST_LIBS})
+        zv_test(test_${name} SOURCES ${tests} LIBS zv_${name} zv_deskfixture ${A_TEST_LIBS} SHARDS ${A_SHARDS})
     endif()
 endfunction()
