@@ -7,6 +7,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "platform/fb/database.h"
+#include "platform/fb/error.h"
 #include "rent/close/closelock.h"
 #include "rent/close/closemoney.h"
 #include "rent/close/rentclosechoice.h"
