@@ -4,6 +4,7 @@
 #include "ledger/frmbin.h"
 #include "ledger/frmdefcont.h"
 #include "ledger/frmdocregister.h"
+#include "ledger/frmgrowinginterest.h"
 #include "ledger/frminterest.h"
 #include "ledger/frmkindpart.h"
 #include "ledger/frmledgerbooks.h"
@@ -31,4 +32,5 @@ void InstallLedgerModules() {
     modules::ShowAccountsState = [] { ShowAccountsState(); };
     modules::ShowInterestRates = [] { ShowInterestRates(); };
     modules::ShowInterestCalc = [] { ShowInterestCalc(); };
+    modules::ShowGrowingInterestCalc = [] { ShowGrowingInterestCalc(); };
 }

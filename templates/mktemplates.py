@@ -139,6 +139,18 @@ inv = [('N:Фактура', 'INVNUM', 1100, 'ql', ''), ('От дата', 'INVDAT
        ('Булстат', 'BULSTAT', 1300, 'ql', '')]
 listing('InvRpt.rtf', True, 'QryInv', inv)
 
+# Result of the monthly close of rent contracts
+rentm = [('Договор N:', 'N_DOG', 1100, 'ql', ''), ('От дата', 'DATE_OK', 1050, 'qc', 'dd.MM.yyyy'),
+         ('До дата', 'DATE_DO', 1050, 'qc', 'dd.MM.yyyy'), ('Прикл. на', 'MDATE', 1050, 'qc', 'dd.MM.yyyy'),
+         ('Дължими за месеца', 'DEPTSUMA', 1150, 'qr', M), ('Платени за месеца', 'PAIDSUMA', 1150, 'qr', M),
+         ('Лихва до момента', 'LSALDO', 1150, 'qr', M), ('Общо дължими', 'ALLDUTY', 1200, 'qr', M),
+         ('Наемател', 'CUSTNAME', 3000, 'ql', ''), ('Дан.N: / Егн', 'CUSTEGN', 1200, 'ql', ''),
+         ('Булстат', 'CUSTBULSTAT', 1300, 'ql', ''), ('Обект N:', 'OBJ_N', 1100, 'ql', '')]
+listing('RentM.Rtf', True, 'QryM', rentm)
+# Accounting report of posted monthly closes: each document with its operations
+listing('RentMSpr.Rtf', True, 'QryN', docs, detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+
 # Yearly financial plan of a contract
 months = ['Януари', 'Февруари', 'Март', 'Април', 'Май', 'Юни', 'Юли', 'Август', 'Септември', 'Октомври',
           'Ноември', 'Декември']
@@ -221,4 +233,38 @@ s += para(t('Месечен наем: ') + '<<c6>>', bold=True, size=22, space_a
 s += para(t('НАЕМОДАТЕЛ: ..................                НАЕМАТЕЛ: ..................'), size=20)
 s += '}\r\n'
 open(os.path.join(OUT, 'DogRent.rtf'), 'w', newline='').write(s)
+# Outcome of a mass change of rents
+rentupd = [('Дог.N:', 'N_Dog', 1300, 'ql', ''), ('От дата', 'Date_Pr', 1100, 'qc', 'dd.MM.yyyy'),
+           ('Стара наемна цена', 'Rent', 1300, 'qr', M), ('[+/-]', 'Sign', 600, 'qc', ''),
+           ('%', 'Pr', 1000, 'qr', '##0.00 %'), ('Нова наемна цена', 'RentNew', 1300, 'qr', M),
+           ('Наемател', 'Name', 4500, 'ql', ''), ('Дан.N:/Егн', 'Egn', 1400, 'ql', ''),
+           ('Булстат', 'Bulstat', 1500, 'ql', '')]
+s = head(True)
+s += para('<<cOwner>>', bold=True, size=20)
+s += para(t('Актуализация на наемна цена по договори в масов режим'), align='qc', bold=True, size=26,
+          space_after=60)
+s += para('<<cFilter>>', align='qc', size=18, space_after=60)
+s += para('<<cToday>>', align='qr', size=16, space_after=120)
+rw = [c[2] for c in rentupd]
+s += row(rw, [t(c[0]) for c in rentupd], ['qc'] * len(rentupd), bold=True, header=True, shade=True)
+s += scan('Rows', row(rw, ['<<Rows.%s%s>>' % (c[1], (':' + c[4]) if c[4] else '') for c in rentupd],
+                      [c[3] for c in rentupd]))
+s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+open(os.path.join(OUT, 'RentUpd.Rtf'), 'w', newline='').write(s)
 print('ok')
+
+# Register of rent relations: the listed contracts with each one's tenant and object
+s = head(True)
+s += para(t('Дата: ') + '<<cToday>>', align='qr', size=16)
+s += para(t('РЕГИСТЪР - НАЕМНИ ОТНОШЕНИЯ'), align='qc', bold=True, size=26, space_after=60)
+s += para('<<cFilter>>', align='qc', size=18, space_after=120)
+w = [1500, 1050, 1050, 4200, 4400, 1300, 1200]
+s += row(w, [t('Договор N:'), t('От дата'), t('До дата'), t('Наемател'), t('Обект'), t('Вид'), t('Наем')],
+         ['qc'] * 7, bold=True, header=True, shade=True)
+s += scan('ViewDogRent', row(w, ['<<ViewDogRent.RN_DOG>>', '<<ViewDogRent.RDATE_OK:dd.MM.yyyy>>',
+                                 '<<ViewDogRent.RDATE_DO:dd.MM.yyyy>>',
+                                 '<<ViewDogRent.RCUSTNAME>>\\line <<c1>>', '<<c2>>\\line <<c3>>',
+                                 '<<ViewDogRent.RVIDNAME>>', '<<ViewDogRent.RRENT:#,##0.00>>'],
+                             ['ql', 'qc', 'qc', 'ql', 'ql', 'ql', 'qr']))
+s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+open(os.path.join(OUT, 'dogrentspr.rtf'), 'w', newline='').write(s)

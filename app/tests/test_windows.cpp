@@ -343,6 +343,7 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"interest_rates", [](int, int) { modules::ShowInterestRates(); }},
         {"interest_rate_item", [](int, int) { ShowAddInterestRate(0); }},
         {"interest_calculator", [](int, int) { modules::ShowInterestCalc(); }},
+        {"growing_interest_calculator", [](int, int) { modules::ShowGrowingInterestCalc(); }},
         {"kind_of_partida_picker",
          [](int, int) {
              QString number, name;
@@ -543,6 +544,9 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
         {"contract_register", [] { modules::ShowDogRentRegister(); }},
+        {"contract_currency_plans", [] { modules::ShowCurrencyDogRents(); }},
+        {"contract_rent_mass_change", [] { modules::ShowRentPriceUpdate(); }},
+        {"contract_plan_mass_change", [] { modules::ShowFinPlanUpdate(); }},
         {"contract_insurance",
          [&] { ShowDogRentInsurance(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
         {"contract_currency",

@@ -72,7 +72,7 @@ Routine ShowRentPriceUpdate{"Промяна на наемна цена в мас
 Routine ShowFinPlanUpdate{"Промяна на финансови планове в масов режим"};
 Routine ShowCurrencyDogRents{"Промяна на финансови планове за договори във валута"};
 Routine ShowFinPlansRecalc{"Преизчисляване на финансови планове в масов режим"};
-Routine ShowDogRentRegisterPrint{"Печат на регистъра"};
+EntryPoint<void(const grid::RowModel&, const QString&)> ShowDogRentRegisterPrint{"Печат на регистъра"};
 EntryPoint<void(int)> ShowDogRentFinAnalysis{"Финансов анализ на договор"};
 // The obligation pickers of a rent payment row (TfrmTaxKTF, TfrmTaxKTLiF) open these.
 EntryPoint<bool(QDate&, QDate&, int&)> PickDueOrPaidPeriod{"Хронологичен период"};

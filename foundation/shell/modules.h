@@ -10,6 +10,10 @@
 #include <functional>
 #include <utility>
 
+namespace grid {
+class RowModel;
+}
+
 namespace modules {
 
 // The information box of a module that this build does not contain.
@@ -126,7 +130,8 @@ extern Routine ShowRentPriceUpdate;
 extern Routine ShowFinPlanUpdate;
 extern Routine ShowCurrencyDogRents;
 extern Routine ShowFinPlansRecalc;
-extern Routine ShowDogRentRegisterPrint;
+// The register's listed rows and its filter caption.
+extern EntryPoint<void(const grid::RowModel& rows, const QString& filterCaption)> ShowDogRentRegisterPrint;
 extern EntryPoint<void(int contractId)> ShowDogRentFinAnalysis;
 // The obligation pickers of a rent payment row (TfrmTaxKTF, TfrmTaxKTLiF) open these.
 // True on OK with the period and the condition (0 due, 1 paid).

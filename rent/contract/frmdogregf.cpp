@@ -31,6 +31,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/dogrentregactions.h"
+#include "rent/contract/dogrentregprint.h"
 #include "rent/contract/dogrentsheet.h"
 #include "rent/contract/dogrentside.h"
 #include "rent/contract/frmadddogrentf.h"
@@ -215,8 +216,7 @@ TfrmDogRegF::TfrmDogRegF(QWidget* parent) : QDialog(parent) {
     grid->setMultiSelect(true);
     grid->setFixedColumns(3);
     grid->setFooterVisible(false);
-    grid->setPrintOptions(
-        {InstitutionHeader, QStringLiteral("Регистър - наемни отношения"), std::nullopt, false});
+    grid->setPrintOptions(DogRentGridPrintOptions(InstitutionHeader, QString()));
     grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Print);
     {
         auto* sep = new QAction(this);
@@ -358,7 +358,8 @@ TfrmDogRegF::TfrmDogRegF(QWidget* parent) : QDialog(parent) {
     bind(N42, Action::Provisions);
     bind(N44, Action::Analysis);
     bind(actNotes, Action::Notes);
-    connect(actPrintRegister, &QAction::triggered, this, [] { modules::ShowDogRentRegisterPrint(); });
+    connect(actPrintRegister, &QAction::triggered, this,
+            [this] { modules::ShowDogRentRegisterPrint(grid->rows(), filter_.caption); });
     bind(actDocEntry, Action::DocEntry);
     bind(actDutyInvoice, Action::DutyInvoice);
     connect(btnObject, &QToolButton::clicked, this, [this] { Run(Action::ObjectData); });
@@ -409,6 +410,7 @@ void TfrmDogRegF::Refresh() {
     LoadRows(order_.isEmpty() ? dogreg::DefaultOrder() : order_);
     lblCaption->setText(filter_.caption);
     lblCaption->setVisible(!filter_.caption.isEmpty());
+    grid->setPrintOptions(DogRentGridPrintOptions(InstitutionHeader, filter_.caption));
     grid->setFocus();
 }
 

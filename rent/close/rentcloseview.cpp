@@ -1,0 +1,335 @@
+#include "rent/close/rentcloseview.h"
+
+#include <QDate>
+
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/data/datam.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+#include "platform/grid/rowmodel.h"
+#include "platform/rtf/rtftemplate.h"
+#include "rent/register/rentacc.h"
+
+namespace rentclose {
+
+namespace {
+
+const QString kBase = QStringLiteral("Select * from Mtest where DogRent_id>0");
+
+// An amount as the filter's caption writes it: a plain number with "." as the separator.
+QString plainNumber(double v) {
+    return QString::number(v, 'g', 15);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the grid
+
+const QStringList& FilterItems() {
+    static const QStringList items{
+        QStringLiteral("Всички наематели "),
+        QStringLiteral("Само наематели със задължения"),
+        QStringLiteral("Само наематели без задължения"),
+        QStringLiteral("Само наематели с действащи договори"),
+        QStringLiteral("Само наематели с прекратени договори"),
+    };
+    return items;
+}
+
+CloseFilter BuildRentCloseFilter(int item, double from, double to) {
+    CloseFilter f;
+    switch (item) {
+        case 0:
+            f.caption = FilterItems()[0];
+            break;
+        case 1:
+            f.statement = kBase + QStringLiteral(" AND (AllDuty >= :PFROM) and (AllDuty <= :PTO) ");
+            f.params = {{QStringLiteral("PFROM"), from}, {QStringLiteral("PTO"), to}};
+            f.caption = QStringLiteral("Наематели със задължения по големи от %1 лева и по малки от %2 лева")
+                            .arg(plainNumber(from), plainNumber(to));
+            break;
+        case 2:
+            f.statement = kBase + QStringLiteral(" AND AllDuty = :PVALUE");
+            f.params = {{QStringLiteral("PVALUE"), 0}};
+            f.caption = QStringLiteral("Наематели без задължения ");
+            break;
+        case 3:
+        case 4:
+            f.statement = kBase + QStringLiteral(" AND isend = :PVALUE");
+            f.params = {{QStringLiteral("PVALUE"), item == 3 ? 0 : 1}};
+            f.caption =
+                item == 3 ? QStringLiteral("Действащи договори") : QStringLiteral("Прекратени договори");
+            break;
+        default:
+            throw RuleError(QStringLiteral("Невалиден филтър: %1").arg(item));
+    }
+    return f;
+}
+
+QString DefaultOrderLine() {
+    return QStringLiteral("Order by DogRent_id");
+}
+QString ErrorsDefaultOrderLine() {
+    return QStringLiteral("order by dogrent_id");
+}
+
+const std::vector<QString>& SortableFields() {
+    static const std::vector<QString> fields{
+        QStringLiteral("N_DOG"),    QStringLiteral("DATE_OK"),  QStringLiteral("DATE_DO"),
+        QStringLiteral("DEPTSUMA"), QStringLiteral("PAIDSUMA"), QStringLiteral("LSALDO"),
+        QStringLiteral("ALLDUTY"),
+    };
+    return fields;
+}
+
+QString OrderText(const std::vector<SortMark>& marks) {
+    QStringList parts;
+    for (const SortMark& m : marks) {
+        const QString field = m.field.trimmed().toUpper();
+        const auto& allowed = SortableFields();
+        if (std::find(allowed.begin(), allowed.end(), field) == allowed.end())
+            throw RuleError(QStringLiteral("Не може да се подрежда по %1").arg(m.field));
+        parts << (m.descending ? field + QStringLiteral(" DESC") : field);
+    }
+    if (parts.isEmpty())
+        return QString();
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString GridStatement(const CloseFilter& filter, const QString& orderLine) {
+    const QString statement =
+        filter.statement.isEmpty() ? QStringLiteral("select * from Mtest") : filter.statement;
+    return statement + QLatin1Char('\n') + orderLine;
+}
+
+void LoadGrid(fb::Transaction& tr, grid::RowModel& rows, const CloseFilter& filter,
+              const QString& orderLine) {
+    tr.ensureStarted();
+    fb::Query q(tr, GridStatement(filter, orderLine));
+    for (const auto& [name, value] : filter.params) q.bind(name, value);
+    q.exec();
+    rows.load(q);
+}
+
+QString ErrorsStatement(const QString& orderLine) {
+    return QStringLiteral("Select *  from Mtest where isend=0 and  ((IsAccValid<>1) or (DeptSuma<=0))\n") +
+           orderLine;
+}
+
+void LoadErrors(fb::Transaction& tr, grid::RowModel& rows, const QString& orderLine) {
+    tr.ensureStarted();
+    fb::Query q(tr, ErrorsStatement(orderLine));
+    q.exec();
+    rows.load(q);
+}
+
+// ---------------------------------------------------------------- the search
+
+Search MakeSearch(int criterion, const QString& text) {
+    Search s;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return s;
+    const QString upper = text.toUpper();
+    s.nextValue = trimmed.toUpper();
+    s.nextText = QStringLiteral("Не намирам повече: ") + trimmed;
+    switch (criterion) {
+        case 1:
+            s.field = QStringLiteral("CUSTNAME");
+            s.value = upper;
+            s.notFound = QStringLiteral("Не намирам търсения от Вас договор за Наемател: ") + trimmed;
+            break;
+        case 2:
+            s.field = QStringLiteral("CUSTEGN");
+            s.value = upper;
+            s.exact = true;
+            s.notFound = QStringLiteral("Не намирам търсения от Вас договор за ЕГН/Дан.N: ") + trimmed;
+            break;
+        case 3:
+            s.field = QStringLiteral("CUSTBULSTAT");
+            s.value = upper;
+            s.exact = true;
+            s.notFound = QStringLiteral("Не намирам търсения от Вас договор за Булстат: ") + trimmed;
+            break;
+        default:
+            s.field = QStringLiteral("N_DOG");
+            s.value = s.nextValue;
+            s.notFound = QStringLiteral("Не намирам търсения от Вас договор: ") + trimmed;
+            break;
+    }
+    return s;
+}
+
+namespace {
+
+int locate(const grid::RowModel& rows, const QString& fieldName, const QString& value, bool exact, int from) {
+    const int field = rows.fieldIndex(fieldName);
+    if (field < 0 || value.isEmpty())
+        return -1;
+    for (int r = std::max(from, 0); r < rows.rowCount(); ++r) {
+        const QVariant v = rows.rows()[size_t(r)].value(field);
+        if (v.isNull())
+            continue;
+        // CHAR columns come padded; the names are kept in upper case, but a mixed one is found too.
+        const QString cell = v.toString();
+        const bool hit = exact ? cell.trimmed().compare(value, Qt::CaseInsensitive) == 0
+                               : cell.startsWith(value, Qt::CaseInsensitive);
+        if (hit)
+            return r;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int LocateFirst(const grid::RowModel& rows, const Search& search) {
+    return locate(rows, search.field, search.value, search.exact, 0);
+}
+
+int LocateNext(const grid::RowModel& rows, const Search& search, int current) {
+    return locate(rows, search.field, search.nextValue, false, current + 1);
+}
+
+int RowOfContract(const grid::RowModel& rows, int contractId) {
+    const int field = rows.fieldIndex(QStringLiteral("DOGRENT_ID"));
+    if (field < 0 || contractId == 0)
+        return -1;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.rows()[size_t(r)].value(field).toInt() == contractId)
+            return r;
+    return -1;
+}
+
+// ---------------------------------------------------------------- the accounting check
+
+std::vector<int> ParseKinds(const QString& kinds) {
+    std::vector<int> out;
+    for (const QString& part : kinds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int v = part.trimmed().toInt(&ok);
+        if (!ok)
+            throw RuleError(QStringLiteral("Невалиден вид наемно отношение: %1").arg(part.trimmed()));
+        out.push_back(v);
+    }
+    if (out.empty())
+        throw RuleError(QStringLiteral("Не е избран вид наемно отношение"));
+    return out;
+}
+
+QString KindsList(const std::vector<int>& kinds) {
+    QStringList parts;
+    for (int k : kinds) parts << QString::number(k);
+    return parts.join(QLatin1Char(','));
+}
+
+std::vector<int> ContractsOfKinds(fb::Transaction& tr, const std::vector<int>& kinds) {
+    tr.ensureStarted();
+    fb::Query q(
+        tr, QStringLiteral("Select rId from ViewDogRent Where rIsValid=1 and rCodeNaem in (%1) order by rId")
+                .arg(KindsList(kinds)));
+    q.exec();
+    std::vector<int> ids;
+    while (q.next()) ids.push_back(q.value(0).toInt());
+    return ids;
+}
+
+int CountContractsOfKinds(fb::Transaction& tr, const std::vector<int>& kinds) {
+    tr.ensureStarted();
+    fb::Query q(tr, QStringLiteral("Select count(*) from ViewDogRent Where rIsValid=1 and rCodeNaem in (%1)")
+                        .arg(KindsList(kinds)));
+    return q.scalar().toInt();
+}
+
+QStringList CheckContractsAccounts(const std::vector<int>& contracts, const std::function<void()>& step) {
+    QStringList all;
+    for (int id : contracts) {
+        // The check empties the list it is given, so each contract gets its own.
+        QStringList own;
+        CheckDogRentAcc(id, own);
+        all += own;
+        if (step)
+            step();
+    }
+    return all;
+}
+
+// ---------------------------------------------------------------- the reports
+
+bool PrintCloseResult(const grid::RowModel& rows, const QString& title, const QString& filterCaption,
+                      bool realRun, const QString& folder) {
+    if (!rtf::TemplateFiller::templateExists(kResultTemplate, folder)) {
+        ShowWarning(QStringLiteral("Липсва файл RentM.Rtf за изготвяне на справка"));
+        return false;
+    }
+    rtf::TemplateFiller f;
+    f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
+    f.addValue(QStringLiteral("cTitle=Справка за ") +
+               (realRun ? QStringLiteral("реално") : QStringLiteral("тестово")) +
+               QStringLiteral(" месечно приключване на наеми"));
+    f.addValue(QStringLiteral("cFilter=") + title + QLatin1Char(' ') + filterCaption);
+    rows.copyTo(f.dataSet(QStringLiteral("QryM")));
+    return f.fillAndOpen(kResultTemplate, QStringLiteral("RentM.Doc"), folder);
+}
+
+const QStringList& MonthItems() {
+    static const QStringList items{
+        QStringLiteral("<Неизбран>"), QStringLiteral("Януари"),   QStringLiteral("Февруари"),
+        QStringLiteral("Март"),       QStringLiteral("Април"),    QStringLiteral("Май"),
+        QStringLiteral("Юни"),        QStringLiteral("Юли"),      QStringLiteral("Август"),
+        QStringLiteral("Септември"),  QStringLiteral("Октомври"), QStringLiteral("Ноември"),
+        QStringLiteral("Декември"),
+    };
+    return items;
+}
+
+bool PrintCloseReport(fb::Transaction& tr, int month, int year, const QString& folder) {
+    if (month < 1 || month > 12) {
+        ShowWarning(QStringLiteral("Изберете валиден месец"));
+        return false;
+    }
+    tr.commitIfActive();
+    tr.start();
+    rtf::TemplateFiller f;
+    rtf::DataSet& docs = f.dataSet(QStringLiteral("QryN"));
+    {
+        fb::Query q(tr, QStringLiteral("Select * from Norders where Ref like :PREF and ny=:PNY and nm=:PNM"));
+        q.bind(QStringLiteral("PREF"), QStringLiteral("N%"))
+            .bind(QStringLiteral("PNY"), year)
+            .bind(QStringLiteral("PNM"), month);
+        q.exec();
+        docs.load(q);
+    }
+    const QString monthName = MonthItems()[month];
+    if (docs.rowCount() == 0) {
+        ShowInfo(QStringLiteral(
+                     "Липсват счетоводни данни за месечни приключвания осчетоводени през месец: %1/%2 г.")
+                     .arg(monthName)
+                     .arg(year));
+        return false;
+    }
+    if (!rtf::TemplateFiller::templateExists(kCloseReportTemplate, folder)) {
+        ShowWarning(QStringLiteral("Липсва файл RentMSpr.Rtf за изготвяне на справка"));
+        return false;
+    }
+    f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
+    f.addValue(QStringLiteral("cTitle=Счетоводна справка за месечно приключване на наеми"));
+    f.addValue(QStringLiteral("cFilter=Условие:Месечни приключвания осчетоводени през месец: %1/%2 г.")
+                   .arg(monthName)
+                   .arg(year));
+    f.addValue(QStringLiteral("cToday=") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    rtf::DataSet& ops = f.dataSet(QStringLiteral("QryO"));
+    // The operations are read again for each document the template lists.
+    f.onScanRecord = [&](const QString& set, int row) {
+        if (set.compare(docs.name(), Qt::CaseInsensitive) != 0)
+            return;
+        fb::Query q(tr, QStringLiteral("Select * from Oper_By_Order_id(:pOrder_ID)\nOrder by  Rid"));
+        q.bind(QStringLiteral("pOrder_ID"), docs.value(row, QStringLiteral("ORDER_ID")).toInt());
+        q.exec();
+        ops.clear();
+        ops.load(q);
+    };
+    return f.fillAndOpen(kCloseReportTemplate, QStringLiteral("RentMSpr.Doc"), folder);
+}
+
+}  // namespace rentclose
