@@ -57,6 +57,7 @@
 #include "rent/contract/frmfinplanf.h"
 #include "rent/contract/rentcontractmodules.h"
 #include "rent/contract/rentsearchdlg.h"
+#include "rent/invoice/rentinvoicemodules.h"
 #include "rent/payment/frmcalcnef.h"
 #include "rent/payment/frmtaxktf.h"
 #include "rent/payment/rentpaymentmodules.h"
@@ -439,6 +440,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallRentCloseModules();
         InstallRentContractModules();
         InstallRentPaymentModules();
+        InstallRentInvoiceModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }

@@ -7,6 +7,7 @@
 #include "platform/sys/system.h"
 #include "rent/close/rentclosemodules.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/invoice/rentinvoicemodules.h"
 #include "rent/payment/rentpaymentmodules.h"
 #include "rent/register/rentregistermodules.h"
 
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     InstallRentCloseModules();
     InstallRentContractModules();
     InstallRentPaymentModules();
+    InstallRentInvoiceModules();
     return RunDeskProgram();
 }

@@ -1,0 +1,3 @@
+#include "rent/invoice/rentinvoicemodules.h"
+
+void InstallRentInvoiceModules() {}
