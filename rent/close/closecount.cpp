@@ -1,6 +1,7 @@
 #include "rent/close/closecount.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QTimer>
@@ -15,25 +16,23 @@
 std::optional<qint64> WaitForRecordCountWithin(TBaseDb_Thread& worker, const QString& sql, int timeoutMs) {
     std::optional<qint64> count;
     bool ended = false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&worker, &TBaseDb_Thread::RecCountResult, &loop, [&](qint64 n) {
+    QObject context;
+    QObject::connect(&worker, &TBaseDb_Thread::RecCountResult, &context, [&](qint64 n) {
         count = n;
         ended = true;
-        loop.quit();
     });
-    QObject::connect(&worker, &TBaseDb_Thread::RecCountError, &loop, [&](const QString&) {
-        ended = true;
-        loop.quit();
-    });
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
+    QObject::connect(&worker, &TBaseDb_Thread::RecCountError, &context,
+                     [&](const QString&) { ended = true; });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &context, [&] { ended = true; });
     worker.Request(sql);
     timer.start(timeoutMs);
-    while (!ended) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Events are processed here rather than in a local event loop: a loop's exec returns at
+    // once while the application is quitting, which would spin without ever seeing the answer.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!ended && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     return count;
 }
 
