@@ -5,8 +5,10 @@
 #include "rent/contract/dogrentanalysis.h"
 #include "rent/contract/dogrentregprint.h"
 #include "rent/contract/frmadddogrentf.h"
+#include "rent/contract/frmaneksdogrentf.h"
 #include "rent/contract/frmdogregf.h"
 #include "rent/contract/frmdogrentvalf.h"
+#include "rent/contract/frmeddogrentf.h"
 #include "rent/contract/frmrentupdf.h"
 
 void InstallRentContractModules() {
@@ -21,4 +23,7 @@ void InstallRentContractModules() {
     modules::ShowRentPriceUpdate = [] { ::ShowRentPriceUpdate(); };
     modules::ShowFinPlanUpdate = [] { ::ShowFinPlanUpdate(); };
     modules::ShowFinPlansRecalc = [] { ::ShowFinPlansRecalc(); };
+    // The edit of a contract (TfrmEdDogRentF) and its annexes (TfrmAneksDogRentF).
+    modules::ShowDogRentEdit = [](int contractId) { ::ShowDogRentEdit(contractId); };
+    modules::ShowDogRentAnnex = [](int contractId) { ::ShowDogRentAnnex(contractId); };
 }
