@@ -74,7 +74,7 @@ TfrmAneksDogRentF::TfrmAneksDogRentF(int contractId, QWidget* parent)
     : QDialog(parent), id_(contractId), rules_(contractId) {
     setObjectName(QStringLiteral("frmAneksDogRentF"));
     setWindowTitle(QStringLiteral("Анекс на договор "));
-    resize(860, 680);
+    resize(900, 680);
 
     auto* custBox = new QGroupBox(QStringLiteral("Наемател по договора"), this);
     ReCust = paneText(custBox, "ReCust");
@@ -122,7 +122,10 @@ TfrmAneksDogRentF::TfrmAneksDogRentF(int contractId, QWidget* parent)
     form->addRow(QStringLiteral("Вид договор"), dblV);
     form->addRow(QStringLiteral("Договор N:"), Ndog);
     form->addRow(QStringLiteral("От дата"), dates);
-    form->addRow(QStringLiteral("Месечeн наем"), mRent);
+    auto* rentRow = new QHBoxLayout;
+    rentRow->addWidget(mRent);
+    rentRow->addStretch(1);
+    form->addRow(QStringLiteral("Месечeн наем"), rentRow);
     form->addRow(QStringLiteral("Вх.номер"), request);
     auto* flags = new QVBoxLayout;
     flags->addWidget(cbIsDds);
