@@ -568,6 +568,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
         {"contract_register", [] { modules::ShowDogRentRegister(); }},
+        {"contract_edit", [&] { modules::ShowDogRentEdit(contract); }},
+        {"contract_annex", [&] { modules::ShowDogRentAnnex(contract); }},
         {"contract_currency_plans", [] { modules::ShowCurrencyDogRents(); }},
         {"contract_rent_mass_change", [] { modules::ShowRentPriceUpdate(); }},
         {"contract_plan_mass_change", [] { modules::ShowFinPlanUpdate(); }},

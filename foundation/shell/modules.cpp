@@ -78,6 +78,8 @@ EntryPoint<void(int)> ShowDogRentFinAnalysis{"Финансов анализ на
 EntryPoint<bool(QDate&, QDate&, int&)> PickDueOrPaidPeriod{"Хронологичен период"};
 EntryPoint<void(int, int, const QDate&, const QDate&)> ShowTaxPayments{"Плащания"};
 EntryPoint<void(int)> ShowTaxOpeningBalances{"Начални салда"};
+// The edit of a contract (TfrmEdDogRentF) opens the editing of its opening balances.
+EntryPoint<void(int)> ShowRentFirstSaldoEdit{"Редакция на нач. салда"};
 // The desk payment under a rent contract ("Плащане по договор за наем").
 EntryPoint<void(int)> ShowRentFinPlanInfo{"Данни за финансов план по договор"};
 EntryPoint<void(int)> ShowRentInvProCertification{"Заверка на месечно издадени фактури"};

@@ -139,6 +139,8 @@ extern EntryPoint<void(int contractId)> ShowDogRentFinAnalysis;
 extern EntryPoint<bool(QDate& from, QDate& to, int& condition)> PickDueOrPaidPeriod;
 extern EntryPoint<void(int obligationId, int condition, const QDate& from, const QDate& to)> ShowTaxPayments;
 extern EntryPoint<void(int obligationId)> ShowTaxOpeningBalances;
+// The edit of a contract (TfrmEdDogRentF) opens the editing of its opening balances.
+extern EntryPoint<void(int contractId)> ShowRentFirstSaldoEdit;
 // The desk payment under a rent contract ("Плащане по договор за наем"): its buttons "Финансов план",
 // "Неплатени ф-ри", "Лихви..." and "Плащания".
 extern EntryPoint<void(int contractId)> ShowRentFinPlanInfo;

@@ -5,12 +5,14 @@
 #include "rent/contract/dogrentanalysis.h"
 #include "rent/contract/dogrentregprint.h"
 #include "rent/contract/frmadddogrentf.h"
+#include "rent/contract/frmaneksdogrentf.h"
 #include "rent/contract/frmdogblockedf.h"
 #include "rent/contract/frmdogendf.h"
 #include "rent/contract/frmdogprovf.h"
 #include "rent/contract/frmdogregf.h"
 #include "rent/contract/frmdogrentvalf.h"
 #include "rent/contract/frmdogrestoref.h"
+#include "rent/contract/frmeddogrentf.h"
 #include "rent/contract/frmfixaccrentf.h"
 #include "rent/contract/frmfixdtktrentf.h"
 #include "rent/contract/frmrejf.h"
@@ -43,4 +45,7 @@ void InstallRentContractModules() {
     };
     modules::ShowRejCosts = [](int contractId) { ::ShowRejCosts(contractId); };
     modules::ShowFixDtKtRent = [] { ::ShowFixDtKtRent(); };
+    // The edit of a contract (TfrmEdDogRentF) and its annexes (TfrmAneksDogRentF).
+    modules::ShowDogRentEdit = [](int contractId) { ::ShowDogRentEdit(contractId); };
+    modules::ShowDogRentAnnex = [](int contractId) { ::ShowDogRentAnnex(contractId); };
 }
