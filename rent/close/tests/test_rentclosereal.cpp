@@ -7,6 +7,7 @@
 #include "foundation/data/monthcolumn.h"
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/error.h"
+#include "platform/ui/recordingui.h"
 #include "rent/close/closelock.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/close/rentcloserun.h"
@@ -22,6 +23,7 @@ const QDate kCloseDate(2026, 4, 30);
 
 class RealCloseTest : public ::testing::Test {
   protected:
+    ui::ScopedRecordingUi rec;  // the conclusion's questions answered yes
     renttest::RentFixture rent;
 
     void exec(const QString& sql, testsupport::Params p = {}) { rent.desk->exec(sql, p); }
@@ -149,7 +151,10 @@ TEST_F(RealCloseTest, FirstDocumentCarriesEveryColumnOfTheAccrual) {
         {"KTANS", u("7042")},
         {"KTCODEANS", 701},
         {"UCODE", 5},
-        {"OSN", u("Мес.Прикл. дог. нд-1/2026/01.03.2026")},
+        {"OSN", u("Мес.Прикл. дог. %1/01.03.2026")
+                    .arg(scalar(u("select N_DOG from DogRent where ID = :id"), {{u("id"), id}})
+                             .toString()
+                             .trimmed())},
         {"NVALUE", 120.46},
         {"KINDOPER", 7},
         {"DTPART", partText},
@@ -305,10 +310,15 @@ TEST_F(RealCloseTest, UnitFailingMidwayKeepsTheEarlierDocumentsAndTheRerunPostsT
     std::vector<int> ids;
     for (int i = 1; i <= 5; ++i) ids.push_back(contract(i));
     const int k = 3;
+    // The fault stays armed while its row is there (a dropped trigger would live on in the
+    // desk's prepared statements).
+    exec(u("create table CLOSE_FAULT (REGID integer)"));
     exec(u("create exception E_CLOSE_FAULT 'posting fault'"));
-    exec(u("create trigger TR_CLOSE_FAULT for NORDERS before insert as begin "
-           "if (new.REGID = %1) then exception E_CLOSE_FAULT; end")
-             .arg(ids[k - 1]));
+    exec(
+        u("create trigger TR_CLOSE_FAULT for NORDERS before insert as begin "
+          "if (exists(select 1 from CLOSE_FAULT f where f.REGID = new.REGID)) then exception E_CLOSE_FAULT; "
+          "end"));
+    exec(u("insert into CLOSE_FAULT (REGID) values (:id)"), {{u("id"), ids[k - 1]}});
     try {
         RunRentRealClose({5}, kCloseDate, true);
         ADD_FAILURE() << "the run did not fail";
@@ -323,7 +333,7 @@ TEST_F(RealCloseTest, UnitFailingMidwayKeepsTheEarlierDocumentsAndTheRerunPostsT
     EXPECT_EQ(count(u("select count(*) from MCLOSEDONE")), k - 1);
     EXPECT_EQ(ledgerFaults(), QStringList());
 
-    exec(u("drop trigger TR_CLOSE_FAULT"));
+    exec(u("delete from CLOSE_FAULT"));
     const TRentRealCloseOutcome again = RunRentRealClose({5}, kCloseDate, true);
     EXPECT_TRUE(again.completed);
     EXPECT_EQ(again.alreadyPosted, k - 1);

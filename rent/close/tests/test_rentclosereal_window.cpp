@@ -37,6 +37,7 @@ class RealCloseWindowTest : public ::testing::Test {
         w = std::make_unique<TfrmRentMF>(u("5"), u("Дата на месечно приключване:30.04.2026"),
                                          QDate(2026, 4, 30));
         w->onRealRun = RentRealRunClick;
+        rec->messages.clear();  // the conclusion's questions
     }
     void TearDown() override {
         w.reset();
