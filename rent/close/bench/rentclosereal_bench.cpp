@@ -8,6 +8,7 @@
 // prepared statements, one commit per document, on the same database.
 //   bench_rentclosereal [contracts]
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <cmath>
@@ -51,10 +52,11 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month) {
                 "insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
                 "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
                 "CUST_ID, TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT, ARTICLEID, REGTYPE, REGID) values "
-                "('00', :id, 2026, :nm, current_date, current_date, :a, 0, :a, 0, 0, :ref, :refnum, "
+                "('00', :id, 2026, :nm, :day, :day, :a, 0, :a, 0, 0, :ref, :refnum, "
                 ":ref, :egn, :name, :egn, '', :cust, 8, 5, 'Мес.приключване', 0, 0, 1, 1, :cust)"))
             .bind(QStringLiteral("id"), orderId)
             .bind(QStringLiteral("nm"), month)
+            .bind(QStringLiteral("day"), QDateTime(QDate::currentDate(), QTime(0, 0)))
             .bind(QStringLiteral("a"), r.due)
             .bind(QStringLiteral("ref"), ref)
             .bind(QStringLiteral("refnum"), refNum)
@@ -90,10 +92,11 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month) {
                 "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, "
                 "DATE_R, DATE_D, UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, "
                 "KTKINDPART, MEASURE, AMOUNT, PRICE, DTPARTY_ID, KTPARTY_ID) values ('00', 2026, :nm, :omn, "
-                "'411', '4111', 101, '704', '7042', 701, current_date, current_date, 5, 'Мес.Прикл. дог.', "
+                "'411', '4111', 101, '704', '7042', 701, :day, :day, 5, 'Мес.Прикл. дог.', "
                 ":a, 7, :id, '00;01;000001;01', '', 0, 0, 'Бр.', 1, :a, :p, 0)"))
             .bind(QStringLiteral("nm"), month)
             .bind(QStringLiteral("omn"), opNum)
+            .bind(QStringLiteral("day"), QDateTime(QDate::currentDate(), QTime(0, 0)))
             .bind(QStringLiteral("a"), r.due)
             .bind(QStringLiteral("id"), orderId)
             .bind(QStringLiteral("p"), r.partida)
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
         out << "ledger: debit turnover " << QString::number(debit, 'f', 2) << " of dues "
             << QString::number(total, 'f', 2) << (std::abs(debit - total) < 0.005 ? " ok" : " WRONG")
             << "; partidas off: " << wrongPartidas << "\n";
+        out.flush();
     }
 
     const double floorSeconds = Floor(db, rows, month);

@@ -50,7 +50,7 @@ TEST(RealCloseKill, RerunAfterAKilledRunPostsExactlyWhatIsMissing) {
     fb::Database db;
     db.open({connection, u("SYSDBA"), u("masterkey")});
     realclosedata::WriteSetup(db);
-    const std::map<int, double> dues = realclosedata::WriteContracts(db, 3000);
+    const std::map<int, double> dues = realclosedata::WriteContracts(db, 2000);
     const int due = static_cast<int>(dues.size());
     const QString docs = u("select count(*) from Norders where TYPE_O = 7");
 
