@@ -52,6 +52,8 @@
 #include "persons/tests/personsfixture.h"
 #include "platform/fb/script.h"
 #include "platform/grid/gridview.h"
+#include "rent/close/frmrentmdlgf.h"
+#include "rent/close/frmrentmf.h"
 #include "rent/close/rentclosemodules.h"
 #include "rent/contract/dogrentside.h"
 #include "rent/contract/frmfinplanf.h"
@@ -516,6 +518,20 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"annulment_protocol", [&] { ShowAnnulProtocol(invoiceRow, creditNoteRow); }},
         // the rent module
         {"rent_menu", [] { modules::ShowRentModule(); }},
+        // the monthly close of rent contracts: its choice and its window
+        {"rent_close_choice",
+         [] {
+             QString kinds, title;
+             QDate date;
+             bool realClose = false;
+             ::AskRentCloseKinds(kinds, title, date, realClose);
+         }},
+        {"rent_close_window",
+         [] {
+             ::ShowRentClose(QStringLiteral("1"),
+                             QStringLiteral("Дата на месечно приключване:30.04.2026    За: Наем"),
+                             QDate(2026, 4, 30), true);
+         }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},
         {"rent_kind_new", [] { ShowVidNaEdit(0); }},
         {"rent_kind_edit", [&] { ShowVidNaEdit(kind); }},

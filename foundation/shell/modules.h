@@ -80,9 +80,11 @@ extern Routine ShowNewDogRent;
 extern EntryPoint<void(int contractId)> ShowRentFirstSaldo;
 extern Routine ShowDogRentRegister;
 extern Routine ShowMobjRegister;  // the objects register; the menu does not use the chosen object
-// Out: kinds text (codes joined by ", "), title, close date; the kinds text stays empty on cancel.
-extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskRentCloseKinds;
-extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)> ShowRentClose;
+// Out: kinds text (codes joined by ", "), title, close date and whether a real close may run (no
+// chosen kind has the month closed); the kinds text stays empty on cancel.
+extern EntryPoint<void(QString& kinds, QString& caption, QDate& date, bool& realClose)> AskRentCloseKinds;
+extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date, bool realClose)>
+    ShowRentClose;
 extern Routine ShowTrashRecalculation;
 extern Routine ShowTrashDutyLetters;
 extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskTaxCloseKinds;

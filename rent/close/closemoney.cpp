@@ -74,14 +74,17 @@ bool IsDueInCloseMonth(fb::Transaction& tr, int contractId, const QDate& closeDa
     q.exec();
     if (!q.next())
         return false;
-    const fb::Value isEnd = q.value(QStringLiteral("ISEND"));
+    return IsDueInCloseMonth(q.value(QStringLiteral("ISEND")), q.value(QStringLiteral("DATE_ZAK")).toDate(),
+                             closeDate);
+}
+
+bool IsDueInCloseMonth(const fb::Value& isEnd, const QDate& ended, const QDate& closeDate) {
     if (isEnd.isNull())
         return false;
     if (isEnd.toInt() == 0)
         return true;
     if (isEnd.toInt() != 1)
         return false;
-    const QDate ended = q.value(QStringLiteral("DATE_ZAK")).toDate();
     if (!ended.isValid())
         return false;
     return ended.year() > closeDate.year() ||

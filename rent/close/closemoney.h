@@ -7,6 +7,8 @@
 #include <QString>
 #include <map>
 
+#include "platform/fb/value.h"
+
 namespace fb {
 class Transaction;
 }
@@ -58,3 +60,5 @@ double PlanDueForMonth(const TPlanDues& plans, int contractId, int month, int ye
 // The contract's due is posted in the month of the close date: it has not ended, or it
 // ended in that month or later. A missing contract or an unknown end flag is false.
 bool IsDueInCloseMonth(fb::Transaction& tr, int contractId, const QDate& closeDate);
+// The same rule on the contract's end flag and end date as already read.
+bool IsDueInCloseMonth(const fb::Value& isEnd, const QDate& ended, const QDate& closeDate);

@@ -41,9 +41,10 @@ std::function<void()> withModify(const QString& refusal, std::function<void()> r
 void runRentClose() {
     QString kinds, caption;
     QDate date;
-    modules::AskRentCloseKinds(kinds, caption, date);
+    bool realClose = false;
+    modules::AskRentCloseKinds(kinds, caption, date, realClose);
     if (!kinds.isEmpty())
-        modules::ShowRentClose(kinds, caption, date);
+        modules::ShowRentClose(kinds, caption, date, realClose);
 }
 
 void runTaxClose() {

@@ -12,21 +12,30 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/data/basedbtr.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/modules.h"
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/locatenext.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
+#include "rent/close/closecount.h"
+#include "rent/close/rentclosereal.h"
+#include "rent/close/rentcloserun.h"
+#include "rent/close/rentclosetestrun.h"
 #include "rent/contract/dogrentsheet.h"
 #include "rent/contract/rentsearchdlg.h"
 #include "rent/register/rentbase.h"
@@ -58,6 +67,18 @@ QIcon accountMark(bool valid) {
         }(),
     };
     return icons[valid ? 1 : 0];
+}
+
+// The toolbar's circle: red while the record-count worker counts, green otherwise.
+QPixmap countingCircle(bool counting) {
+    QPixmap pm(14, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(counting ? QColor(220, 0, 0) : QColor(0, 170, 0));
+    p.setPen(QColor(60, 60, 60));
+    p.drawEllipse(1, 1, 12, 12);
+    return pm;
 }
 
 std::vector<grid::GridColumn> closeColumns() {
@@ -263,6 +284,10 @@ TfrmRentMF::TfrmRentMF(const QString& kinds_, const QString& title_, const QDate
     actTestRun->setIconText(QStringLiteral("Тестово"));
     actRealRun->setIconText(QStringLiteral("Реално"));
     actResult->setIconText(QStringLiteral("Справка"));
+    lblCounting = new QLabel(this);
+    lblCounting->setContentsMargins(6, 0, 6, 0);
+    bar->addWidget(lblCounting);
+    setCounting(false);
 
     lblHeader = new QLabel(title, this);
     lblHeader->setAlignment(Qt::AlignCenter);
@@ -282,6 +307,11 @@ TfrmRentMF::TfrmRentMF(const QString& kinds_, const QString& title_, const QDate
                                .arg(date.year())
                                .arg(date.toString(QStringLiteral("dd.MM.yyyy"))),
                            this);
+    if (date.isValid())
+        setWindowTitle(QStringLiteral("Приключване на договори за м.%1 %2 г. на дата %3")
+                           .arg(rentclose::MonthItems()[date.month()])
+                           .arg(date.year())
+                           .arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
     auto* buttons = new QWidget(this);
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
@@ -377,6 +407,66 @@ TfrmRentMF::TfrmRentMF(const QString& kinds_, const QString& title_, const QDate
 
 TfrmRentMF::~TfrmRentMF() = default;
 
+void TfrmRentMF::SetRealCloseAllowed(bool allowed) {
+    realCloseAllowed_ = allowed;
+    actRealRun->setEnabled(allowed);
+}
+
+void TfrmRentMF::setCounting(bool counting) {
+    lblCounting->setPixmap(countingCircle(counting));
+}
+
+void TfrmRentMF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous() || counted_)
+        return;
+    // The count runs once the window is painted.
+    QTimer::singleShot(0, this, [this] { ContractCount(); });
+}
+
+int TfrmRentMF::ContractCount() {
+    if (counted_)
+        return contractCount_;
+    QList<int> codes;
+    try {
+        codes = ParseCloseKinds(kinds);
+    } catch (const RuleError&) {
+        counted_ = true;
+        return contractCount_ = 0;
+    }
+    QStringList parts;
+    for (int code : codes) parts << QString::number(code);  // whole numbers only reach the statement
+    contractCount_ =
+        CountRows(QStringLiteral("Select count(*) from ViewDogRent Where rIsValid=1 and risBlocked=0 "
+                                 "and rCodeNaem in (%1)")
+                      .arg(parts.join(QStringLiteral(", "))));
+    counted_ = true;
+    return contractCount_;
+}
+
+int TfrmRentMF::CountRows(const QString& sql) {
+    if (!counter_ && counterAnswers_) {
+        try {
+            counter_ =
+                std::make_unique<TGetRecordCount_Thread>(fb::Isolation::ReadCommitted, MainDatabaseParams());
+        } catch (const fb::Error&) {
+            counterAnswers_ = false;  // no second connection: the desk's own one counts
+        }
+    }
+    std::optional<qint64> count;
+    if (counter_ && counterAnswers_) {
+        setCounting(true);
+        count = WaitForRecordCountWithin(*counter_, sql, countTimeoutMs);
+        setCounting(false);
+        // A late answer of a worker that timed out would be taken for the next count's.
+        if (!count)
+            counterAnswers_ = false;
+    }
+    if (!count)
+        count = CountInDeskConnection(sql);
+    return int(*count);
+}
+
 void TfrmRentMF::Reload() {
     trGrid_->commitIfActive();
     rentclose::LoadGrid(*trGrid_, grid->rows(), filter_, orderLine_);
@@ -456,7 +546,13 @@ void TfrmRentMF::CheckAllContracts() {
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
     const std::vector<int> contracts = rentclose::ContractsOfKinds(tr, list);
     tr.commitIfActive();
-    QStringList messages = rentclose::CheckContractsAccounts(contracts);
+    QStringList messages;
+    {
+        TCloseProgress progress(CountRows(
+            QStringLiteral("Select count(*) from ViewDogRent Where rIsValid=1 and rCodeNaem in (%1)")
+                .arg(rentclose::KindsList(list))));
+        messages = rentclose::CheckContractsAccounts(contracts, [&progress] { progress.step(); });
+    }
     if (messages.isEmpty())
         ShowInfo(QStringLiteral("Няма регистрирани грешки по счетоводните партиди на договорите"));
     else
@@ -570,8 +666,11 @@ class TfrmRentMsprF : public QDialog {
 
 }  // namespace
 
-void ShowRentClose(const QString& kinds, const QString& caption, const QDate& date) {
+void ShowRentClose(const QString& kinds, const QString& caption, const QDate& date, bool realClose) {
     TfrmRentMF f(kinds, caption, date);
+    f.SetRealCloseAllowed(realClose);
+    f.onTestRun = RentTestRunClick;
+    f.onRealRun = RentRealRunClick;
     ui::execDialog(f);
 }
 

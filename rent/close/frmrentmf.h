@@ -16,6 +16,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QToolButton;
+class TGetRecordCount_Thread;
 namespace fb {
 class Transaction;
 }
@@ -42,6 +43,19 @@ class TfrmRentMF : public QDialog {
 
     // Reads the grid again with the filter and the order in force (after each run).
     void Reload();
+    // Whether a real close may run for the chosen kinds (none has the month closed already);
+    // false disables "Реално приключване".
+    void SetRealCloseAllowed(bool allowed);
+    bool realCloseAllowed() const { return realCloseAllowed_; }
+    // The number of contracts of the kinds, the runs' progress maximum: counted on the window's
+    // record-count worker at opening (the circle is red meanwhile); counted now when that count
+    // has not come. A worker that does not answer within countTimeoutMs is not asked again and
+    // the count is made in the desk's own connection.
+    int ContractCount();
+    // A count of the window (the statement composed of the program's texts and whole numbers
+    // only) on its worker, or in the desk's connection as above.
+    int CountRows(const QString& sql);
+    int countTimeoutMs = 30000;
     // Whether the last run was a real one (the reports and the print say so).
     bool realRun = false;
 
@@ -89,18 +103,30 @@ class TfrmRentMF : public QDialog {
     QToolButton* btnObject;
 
     QString letterTemplate;
+    QLabel* lblCounting;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void setCounting(bool counting);
+
     void Detail(const std::function<void(int contractId, int row)>& show);
 
     std::unique_ptr<fb::Transaction> trGrid_;
     rentclose::CloseFilter filter_;
     std::vector<rentclose::SortMark> marks_;
     QString orderLine_;
+    bool realCloseAllowed_ = true;
+    std::unique_ptr<TGetRecordCount_Thread> counter_;
+    bool counterAnswers_ = true;
+    bool counted_ = false;
+    int contractCount_ = 0;
 };
 
-// The close window modally, for kinds "1,3,5", the close title and date.
-void ShowRentClose(const QString& kinds, const QString& caption, const QDate& date);
+// The close window modally, for kinds "1,3,5", the close title and date, with its two runs;
+// realClose false leaves only the test run.
+void ShowRentClose(const QString& kinds, const QString& caption, const QDate& date, bool realClose);
 // "Счетоводна справка за месечно приключване на": the month of the financial year and its report.
 void ShowRentCloseReport();
 // "Договори, които няма да бъдат осчетоводени при месечното приключване".

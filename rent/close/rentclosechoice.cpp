@@ -47,3 +47,27 @@ TRentCloseChoice CheckRentCloseChoice(const QList<int>& ticked, const QDate& dat
     choice.realCloseAllowed = choice.closedLines.isEmpty();
     return choice;
 }
+
+QStringList RentCloseInfoLines(const QDate& date) {
+    QStringList lines{QStringLiteral("Информация за приключени договори за месец %1/%2 год. ")
+                          .arg(QString::number(date.month()), QString::number(date.year())),
+                      QString()};
+    const QString closeColumn = MonthColumn("M", date.month());
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, QStringLiteral("Select * from Vidna where code>0 order by code"));
+    q.exec();
+    while (q.next()) {
+        const QString name = q.value(QStringLiteral("NAME")).toString().trimmed();
+        const QString closedOn = q.value(closeColumn).toString().trimmed();
+        if (closedOn.isEmpty())
+            lines << QStringLiteral("Месец %1 не е приключен за вид договор: '%2' ")
+                         .arg(QString::number(date.month()), name);
+        else
+            lines << QStringLiteral("Месец %1 е приключен за вид договор: '%2' на дата %3!")
+                         .arg(QString::number(date.month()), name, closedOn);
+    }
+    q.close();
+    guard.commit();
+    return lines;
+}

@@ -21,3 +21,7 @@ struct TRentCloseChoice {
 // the employee has no right to and kinds without a row are refused (RuleError, nothing
 // written).
 TRentCloseChoice CheckRentCloseChoice(const QList<int>& ticked, const QDate& date, int employeeId);
+
+// The information on the month of the date for every kind: a heading, an empty line, then per
+// kind whether the month is closed and on which date.
+QStringList RentCloseInfoLines(const QDate& date);

@@ -70,9 +70,8 @@ void RentRealRunClick(TfrmRentMF& w) {
     hooks.progressStart = [&progress](int rows) { progress.start(rows); };
     hooks.step = [&progress] { progress.step(); };
 
-    // The kinds are open for the month unless a close of them is recorded; read again under
-    // the lock by the run itself.
-    const bool allowed = RentCloseKindsOpen(kinds, w.closeDate);
+    // The choice dialog's answer; the run reads the kinds' marks again under the lock.
+    const bool allowed = w.realCloseAllowed();
     TRentRealCloseOutcome out;
     try {
         out = RunRentRealClose(kinds, w.closeDate, allowed, hooks);

@@ -274,12 +274,6 @@ QString CauseOf(const std::exception& e) {
 
 }  // namespace
 
-bool RentCloseKindsOpen(const QList<int>& kinds, const QDate& closeDate) {
-    if (kinds.isEmpty() || !closeDate.isValid())
-        return true;  // the run refuses these with their own texts
-    return !AnyKindClosed(kinds, closeDate.month());
-}
-
 TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& closeDate, bool realCloseAllowed,
                                        const TRentRealCloseHooks& hooks) {
     TRentRealCloseOutcome out;

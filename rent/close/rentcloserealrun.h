@@ -57,9 +57,6 @@ QString NotPostedCountText(int count);
 QString ConfirmStartText(const QString& period);
 }  // namespace realclose
 
-// No chosen kind has the close month recorded as closed (read as committed now).
-bool RentCloseKindsOpen(const QList<int>& kinds, const QDate& closeDate);
-
 // The real close of the kinds for the close date. Refusals raise RuleError and write
 // nothing; a failure of the rebuild passes the database's error on; a failure while posting
 // raises TRentRealCloseFailure. The lock is released on every path once taken.

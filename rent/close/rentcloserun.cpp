@@ -42,7 +42,8 @@ void checkKinds(const QList<int>& kinds) {
 }  // namespace
 
 std::vector<TMtestRow> BuildRentCloseRows(fb::Transaction& tr, const QList<int>& kinds,
-                                          const QDate& closeDate, int planYear) {
+                                          const QDate& closeDate, int planYear,
+                                          const std::function<void()>& step) {
     checkKinds(kinds);
     const int month = closeDate.month();
 
@@ -98,10 +99,15 @@ std::vector<TMtestRow> BuildRentCloseRows(fb::Transaction& tr, const QList<int>&
             double d = 0, c = 0;
             readParty(r.partidL, d, c, in.interestBalance);
         }
-        in.dueInMonth = IsDueInCloseMonth(tr, r.dogRentId, closeDate);
+        // The end and the accounts as this transaction sees them, from the row already read
+        // and statements kept prepared: a close runs over thousands of contracts.
+        in.dueInMonth = IsDueInCloseMonth(q.value(QStringLiteral("RISEND")),
+                                          q.value(QStringLiteral("RDATE_ZAK")).toDate(), closeDate);
         r.money = ComputeCloseMoney(in);
-        r.isAccValid = IsDogRentAccValid(r.dogRentId) ? 1 : 0;
+        r.isAccValid = IsDogRentAccValid(tr, r.dogRentId) ? 1 : 0;
         rows.push_back(r);
+        if (step)
+            step();
     }
     return rows;
 }
@@ -178,9 +184,7 @@ int RunRentTestClose(const QList<int>& kinds, const QDate& closeDate, const std:
     int count = 0;
     {
         fb::TransactionGuard guard(tr);
-        std::vector<TMtestRow> rows = BuildRentCloseRows(tr, kinds, closeDate, WorkYear);
-        if (step)
-            for (size_t i = 0; i < rows.size(); ++i) step();
+        std::vector<TMtestRow> rows = BuildRentCloseRows(tr, kinds, closeDate, WorkYear, step);
         RebuildMtest(tr, rows);
         guard.commit();
         count = static_cast<int>(rows.size());

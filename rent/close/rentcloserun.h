@@ -34,9 +34,11 @@ struct TMtestRow {
 QList<int> ParseCloseKinds(const QString& kinds);
 
 // The valid, unblocked contracts of the kinds in id order, each with its month's due from
-// the plan of the year and its partidas as the transaction sees them.
+// the plan of the year and its partidas as the transaction sees them; step is called once per
+// contract.
 std::vector<TMtestRow> BuildRentCloseRows(fb::Transaction& tr, const QList<int>& kinds,
-                                          const QDate& closeDate, int planYear);
+                                          const QDate& closeDate, int planYear,
+                                          const std::function<void()>& step = {});
 
 // Empties Mtest and inserts the rows, in the caller's transaction.
 void RebuildMtest(fb::Transaction& tr, const std::vector<TMtestRow>& rows);

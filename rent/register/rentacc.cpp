@@ -129,13 +129,16 @@ struct AccRow {
     int codeAnsL = 0, partidL = 0, codeGL = 0;
 };
 
+// The statements stay prepared with the transaction: a close checks every contract in one.
 AccRow readAccRow(fb::Transaction& tr, const QString& sql, int id) {
-    fb::Query q(tr, sql);
+    fb::Query& q = tr.prepared(sql);
     q.bind(QStringLiteral("nId"), id);
     q.exec();
     AccRow r;
-    if (!q.next())
+    if (!q.next()) {
+        q.close();
         return r;
+    }
     const fb::Value rid = q.value(QStringLiteral("RID"));
     r.found = !rid.isNull() && rid.toInt() >= 1;
     if (q.hasColumn(QStringLiteral("RN_DOG")))
@@ -153,6 +156,7 @@ AccRow readAccRow(fb::Transaction& tr, const QString& sql, int id) {
     r.codeAnsL = q.value(QStringLiteral("RCODEANSL")).toInt();
     r.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
     r.codeGL = q.value(QStringLiteral("RCODE_GL")).toInt();
+    q.close();
     return r;
 }
 
@@ -164,15 +168,16 @@ struct PartyRow {
 };
 
 PartyRow readParty(fb::Transaction& tr, int partida) {
-    fb::Query q(tr, QStringLiteral("Select Id,Part_Id,nSaldo from Party where Part_id=:id"));
+    fb::Query& q = tr.prepared(QStringLiteral("Select Id,Part_Id,nSaldo from Party where Part_id=:id"));
     q.bind(QStringLiteral("id"), partida);
     q.exec();
     PartyRow p;
-    if (!q.next())
-        return p;
-    p.found = !q.value(QStringLiteral("ID")).isNull();
-    p.partId = q.value(QStringLiteral("PART_ID")).toInt();
-    p.saldo = q.value(QStringLiteral("NSALDO")).toDouble();
+    if (q.next()) {
+        p.found = !q.value(QStringLiteral("ID")).isNull();
+        p.partId = q.value(QStringLiteral("PART_ID")).toInt();
+        p.saldo = q.value(QStringLiteral("NSALDO")).toDouble();
+    }
+    q.close();
     return p;
 }
 
@@ -288,7 +293,11 @@ bool CheckDogRentAcc(int contractId, QStringList& messages) {
 
 bool IsDogRentAccValid(int contractId) {
     FreshRead read;
-    return evaluate(read.tr(), readAccRow(read.tr(), kDogRentAcc, contractId), nullptr, nullptr) == 0;
+    return IsDogRentAccValid(read.tr(), contractId);
+}
+
+bool IsDogRentAccValid(fb::Transaction& tr, int contractId) {
+    return evaluate(tr, readAccRow(tr, kDogRentAcc, contractId), nullptr, nullptr) == 0;
 }
 
 bool IsTaxAccValid(int obligationId) {

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace fb {
+class Transaction;
+}
+
 // The accounts shared by a kind of rent relation and a kind of obligation: each field
 // takes the view's column of the same name with a leading R (AR from RAR, ...). Texts
 // are kept as the view returns them.
@@ -66,6 +70,9 @@ void LoadAccProv();
 bool CheckDogRentAcc(int contractId, QStringList& messages);
 // The same rules without messages and without touching DogRentSaldo.
 bool IsDogRentAccValid(int contractId);
+// The same check in the caller's transaction, whose prepared statements it keeps (a run over
+// many contracts).
+bool IsDogRentAccValid(fb::Transaction& tr, int contractId);
 // The same rules on the accounts of an obligation.
 bool IsTaxAccValid(int obligationId);
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/ui/recordingui.h"
 #include "rent/close/closelock.h"
 #include "rent/close/closemoney.h"
 #include "rent/close/rentclosechoice.h"
@@ -16,6 +19,29 @@
 #include "tests/support/testsupport.h"
 
 namespace {
+
+// Spins until the condition holds; false once the time is out, so that a desk that failed
+// before its turn cannot leave the other one waiting for ever.
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// What went wrong on the desks' threads, for the main thread to report.
+struct ThreadErrors {
+    std::mutex mutex;
+    QStringList texts;
+    void add(const QString& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        texts << text;
+    }
+};
 
 // ---- The money of one contract ----
 
@@ -83,6 +109,9 @@ TEST(CloseMoney, PlanDueIsTheRoundedFigureOfThePlanYearOnly) {
 
 class RentCloseTest : public ::testing::Test {
   protected:
+    // The conclusion of a contract asks for a confirmation: answered here, not by a box that
+    // no one can press.
+    ui::ScopedRecordingUi rec;
     renttest::RentFixture rent;
     void exec(const QString& sql, testsupport::Params p = {}) { rent.desk->exec(sql, p); }
     int count(const char* sql) { return rent.count(sql); }
@@ -170,28 +199,38 @@ TEST_F(RentCloseTest, LockIsRefusedForAnyRowAndReleasedByEmptyingTheTable) {
 
 TEST_F(RentCloseTest, TwoDesksTakingTheLockAtOnceOneGetsIt) {
     for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
         std::atomic<int> taken{0}, refused{0}, failed{0}, ready{0};
+        ThreadErrors errors;
         auto desk = [&](int employee) {
-            fb::Database db;
-            db.open(testsupport::connectParams(rent.desk->dbPath));
-            TCloseLock lock(db, TCloseLock::Table::Rent, employee);
-            ++ready;
-            while (ready < 2) {
-            }
+            bool arrived = false;
             try {
-                lock.take();
-                ++taken;
-            } catch (const RuleError&) {
-                ++refused;
-            } catch (const std::exception&) {
+                fb::Database db;
+                db.open(testsupport::connectParams(rent.desk->dbPath));
+                TCloseLock lock(db, TCloseLock::Table::Rent, employee);
+                ++ready;
+                arrived = true;
+                if (!waitUntil([&] { return ready >= 2; }))
+                    errors.add(QStringLiteral("the other desk never came"));
+                try {
+                    lock.take();
+                    ++taken;
+                } catch (const RuleError&) {
+                    ++refused;
+                }
+                // The winner keeps the lock until both have tried.
+                waitUntil([&] { return taken + refused + failed >= 2; });
+            } catch (const std::exception& e) {
+                errors.add(QString::fromUtf8(e.what()));
                 ++failed;
-            }
-            while (taken + refused + failed < 2) {
+                if (!arrived)
+                    ++ready;
             }
         };
         std::thread a(desk, 5), b(desk, 9);
         a.join();
         b.join();
+        EXPECT_EQ(errors.texts, QStringList{});
         EXPECT_EQ(taken, 1);
         EXPECT_EQ(refused, 1);
         EXPECT_EQ(failed, 0);
@@ -278,21 +317,28 @@ TEST_F(RentCloseTest, TwoDesksStartingAtOnceOnlyOneFillsMtest) {
     setPlan(id, 2026, 100);
     exec(QStringLiteral("insert into Mtest (DOGRENT_ID) values (999)"));
     // The other desk takes the lock over its own attachment at the same moment as this run.
-    std::atomic<bool> go{false}, otherTook{false}, done{false};
+    std::atomic<bool> attached{false}, go{false}, otherTook{false}, done{false};
+    ThreadErrors errors;
     std::thread other([&] {
-        fb::Database db;
-        db.open(testsupport::connectParams(rent.desk->dbPath));
-        TCloseLock lock(db, TCloseLock::Table::Rent, 9);
-        while (!go) {
-        }
         try {
-            lock.take();
-            otherTook = true;
-        } catch (const std::exception&) {
-        }
-        while (!done) {
+            fb::Database db;
+            db.open(testsupport::connectParams(rent.desk->dbPath));
+            TCloseLock lock(db, TCloseLock::Table::Rent, 9);
+            attached = true;
+            waitUntil([&] { return go.load(); });
+            try {
+                lock.take();
+                otherTook = true;
+            } catch (const RuleError&) {
+            }
+            // Holds the lock it took until this desk's run is over.
+            waitUntil([&] { return done.load(); });
+        } catch (const std::exception& e) {
+            errors.add(QString::fromUtf8(e.what()));
+            attached = true;
         }
     });
+    EXPECT_TRUE(waitUntil([&] { return attached.load(); }));
     go = true;
     bool ran = false;
     try {
@@ -300,10 +346,14 @@ TEST_F(RentCloseTest, TwoDesksStartingAtOnceOnlyOneFillsMtest) {
         ran = true;
     } catch (const RuleError& e) {
         EXPECT_EQ(e.message(), TCloseLock::busyText());
+    } catch (const std::exception& e) {
+        errors.add(QString::fromUtf8(e.what()));
     }
     done = true;
     other.join();
+    EXPECT_EQ(errors.texts, QStringList{});
     EXPECT_NE(ran, otherTook.load());
+    EXPECT_EQ(count("select count(*) from LockRent"), 0);
     EXPECT_EQ(count("select count(*) from Mtest where DOGRENT_ID=999"), ran ? 0 : 1);
     EXPECT_EQ(count("select count(*) from Mtest"), 1);
     EXPECT_EQ(mtest(id, "DOGRENT_ID").isNull(), !ran);

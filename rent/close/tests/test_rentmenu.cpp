@@ -162,8 +162,16 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
     auto show3 = [&](const QString& kinds, const QString& caption, const QDate& d) {
         calls << kinds + QStringLiteral("|") + caption + QStringLiteral("|") + d.toString(Qt::ISODate);
     };
-    Fake a1(modules::AskRentCloseKinds, ask3);
-    Fake s1(modules::ShowRentClose, show3);
+    // The rent close hands on the real-close flag of its choice as well.
+    Fake a1(modules::AskRentCloseKinds, [&](QString& kinds, QString& caption, QDate& d, bool& realClose) {
+        ask3(kinds, caption, d);
+        realClose = choose;
+    });
+    Fake s1(modules::ShowRentClose,
+            [&](const QString& kinds, const QString& caption, const QDate& d, bool real) {
+                show3(kinds, caption, d);
+                calls.last() += real ? QStringLiteral("|real") : QStringLiteral("|test only");
+            });
     Fake a2(modules::AskTaxCloseKinds, ask3);
     Fake s2(modules::ShowTaxClose, show3);
     Fake a3(modules::AskRentInvoiceKinds, ask3);
@@ -213,7 +221,7 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
         EXPECT_TRUE(rec->messages.isEmpty()) << code;
     }
     const QString chosen = QStringLiteral("1, 3|За: Наеми|2026-04-30");
-    const QStringList shown = {chosen,
+    const QStringList shown = {chosen + QStringLiteral("|real"),
                                chosen,
                                chosen,
                                chosen + QStringLiteral("|2026/4/2"),
@@ -244,7 +252,11 @@ TEST_F(RentMenuTest, ToolButtonsRunTheirItemsAndTheModuleIsInstalled) {
     });
     modules::ShowRentModule();
     EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Договори за отдадени ДА под наем, Такси, ...")});
+    EXPECT_TRUE(modules::AskRentCloseKinds.installed());
+    EXPECT_TRUE(modules::ShowRentClose.installed());
     modules::ShowRentModule.reset();
+    modules::AskRentCloseKinds.reset();
+    modules::ShowRentClose.reset();
 }
 
 }  // namespace
