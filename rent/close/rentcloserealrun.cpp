@@ -1,0 +1,374 @@
+#include "rent/close/rentcloserealrun.h"
+
+#include <QSet>
+#include <vector>
+
+#include "foundation/base/rulerror.h"
+#include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/data/monthcolumn.h"
+#include "ledger/posting.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
+#include "rent/close/closelock.h"
+#include "rent/close/rentcloserun.h"
+
+namespace realclose {
+
+// The last letter of "избранитe" is a Latin e, as the office has always read it.
+const QString kNotAllowedText = QStringLiteral(
+    "Можете за избранит\u0065 видове договорни отношения да изберете само \"Тест\"! Реално приключване не се "
+    "разрешава в случая");
+const QString kMonthClosedText = QStringLiteral(
+    "Не мога да продължа процедурата по реално месечно приключване, защото намирам информация, че периода е "
+    "приключен счетоводно!");
+const QString kBadMonthText =
+    QStringLiteral("Грешно декодиране на дата на месечно приключване. Данните няма да бъдат записани");
+const QString kBusyText = QStringLiteral(
+    "В момента друг потребител извършва приключвателни операции! Необходимо е да го изчакате известно време "
+    "и "
+    "да опитате отново! Можете да уведомите администратора на системата.");
+const QString kPostingFailedText =
+    QStringLiteral("Грешка при осчетоводяване на операция по месечно приключване");
+const QString kDoneText = QStringLiteral("Месечното приключване завърши");
+
+QString InvalidCountText(int count) {
+    return QStringLiteral(
+               "Имате %1 договора, по които резултатите няма да бъдат осчетоводени! Това са всички договори "
+               "в "
+               "таблицата маркирани с червена точка в лявата част.")
+               .arg(count) +
+           QChar(u'\r') + QStringLiteral("Желаете ли да продължите все пак");
+}
+
+QString NotPostedCountText(int count) {
+    return QStringLiteral(
+               "Имате %1 договора, по които резултатите от месечното приключване няма да бъдат осчетоводени! "
+               "Да "
+               "продължа ли въпреки това процедурата по осчетоводяване на месечното приключване?")
+        .arg(count);
+}
+
+QString ConfirmStartText(const QString& period) {
+    return QStringLiteral("Моля потвърдете реалното ") + period +
+           QStringLiteral(
+               " Необходимо е Администратора да е направил архив на базата данни! Това действие Ви гарантира "
+               ", "
+               "че при необходимост можете да възстановите състоянието на регистрите преди реалното месечно "
+               "приключване и да го повторите при необходимост.") +
+           QChar(u'\r') +
+           QStringLiteral(
+               "Когато липсва архив на базата данни нямате възможност да възстановите състоянието и "
+               "преди месечното приключване") +
+           QChar(u'\r') +
+           QStringLiteral(
+               "Желателно е да сте направили тестово месечно приключване за да огледате резултата преди "
+               "осчетоводяване! Реалното месечно приключване не можете да повторите за избраните видове "
+               "договори!") +
+           QStringLiteral("\r\n\r\n") +
+           QStringLiteral(
+               "Проверете дали по прекратени договори не са останали суми във финансовите им планове след "
+               "датата на прекратяване! Ако има подобни занулете до края на финансовата година финансовите "
+               "им "
+               "планове!");
+}
+
+}  // namespace realclose
+
+namespace {
+
+using namespace realclose;
+
+// A row of Mtest that the posting reads.
+struct PostRow {
+    int id = 0;
+    QString nDog;
+    QDate dateOk;
+    int custId = 0;
+    QString custName, custEgn, custBulstat;
+    int partidR = 0, codeGR = 0;
+    double due = 0;
+    bool valid = false;
+};
+
+QString kindsText(const QList<int>& kinds) {
+    QStringList parts;
+    for (int k : kinds) parts << QString::number(k);  // validated numbers only
+    return parts.join(QStringLiteral(", "));
+}
+
+int countOf(fb::Transaction& tr, const QString& sql) {
+    fb::Query q(tr, sql);
+    return q.scalar().toInt();
+}
+
+// Another desk may have closed a chosen kind since this desk's choice dialog: read again
+// under the lock, as committed now.
+bool AnyKindClosed(const QList<int>& kinds, int month) {
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, QStringLiteral("Select %1 from VidNa where Code in (%2)")
+                        .arg(MonthColumn("M", month), kindsText(kinds)));
+    q.exec();
+    bool closed = false;
+    while (q.next())
+        if (!q.value(0).toString().trimmed().isEmpty())
+            closed = true;
+    q.close();
+    guard.commit();
+    return closed;
+}
+
+std::vector<PostRow> ReadPostRows(fb::Transaction& tr) {
+    std::vector<PostRow> rows;
+    fb::Query q(tr,
+                QStringLiteral("Select DOGRENT_ID, N_DOG, DATE_OK, CUST_ID, CUSTNAME, CUSTEGN, CUSTBULSTAT, "
+                               "PARTIDR, CODE_GR, DEPTSUMA, ISACCVALID from Mtest Order by DOGRENT_ID"));
+    q.exec();
+    while (q.next()) {
+        PostRow r;
+        r.id = q.value(0).toInt();
+        r.nDog = q.value(1).toString();
+        r.dateOk = q.value(2).toDate();
+        r.custId = q.value(3).toInt();
+        r.custName = q.value(4).toString();
+        r.custEgn = q.value(5).toString();
+        r.custBulstat = q.value(6).toString();
+        r.partidR = q.value(7).toInt();
+        r.codeGR = q.value(8).toInt();
+        r.due = q.value(9).toDouble();
+        r.valid = q.value(10).toInt() == 1;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+QSet<int> JournaledContracts(fb::Transaction& tr, int year, int month) {
+    QSet<int> done;
+    fb::Query q(tr, QStringLiteral("Select REC_ID from MCLOSEDONE where CLOSEKIND='R' and NY=:y and NM=:m"));
+    q.bind(QStringLiteral("y"), year).bind(QStringLiteral("m"), month).exec();
+    while (q.next()) done.insert(q.value(0).toInt());
+    return done;
+}
+
+// The account of a code as the article's side (empty texts and code 0 when none).
+ledger::ArticleSide AccountSide(fb::Transaction& tr, int code) {
+    ledger::ArticleSide side;
+    if (code == 0)
+        return side;
+    fb::Query& q = tr.prepared(QStringLiteral("Select SINS, SUBANS, ANS, CODE from Ans Where code=:pCode"));
+    q.bind(QStringLiteral("pCode"), code).exec();
+    if (q.next()) {
+        side.sins = q.value(0).toString();
+        side.subAns = q.value(1).toString();
+        side.ans = q.value(2).toString();
+        side.codeAns = q.value(3).toInt();
+    }
+    q.close();
+    return side;
+}
+
+// The debit side: the account the rent partida was opened under and the partida's text.
+ledger::ArticleSide PartidaSide(fb::Transaction& tr, int partidR) {
+    fb::Query& q =
+        tr.prepared(QStringLiteral("Select codeans, Onr, Par, custnum, num from Party where Part_id=:Id"));
+    q.bind(QStringLiteral("Id"), partidR).exec();
+    int code = 0;
+    QString text;
+    if (q.next()) {
+        code = q.value(0).isNull() ? 0 : q.value(0).toInt();
+        if (code > 0) {
+            QStringList parts;
+            for (int i = 1; i <= 4; ++i) parts << q.value(i).toString().trimmed();
+            text = parts.join(u';');
+        }
+    }
+    q.close();
+    ledger::ArticleSide side = AccountSide(tr, code);
+    side.codeAns = code;
+    side.part = text;
+    side.writePartText = true;
+    side.partyId = partidR;
+    side.kindPart = 1;  // the partida's turnovers go through the partida procedure
+    side.kindPartColumn = 0;
+    return side;
+}
+
+// One contract's document in the transaction; the journal row is written with it.
+void PostContract(ledger::Poster& poster, const PostRow& r, const QDate& serverDate, int postingMonth,
+                  int closeYear, int closeMonth) {
+    fb::Transaction& tr = poster.transaction();
+    const double amount = Round2(r.due);
+
+    ledger::DocumentHeader h;
+    h.dateO = serverDate;
+    h.dateR = serverDate;
+    h.refLetters = QStringLiteral("N");
+    h.refSource = ledger::DocumentHeader::RefSource::OrdersNum;
+    h.typeO = 7;
+    h.egn = r.custEgn;
+    h.dnom = r.custEgn;
+    h.custName = r.custName.left(40);
+    h.bulstat = r.custBulstat;
+    h.custId = r.custId;
+    h.osn = QStringLiteral("Мес.приключване за месец %1/%2 г. ")
+                .arg(closeMonth)
+                .arg(poster.context().today.year())
+                .left(80);
+    h.amountItems = amount;
+    h.amountDds = 0;
+    h.amountTotal = amount;
+    h.kliId = 0;
+    h.kindPaiment = 0;
+    h.articleId = 1;
+    h.regType = 1;
+    h.regId = r.id;
+
+    ledger::Article a;
+    a.kt = AccountSide(tr, r.codeGR);
+    a.dt = PartidaSide(tr, r.partidR);
+    a.kt.kindPartColumn = 0;
+    // The rows were checked when the result was built; an account gone since then must not
+    // receive the turnover of account 0.
+    if (a.dt.codeAns == 0 || a.kt.codeAns == 0)
+        throw RuleError(QStringLiteral("Договор %1: липсва сметка за осчетоводяване (%2)")
+                            .arg(r.nDog.trimmed(),
+                                 a.dt.codeAns == 0 ? QStringLiteral("дебит") : QStringLiteral("кредит")));
+    a.value = amount;
+    a.osn = (QStringLiteral("Мес.Прикл. дог. ") + r.nDog.trimmed() + QLatin1Char('/') +
+             r.dateOk.toString(QStringLiteral("dd.MM.yyyy")))
+                .left(80);
+    a.kindOper = 7;
+    a.measure = QStringLiteral("Бр.");
+    a.amount = 1.0;
+    a.price = amount;
+
+    poster.postDocument(
+        h, {a}, postingMonth, ledger::PostingProfile::ContractDocument(), {},
+        [&](ledger::Poster& p, const ledger::PostedDocument& doc) {
+            fb::Transaction& t = p.transaction();
+            fb::Query& num =
+                t.prepared(QStringLiteral("Update Norders set INVOICE_NUM=:ref where ORDER_ID=:id"));
+            num.bind(QStringLiteral("ref"), doc.ref).bind(QStringLiteral("id"), doc.orderId).exec();
+            fb::Query& journal =
+                t.prepared(QStringLiteral("Insert into MCLOSEDONE (CLOSEKIND, NY, NM, REC_ID, ORDER_ID) "
+                                          "values ('R', :y, :m, :rec, :doc)"));
+            journal.bind(QStringLiteral("y"), closeYear)
+                .bind(QStringLiteral("m"), closeMonth)
+                .bind(QStringLiteral("rec"), r.id)
+                .bind(QStringLiteral("doc"), doc.orderId)
+                .exec();
+        });
+}
+
+QString CauseOf(const std::exception& e) {
+    if (auto* rule = dynamic_cast<const RuleError*>(&e))
+        return rule->message();
+    if (auto* db = dynamic_cast<const fb::Error*>(&e))
+        return db->message();
+    return QString::fromStdString(e.what());
+}
+
+}  // namespace
+
+TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& closeDate, bool realCloseAllowed,
+                                       const TRentRealCloseHooks& hooks) {
+    TRentRealCloseOutcome out;
+    if (!realCloseAllowed)
+        throw RuleError(kNotAllowedText);
+    if (hooks.confirmStart && !hooks.confirmStart())
+        return out;
+    const QDate today = QDate::currentDate();
+    const int postingMonth = today.month();
+    if (!closeDate.isValid() || closeDate < WorkYearFirstDay || closeDate > WorkYearLastDay)
+        throw RuleError(CloseDateRangeText());
+    if (!Datam->IsMonthOpen(postingMonth, WorkYear))
+        throw RuleError(kMonthClosedText);
+    const int closeMonth = closeDate.month();
+    if (closeMonth < 1 || closeMonth > 12)
+        throw RuleError(kBadMonthText);
+    const int closeYear = closeDate.year();
+    ParseCloseKinds(kindsText(kinds));  // refuses an empty or a bad list before the lock
+
+    TCloseLock lock(Datam->db, TCloseLock::Table::Rent, CurUserId);
+    try {
+        lock.take();
+    } catch (const RuleError&) {
+        throw RuleError(kBusyText);
+    }
+    // From here the lock goes with `lock` on every way out.
+    if (AnyKindClosed(kinds, closeMonth))
+        throw RuleError(kNotAllowedText);
+    if (hooks.lockTaken)
+        hooks.lockTaken();
+
+    fb::Transaction& tr = Datam->trWrite;
+    tr.commitIfActive();
+    {
+        // One transaction empties and refills the result: a failed rebuild leaves the last one.
+        fb::TransactionGuard guard(tr);
+        RebuildMtest(tr, BuildRentCloseRows(tr, kinds, closeDate, WorkYear));
+        guard.commit();
+    }
+
+    std::vector<PostRow> rows;
+    QSet<int> journaled;
+    int invalid = 0, notPosted = 0;
+    {
+        // The rows are read whole before the loop: each document's commit would end a cursor.
+        fb::Transaction read(Datam->db, fb::Isolation::ReadCommitted);
+        fb::TransactionGuard guard(read);
+        invalid = countOf(read, QStringLiteral("Select Count(*) n from Mtest where IsAccValid=0"));
+        notPosted = countOf(read, QStringLiteral("Select count(dogrent_id) from Mtest where isend=0 and "
+                                                 "((IsAccValid<>1) or (DeptSuma<=0))"));
+        rows = ReadPostRows(read);
+        journaled = JournaledContracts(read, closeYear, closeMonth);
+        guard.commit();
+    }
+    out.rows = static_cast<int>(rows.size());
+    if (invalid > 0 && hooks.confirmInvalid && !hooks.confirmInvalid(invalid))
+        return out;
+    if (notPosted > 0 && hooks.confirmNotPosted && !hooks.confirmNotPosted(notPosted))
+        return out;
+    if (hooks.progressStart)
+        hooks.progressStart(out.rows);
+
+    const QDate serverDate = Datam->ServerDate();
+    ledger::PostingContext ctx = ledger::PostingContext::Current();
+    ctx.today = today;
+    ledger::Poster poster(tr, ctx);
+    tr.commitIfActive();
+    for (const PostRow& r : rows) {
+        if (hooks.step)
+            hooks.step();
+        if (!r.valid || r.due <= 0)
+            continue;
+        if (journaled.contains(r.id)) {
+            ++out.alreadyPosted;
+            continue;
+        }
+        try {
+            fb::RunWriteTransaction(
+                tr, [&](int) { PostContract(poster, r, serverDate, postingMonth, closeYear, closeMonth); });
+        } catch (const std::exception& e) {
+            throw TRentRealCloseFailure(r.id, CauseOf(e));
+        }
+        ++out.posted;
+    }
+
+    try {
+        fb::RunWriteTransaction(tr, [&](int) {
+            fb::Query mark(tr, QStringLiteral("Update VidNa set %1=:closed where Code in (%2)")
+                                   .arg(MonthColumn("M", closeMonth), kindsText(kinds)));
+            mark.bind(QStringLiteral("closed"), closeDate.toString(QStringLiteral("dd.MM.yyyy"))).exec();
+        });
+    } catch (const std::exception& e) {
+        throw TRentRealCloseFailure(0, CauseOf(e));
+    }
+    lock.release();
+    out.completed = true;
+    return out;
+}
