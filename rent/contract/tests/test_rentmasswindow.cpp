@@ -215,6 +215,7 @@ TEST_F(RentMassWindowTest, TestRunShowsTheRowsThenOkWritesRentsHistoryAndPlans) 
                                       .arg(kYear)
                                       .arg(day(15, 4))
                                       .toStdString());
+    for (int c : {2, 4, 5}) EXPECT_TRUE(w.grid->item(0, c)->textAlignment() & Qt::AlignRight) << c;
     EXPECT_EQ(everything(), before);  // a test run writes nothing, plans ticked or not
     EXPECT_EQ(testsupport::CheckWindow(w, QStringLiteral("rent_mass_test_run")), QStringList());
 
