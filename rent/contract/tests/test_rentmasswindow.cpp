@@ -38,7 +38,7 @@ QString day(int d, int m, int y = kYear) {
     return QDate(y, m, d).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// A piece of text as the document holds it (without the group a whole value is put in).
+// Text as the document holds it (without the group a whole value is put in).
 QByteArray encoded(const QString& s) {
     QByteArray e = rtf::encodeText(s);
     if (e.startsWith("{\\uc1 ") && e.endsWith('}'))
