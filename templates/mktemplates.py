@@ -233,10 +233,11 @@ s += para(t('Месечен наем: ') + '<<c6>>', bold=True, size=22, space_a
 s += para(t('НАЕМОДАТЕЛ: ..................                НАЕМАТЕЛ: ..................'), size=20)
 s += '}\r\n'
 open(os.path.join(OUT, 'DogRent.rtf'), 'w', newline='').write(s)
-# Outcome of a mass change of rents
+# Outcome of a mass change of rents (the percentage takes the format the program gives its
+# column: a tag holds no blank)
 rentupd = [('Дог.N:', 'N_Dog', 1300, 'ql', ''), ('От дата', 'Date_Pr', 1100, 'qc', 'dd.MM.yyyy'),
            ('Стара наемна цена', 'Rent', 1300, 'qr', M), ('[+/-]', 'Sign', 600, 'qc', ''),
-           ('%', 'Pr', 1000, 'qr', '##0.00 %'), ('Нова наемна цена', 'RentNew', 1300, 'qr', M),
+           ('%', 'Pr', 1000, 'qr', ''), ('Нова наемна цена', 'RentNew', 1300, 'qr', M),
            ('Наемател', 'Name', 4500, 'ql', ''), ('Дан.N:/Егн', 'Egn', 1400, 'ql', ''),
            ('Булстат', 'Bulstat', 1500, 'ql', '')]
 s = head(True)

@@ -184,7 +184,15 @@ void TfrmRentUpdF::showRows() {
                                    row.name,
                                    row.egn,
                                    row.bulstat};
-        for (int c = 0; c < cells.size(); ++c) grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            // Amounts and the percentage line up on their decimals; the sign sits centred.
+            if (c == 2 || c == 4 || c == 5)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            else if (c == 3)
+                item->setTextAlignment(Qt::AlignCenter);
+            grid->setItem(r, c, item);
+        }
     }
 }
 
