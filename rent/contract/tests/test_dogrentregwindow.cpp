@@ -131,14 +131,17 @@ TEST_F(DogRegWindowTest, ANewUserFiltersSortsFindsAndMeetsARefusal) {
     EXPECT_EQ(w.grid->rows().rowCount(), 3);
     EXPECT_EQ(f.count("select count(*) from DOGRENT"), 5);
 
-    // The edit of the contract goes to its entry point; it says the module is missing and the
+    // The edit of the contract goes to its entry point with the current contract, and the
     // list returns to the same row.
     const int row = w.grid->currentRow();
+    const int current = w.CurrentId();
+    int edited = 0;
+    modules::ShowDogRentEdit = [&edited](int contractId) { edited = contractId; };
     rec->messages.clear();
     menuItem(w, "N2")->trigger();
-    EXPECT_EQ(rec->texts(),
-              QStringList{QStringLiteral("Модулът „%1“ не е наличен в тази версия на програмата.")
-                              .arg(modules::ShowDogRentEdit.moduleName())});
+    modules::ShowDogRentEdit.reset();
+    EXPECT_EQ(edited, current);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w.grid->currentRow(), row);
 
     // Cancelling the filter lists every contract again.
