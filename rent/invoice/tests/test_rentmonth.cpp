@@ -1,0 +1,117 @@
+// One working month of rent contracts on a real database: the real monthly close posts the
+// accruals, the monthly invoices are made from its documents, and the tenant's payment
+// certifies the invoice; the books agree at each step.
+
+#include <gtest/gtest.h>
+
+#include "rent/close/rentcloserealrun.h"
+#include "rent/invoice/invprocert.h"
+#include "rent/invoice/rentinvoicecreation.h"
+#include "rent/invoice/tests/invdesk.h"
+
+using invtest::u;
+
+namespace {
+
+TEST(RentMonthTest, CloseThenInvoicesThenCertification) {
+    invtest::InvDesk d;
+    const QDate today = QDate::currentDate();
+    const int month = today.month();
+    const QString planColumn = QStringLiteral("M%1").arg(month, 2, 10, QLatin1Char('0'));
+    // The contracts run from March of the fixture's year: the month must be one of theirs.
+    if (today.year() != 2026 || month < 3)
+        GTEST_SKIP() << "the fixture's contracts do not run in this month";
+
+    const int withVat = d.Contract(1, 5, true);
+    const int withoutVat = d.Contract(2, 5, false);
+    const int inCredit = d.Contract(3, 5, true);
+    for (const auto& [id, due] : {std::pair{withVat, 100.0}, {withoutVat, 80.0}, {inCredit, 60.0}})
+        d.exec(u("update or insert into Dept (DOGRENT_ID, NY, %1) values (:id, 2026, :m) matching "
+                 "(DOGRENT_ID, NY)")
+                   .arg(planColumn),
+               {{u("id"), id}, {u("m"), due}});
+    // The third tenant paid ahead: the close's accrual leaves the partida in credit.
+    d.PostOnPartida(inCredit, -200);
+
+    // The real close of the month.
+    const TRentRealCloseOutcome closed =
+        RunRentRealClose({5}, QDate(today.year(), month, today.daysInMonth()), true);
+    ASSERT_TRUE(closed.completed);
+    EXPECT_EQ(closed.posted, 3);
+    EXPECT_EQ(d.count(u("select count(*) from Norders where TYPE_O = 7 and ARTICLEID = 1 and REGTYPE = 1")),
+              3);
+    EXPECT_TRUE(d.Faults().isEmpty()) << d.Faults().join(u("\n")).toStdString();
+
+    // The monthly invoices are made from the close's documents: the debtors only, once.
+    auto createInvoices = [&] {
+        rentinv::TRentInvoiceCreation run(u("5"), today);
+        fb::Transaction read(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        read.start();
+        run.Collect(read, run.LoadContracts(read));
+        read.commit();
+        return run.Create(today, month);
+    };
+    const rentinv::TRentInvoiceResult created = createInvoices();
+    EXPECT_EQ(created.created, 2);
+    auto invoiceValue = [&](int contract, const char* column) {
+        return d
+            .scalar(
+                u("select %1 from INVPRO where DOGRENT_ID = :c and ISVALID = 1").arg(QLatin1String(column)),
+                {{u("c"), contract}})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(invoiceValue(withVat, "AMAUNT_ITEMS"), 100);
+    EXPECT_DOUBLE_EQ(invoiceValue(withVat, "AMAUNT_DDS"), 20);
+    EXPECT_DOUBLE_EQ(invoiceValue(withoutVat, "AMAUNT_ITEMS"), 80);
+    EXPECT_DOUBLE_EQ(invoiceValue(withoutVat, "AMAUNT_DDS"), 0);
+    EXPECT_EQ(d.count(u("select count(*) from INVPRO where DOGRENT_ID = :c"), {{u("c"), inCredit}}), 0);
+    // Each invoice names the close document it bills.
+    EXPECT_EQ(d.count(u("select count(*) from INVPRO i join Norders n on n.ORDER_ID = i.ORDER_ID_M "
+                        "where n.TYPE_O = 7 and n.ARTICLEID = 1 and n.REGID = i.DOGRENT_ID")),
+              2);
+    // A second press bills nothing again.
+    EXPECT_EQ(createInvoices().created, 0);
+    EXPECT_EQ(d.count(u("select count(*) from INVPRO")), 2);
+    EXPECT_TRUE(d.Faults().isEmpty()) << d.Faults().join(u("\n")).toStdString();
+
+    // The tenant pays: the certification settles the invoice with one document.
+    fb::Transaction read(Datam->db, fb::Isolation::ReadCommittedNoWait);
+    read.start();
+    std::vector<invpro::TInvProRow> rows = invpro::LoadCertificationList(read, withVat, {});
+    read.commit();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(invpro::ToggleTick(rows[0]));
+    invpro::TCertification c;
+    c.contractId = withVat;
+    c.documentDate = today;
+    c.serverDate = today;
+    c.month = month;
+    c.accounts.DtCode = invtest::kCash;
+    c.accounts.DtSins = u("501");
+    c.accounts.DtAns = u("5011");
+    c.accounts.DtSubAns = u("1");
+    c.accounts.DdsCode = invtest::kVatSales;
+    c.accounts.DdsSins = u("453");
+    c.accounts.DdsAns = u("4532");
+    c.accounts.DdsSubAns = u("2");
+    c.accounts.Osn = u("Платена сума");
+    c.ticked = rows;
+    {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        fb::TransactionGuard guard(tr);
+        ledger::Poster poster(tr, ledger::PostingContext::Current());
+        invpro::PostCertification(poster, c);
+        guard.commit();
+    }
+    EXPECT_EQ(
+        d.count(u("select count(*) from INVPRO where DOGRENT_ID = :c and ISPAID = 1"), {{u("c"), withVat}}),
+        1);
+    // The rent partida is settled: the accrual in, the payment of the invoice's net out.
+    EXPECT_NEAR(d.scalar(u("select sum(NDEBIT - NKREDIT) from Party where PART_ID = :p"),
+                         {{u("p"), d.Partida(withVat)}})
+                    .toDouble(),
+                0, 0.005);
+    EXPECT_TRUE(d.Faults().isEmpty()) << d.Faults().join(u("\n")).toStdString();
+}
+
+}  // namespace
