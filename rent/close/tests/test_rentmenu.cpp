@@ -226,12 +226,9 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
         EXPECT_TRUE(rec->messages.isEmpty()) << code;
     }
     const QString chosen = QStringLiteral("1, 3|За: Наеми|2026-04-30");
-    const QStringList shown = {chosen + QStringLiteral("|real"),
-                               chosen,
-                               QStringLiteral("1, 3|2026-04-30"),
-                               chosen + QStringLiteral("|2026/4/2"),
-                               QStringLiteral("select 1|Всички"),
-                               QStringLiteral("scn")};
+    const QStringList shown = {chosen + QStringLiteral("|real"),  chosen,
+                               QStringLiteral("1, 3|2026-04-30"), chosen + QStringLiteral("|2026/4/2"),
+                               QStringLiteral("select 1|Всички"), QStringLiteral("scn")};
     choose = true;
     for (int i = 0; i < 6; ++i) {
         calls.clear();
