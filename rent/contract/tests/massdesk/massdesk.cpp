@@ -16,15 +16,10 @@
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/rentmass.h"
+#include "tests/support/childdesk.h"
 
 int main(int argc, char** argv) {
-    // A runtime folder of the desk's own, as a logged-in user's session would give it.
-    if (argc > 1 && !qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-        const QString runtime = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/runtime");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    }
+    testsupport::UseChildDeskRuntime(argc, argv);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3)
