@@ -65,6 +65,14 @@ TEST(RealCloseKill, RerunAfterAKilledRunPostsExactlyWhatIsMissing) {
     ASSERT_NE(first->state(), QProcess::NotRunning) << "the run ended before it was killed";
     first->kill();
     first->waitForFinished();
+    // A commit the killed desk had already sent is still carried out by the server: count only
+    // once the server has let the killed desk's attachment go.
+    t.restart();
+    while (scalar(db, u("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+                   .toInt() > 0 &&
+           t.elapsed() < 30000)
+        QThread::msleep(50);
     const int atKill = scalar(db, docs).toInt();
     ASSERT_GT(atKill, 0);
     ASSERT_LT(atKill, due);
