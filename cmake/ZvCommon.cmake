@@ -1,24 +1,34 @@
 # Shared compile settings of the project's targets.
 add_library(zv_options INTERFACE)
-target_compile_options(zv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_compile_options(zv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    # QtTest defines its folders per target, which would make the shared precompiled headers
+    # unusable for every other target; no test finds its data through them.
+    -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 target_compile_definitions(zv_options INTERFACE
     ZV_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     ZV_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     ZV_VERSION_PATCH=${PROJECT_VERSION_PATCH}
     ZV_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
 
-# One precompiled header shared by the libraries (Qt headers dominate build time).
+# Qt headers dominate build time, and a precompiled header of them is some 200 MB: the libraries
+# share the one of zv_platform and the test programs the one of zv_testsupport (which adds
+# GoogleTest), instead of each target compiling and storing its own.
 set(ZV_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QDate> <QtCore/QDateTime>
     <QtCore/QVariant> <QtCore/QHash> <QtCore/QDir> <QtCore/QFile> <QtWidgets/QWidget>
     <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QLineEdit>
     <vector> <string> <memory> <optional>)
 
+# OWN_PCH: the library compiles the shared header itself, with the given headers added.
 function(zv_library name)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS;OWN_PCH" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
     target_link_libraries(${name} PUBLIC zv_options ${A_LIBS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS})
+    if(name STREQUAL "zv_platform" OR DEFINED A_OWN_PCH)
+        target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS} ${A_OWN_PCH})
+    else()
+        target_precompile_headers(${name} REUSE_FROM zv_platform)
+    endif()
 endfunction()
 
 # A GoogleTest program run by CTest. Tests get a fresh offscreen display. A large program is
@@ -29,7 +39,7 @@ function(zv_test name)
     add_executable(${name} ${A_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE zv_options zv_testsupport ${A_LIBS} GTest::gtest)
-    target_precompile_headers(${name} PRIVATE ${ZV_PCH_HEADERS} <gtest/gtest.h>)
+    target_precompile_headers(${name} REUSE_FROM zv_testsupport)
     add_dependencies(${name} zv_template_db)
     set(env "QT_QPA_PLATFORM=offscreen;ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
     if(NOT A_SHARDS OR A_SHARDS LESS 2)

@@ -61,6 +61,7 @@
 #include "rent/contract/frmrejf.h"
 #include "rent/contract/rentcontractmodules.h"
 #include "rent/contract/rentsearchdlg.h"
+#include "rent/contractacc/contractaccmodules.h"
 #include "rent/invoice/frminvprnpkof.h"
 #include "rent/invoice/frminvprodtf.h"
 #include "rent/invoice/rentinvoicemodules.h"
@@ -74,6 +75,8 @@
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reversal/reversalmodules.h"
+#include "rent/views/viewsmodules.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/windowcheck.h"
 
@@ -447,6 +450,9 @@ class DemoWindowsTest : public ::testing::Test {
         InstallRentContractModules();
         InstallRentPaymentModules();
         InstallRentInvoiceModules();
+        InstallRentReversalModules();
+        InstallRentContractAccModules();
+        InstallRentViewsModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }

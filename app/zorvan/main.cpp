@@ -7,9 +7,12 @@
 #include "platform/sys/system.h"
 #include "rent/close/rentclosemodules.h"
 #include "rent/contract/rentcontractmodules.h"
+#include "rent/contractacc/contractaccmodules.h"
 #include "rent/invoice/rentinvoicemodules.h"
 #include "rent/payment/rentpaymentmodules.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reversal/reversalmodules.h"
+#include "rent/views/viewsmodules.h"
 
 int main(int argc, char** argv) {
     sys::SafeApplication app(argc, argv);
@@ -26,5 +29,8 @@ int main(int argc, char** argv) {
     InstallRentContractModules();
     InstallRentPaymentModules();
     InstallRentInvoiceModules();
+    InstallRentReversalModules();
+    InstallRentContractAccModules();
+    InstallRentViewsModules();
     return RunDeskProgram();
 }

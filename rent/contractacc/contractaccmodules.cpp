@@ -1,0 +1,5 @@
+#include "rent/contractacc/contractaccmodules.h"
+
+#include "foundation/shell/modules.h"
+
+void InstallRentContractAccModules() {}

@@ -1,0 +1,5 @@
+#include "rent/reversal/reversalmodules.h"
+
+#include "foundation/shell/modules.h"
+
+void InstallRentReversalModules() {}

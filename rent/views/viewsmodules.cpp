@@ -1,0 +1,5 @@
+#include "rent/views/viewsmodules.h"
+
+#include "foundation/shell/modules.h"
+
+void InstallRentViewsModules() {}
