@@ -150,6 +150,14 @@ listing('RentM.Rtf', True, 'QryM', rentm)
 # Accounting report of posted monthly closes: each document with its operations
 listing('RentMSpr.Rtf', True, 'QryN', docs, detail=('QryO', lines, 1100),
         extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+# Financial state of one contract: its documents of a period, each with its operations
+contract_lines = [('Дата на опр.', 'DATE_D', 1100, 'qc', 'dd.MM.yyyy'), ('С-ка ДТ', 'DTANS', 1500, 'ql', ''),
+                  ('Партида ДТ', 'DTPART', 2400, 'ql', ''), ('С-ка КТ', 'KTANS', 1500, 'ql', ''),
+                  ('Партида КТ', 'KTPART', 2400, 'ql', ''), ('Сума в лв', 'NVALUE', 1200, 'qr', M),
+                  ('Основание за операцията', 'OSN', 4200, 'ql', '')]
+listing('RentEx.rtf', True, 'QryN', docs[:-1], detail=('QryO', contract_lines, 1100),
+        extra_top=para('<<cCust>>', size=16, space_after=120) +
+        para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
 
 # Yearly financial plan of a contract
 months = ['Януари', 'Февруари', 'Март', 'Април', 'Май', 'Юни', 'Юли', 'Август', 'Септември', 'Октомври',

@@ -668,6 +668,20 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"overhead_dues", [&] { ShowRejDuty(overheads, 1, 0, 0); }},
         {"overhead_payment", [&] { ShowRejPay(overheads, 1, 0, 0); }},
         {"internal_operations_analysis", [] { modules::ShowFixDtKtRent(); }},
+        // the accounting views of a contract
+        {"contract_views_choice", [&] { modules::AskRentOperationsPeriod(contract, 0); }},
+        {"contract_operations",
+         [&] {
+             modules::ShowRentOperations(
+                 contract, QStringLiteral("Select * from Norders where regId=:PREGID"),
+                 {{QStringLiteral("PREGID"), contract}}, QStringLiteral("Всички операции"), QDate(2000, 1, 1),
+                 QDate::currentDate());
+         }},
+        {"contract_internal_operations",
+         [&] { modules::ShowInternalOperations(contract, QDate(2000, 1, 1), QDate::currentDate()); }},
+        {"contract_payments",
+         [&] { modules::ShowRentPayments(contract, QDate(2000, 1, 1), QDate::currentDate()); }},
+        {"contract_monthly_invoices", [&] { modules::ShowInvProInfo(contract); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

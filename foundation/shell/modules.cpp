@@ -84,6 +84,13 @@ EntryPoint<void(int)> ShowRentFirstSaldoEdit{"Редакция на нач. са
 EntryPoint<void(int)> ShowRentFinPlanInfo{"Данни за финансов план по договор"};
 EntryPoint<void(int)> ShowRentInvProCertification{"Заверка на месечно издадени фактури"};
 EntryPoint<bool(int)> ShowLixPersonal{"Неосчетоводени лихви по договора"};
+// The accounting views of a contract (TfrmRPayF, TfrmIpayF, TfrmRentpayF, TfrmInvProInfoF).
+EntryPoint<void(int, const QString&, const QList<QPair<QString, fb::Value>>&, const QString&, const QDate&,
+                const QDate&)>
+    ShowRentOperations{"Счетоводни операции по договор за наем"};
+EntryPoint<void(int, const QDate&, const QDate&)> ShowInternalOperations{"Вътрешни операции по договор"};
+EntryPoint<void(int, const QDate&, const QDate&)> ShowRentPayments{"Плащания "};
+EntryPoint<void(int)> ShowInvProInfo{"Месечно издадени фактури"};
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};

@@ -6,9 +6,13 @@
 // and an entry point left unassigned tells the user that the module is not in this build.
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <utility>
+
+#include "platform/fb/value.h"
 
 namespace grid {
 class RowModel;
@@ -147,6 +151,15 @@ extern EntryPoint<void(int contractId)> ShowRentFinPlanInfo;
 extern EntryPoint<void(int contractId)> ShowRentInvProCertification;
 // True when the accrued interest of the contract was posted or corrected.
 extern EntryPoint<bool(int contractId)> ShowLixPersonal;
+// The accounting views of a contract (TfrmRPayF, TfrmIpayF, TfrmRentpayF, TfrmInvProInfoF), opened from
+// "Счетоводни операции по договор": the documents' statement comes with its bound values.
+extern EntryPoint<void(int contractId, const QString& statement,
+                       const QList<QPair<QString, fb::Value>>& values, const QString& description,
+                       const QDate& from, const QDate& to)>
+    ShowRentOperations;
+extern EntryPoint<void(int contractId, const QDate& from, const QDate& to)> ShowInternalOperations;
+extern EntryPoint<void(int contractId, const QDate& from, const QDate& to)> ShowRentPayments;
+extern EntryPoint<void(int contractId)> ShowInvProInfo;
 
 // ---- Obligations
 extern Routine ShowTaxFreePayment;
