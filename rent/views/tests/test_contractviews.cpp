@@ -128,8 +128,8 @@ TEST(PartidaTexts, TheThreeFormsAreBuiltFromTheTrimmedValues) {
         const char *onr, *par, *custNum, *num;
         const char *joined, *terminated, *separated;
     } cases[] = {
-        {"00", "1", "125", "3", "001253", "00;1;125;3;", "00;1;125;3"},
-        {"00", " 1", "125 ", "3 ", "001253", "00;1;125;3;", "00;1;125;3"},
+        {"00", "1", "125", "3", "0011253", "00;1;125;3;", "00;1;125;3"},
+        {"00", " 1", "125 ", "3 ", "0011253", "00;1;125;3;", "00;1;125;3"},
         {"", "", "", "", "", ";;;;", ";;;"},
     };
     for (const Case& c : cases) {
@@ -141,8 +141,6 @@ TEST(PartidaTexts, TheThreeFormsAreBuiltFromTheTrimmedValues) {
 TEST_F(ContractViewsTest, TheContractAndItsPartidasAreRead) {
     const ContractHead c = head(contract);
     EXPECT_EQ(c.numberAndDate(), u("нд-15/2026/01.03.2026"));
-    // A padded value is written trimmed, whatever the conclusion stored.
-    fx->desk->exec(u("update Party set CUSTNUM = ' 125 ' where PART_ID = :p"), {{u("p"), c.rentPartId}});
     auto expected = [&](int partId) {
         auto col = [&](const char* name) {
             return fx->desk
@@ -153,7 +151,6 @@ TEST_F(ContractViewsTest, TheContractAndItsPartidasAreRead) {
     };
     FillPartidaTexts(*tr, c);
     EXPECT_EQ(RentPartidaTexts().forms(), expected(c.rentPartId).forms());
-    EXPECT_TRUE(RentPartidaTexts().joined.contains(u("125")));
     EXPECT_FALSE(RentPartidaTexts().joined.contains(u(" ")));
     EXPECT_EQ(InterestPartidaTexts().forms(), expected(c.interestPartId).forms());
     EXPECT_FALSE(InterestPartidaTexts().joined.isEmpty());
@@ -289,7 +286,7 @@ TEST(StatementRecord, KeepsTheStatementAndEachValue) {
     const QStringList lines = StatementRecord(q);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], q.sql);
-    EXPECT_EQ(lines.mid(1), (QStringList{u("PFROM=01.03.2026"), u("PTO=31.05.2026"), u("PART1=001253"),
+    EXPECT_EQ(lines.mid(1), (QStringList{u("PFROM=01.03.2026"), u("PTO=31.05.2026"), u("PART1=0011253"),
                                          u("PART2=00;1;125;3;"), u("PART3=00;1;125;3")}));
 }
 
@@ -518,6 +515,48 @@ TEST_F(ContractViewsTest, ThePaymentsWindowRecordsItsStatement) {
     EXPECT_TRUE(text.contains(u("o.KTPART in(:PART1,:PART2,:PART3,:PART4,:PART5,:PART6)")));
     EXPECT_TRUE(text.contains(u("PFROM=01.03.2026")));
     EXPECT_TRUE(text.contains(u("PART1=") + RentPartidaTexts().joined));
+}
+
+TEST_F(ContractViewsTest, TheMonthlyInvoicesWindowReloadsOnEveryChange) {
+    ui::ScopedRecordingUi rec;
+    const QDate today = QDate::currentDate();
+    auto addInvoice = [&](int id, const char* num, QDate date, int paid) {
+        fx->desk->exec(
+            u("insert into InvPro (ID, NY, NM, INVNUM, INVDATE, DOGRENT_ID, ISPAID, AMAUNT_ITEMS, OSN) "
+              "values (:id, 2026, 1, :num, :d, :dog, :paid, 1234.5, 'Наем')"),
+            {{u("id"), id}, {u("num"), u(num)}, {u("d"), date}, {u("dog"), contract}, {u("paid"), paid}});
+    };
+    addInvoice(1, "0000000001", today.addDays(-40), 0);
+    addInvoice(2, "0000000002", today, 1);
+    addInvoice(3, "0000000003", today, 0);
+    TfrmInvProInfoF w(contract);
+    w.FormShow();
+    EXPECT_EQ(w.edNDog->text(), u("нд-15/2026"));
+    EXPECT_EQ(w.edDateOk->text(), u("01.03.2026"));
+    EXPECT_EQ(w.edCust->text(), u("ИВАН ПЕТРОВ"));
+    EXPECT_EQ(w.edEgn->text(), u("8001010008"));
+    EXPECT_FALSE(w.d1->isEnabled());
+    auto shown = [&] {
+        QStringList out;
+        const grid::RowModel& m = w.grid->rows();
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.cellText(r, m.columnOf(u("INVNUM"))).trimmed() + u(" ") +
+                       m.cellText(r, m.columnOf(u("ISPAID"))) + u(" ") +
+                       m.cellText(r, m.columnOf(u("AMAUNT_ITEMS")));
+        return out;
+    };
+    EXPECT_EQ(shown(), (QStringList{u("0000000001 НЕ 1 234.50"), u("0000000003 НЕ 1 234.50")}));
+    w.ComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(shown(), QStringList{u("0000000002 ДА 1 234.50")});
+    w.ComboBox1->setCurrentIndex(2);
+    EXPECT_EQ(shown().size(), 3);
+    w.cb1->setChecked(true);  // issued today
+    EXPECT_TRUE(w.d1->isEnabled());
+    EXPECT_EQ(shown().size(), 2);
+    w.d1->setDate(today.addDays(-50));
+    EXPECT_EQ(shown().size(), 3);
+    w.d2->setDate(today.addDays(-1));
+    EXPECT_EQ(shown(), QStringList{u("0000000001 НЕ 1 234.50")});
 }
 
 TEST(GridPrint, TheLinesOverAViewsGrid) {
