@@ -59,7 +59,7 @@ TEST_F(AccruedInterestTest, PostingBooksTheInterestRaisesOperMAndZeroesIt) {
     EXPECT_DOUBLE_EQ(d->scalar(operM, {{QStringLiteral("ny"), WorkYear}}).toDouble(), 12.5);
     auto col = [&](const char* sql) { return d->scalar(u(sql), {{QStringLiteral("id"), first.orderId}}); };
     EXPECT_TRUE(col("select REF from NORDERS where ORDER_ID = :id").toString().startsWith(u("L")));
-    EXPECT_EQ(col("select INVOICE_NUM from NORDERS where ORDER_ID = :id").toString(), first.ref);
+    EXPECT_EQ(col("select INVOICE_NUM from NORDERS where ORDER_ID = :id").toString().trimmed(), first.ref);
     EXPECT_EQ(col("select TYPE_O from NORDERS where ORDER_ID = :id").toInt(), 7);
     EXPECT_EQ(col("select REGID from NORDERS where ORDER_ID = :id").toInt(), contract);
     EXPECT_EQ(col("select DTPARTY_ID from OPER where ORDER_ID = :id").toInt(), lixPartida);

@@ -154,8 +154,11 @@ TEST_F(DutyInvoiceTest, RefusalsWriteNothing) {
         {"date before the financial year",
          [](contractacc::DutyInvoiceInput& in) { in.dateText = u("31.12.2025"); },
          u("Датите на документите не могат да предхождат датата 01.01.2026")},
-        {"not a date", [](contractacc::DutyInvoiceInput& in) { in.dateText = u("32.13.2026"); },
+        {"not a date", [](contractacc::DutyInvoiceInput& in) { in.dateText = u("13.12"); },
          u("Датата на документа не е валидна")},
+        {"a date of the right shape that does not exist",
+         [](contractacc::DutyInvoiceInput& in) { in.dateText = u("32.13.2026"); },
+         u("Невалидна дата на документа-32.13.2026")},
     };
     const int contract = d->Contract(1, 5, true);
     for (const Case& c : cases) {

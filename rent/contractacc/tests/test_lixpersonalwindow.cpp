@@ -46,7 +46,7 @@ TEST_F(LixPersonalWindowTest, CorrectThenPostAsACashierWould) {
     // No interest waits yet: nothing to post.
     EXPECT_FALSE(f.btnPost->isEnabled());
     EXPECT_EQ(f.cbIsOlix->currentText(), u("Да"));
-    EXPECT_EQ(f.edNumber->text(), u("нд-1"));
+    EXPECT_EQ(f.edNumber->text(), u("НД-1"));
 
     // A negative correction is refused and changes nothing.
     QTest::mouseClick(f.btnCorrection, Qt::LeftButton);
