@@ -48,6 +48,7 @@ void ShowInvDuty(int contractId) {
 
 TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), contractId_(contractId) {
     setWindowTitle(QStringLiteral("Фактуриране на задължение"));
+    setMinimumWidth(640);
     auto* top = new QVBoxLayout(this);
     tblContract = new QTableWidget(0, 2, this);
     tblContract->horizontalHeader()->setVisible(false);
@@ -60,6 +61,7 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
 
     auto* form = new QFormLayout;
     SetPanelMargins(form);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     cbKindOfduty = new QComboBox(this);
     cbKindOfduty->addItems(
         {QStringLiteral("Док.(Договор, разрешително,...)"), QStringLiteral("Лихва (неустойка) по док.")});
@@ -114,6 +116,7 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     top->addLayout(sums);
 
     auto* notes = new QFormLayout;
+    notes->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edtNotes = LimitedEdit(this, 40);
     notes->addRow(QStringLiteral("Забележка"), edtNotes);
     auto* applyRow = new QHBoxLayout;

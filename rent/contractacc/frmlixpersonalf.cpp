@@ -40,11 +40,13 @@ bool ShowLixPersonal(int contractId) {
 TfrmLixPersonalF::TfrmLixPersonalF(int contractId, QWidget* parent)
     : QDialog(parent), contractId_(contractId) {
     setWindowTitle(QStringLiteral("Неосчетоводени лихви по договора"));
+    setMinimumWidth(480);
     auto* top = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Начислени но неосчетоводени лихви"), this);
     top->addWidget(group);
     auto* form = new QFormLayout(group);
     SetPanelMargins(form);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edNumber = ReadOnlyEdit(group);
     edDateOk = ReadOnlyEdit(group);
     edTenant = ReadOnlyEdit(group);
