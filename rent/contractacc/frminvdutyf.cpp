@@ -56,7 +56,7 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     tblContract->horizontalHeader()->setStretchLastSection(true);
     tblContract->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblContract->setSelectionMode(QAbstractItemView::NoSelection);
-    tblContract->setMinimumHeight(190);
+    tblContract->setMinimumHeight(250);
     top->addWidget(tblContract);
 
     auto* form = new QFormLayout;
@@ -122,6 +122,7 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     auto* applyRow = new QHBoxLayout;
     edtApplyOsn = LimitedEdit(this, 40);
     btnApplyOsn = new QPushButton(QStringLiteral("..."), this);
+    btnApplyOsn->setMaximumWidth(40);
     applyRow->addWidget(edtApplyOsn);
     applyRow->addWidget(btnApplyOsn);
     notes->addRow(QStringLiteral("Основание за прилагане"), applyRow);
@@ -134,6 +135,7 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     edtIBAN = LimitedEdit(bankBox, 30);
     edtPayCode = LimitedEdit(bankBox, 10);
     btnBank = new QPushButton(QStringLiteral("..."), bankBox);
+    btnBank->setMaximumWidth(40);
     bank->addWidget(edtBank, 0, 0, 1, 5);
     bank->addWidget(btnBank, 0, 5);
     bank->addWidget(new QLabel(QStringLiteral("BIC:"), bankBox), 1, 0);
