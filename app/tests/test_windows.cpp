@@ -599,6 +599,9 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [&] { modules::ShowDogRentEnd(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
         {"contract_restore", [&] { modules::ShowDogRentRestore(ended); }},
         {"contract_restores", [&] { modules::ShowDogRentRestores(ended); }},
+        // invoices of accrued duties and the posting of accrued interest
+        {"contract_duty_invoice", [&] { modules::ShowInvDuty(contract); }},
+        {"contract_accrued_interest", [&] { modules::ShowLixPersonal(contract); }},
         // the rows of a rent payment
         {"rent_row",
          [&] {
