@@ -1,5 +1,15 @@
 #include "rent/contractacc/contractaccmodules.h"
 
 #include "foundation/shell/modules.h"
+#include "rent/contractacc/frmadddoctorentf.h"
+#include "rent/contractacc/frmfirstsaldof.h"
 
-void InstallRentContractAccModules() {}
+void InstallRentContractAccModules() {
+    // Documents added to a contract and its opening balances (TfrmAddDocToRentF,
+    // TfrmAddFirstSaldoByRentF, TfrmEdFirstSaldoByRentF).
+    modules::ShowRentDocEntry = [](int contractId, int side, int subject) {
+        ShowRentDocEntry(contractId, side, subject);
+    };
+    modules::ShowRentFirstSaldo = [](int contractId) { ShowRentFirstSaldo(contractId); };
+    modules::ShowRentFirstSaldoEdit = [](int contractId) { ShowRentFirstSaldoEdit(contractId); };
+}
