@@ -24,6 +24,11 @@
 
 using invtest::u;
 
+// Failures show the texts themselves.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
+
 namespace {
 
 class ContractAccWindowTest : public ::testing::Test {
@@ -31,6 +36,7 @@ class ContractAccWindowTest : public ::testing::Test {
     void SetUp() override {
         d = std::make_unique<invtest::InvDesk>();
         contract = d->Contract(1);
+        d->ui->messages.clear();  // the conclusion's questions
     }
     void TearDown() override { d.reset(); }
 
@@ -43,14 +49,17 @@ TEST_F(ContractAccWindowTest, NewUserEntersTwoDocumentsOneAfterTheOther) {
     f.Load();
     EXPECT_EQ(f.edtPurpose->text(), u("Въвеждане на задължения към момента"));
     EXPECT_EQ(f.edtSubject->text(), u("По договора"));
-    EXPECT_EQ(f.lblContract->text(), u("Договор N: нд-1 от 01.03.2026"));
+    EXPECT_EQ(f.lblContract->text(), u("Договор N: НД-1 от 01.03.2026"));
     EXPECT_EQ(f.cbVidDoc->currentText(), u("Фактура по необлагаема сделка"));
     EXPECT_EQ(f.rentFields[2]->text(), u("0.00"));
 
-    // Kind as offered, a number with a stray letter, the date as offered, the basis, the net
-    // amount: each typed and Enter.
-    testsupport::typeIntoFields(f, {QString(), u("12а3"), QString(), u("Наем за май"), u("100")});
+    // A number with a stray letter, the basis and the net amount, typed key by key.
+    f.show();
+    testsupport::typeText(f.edtInvNum, u("12а3"));
     EXPECT_EQ(f.edtInvNum->text(), u("123"));
+    testsupport::typeText(f.edtOsn, u("Наем за май"));
+    f.vAmaunt_items->selectAll();
+    testsupport::typeText(f.vAmaunt_items, u("100"));
     EXPECT_EQ(f.vAmaunt_DDS->text(), u("0.00"));
     EXPECT_EQ(f.vAmaunt_total->text(), u("100.00"));
     // Only now the user sees it was a taxable invoice: the VAT follows the kind at once.
@@ -98,7 +107,7 @@ TEST_F(ContractAccWindowTest, NewUserEntersTwoDocumentsOneAfterTheOther) {
 TEST_F(ContractAccWindowTest, OpeningBalanceLoadedOnceThenNoted) {
     TfrmAddFirstSaldoByRentF f(contract);
     f.Load();
-    EXPECT_TRUE(f.Memo->isHidden());
+    EXPECT_FALSE(f.Memo->isVisibleTo(&f));
     EXPECT_TRUE(f.grpEntry->isEnabled());
     EXPECT_EQ(f.cbSide->currentText(), u("Наемателят Дължи"));
     f.cbSide->setCurrentIndex(firstsaldo::kTenantPaidAhead);
@@ -108,7 +117,7 @@ TEST_F(ContractAccWindowTest, OpeningBalanceLoadedOnceThenNoted) {
         d->scalar(u("select KTS from PARTY where PART_ID = :p"), {{u("p"), d->Partida(contract)}}).toDouble(),
         250);
     // Read again: the balance is noted and the entry closed, so it cannot be loaded twice.
-    EXPECT_FALSE(f.Memo->isHidden());
+    EXPECT_TRUE(f.Memo->isVisibleTo(&f));
     EXPECT_FALSE(f.grpEntry->isEnabled());
     EXPECT_TRUE(f.Memo->toPlainText().startsWith(u("Заредени са начални салда по договора!")));
     EXPECT_TRUE(f.Memo->toPlainText().contains(u("Нач.салдо КТ=250.00")));

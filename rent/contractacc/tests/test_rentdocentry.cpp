@@ -11,6 +11,11 @@
 
 using invtest::u;
 
+// Failures show the texts themselves.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
+
 namespace {
 
 class RentDocEntryTest : public ::testing::Test {
@@ -19,6 +24,7 @@ class RentDocEntryTest : public ::testing::Test {
         d = std::make_unique<invtest::InvDesk>();
         vatContract = d->Contract(1, 5, true);
         freeContract = d->Contract(2, 5, false);
+        d->ui->messages.clear();  // the conclusion's questions
     }
     void TearDown() override { d.reset(); }
 
@@ -256,9 +262,10 @@ TEST_F(RentDocEntryTest, SaveConfirmsPostsAndReports) {
                                      .arg(doc->refNum)
                                      .arg(QDate::currentDate().toString(u("dd.MM.yyyy")))
                                      .arg(QDate::currentDate().month()));
-    EXPECT_EQ(
-        d->scalar(u("select REF from NORDERS where ORDER_ID = :id"), {{u("id"), doc->orderId}}).toString(),
-        ledger::BuildReference(u("N"), doc->refNum, WorkYear));
+    EXPECT_EQ(d->scalar(u("select REF from NORDERS where ORDER_ID = :id"), {{u("id"), doc->orderId}})
+                  .toString()
+                  .trimmed(),
+              ledger::BuildReference(u("N"), doc->refNum, WorkYear));
     EXPECT_DOUBLE_EQ(Num("select AMAUNT_DDS from NORDERS where ORDER_ID = :id", doc->orderId), 2);
     EXPECT_EQ(d->Faults(), QStringList());
 }

@@ -12,6 +12,11 @@
 
 using invtest::u;
 
+// Failures show the texts themselves.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s.toStdString();
+}
+
 namespace {
 
 class FirstSaldoTest : public ::testing::Test {
@@ -21,6 +26,7 @@ class FirstSaldoTest : public ::testing::Test {
         contract = d->Contract(1);
         rentPartida = d->Partida(contract);
         lixPartida = d->Partida(contract, "PARTIDL");
+        d->ui->messages.clear();  // the conclusion's questions
     }
     void TearDown() override { d.reset(); }
 
@@ -212,12 +218,13 @@ TEST_F(FirstSaldoTest, OperationPostedWhileConfirmingRefusesTheCorrection) {
 }
 
 TEST_F(FirstSaldoTest, FailureBetweenTheTwoStepsChangesNothing) {
-    Write([&](fb::Transaction& tr) { firstsaldo::LoadRent(tr, contract, 150, firstsaldo::kTenantOwes); });
-    // The server refuses the new balance after the old one was taken away.
+    // The server refuses the new balance after the old one was taken away (made before the
+    // desk's connection first runs the procedure, which keeps the triggers it found).
     d->exec(u("create exception E_TEST_REFUSED 'refused by the test'"));
     d->exec(
-        u("create trigger TEST_PARTY_REFUSE for PARTY before update as begin if (new.KTS = 999.99) then "
+        u("create trigger TEST_PARTY_REFUSE for PARTY before update as begin if (new.KTS > 900) then "
           "exception E_TEST_REFUSED; end"));
+    Write([&](fb::Transaction& tr) { firstsaldo::LoadRent(tr, contract, 150, firstsaldo::kTenantOwes); });
     EXPECT_THROW(Write([&](fb::Transaction& tr) {
                      firstsaldo::CorrectRent(tr, contract, 999.99, firstsaldo::kTenantPaidAhead);
                  }),
