@@ -107,7 +107,10 @@ TfrmAddFirstSaldoByRentF::TfrmAddFirstSaldoByRentF(int contractId, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo, 1);
     layout->addWidget(grpEntry);
+    // Takes the room of the notes while there are none.
+    layout->addStretch(0);
     layout->addLayout(buttons);
+    grpEntry->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     resize(600, 360);
 
     connect(SpeedButton3, &QPushButton::clicked, this, [this] {
@@ -137,6 +140,8 @@ void TfrmAddFirstSaldoByRentF::Load() {
     SpeedButton2->setEnabled(s.lixEnabled);
     Memo->setVisible(!s.notes.isEmpty());
     grpEntry->setEnabled(s.entryEnabled());
+    if (s.notes.isEmpty())
+        resize(width(), sizeHint().height());
 }
 
 // ---------------------------------------------------------------- correction
