@@ -671,6 +671,10 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"overhead_dues", [&] { ShowRejDuty(overheads, 1, 0, 0); }},
         {"overhead_payment", [&] { ShowRejPay(overheads, 1, 0, 0); }},
         {"internal_operations_analysis", [] { modules::ShowFixDtKtRent(); }},
+        // documents added to a contract and its opening balances
+        {"contract_documents_entry", [&] { modules::ShowRentDocEntry(contract, 0, 0); }},
+        {"contract_opening_balances", [&] { modules::ShowRentFirstSaldo(contract); }},
+        {"contract_opening_balances_edit", [&] { modules::ShowRentFirstSaldoEdit(contract); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -125,7 +125,7 @@ extern EntryPoint<void(int contractId)> ShowDogRentRestores;
 extern EntryPoint<void(int contractId)> ShowRentTaxes;
 extern EntryPoint<void(int contractId, int custId)> ShowDogRentProvisions;
 extern EntryPoint<void(int contractId)> ShowInvDuty;
-extern EntryPoint<void(int contractId, int docKind, int docId)> ShowRentDocEntry;
+extern EntryPoint<void(int contractId, int side, int subject)> ShowRentDocEntry;
 extern EntryPoint<void(int contractId, int custId)> AskRentOperationsPeriod;
 extern Routine ShowRentPriceUpdate;
 extern Routine ShowFinPlanUpdate;
