@@ -422,7 +422,7 @@ void TfrmGetDocF::SearchClick() {
     c.bulstat = edBulstat->text();
     c.name = edName->text();
     c.anywhereInName = cbAnywhere->isChecked();
-    TDocSearch s = cashOrders_ ? BuildPkoSearch(c) : BuildInvoiceSearch(c);
+    TDocSearch s = buildSearch ? buildSearch(c) : cashOrders_ ? BuildPkoSearch(c) : BuildInvoiceSearch(c);
     if (!cashOrders_)
         s.sql.replace(
             QStringLiteral("select * from Invoices"),

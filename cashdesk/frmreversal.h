@@ -110,6 +110,8 @@ class TfrmGetDocF : public QDialog {
     std::function<void(int id, int kind)> openAnnul = &ShowInvoiceAnnul;
     std::function<void(int id, int kind)> openCreditNote = &ShowCreditNote;
     std::function<void(int orderId)> openPkoAnnul = &ShowPkoAnnul;
+    // The statement of "Търси"; empty: the fee invoices or fee cash orders.
+    std::function<TDocSearch(const TDocSearchCriteria&)> buildSearch;
 
   private:
     bool cashOrders_;

@@ -663,6 +663,26 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          }},
         {"invpro_accounts", [] { AskInvProAccounts(0, 1, 1, QStringLiteral("Платена сума по док.")); }},
         {"invpro_print", [] { ShowInvPrnPko(0, 0, 0, QString(), 1); }},
+        // the reversals of rent documents
+        {"rent_doc_reversal", [] { modules::ShowRentDocReversal(); }},
+        {"rent_pko_reversal", [] { modules::ShowRentPkoReversal(); }},
+        {"rent_invoice_annulment",
+         [&] {
+             modules::ShowRentInvoiceAnnul(
+                 first(QStringLiteral("select min(ID) from INVOICES where MASTERDEAL = 1 and VIDDOCID = 20")),
+                 20);
+         }},
+        {"rent_credit_note",
+         [&] {
+             modules::ShowRentCreditNote(
+                 first(QStringLiteral("select max(ID) from INVOICES where MASTERDEAL = 1 and VIDDOCID = 20")),
+                 22);
+         }},
+        {"rent_pko_annulment",
+         [&] {
+             modules::ShowRentPkoAnnul(first(QStringLiteral(
+                 "select max(ORDER_ID) from NORDERS where REGTYPE = 1 and ARTICLEID = 1 and TYPE_O = 1")));
+         }},
         // provisions, overheads and the analysis of internal operations
         {"contract_provisions", [&] { modules::ShowDogRentProvisions(provision, 0); }},
         {"provision_accrual", [&] { ShowProvisionAccrual(provision); }},

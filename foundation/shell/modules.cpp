@@ -24,6 +24,10 @@ Routine ShowRentModule{"Регистър за наемни отношения и
 Routine ShowRentPaymentSearch{"Плащания по договорни отношения и тротоарни права"};
 Routine ShowRentDocReversal{"Сторниране на фактура по договорни отношения"};
 Routine ShowRentPkoReversal{"Сторниране на ПКО по договорни отношения"};
+// Reversal windows of rent documents: TfrmInvAnRentF, TfrmInvIzvRentF, TfrmPkoAnRentF.
+EntryPoint<void(int, int)> ShowRentInvoiceAnnul{"Анулиране на фактура по договорни отношения"};
+EntryPoint<void(int, int)> ShowRentCreditNote{"Кредитно известие по договорни отношения"};
+EntryPoint<void(int)> ShowRentPkoAnnul{"Анулиране на ПКО по договорни отношения"};
 Routine ShowRentInvProSearch{"Заверяване на фактура от месечни приключвания"};
 Routine ShowFixDtKtRent{"Анализ и автоматични корекции на вътрешни операции"};
 EntryPoint<void(QString&, QDate&)> AskRentInvoiceKinds{kRentInvoiceCreation};

@@ -61,6 +61,10 @@ extern Routine ShowRentModule;
 extern Routine ShowRentPaymentSearch;
 extern Routine ShowRentDocReversal;
 extern Routine ShowRentPkoReversal;
+// Reversal windows of rent documents: TfrmInvAnRentF, TfrmInvIzvRentF, TfrmPkoAnRentF.
+extern EntryPoint<void(int invoiceId, int kind)> ShowRentInvoiceAnnul;
+extern EntryPoint<void(int invoiceId, int kind)> ShowRentCreditNote;
+extern EntryPoint<void(int orderId)> ShowRentPkoAnnul;
 extern Routine ShowRentInvProSearch;
 extern Routine ShowFixDtKtRent;
 // Out: kinds text and invoice date; the kinds text stays empty on cancel.
