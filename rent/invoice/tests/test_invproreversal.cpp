@@ -152,8 +152,10 @@ class InvProReversalTest : public ::testing::Test {
         c.accounts.DdsCode = invtest::kVatSales;
         c.accounts.Osn = u("Платена сума");
         for (const auto& r : rows)
-            if (std::find(ids.begin(), ids.end(), r.id) != ids.end())
+            if (std::find(ids.begin(), ids.end(), r.id) != ids.end()) {
                 c.ticked.push_back(r);
+                c.ticked.back().sel = true;
+            }
         int orderId = 0;
         Write([&](fb::Transaction& t) {
             ledger::Poster poster(t, ledger::PostingContext::Current());
@@ -483,7 +485,7 @@ TEST_F(InvProReversalTest, ReversalOfAnInvoiceWithItsOwnDocument) {
     const int partida = d->Partida(contract);
     const int accrual = OwnDocument(100, 20, partida);
     const int id = Invoice({u("0000000201"), thisMonth, 100, 20, 0, 1, 1, 0, 0, 20, accrual});
-    EXPECT_DOUBLE_EQ(Saldo(partida), 100);
+    EXPECT_DOUBLE_EQ(Saldo(partida), -100);  // a debit
     invprorev::TInvoicePosting p = Prepared(Kind::ReverseAccrual, id);
     ASSERT_TRUE(p.Refusal().isEmpty()) << p.Refusal().toStdString();
     EXPECT_EQ(p.header.osn, u("Анулиране на документ 0000000201/") + thisMonth.toString(u("dd.MM.yyyy")));
