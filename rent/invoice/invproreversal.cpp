@@ -265,7 +265,8 @@ void TInvoicePosting::Prepare(fb::Transaction& tr) {
     }
     debit.kindPartColumn = paymentKind;
     ledger::ArticleSide vatAccount, vatDebit;
-    vatFound_ = lines.vatLines == 1 && ReadAccount(tr, lines.vatCredit, vatAccount) == 1;
+    vatLine_ = lines.vatLines == 1;
+    vatFound_ = vatLine_ && ReadAccount(tr, lines.vatCredit, vatAccount) == 1;
     vatAccount.kindPartColumn = 0;
 
     // The contract's accounts and partidas as they stand now.
@@ -377,10 +378,10 @@ void TInvoicePosting::Prepare(fb::Transaction& tr) {
 QString TInvoicePosting::Refusal() const {
     if (!debitFound_)
         return invpro::kNoDebit;
-    if (taxable_ && !vatFound_)
+    if (taxable_ && !vatLine_)
         return invpro::kNoVat;
     // Nothing is posted against an account that is not in the chart.
-    if (!creditFound_)
+    if (!creditFound_ || (taxable_ && !vatFound_))
         return invpro::kBadCredit;
     return QString();
 }
@@ -418,7 +419,7 @@ void TInvoicePosting::claim(fb::Transaction& tr) {
     // The accounts may have left the chart since they were read.
     for (const ledger::Article& a : articles) {
         ledger::ArticleSide side;
-        if (ReadAccount(tr, a.kt.codeAns, side) != 1)
+        if (ReadAccount(tr, a.dt.codeAns, side) != 1 || ReadAccount(tr, a.kt.codeAns, side) != 1)
             throw RuleError(invpro::kBadCredit);
     }
 }

@@ -110,8 +110,8 @@ class TInvoicePosting {
     // Reads the document reversed and its accounts, and builds the header and the articles.
     // Refuses (RuleError) an unpaid invoice (storno) and a debit account of code below 1.
     void Prepare(fb::Transaction& tr);
-    // The refusal after the confirmation, or empty: no debit account, a taxable invoice without
-    // its VAT account, a credit account that cannot be read.
+    // The refusal after the confirmation, or empty: no debit account, a taxable invoice whose
+    // document has no single VAT line, a credit or VAT account that cannot be read.
     QString Refusal() const;
     QString ConfirmText() const;
     QString FailureText() const;
@@ -137,7 +137,7 @@ class TInvoicePosting {
     TReversalFamily family_;
     int sourceOrder_ = 0;
     bool taxable_ = false;
-    bool debitFound_ = false, vatFound_ = false, creditFound_ = false;
+    bool debitFound_ = false, vatLine_ = false, vatFound_ = false, creditFound_ = false;
     int creditCode_ = 0;
 };
 

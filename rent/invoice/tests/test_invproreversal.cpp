@@ -448,7 +448,7 @@ TEST_F(InvProReversalTest, StornoOfOneOfThreeInvoicesCertifiedTogether) {
 TEST_F(InvProReversalTest, RefusalsBeforeAnythingIsWritten) {
     const int unpaid = Invoice({u("0000000201"), thisMonth, 100, 20});
     const int paid = Invoice({u("0000000202"), thisMonth, 100, 20});
-    Certify({paid});
+    const int payment = Certify({paid});
     const int noVatLine = OwnDocument(100, 0, d->Partida(contract));
     const int own = Invoice({u("0000000203"), thisMonth, 100, 20, 0, 1, 1, 0, 0, 20, noVatLine});
     const int documents = Documents();
@@ -464,6 +464,9 @@ TEST_F(InvProReversalTest, RefusalsBeforeAnythingIsWritten) {
     d->exec("update DOGRENT set CODEANSR = 999");
     EXPECT_EQ(Prepared(Kind::Storno, paid).Refusal(), invpro::kBadCredit);
     d->exec("update DOGRENT set CODEANSR = 101");
+    d->exec(u("update OPER set KTCODEANS = 997 where ORDER_ID = :o and KTSINS like '453%'"),
+            {{u("o"), payment}});
+    EXPECT_EQ(Prepared(Kind::Storno, paid).Refusal(), invpro::kBadCredit);
     d->exec(u("update INVPRO set AMAUNT_DDS = 0 where ID = :id"), {{u("id"), own}});
     d->exec(u("update OPER set KTCODEANS = 998 where ORDER_ID = :o"), {{u("o"), noVatLine}});
     EXPECT_EQ(Prepared(Kind::CreditAccrual, own).Refusal(), invpro::kBadCredit);
