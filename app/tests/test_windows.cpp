@@ -660,6 +660,24 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          }},
         {"invpro_accounts", [] { AskInvProAccounts(0, 1, 1, QStringLiteral("Платена сума по док.")); }},
         {"invpro_print", [] { ShowInvPrnPko(0, 0, 0, QString(), 1); }},
+        // the register of monthly invoices: its kinds dialog, the register and its filter
+        {"invpro_register_kinds",
+         [] {
+             QString kinds, description;
+             int year = 0, month = 0;
+             modules::AskInvProKinds(kinds, description, year, month);
+         }},
+        {"invpro_register",
+         [&] {
+             modules::ShowInvProRegister(QString::number(kind), QStringLiteral("За: Наеми"),
+                                         QDate::currentDate().year(), QDate::currentDate().month());
+         }},
+        {"invpro_register_filter",
+         [] {
+             QString number;
+             int year = 0;
+             modules::AskInvProFilter(number, year);
+         }},
         // provisions, overheads and the analysis of internal operations
         {"contract_provisions", [&] { modules::ShowDogRentProvisions(provision, 0); }},
         {"provision_accrual", [&] { ShowProvisionAccrual(provision); }},
