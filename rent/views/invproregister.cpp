@@ -63,11 +63,10 @@ TKindsChoice CheckInvProKinds(fb::Transaction& tr, const std::vector<int>& ticke
     const QDate last = QDate(year, month, 1).addMonths(1).addDays(-1);
     c.ok = true;
     c.kinds = codes.join(QStringLiteral(", "));
-    c.description =
-        (QStringLiteral("Дата на създаване на фактури:") + last.toString(QStringLiteral("dd.MM.yyyy")) +
-         QStringLiteral("    За: ") + names.join(QStringLiteral(", ")))
-            .remove(QLatin1Char('\r'))
-            .remove(QLatin1Char('\n'));
+    QString description = QStringLiteral("Дата на създаване на фактури:") +
+                          last.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("    За: ") +
+                          names.join(QStringLiteral(", "));
+    c.description = description.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     return c;
 }
 
