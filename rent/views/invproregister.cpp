@@ -86,7 +86,8 @@ TInvProList LoadInvProRegister(fb::Transaction& tr, const TRegisterChoice& choic
                       "where i.CODENAEM in (%1) and i.NY = :ny and i.NM = :nm and i.NOMEND = 0")
                       .arg(CodeParams(codes));
     if (choice.filter)
-        sql += QStringLiteral(" and i.INVNUM = :invnum and i.NY = :fny");
+        // Compared whole: a longer text finds no row instead of failing.
+        sql += QStringLiteral(" and i.INVNUM = cast(:invnum as varchar(40)) and i.NY = :fny");
     sql += QStringLiteral(" order by i.ID");
     fb::Query q(tr, sql);
     BindCodes(q, codes);

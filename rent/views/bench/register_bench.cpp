@@ -31,7 +31,7 @@ void Prepare(int contracts) {
             .bind(QStringLiteral("k"), k)
             .bind(QStringLiteral("n"), QStringLiteral("Вид %1").arg(k))
             .exec();
-    for (int b = 1; b <= 20; ++b)
+    for (int b = 101; b <= 120; ++b)
         fb::Query(tr, QStringLiteral("insert into BANKS (ID, BANK, ADDR, BIC, IBAN) values (:b, :n, 'София', "
                                      "'BANKBGSF', :iban)"))
             .bind(QStringLiteral("b"), b)
@@ -66,7 +66,7 @@ void Prepare(int contracts) {
             .bind(QStringLiteral("n"), QStringLiteral("НАЕМАТЕЛ %1").arg(i))
             .bind(QStringLiteral("dog"), QStringLiteral("Д-%1").arg(i))
             .bind(QStringLiteral("k"), i % 3 + 1)
-            .bind(QStringLiteral("b"), i % 7 == 0 ? 99 : (i % 3 == 0 ? i % 20 + 1 : 0))
+            .bind(QStringLiteral("b"), i % 7 == 0 ? 99 : (i % 3 == 0 ? 101 + i % 20 : 0))
             .exec();
     }
     tr.commit();

@@ -308,13 +308,25 @@ TEST(InvProRegisterTest, InvoicePrintCarriesTheBankOfEachInvoice) {
     rtf::TemplateFiller f;
     invreg::FillInvoiceRtf(f, list, vars);
     const QByteArray out = f.fill(TemplateText("invoiceprn2.rtf"));
-    const int first = out.indexOf("0000000401"), second = out.indexOf("0000000402"),
-              third = out.indexOf("0000000403");
-    ASSERT_TRUE(first > 0 && second > first && third > second);
-    EXPECT_TRUE(out.mid(first, second - first).contains("BG11TEST12345678901234"));
-    EXPECT_TRUE(out.mid(second, third - second).contains("BG99INST00000000000001"));
-    EXPECT_TRUE(out.mid(third).contains("IBAN:   BIC:"));
-    EXPECT_TRUE(out.mid(second, third - second).contains("8002020008"));
+    // One invoice to a page, each with its own person and bank.
+    QList<QByteArray> invoices;
+    for (const QByteArray& part : QByteArray(out).replace("\\page", "\f").split('\f'))
+        if (part.contains("IBAN:"))
+            invoices << part;
+    ASSERT_EQ(invoices.size(), 3);
+    struct Printed {
+        const char* number;
+        const char* egn;
+        const char* bank;
+    } printed[] = {{"0000000401", "8001010008", "IBAN: BG11TEST12345678901234"},
+                   {"0000000402", "8002020008", "IBAN: BG99INST00000000000001"},
+                   {"0000000403", "8003030008", "IBAN:   BIC:"}};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(invoices[r].contains(printed[r].number));
+        EXPECT_TRUE(invoices[r].contains(printed[r].egn));
+        EXPECT_TRUE(invoices[r].contains(printed[r].bank));
+    }
     EXPECT_FALSE(out.contains("<<"));
 }
 
