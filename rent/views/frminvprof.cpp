@@ -288,6 +288,7 @@ void TfrmInvProF::SetColumns() {
     auto sum = [&](const char* field, const char* title) {
         grid::GridColumn c{QString::fromLatin1(field), QString::fromUtf8(title), money};
         c.footerSum = true;
+        c.width = 95;  // the footer's bold sum is wider than the rows
         return c;
     };
     DBGridEh1->setColumns({{QStringLiteral("NY"), QStringLiteral("Год.")},

@@ -398,7 +398,9 @@ TEST(InvProRegisterTest, ReturnReceiptsOnePerInvoiceOnTheForm) {
     EXPECT_FALSE(QImage(u(":/templates/razpiskainv.png")).isNull());
     const QString pdf = d.desk.folder + u("/receipts.pdf");
     ASSERT_TRUE(report::printToPdf(*p, pdf));
-    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.readAll().contains("/Count 2"));  // one receipt to a page
     // The first page as a picture: the form is drawn and the texts are on it.
     QImage page(827, 1169, QImage::Format_RGB32);
     page.setDotsPerMeterX(3937);
