@@ -683,6 +683,24 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              modules::ShowRentPkoAnnul(first(QStringLiteral(
                  "select max(ORDER_ID) from NORDERS where REGTYPE = 1 and ARTICLEID = 1 and TYPE_O = 1")));
          }},
+        // the register of monthly invoices: its kinds dialog, the register and its filter
+        {"invpro_register_kinds",
+         [] {
+             QString kinds, description;
+             int year = 0, month = 0;
+             modules::AskInvProKinds(kinds, description, year, month);
+         }},
+        {"invpro_register",
+         [&] {
+             modules::ShowInvProRegister(QString::number(kind), QStringLiteral("За: Наеми"),
+                                         QDate::currentDate().year(), QDate::currentDate().month());
+         }},
+        {"invpro_register_filter",
+         [] {
+             QString number;
+             int year = 0;
+             modules::AskInvProFilter(number, year);
+         }},
         // provisions, overheads and the analysis of internal operations
         {"contract_provisions", [&] { modules::ShowDogRentProvisions(provision, 0); }},
         {"provision_accrual", [&] { ShowProvisionAccrual(provision); }},

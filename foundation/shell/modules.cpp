@@ -32,9 +32,10 @@ Routine ShowRentInvProSearch{"Заверяване на фактура от ме
 Routine ShowFixDtKtRent{"Анализ и автоматични корекции на вътрешни операции"};
 EntryPoint<void(QString&, QDate&)> AskRentInvoiceKinds{kRentInvoiceCreation};
 EntryPoint<void(const QString&, const QDate&)> ShowRentInvoiceCreation{kRentInvoiceCreation};
-EntryPoint<void(QString&, QString&, QDate&, int&, int&, int&)> AskInvProKinds{kInvProPrint};
-EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> ShowInvProRegister{
-    kInvProPrint};
+// The register of monthly invoices and its dialogs.
+EntryPoint<void(QString&, QString&, int&, int&)> AskInvProKinds{kInvProPrint};
+EntryPoint<void(const QString&, const QString&, int, int)> ShowInvProRegister{kInvProPrint};
+EntryPoint<void(QString&, int&)> AskInvProFilter{kInvProPrint};
 
 Routine ShowNewDogRent{"Нов договор за наем"};
 EntryPoint<void(int)> ShowRentFirstSaldo{"Начални салда по договора"};
