@@ -1,6 +1,7 @@
 #include "rent/reversal/frmrentreversal.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,16 @@
 #include "rent/reversal/rentreversal.h"
 
 namespace {
+
+// Gives a field of a form layout another label.
+void RelabelField(QWidget* field, const QString& text) {
+    auto* form =
+        qobject_cast<QFormLayout*>(field->parentWidget() ? field->parentWidget()->layout() : nullptr);
+    if (!form)
+        return;
+    if (auto* label = qobject_cast<QLabel*>(form->labelForField(field)))
+        label->setText(text);
+}
 
 // What "Търси" would search by, read from the criteria as the window holds them.
 TDocSearchCriteria CriteriaOf(const TfrmGetDocF& f) {
@@ -68,6 +79,9 @@ TfrmInvIzvRentF::TfrmInvIzvRentF(int invoiceId, int kind, QWidget* parent)
 TfrmPkoAnRentF::TfrmPkoAnRentF(int orderId, QWidget* parent)
     : TfrmInvAnF(RentCashOrderAnnulment(), orderId, 0, parent) {
     setObjectName(QStringLiteral("TfrmPkoAnRentF"));
+    // The tenant's number is the one of the population register; a company shows its Bulstat.
+    RelabelField(edEgn, QStringLiteral("N: от НДР"));
+    RelabelField(edBulstat, QStringLiteral("Булстат"));
 }
 
 TfrmGetDocRentF::TfrmGetDocRentF(QWidget* parent) : TfrmGetDocF(false, kViddocInvoice, parent) {
@@ -98,6 +112,7 @@ TfrmGetDocRentF::TfrmGetDocRentF(QWidget* parent) : TfrmGetDocF(false, kViddocIn
     connect(Grid, &QAbstractItemView::doubleClicked, this, [] { ShowInfo(rentreversaltexts::kUseButtons); });
     disconnect(btnSearch, &QPushButton::clicked, this, nullptr);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmGetDocRentF::RentSearchClick);
+    personCaption = QStringLiteral("Наемател:");
     buildSearch = &BuildRentInvoiceSearch;
     openAnnul = [](int id, int kind) { modules::ShowRentInvoiceAnnul(id, kind); };
     openCreditNote = [](int id, int kind) { modules::ShowRentCreditNote(id, kind); };

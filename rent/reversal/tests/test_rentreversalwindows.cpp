@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "cashdesk/postingaccounts.h"
+#include "foundation/data/datam.h"
 #include "foundation/shell/modules.h"
 #include "platform/grid/gridview.h"
 #include "rent/payment/tests/rentpaydesk.h"
@@ -82,6 +83,10 @@ TEST_F(RentReversalWindows, InvoiceFoundByNumberIsAnnulled) {
     QTest::keyClicks(search.edNumber, number);
     search.btnSearch->click();
     ASSERT_EQ(search.Grid->rows().rowCount(), 1);
+    // Under the list: the tenant and the amounts of the current row.
+    EXPECT_TRUE(search.lbCurrent->text().startsWith(QStringLiteral("Наемател: ")))
+        << search.lbCurrent->text().toStdString();
+    EXPECT_TRUE(search.lbCurrent->text().contains(QStringLiteral("Всичко сума ")));
     // A double click only points to the buttons.
     emit search.Grid->doubleClicked(search.Grid->rows().index(0, 0));
     EXPECT_EQ(d.rec->lastText(), rentreversaltexts::kUseButtons);
@@ -91,6 +96,9 @@ TEST_F(RentReversalWindows, InvoiceFoundByNumberIsAnnulled) {
         shownId = w.document().invoiceRowId;
         EXPECT_EQ(w.edNumber->text(), number);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Фактура"));
+        // The institution stands as the supplier, its settlement as the place of the deal.
+        EXPECT_TRUE(w.lbSupplier->text().startsWith(InstitutionConfig.RInstitution.trimmed()));
+        EXPECT_EQ(w.lbPlace->text(), InstitutionConfig.REkatteName.trimmed());
         w.btnReverse->click();
         EXPECT_TRUE(w.posted.has_value()) << d.rec->lastText().toStdString();
         w.btnReverse->click();
