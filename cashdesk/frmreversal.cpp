@@ -22,6 +22,7 @@
 #include "persons/frmrefregisters.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/report/format.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -88,7 +89,30 @@ TfrmInvAnF::TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent
     person->addRow(cashOrder ? QStringLiteral("Егн ") : QStringLiteral("Егн"), edEgn);
     person->addRow(cashOrder ? QStringLiteral("ЕИК") : QStringLiteral("Булстат"), edBulstat);
     person->addRow(QStringLiteral("ДДС N:"), edVatn);
-    top->addWidget(gbPerson);
+    // The institution issued the document reversed: it stands as the supplier.
+    auto* gbSupplier = new QGroupBox(QStringLiteral("Доставчик"), this);
+    lbSupplier = new QLabel(gbSupplier);
+    lbSupplier->setObjectName(QStringLiteral("lbSupplier"));
+    lbSupplier->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbSupplier->setText(QStringList{InstitutionConfig.RInstitution.trimmed(),
+                                    InstitutionConfig.REkatteName.trimmed(),
+                                    QStringLiteral("Адрес ") + InstitutionConfig.RAddress.trimmed(),
+                                    QStringLiteral("МОЛ. ") + InstitutionConfig.RMol.trimmed(),
+                                    (cashOrder ? QStringLiteral("N: от НДР ") : QStringLiteral("ДДС N: ")) +
+                                        InstitutionConfig.RDnom.trimmed(),
+                                    QStringLiteral("Булстат ") + InstitutionConfig.RBulstat.trimmed()}
+                            .join(QLatin1Char('\n')));
+    (new QVBoxLayout(gbSupplier))->addWidget(lbSupplier);
+    auto* parties = new QHBoxLayout;
+    parties->addWidget(gbPerson, 1);
+    parties->addWidget(gbSupplier, 1);
+    top->addLayout(parties);
+    auto* placeRow = new QHBoxLayout;
+    placeRow->addWidget(new QLabel(QStringLiteral("Място на сделката"), this));
+    lbPlace = new QLabel(InstitutionConfig.REkatteName.trimmed(), this);
+    lbPlace->setObjectName(QStringLiteral("lbPlace"));
+    placeRow->addWidget(lbPlace, 1);
+    top->addLayout(placeRow);
 
     Grid = new grid::GridView(this);
     Grid->setColumns({{QStringLiteral("ID"), QStringLiteral("N:")},
@@ -381,6 +405,9 @@ TfrmGetDocF::TfrmGetDocF(bool cashOrders, int kind, QWidget* parent)
     Grid->setDichromatic(HasDichromatic);
     Grid->setMultiSelect(false);
     top->addWidget(Grid, 1);
+    lbCurrent = new QLabel(this);
+    lbCurrent->setObjectName(QStringLiteral("lbCurrent"));
+    top->addWidget(lbCurrent);
     lbStatus = new QLabel(this);
     top->addWidget(lbStatus);
 
@@ -409,6 +436,7 @@ void TfrmGetDocF::ResetClick() {
     for (QLineEdit* e : {edNumber, edDate, edDnom, edBulstat, edName}) e->clear();
     cbAnywhere->setChecked(false);
     Grid->rows().clear();
+    lbCurrent->clear();
     lbStatus->clear();
     edNumber->setFocus();
 }
@@ -422,7 +450,7 @@ void TfrmGetDocF::SearchClick() {
     c.bulstat = edBulstat->text();
     c.name = edName->text();
     c.anywhereInName = cbAnywhere->isChecked();
-    TDocSearch s = cashOrders_ ? BuildPkoSearch(c) : BuildInvoiceSearch(c);
+    TDocSearch s = buildSearch ? buildSearch(c) : cashOrders_ ? BuildPkoSearch(c) : BuildInvoiceSearch(c);
     if (!cashOrders_)
         s.sql.replace(
             QStringLiteral("select * from Invoices"),
@@ -445,11 +473,25 @@ void TfrmGetDocF::SearchClick() {
 
 void TfrmGetDocF::UpdateStatus() {
     const int row = Grid->currentIndex().row();
+    const auto v = [&](const char* f) { return Grid->rows().value(row, QLatin1String(f)); };
+    if (row < 0) {
+        lbCurrent->clear();
+    } else {
+        const auto amount = [&](const char* f) {
+            return report::formatNumber(v(f).toDouble(), QStringLiteral("##0.00"));
+        };
+        lbCurrent->setText(
+            cashOrders_ ? QStringLiteral("%1 %2   Сума на документа %3   Начислен ДДС %4   Всичко сума %5")
+                              .arg(personCaption, v("CUSTNAME").toString().trimmed(), amount("AMAUNT_ITEMS"),
+                                   amount("AMAUNT_DDS"), amount("AMAUNT_TOTAL"))
+                        : QStringLiteral("%1 %2   Сума на документа %3   Начислен ДДС %4   Всичко сума %5")
+                              .arg(personCaption, v("SUPPNAME").toString().trimmed(), amount("AMOUNT_ITEMS"),
+                                   amount("AMOUNT_DDS"), amount("AMOUNT_TOTAL")));
+    }
     if (cashOrders_ || row < 0) {
         lbStatus->clear();
         return;
     }
-    const auto v = [&](const char* f) { return Grid->rows().value(row, QLatin1String(f)); };
     lbStatus->setText(ReversalStatusLine(v("ISVALID").toInt() == 1, v("OLDINVNUM").toString(),
                                          v("OLDINVDATE").toDate(), v("NEWINVNUM").toString(),
                                          v("NEWINVDATE").toDate()));

@@ -45,6 +45,8 @@ class TfrmInvAnF : public QDialog {
     QLineEdit* edEgn;
     QLineEdit* edBulstat;
     QLineEdit* edVatn;
+    QLabel* lbSupplier;  // "Доставчик": the institution
+    QLabel* lbPlace;     // "Място на сделката"
     grid::GridView* Grid;
     QLineEdit* edItems;
     QLineEdit* edBase;
@@ -101,6 +103,7 @@ class TfrmGetDocF : public QDialog {
     QLineEdit* edName;
     QCheckBox* cbAnywhere;
     grid::GridView* Grid;
+    QLabel* lbCurrent;  // the current row's person and amounts under the list
     QLabel* lbStatus;
     QPushButton* btnSearch;
     QPushButton* btnReset;
@@ -110,6 +113,10 @@ class TfrmGetDocF : public QDialog {
     std::function<void(int id, int kind)> openAnnul = &ShowInvoiceAnnul;
     std::function<void(int id, int kind)> openCreditNote = &ShowCreditNote;
     std::function<void(int orderId)> openPkoAnnul = &ShowPkoAnnul;
+    // The caption of the person under the list.
+    QString personCaption = QStringLiteral("Контрагент:");
+    // The statement of "Търси"; empty: the fee invoices or fee cash orders.
+    std::function<TDocSearch(const TDocSearchCriteria&)> buildSearch;
 
   private:
     bool cashOrders_;

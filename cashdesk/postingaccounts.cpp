@@ -54,7 +54,8 @@ bool PickPostingAccounts(int paymentKind, int taxable, int subject, const QStrin
     return ui::execDialog(f) != QDialog::Accepted;
 }
 
-TfrmInvDTF::TfrmInvDTF(int paymentKind, int taxable, int subject, const QString& basisText, QWidget* parent)
+TfrmInvDTF::TfrmInvDTF(int paymentKind, int taxable, int subject, const QString& basisText, QWidget* parent,
+                       bool askKindOfDocument)
     : QDialog(parent), paymentKind_(paymentKind), taxable_(taxable) {
     setWindowTitle(QStringLiteral("Сметки за осчетоводяване на документа"));
     auto* top = new QVBoxLayout(this);
@@ -88,26 +89,29 @@ TfrmInvDTF::TfrmInvDTF(int paymentKind, int taxable, int subject, const QString&
     grid->setColumnStretch(1, 1);
     top->addWidget(gbChoice);
 
-    auto* gbKind = new QGroupBox(QStringLiteral("Вид издаван документ"), this);
-    auto* kinds = new QHBoxLayout(gbKind);
-    rbInvoice = new QRadioButton(kInvoiceText, gbKind);
-    rbPkoOnly = new QRadioButton(kPkoOnlyText, gbKind);
-    auto* group = new QButtonGroup(this);
-    group->addButton(rbInvoice, kDocInvoiceAndPko);
-    group->addButton(rbPkoOnly, kDocPkoOnly);
-    kinds->addWidget(rbInvoice);
-    kinds->addWidget(rbPkoOnly);
-    rbPkoOnly->setChecked(true);
-    top->addWidget(gbKind);
+    QButtonGroup* group = nullptr;
+    if (askKindOfDocument) {
+        auto* gbKind = new QGroupBox(QStringLiteral("Вид издаван документ"), this);
+        auto* kinds = new QHBoxLayout(gbKind);
+        rbInvoice = new QRadioButton(kInvoiceText, gbKind);
+        rbPkoOnly = new QRadioButton(kPkoOnlyText, gbKind);
+        group = new QButtonGroup(this);
+        group->addButton(rbInvoice, kDocInvoiceAndPko);
+        group->addButton(rbPkoOnly, kDocPkoOnly);
+        kinds->addWidget(rbInvoice);
+        kinds->addWidget(rbPkoOnly);
+        rbPkoOnly->setChecked(true);
+        top->addWidget(gbKind);
 
-    lbKindBlink = new QLabel(this);
-    lbKindBlink->setFont(bold);
-    lbKindBlink->setStyleSheet(QStringLiteral("color: navy;"));
-    lbKindBlink->setAlignment(Qt::AlignCenter);
-    top->addWidget(lbKindBlink);
-    tmBlink = new QTimer(this);
-    tmBlink->setInterval(400);
-    connect(tmBlink, &QTimer::timeout, this, &TfrmInvDTF::Blink);
+        lbKindBlink = new QLabel(this);
+        lbKindBlink->setFont(bold);
+        lbKindBlink->setStyleSheet(QStringLiteral("color: navy;"));
+        lbKindBlink->setAlignment(Qt::AlignCenter);
+        top->addWidget(lbKindBlink);
+        tmBlink = new QTimer(this);
+        tmBlink->setInterval(400);
+        connect(tmBlink, &QTimer::timeout, this, &TfrmInvDTF::Blink);
+    }
 
     const OkExitRow buttons = MakeOkExitRow(this);
     btnOk = buttons.btnOk;
@@ -116,11 +120,14 @@ TfrmInvDTF::TfrmInvDTF(int paymentKind, int taxable, int subject, const QString&
     connect(btnOk, &QPushButton::clicked, this, &TfrmInvDTF::OkClick);
     connect(cbDt, &QComboBox::currentIndexChanged, this, &TfrmInvDTF::ShowAnsOfChoice);
     connect(cbDds, &QComboBox::currentIndexChanged, this, &TfrmInvDTF::ShowAnsOfChoice);
-    connect(group, &QButtonGroup::idClicked, this,
-            [this] { lbKindBlink->setText(rbInvoice->isChecked() ? kInvoiceText : kPkoOnlyText); });
+    if (group) {
+        connect(group, &QButtonGroup::idClicked, this,
+                [this] { lbKindBlink->setText(rbInvoice->isChecked() ? kInvoiceText : kPkoOnlyText); });
+    }
 
     LoadAccounts(paymentKind, taxable, subject, basisText);
-    lbKindBlink->setText(kPkoOnlyText);
+    if (lbKindBlink)
+        lbKindBlink->setText(kPkoOnlyText);
     btnOk->setFocus();
 }
 
@@ -182,6 +189,8 @@ void TfrmInvDTF::LoadAccounts(int paymentKind, int taxable, int subject, const Q
 }
 
 int TfrmInvDTF::ChosenKindOfDocument() const {
+    if (!rbPkoOnly)
+        return kDocInvoiceAndPko;
     return rbInvoice->isChecked() ? kDocInvoiceAndPko : kDocPkoOnly;
 }
 
@@ -199,11 +208,13 @@ void TfrmInvDTF::Blink() {
 
 void TfrmInvDTF::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    tmBlink->start();
+    if (tmBlink)
+        tmBlink->start();
 }
 
 void TfrmInvDTF::hideEvent(QHideEvent* event) {
-    tmBlink->stop();
+    if (tmBlink)
+        tmBlink->stop();
     QDialog::hideEvent(event);
 }
 

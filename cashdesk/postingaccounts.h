@@ -27,9 +27,11 @@ bool PickPostingAccounts(int paymentKind, int taxable, int subject, const QStrin
 class TfrmInvDTF : public QDialog {
     Q_OBJECT
   public:
-    // Loads the lists and the proposals for this showing.
-    TfrmInvDTF(int paymentKind, int taxable, int subject, const QString& basisText,
-               QWidget* parent = nullptr);
+    // Loads the lists and the proposals for this showing. Without `askKindOfDocument` the
+    // dialog only chooses the accounts of a payment (the certification of monthly invoices):
+    // no box of the kind of document, which is then always an invoice.
+    TfrmInvDTF(int paymentKind, int taxable, int subject, const QString& basisText, QWidget* parent = nullptr,
+               bool askKindOfDocument = true);
 
     // An account of the two lists.
     struct Account {
@@ -52,10 +54,10 @@ class TfrmInvDTF : public QDialog {
     QComboBox* cbDds;
     QLabel* lbDdsAns;
     QLineEdit* edOsn;
-    QRadioButton* rbInvoice;  // "Фактура+ПКО"
-    QRadioButton* rbPkoOnly;  // "Само ПКО "
-    QLabel* lbKindBlink;
-    QTimer* tmBlink;
+    QRadioButton* rbInvoice = nullptr;  // "Фактура+ПКО"
+    QRadioButton* rbPkoOnly = nullptr;  // "Само ПКО "
+    QLabel* lbKindBlink = nullptr;
+    QTimer* tmBlink = nullptr;
     QPushButton* btnOk;
     QPushButton* btnExit;
 

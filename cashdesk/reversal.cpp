@@ -3,6 +3,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/data/monthcolumn.h"
 #include "foundation/data/numbering.h"
 #include "ledger/postingrun.h"
 #include "platform/fb/query.h"
@@ -46,6 +47,7 @@ void ReadLines(fb::Transaction& tr, TReversedDocument& d) {
         l.defContId = q.value(QStringLiteral("DEFKONT")).toInt();
         l.kindPartId = q.value(QStringLiteral("KTKINDPART")).toInt();
         l.codeAns = q.value(QStringLiteral("KTCODEANS")).toInt();
+        l.partyId = q.value(QStringLiteral("KTPARTY_ID")).toInt();
         l.name = q.value(QStringLiteral("OSN")).toString();
         l.part = q.value(QStringLiteral("KTPART")).toString();
         l.measure = q.value(QStringLiteral("MEASURE")).toString();
@@ -71,6 +73,16 @@ void ReadLines(fb::Transaction& tr, TReversedDocument& d) {
     vat.close();
     if (found != 1)
         d.vatCode = 0;
+}
+
+// Today's month of the financial year not closed (no row, or its column null or 0).
+bool CurrentMonthOpen(fb::Transaction& tr) {
+    fb::Query& q = tr.prepared(QStringLiteral("select %1 from Mend where ny = :ny")
+                                   .arg(MonthColumn("M", QDate::currentDate().month())));
+    q.bind(QStringLiteral("ny"), WorkYear).exec();
+    const bool open = !q.next() || q.value(0).isNull() || q.value(0).toInt() == 0;
+    q.close();
+    return open;
 }
 
 void ReadPerson(fb::Transaction& tr, TReversedDocument& d) {
@@ -99,6 +111,9 @@ void ReadOrder(fb::Transaction& tr, TReversedDocument& d) {
     d.base = q.value(QStringLiteral("AMAUNT_DDS_BASE")).toDouble();
     d.rate = q.value(QStringLiteral("DDSRATE")).toDouble();
     d.defKont = q.value(QStringLiteral("DEFKONT")).toInt();
+    d.articleId = q.value(QStringLiteral("ARTICLEID")).toInt();
+    d.regType = q.value(QStringLiteral("REGTYPE")).toInt();
+    d.regId = q.value(QStringLiteral("REGID")).toInt();
     d.pkoNum = q.value(QStringLiteral("PKO_NUM")).toString();
     d.orderNumber = q.value(QStringLiteral("INVOICE_NUM")).toString().trimmed();
     d.dateO = q.value(QStringLiteral("DATE_O")).toDate();
@@ -188,9 +203,12 @@ TDocSearch BuildInvoiceSearch(const TDocSearchCriteria& c, int masterDeal) {
     return s;
 }
 
-TDocSearch BuildPkoSearch(const TDocSearchCriteria& c) {
+TDocSearch BuildPkoSearch(const TDocSearchCriteria& c, int regType, int articleId) {
     TDocSearch s;
-    s.sql = QStringLiteral("select * from Norders where REGTYPE = 0 and ARTICLEID = 0 and TYPE_O = 1");
+    s.sql = QStringLiteral(
+        "select * from Norders where REGTYPE = :pRegType and ARTICLEID = :pArticle and TYPE_O = 1");
+    s.params.emplace_back(QStringLiteral("pRegType"), regType);
+    s.params.emplace_back(QStringLiteral("pArticle"), articleId);
     AddCriteria(s, c, "INVOICE_NUM", "DATE_O", "CUSTNAME");
     s.sql += QStringLiteral(" order by ORDER_ID");
     return s;
@@ -312,13 +330,15 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
         throw RuleError(kNoLines);
     const QDate date = family_.kind == Kind::InvoiceAnnulment ? doc_.invDate : documentDate;
     if (!date.isValid())
-        throw RuleError(family_.kind == Kind::CashOrderAnnulment ? kBadPkoDate : kBadInvoiceDate);
+        throw RuleError(family_.kind == Kind::CashOrderAnnulment ? family_.badPkoDateText : kBadInvoiceDate);
     if (date < QDate(2000, 1, 1))
         throw RuleError(kDateBefore2000 + DateText(date));
     if (family_.kind == Kind::CashOrderAnnulment && !doc_.dateO.isValid())
-        throw RuleError(kBadPkoDate);
+        throw RuleError(family_.badPkoDateText);
     if (family_.kind != Kind::CashOrderAnnulment && !doc_.invDate.isValid())
         throw RuleError(kBadInvoiceDate);
+    if (family_.currentMonthOpen && !CurrentMonthOpen(tr))
+        throw RuleError(ledger::kClosedMonthText);
 
     ledger::ArticleSide debit;
     debitCode_ = ReadAccount(tr, doc_.debitCode, debit) ? debit.codeAns : 0;
@@ -345,6 +365,11 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
         credit.part = l.part;
         credit.writePartText = true;
         credit.kindPartColumn = 0;
+        // A line that credited a partida takes it back from that partida.
+        if (family_.posting.partyBalances && l.partyId != 0) {
+            credit.partyId = l.partyId;
+            credit.kindPart = 1;
+        }
         ledger::Article a;
         a.dt = debit;
         a.kt = credit;
@@ -379,6 +404,11 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
     header.kliId = 0;
     header.kindPaiment = paymentKind;
     header.defKont = doc_.defKont;
+    if (family_.keepRegister) {
+        header.articleId = doc_.articleId;
+        header.regType = doc_.regType;
+        header.regId = doc_.regId;
+    }
     switch (family_.kind) {
         case Kind::InvoiceAnnulment:
         case Kind::CreditNote: {
@@ -386,7 +416,7 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
             header.dateO = annul ? doc_.invDate : documentDate;
             header.dateR = serverDate;
             header.invoiceNum = annul ? doc_.invNum : QString();
-            header.osn = ((annul ? QStringLiteral("Анулирана ") : QStringLiteral("Анулирана фактура с ")) +
+            header.osn = ((annul ? QStringLiteral("Анулирана ") : family_.creditNoteBasisPrefix) +
                           doc_.kindName.trimmed())
                              .left(80);
             header.amountDdsBase = -amounts_.base;
@@ -427,6 +457,8 @@ void TReversalPosting::claim(fb::Transaction& tr) {
         if (take.rowsAffected() != 1)
             throw RuleError(reversaltexts::kAnnulled);
     }
+    if (family_.currentMonthOpen && !CurrentMonthOpen(tr))
+        throw RuleError(ledger::kClosedMonthText);
     const QString refusal = ledger::CreditBalanceRefusal(tr, debitCode_, amounts_.total);
     if (!refusal.isEmpty())
         throw RuleError(refusal);
@@ -570,9 +602,9 @@ std::optional<ledger::PostedDocument> PostReversalInteractive(TReversalPosting& 
     const bool cashOrder = posting.family().kind == Kind::CashOrderAnnulment;
     ledger::PostingDialogue dialogue;
     dialogue.progress = ledger::PostingDialogue::Progress::Gauge;
-    dialogue.failureText = reversaltexts::kFailed;
+    dialogue.failureText = posting.family().failureText;
     dialogue.refusalsAlone = true;
-    dialogue.confirmText = cashOrder ? reversaltexts::kConfirmPkoAnnul : reversaltexts::kConfirmAnnul;
+    dialogue.confirmText = cashOrder ? posting.family().pkoConfirmText : reversaltexts::kConfirmAnnul;
     dialogue.successText = [&posting, cashOrder](const ledger::PostedDocument& doc,
                                                  const ledger::DocumentHeader& h) {
         return (cashOrder ? reversaltexts::kPkoPosted : reversaltexts::kPosted)

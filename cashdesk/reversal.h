@@ -89,7 +89,8 @@ struct TDocSearch {
     std::vector<std::pair<QString, fb::Value>> params;
 };
 TDocSearch BuildInvoiceSearch(const TDocSearchCriteria& c, int masterDeal = 0);
-TDocSearch BuildPkoSearch(const TDocSearchCriteria& c);
+// `regType` and `articleId` choose the cash orders of a subject (0 and 0: fees and services).
+TDocSearch BuildPkoSearch(const TDocSearchCriteria& c, int regType = 0, int articleId = 0);
 
 // ---------------------------------------------------------------- the family options
 
@@ -103,6 +104,17 @@ struct TReversalFamily {
     QString refLetters = QStringLiteral("F");
     int typeO = 5;
     int kindOper = 5;
+    // The new document keeps the reversed one's register: subject, register type and register
+    // id (a rent document names its contract there). Off: the columns take their defaults.
+    bool keepRegister = false;
+    // Refused while today's month of the financial year is closed, whatever the posting month;
+    // tested again inside the posting.
+    bool currentMonthOpen = false;
+    // The credit note's basis text is this prefix and the name of the kind of document.
+    QString creditNoteBasisPrefix = QStringLiteral("Анулирана фактура с ");
+    QString failureText = reversaltexts::kFailed;
+    QString badPkoDateText = reversaltexts::kBadPkoDate;
+    QString pkoConfirmText = reversaltexts::kConfirmPkoAnnul;
 
     static TReversalFamily FeeInvoiceAnnulment();
     static TReversalFamily FeeCreditNote();
@@ -116,6 +128,7 @@ struct TReversalLine {
     int defContId = 0;
     int kindPartId = 0;
     int codeAns = 0;  // the credit account of the line
+    int partyId = 0;  // the partida it credited; 0 when none
     QString name, part, measure;
     double price = 0, amount = 0, value = 0, ddsRate = 0, ddsBase = 0;
 };
@@ -135,6 +148,7 @@ struct TReversedDocument {
     QDate dateO;
     double items = 0, vat = 0, total = 0, base = 0, rate = 0;
     int defKont = 0;
+    int articleId = 0, regType = 0, regId = 0;
     bool taxable = false;
     // Its lines without the VAT lines, and the accounts found from them.
     std::vector<TReversalLine> lines;

@@ -310,3 +310,60 @@ body += para(t('/Подпис/') + '\\tab\\tab\\tab\\tab\\tab\\tab ' + t('/По�
 s += scan('InvPro', body)
 s += '}\r\n'
 open(os.path.join(OUT, 'invoiceprn3.rtf'), 'w', newline='').write(s)
+
+# The register of monthly invoices: the table of the listed invoices
+inv = [('Фактура N:', 'INVNUM', 1100, 'ql', ''), ('От дата', 'INVDATE', 1000, 'qc', 'dd.MM.yyyy'),
+       ('Сума', 'AMAUNT_ITEMS', 1100, 'qr', '#,##0.00'), ('ДДС %', 'DDSRATE', 600, 'qr', '##0.00'),
+       ('Данъчна основа', 'AMOUNT_DDS_BASE', 1100, 'qr', '#,##0.00'), ('ДДС', 'AMAUNT_DDS', 1000, 'qr', '#,##0.00'),
+       ('Всичко', 'AMAUNT_TOTAL', 1100, 'qr', '#,##0.00'), ('Дан.N:', 'DNOM', 1100, 'ql', ''),
+       ('Булстат', 'BULSTAT', 1100, 'ql', ''), ('Лице', 'CUSTNAME', 2800, 'ql', ''),
+       ('Основание', 'OSN', 2900, 'ql', ''), ('Договор', 'N_DOG', 1000, 'ql', ''),
+       ('От дата', 'DATE_OK', 1000, 'qc', 'dd.MM.yyyy')]
+listing('invpro.rtf', True, 'InvPro', inv)
+
+# The invoices of the register, one after another: the bank of each invoice (or the institution's)
+s = head(False)
+body = ''
+body += row([5350, 5350], [t('ПОЛУЧАТЕЛ:'), t('ДОСТАВЧИК:')], ['ql', 'ql'], bold=True, size=16)
+body += row([5350, 5350],
+            ['<<Cust.RNAME>>\\line <<Cust.RNASMENAME>>, <<Cust.RADDR>>\\line ' + t('ЕИК/ЕГН: ') +
+             '<<Cust.RBULSTAT>> <<Cust.REGN>>\\line ' + t('ДДС N: ') + '<<Cust.RVATN>>\\line ' + t('МОЛ: ') +
+             '<<Cust.RMOL>>',
+             '<<cinst>>\\line <<cinstNasme>>, <<cinstaddr>>\\line <<cInstBulanddnom>>\\line ' + t('МОЛ: ') +
+             '<<cinstmol>>'],
+            ['ql', 'ql'], size=15)
+body += para('', size=8)
+body += para('<<qfaq>>  N: <<InvPro.INVNUM>>   ' + t('Дата: ') + '<<InvPro.INVDATE:dd.MM.yyyy>>', align='qc',
+             bold=True, size=22, space_after=60)
+body += para(t('Място на сделката: ') + '<<zNasme>>   ' + t('Договор N: ') + '<<InvPro.N_DOG>>   ' + t('от ') +
+             '<<InvPro.DATE_OK:dd.MM.yyyy>>', size=15)
+w = [7000, 1000, 2000]
+body += row(w, [t('Основание'), t('Кол.'), t('Стойност')], ['qc'] * 3, bold=True, shade=True, size=15)
+body += row(w, ['<<InvPro.OSN>>', '1', '<<InvPro.AMAUNT_ITEMS:##0.00>>'], ['ql', 'qc', 'qr'], size=15)
+tw = [8000, 2000]
+for label, field in [('Данъчна основа', 'AMOUNT_DDS_BASE'), ('ДДС %', 'DDSRATE'), ('Начислен ДДС', 'AMAUNT_DDS'),
+                     ('Сума за плащане', 'AMAUNT_TOTAL')]:
+    body += row(tw, [t(label), '<<InvPro.%s:##0.00>>' % field], ['qr', 'qr'], bold=(field == 'AMAUNT_TOTAL'),
+                size=15)
+body += para(t('Обща стойност(словом): ') + '<<sslovom>>', size=15)
+body += para(t('Основание за прилагане: ') + '<<InvPro.APPLYOSN>>', size=15)
+body += para(t('Плащане по банкова сметка: ') + 'IBAN: <<zBankAcc>>  BIC: <<zBankCode>>  <<zBankNAme>>  '
+             '<<zBankBranch>>', size=15)
+body += para(t('Съставил: ') + '<<zUserName>>', size=15)
+body += para(t('/Подпис/') + '\\tab\\tab\\tab\\tab\\tab\\tab ' + t('/Подпис/'), size=15, space_after=240)
+body += '\\page\r\n'
+s += scan('InvPro', body)
+s += '}\r\n'
+open(os.path.join(OUT, 'invoiceprn2.rtf'), 'w', newline='').write(s)
+
+# Envelopes of the register's invoices: the date, the addressee and the postal code, one to a page
+s = head(True)
+body = ''
+body += para(t('Дата: ') + '<<c3>>', size=16, space_after=1800)
+body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<Cust.RNAME>>\\par\r\n'
+body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<Cust.RSTREETNAME>> <<Cust.RADDR>>\\par\r\n'
+body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<cpkod>> <<Cust.RNASMENAME>>\\par\r\n'
+body += '\\page\r\n'
+s += scan('InvPro', body)
+s += '}\r\n'
+open(os.path.join(OUT, 'etiketinv.rtf'), 'w', newline='').write(s)

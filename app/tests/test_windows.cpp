@@ -599,6 +599,9 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [&] { modules::ShowDogRentEnd(contract, object, QStringLiteral("31/2025/01.06.2025")); }},
         {"contract_restore", [&] { modules::ShowDogRentRestore(ended); }},
         {"contract_restores", [&] { modules::ShowDogRentRestores(ended); }},
+        // invoices of accrued duties and the posting of accrued interest
+        {"contract_duty_invoice", [&] { modules::ShowInvDuty(contract); }},
+        {"contract_accrued_interest", [&] { modules::ShowLixPersonal(contract); }},
         // the rows of a rent payment
         {"rent_row",
          [&] {
@@ -660,6 +663,44 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          }},
         {"invpro_accounts", [] { AskInvProAccounts(0, 1, 1, QStringLiteral("Платена сума по док.")); }},
         {"invpro_print", [] { ShowInvPrnPko(0, 0, 0, QString(), 1); }},
+        // the reversals of rent documents
+        {"rent_doc_reversal", [] { modules::ShowRentDocReversal(); }},
+        {"rent_pko_reversal", [] { modules::ShowRentPkoReversal(); }},
+        {"rent_invoice_annulment",
+         [&] {
+             modules::ShowRentInvoiceAnnul(
+                 first(QStringLiteral("select min(ID) from INVOICES where MASTERDEAL = 1 and VIDDOCID = 20")),
+                 20);
+         }},
+        {"rent_credit_note",
+         [&] {
+             modules::ShowRentCreditNote(
+                 first(QStringLiteral("select max(ID) from INVOICES where MASTERDEAL = 1 and VIDDOCID = 20")),
+                 22);
+         }},
+        {"rent_pko_annulment",
+         [&] {
+             modules::ShowRentPkoAnnul(first(QStringLiteral(
+                 "select max(ORDER_ID) from NORDERS where REGTYPE = 1 and ARTICLEID = 1 and TYPE_O = 1")));
+         }},
+        // the register of monthly invoices: its kinds dialog, the register and its filter
+        {"invpro_register_kinds",
+         [] {
+             QString kinds, description;
+             int year = 0, month = 0;
+             modules::AskInvProKinds(kinds, description, year, month);
+         }},
+        {"invpro_register",
+         [&] {
+             modules::ShowInvProRegister(QString::number(kind), QStringLiteral("За: Наеми"),
+                                         QDate::currentDate().year(), QDate::currentDate().month());
+         }},
+        {"invpro_register_filter",
+         [] {
+             QString number;
+             int year = 0;
+             modules::AskInvProFilter(number, year);
+         }},
         // provisions, overheads and the analysis of internal operations
         {"contract_provisions", [&] { modules::ShowDogRentProvisions(provision, 0); }},
         {"provision_accrual", [&] { ShowProvisionAccrual(provision); }},
@@ -682,6 +723,10 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_payments",
          [&] { modules::ShowRentPayments(contract, QDate(2000, 1, 1), QDate::currentDate()); }},
         {"contract_monthly_invoices", [&] { modules::ShowInvProInfo(contract); }},
+        // documents added to a contract and its opening balances
+        {"contract_documents_entry", [&] { modules::ShowRentDocEntry(contract, 0, 0); }},
+        {"contract_opening_balances", [&] { modules::ShowRentFirstSaldo(contract); }},
+        {"contract_opening_balances_edit", [&] { modules::ShowRentFirstSaldoEdit(contract); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

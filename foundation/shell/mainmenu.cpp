@@ -110,12 +110,11 @@ void RunRentInvoiceCreationItem() {
 }
 
 void RunInvProRegisterItem() {
-    QString kinds, caption;
-    QDate date;
-    int year = 0, monthIndex = 1, mode = 2;
-    modules::AskInvProKinds(kinds, caption, date, year, monthIndex, mode);
+    QString kinds, description;
+    int year = 0, month = 0;
+    modules::AskInvProKinds(kinds, description, year, month);
     if (!kinds.isEmpty())
-        modules::ShowInvProRegister(kinds, caption, year, mode, monthIndex, date);
+        modules::ShowInvProRegister(kinds, description, year, month);
 }
 
 void LoadRemotePenaltySettings(const QString& path) {

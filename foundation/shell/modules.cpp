@@ -24,13 +24,18 @@ Routine ShowRentModule{"Регистър за наемни отношения и
 Routine ShowRentPaymentSearch{"Плащания по договорни отношения и тротоарни права"};
 Routine ShowRentDocReversal{"Сторниране на фактура по договорни отношения"};
 Routine ShowRentPkoReversal{"Сторниране на ПКО по договорни отношения"};
+// Reversal windows of rent documents: TfrmInvAnRentF, TfrmInvIzvRentF, TfrmPkoAnRentF.
+EntryPoint<void(int, int)> ShowRentInvoiceAnnul{"Анулиране на фактура по договорни отношения"};
+EntryPoint<void(int, int)> ShowRentCreditNote{"Кредитно известие по договорни отношения"};
+EntryPoint<void(int)> ShowRentPkoAnnul{"Анулиране на ПКО по договорни отношения"};
 Routine ShowRentInvProSearch{"Заверяване на фактура от месечни приключвания"};
 Routine ShowFixDtKtRent{"Анализ и автоматични корекции на вътрешни операции"};
 EntryPoint<void(QString&, QDate&)> AskRentInvoiceKinds{kRentInvoiceCreation};
 EntryPoint<void(const QString&, const QDate&)> ShowRentInvoiceCreation{kRentInvoiceCreation};
-EntryPoint<void(QString&, QString&, QDate&, int&, int&, int&)> AskInvProKinds{kInvProPrint};
-EntryPoint<void(const QString&, const QString&, int, int, int, const QDate&)> ShowInvProRegister{
-    kInvProPrint};
+// The register of monthly invoices and its dialogs.
+EntryPoint<void(QString&, QString&, int&, int&)> AskInvProKinds{kInvProPrint};
+EntryPoint<void(const QString&, const QString&, int, int)> ShowInvProRegister{kInvProPrint};
+EntryPoint<void(QString&, int&)> AskInvProFilter{kInvProPrint};
 
 Routine ShowNewDogRent{"Нов договор за наем"};
 EntryPoint<void(int)> ShowRentFirstSaldo{"Начални салда по договора"};

@@ -65,17 +65,23 @@ extern Routine ShowRentModule;
 extern Routine ShowRentPaymentSearch;
 extern Routine ShowRentDocReversal;
 extern Routine ShowRentPkoReversal;
+// Reversal windows of rent documents: TfrmInvAnRentF, TfrmInvIzvRentF, TfrmPkoAnRentF.
+extern EntryPoint<void(int invoiceId, int kind)> ShowRentInvoiceAnnul;
+extern EntryPoint<void(int invoiceId, int kind)> ShowRentCreditNote;
+extern EntryPoint<void(int orderId)> ShowRentPkoAnnul;
 extern Routine ShowRentInvProSearch;
 extern Routine ShowFixDtKtRent;
 // Out: kinds text and invoice date; the kinds text stays empty on cancel.
 extern EntryPoint<void(QString& kinds, QDate& date)> AskRentInvoiceKinds;
 extern EntryPoint<void(const QString& kinds, const QDate& date)> ShowRentInvoiceCreation;
-// Out: kinds text, caption, date, year, month index (0 none, 1..12), register mode.
-extern EntryPoint<void(QString& kinds, QString& caption, QDate& date, int& year, int& monthIndex, int& mode)>
-    AskInvProKinds;
-extern EntryPoint<void(const QString& kinds, const QString& caption, int year, int mode, int monthIndex,
-                       const QDate& date)>
+// The register of monthly invoices ("Избор на видове договори за фактуриране", "Месечни фактури
+// по наемни отношения", "Филтър за фактури"). Out: kinds text (empty on "Изход"), description,
+// year, month.
+extern EntryPoint<void(QString& kinds, QString& description, int& year, int& month)> AskInvProKinds;
+extern EntryPoint<void(const QString& kinds, const QString& description, int year, int month)>
     ShowInvProRegister;
+// The invoice-number filter: the number and its year; year 0 on "Изход" (no filter).
+extern EntryPoint<void(QString& number, int& year)> AskInvProFilter;
 
 // ---- Rent module menu (its targets come with the rent contract, close and report modules)
 extern Routine ShowNewDogRent;
@@ -129,7 +135,7 @@ extern EntryPoint<void(int contractId)> ShowDogRentRestores;
 extern EntryPoint<void(int contractId)> ShowRentTaxes;
 extern EntryPoint<void(int contractId, int custId)> ShowDogRentProvisions;
 extern EntryPoint<void(int contractId)> ShowInvDuty;
-extern EntryPoint<void(int contractId, int docKind, int docId)> ShowRentDocEntry;
+extern EntryPoint<void(int contractId, int side, int subject)> ShowRentDocEntry;
 extern EntryPoint<void(int contractId, int custId)> AskRentOperationsPeriod;
 extern Routine ShowRentPriceUpdate;
 extern Routine ShowFinPlanUpdate;

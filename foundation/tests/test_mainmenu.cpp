@@ -649,24 +649,16 @@ TEST_F(DeskTest, MonthlyRentInvoiceItems) {
     Fake f2(modules::ShowRentInvoiceCreation, [&](const QString& kinds, const QDate& date) {
         created << kinds + QLatin1Char('|') + date.toString(Qt::ISODate);
     });
-    Fake f3(modules::AskInvProKinds,
-            [&](QString& kinds, QString& caption, QDate& date, int& year, int& month, int& mode) {
-                kinds = answerKinds;
-                caption = QStringLiteral("Месечни");
-                date = QDate(2026, 4, 1);
-                year = 2026;
-                month = 3;
-                mode = 2;
-            });
-    Fake f4(modules::ShowInvProRegister, [&](const QString& kinds, const QString& caption, int year, int mode,
-                                             int month, const QDate& date) {
-        registers << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                         .arg(kinds, caption)
-                         .arg(year)
-                         .arg(mode)
-                         .arg(month)
-                         .arg(date.toString(Qt::ISODate));
+    Fake f3(modules::AskInvProKinds, [&](QString& kinds, QString& description, int& year, int& month) {
+        kinds = answerKinds;
+        description = QStringLiteral("Месечни");
+        year = 2026;
+        month = 3;
     });
+    Fake f4(modules::ShowInvProRegister,
+            [&](const QString& kinds, const QString& description, int year, int month) {
+                registers << QStringLiteral("%1|%2|%3|%4").arg(kinds, description).arg(year).arg(month);
+            });
     RunRentInvoiceCreationItem();
     RunInvProRegisterItem();
     EXPECT_TRUE(created.isEmpty());
@@ -675,7 +667,7 @@ TEST_F(DeskTest, MonthlyRentInvoiceItems) {
     RunRentInvoiceCreationItem();
     RunInvProRegisterItem();
     EXPECT_EQ(created, QStringList{QStringLiteral("1,3|2026-03-31")});
-    EXPECT_EQ(registers, QStringList{QStringLiteral("1,3|Месечни|2026|2|3|2026-04-01")});
+    EXPECT_EQ(registers, QStringList{QStringLiteral("1,3|Месечни|2026|3")});
 }
 
 TEST_F(DeskTest, PenaltyItemChoosesTheModel) {

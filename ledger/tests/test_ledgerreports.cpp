@@ -523,7 +523,10 @@ TEST(LedgerDemo, DocumentsOfTheDemoAreConsistentAndFound) {
     }
     fb::Transaction tr(db, fb::Isolation::Snapshot);
     tr.start();
-    EXPECT_EQ(ledgertest::LedgerFaults(tr), QStringList());
+    // Documents under a rent contract keep no turnover of the account pair.
+    ledgertest::LedgerCheck check;
+    check.operMDocuments = QStringLiteral("coalesce(n.REGTYPE, 0) <> 1");
+    EXPECT_EQ(ledgertest::LedgerFaults(tr, check), QStringList());
     EXPECT_EQ(ids(tr, ledger::BuildDocumentQuery({QStringLiteral("01.01.2026"), QStringLiteral("28.02.2026"),
                                                   true, ledger::kFeeDeskGroup}))
                   .size(),

@@ -21,7 +21,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
-#include "platform/report/format.h"
+#include "rent/contract/rentgridcolumns.h"
 
 // ---------------------------------------------------------------- search criterion
 
@@ -91,37 +91,10 @@ TfrmFindRentExF::TfrmFindRentExF(QWidget* parent) : QDialog(parent), trOwn_(Data
     buttons->addWidget(btnExit);
     grid = new grid::GridView(this);
     grid->setColumns({
-        {QStringLiteral("RISEND"),
-         QStringLiteral("Статус"),
-         {},
-         50,
-         {},
-         {},
-         false,
-         {},
-         {},
-         [](const QVariant& v) {
-             return QApplication::style()->standardIcon(v.toInt() == 0 ? QStyle::SP_DialogApplyButton
-                                                                       : QStyle::SP_DialogCancelButton);
-         },
-         [](const QVariant& v) {
-             return v.toInt() == 0 ? QStringLiteral("Действащ") : QStringLiteral("Прекратен");
-         }},
+        RentStateColumn(QStringLiteral("RISEND"), QStringLiteral("Статус"), 50),
         {QStringLiteral("RN_DOG"), QStringLiteral("Договор N:"), {}, 100},
         {QStringLiteral("RDATE_OK"), QStringLiteral("От дата"), QStringLiteral("dd.MM.yyyy"), 80},
-        {QStringLiteral("RRENT"),
-         QStringLiteral("Наемна цена"),
-         {},
-         100,
-         {},
-         {},
-         false,
-         {},
-         [](const QVariant& v) {
-             return v.isNull() ? QString()
-                               : report::formatNumber(v.toDouble(), QStringLiteral("##0.00")) +
-                                     QStringLiteral(" лв.");
-         }},
+        RentPriceColumn(QStringLiteral("RRENT"), QStringLiteral("Наемна цена"), 100),
         {QStringLiteral("RCUSTNAME"), QStringLiteral("Наемател"), {}, 240},
         {QStringLiteral("RCUSTEGN"), QStringLiteral("Дан.N:/Егн"), {}, 100},
         {QStringLiteral("RCUSTBULSTAT"), QStringLiteral("Булстат"), {}, 100},

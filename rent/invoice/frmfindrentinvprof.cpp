@@ -19,9 +19,9 @@
 #include "foundation/shell/modules.h"
 #include "foundation/viewers/textviewer.h"
 #include "platform/grid/gridview.h"
-#include "platform/report/format.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/dogrentsheet.h"
+#include "rent/contract/rentgridcolumns.h"
 #include "rent/payment/rentpaysearch.h"
 #include "rent/register/rentacc.h"
 
@@ -99,20 +99,8 @@ TfrmFindRentInvProF::TfrmFindRentInvProF(QWidget* parent) : QDialog(parent), trR
     top->addLayout(searchButtons);
 
     DBGridEh1 = new grid::GridView(this);
-    const QIcon active = QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
-    const QIcon ended = QApplication::style()->standardIcon(QStyle::SP_DialogCancelButton);
-    grid::GridColumn state{QStringLiteral("ISEND"), QString(), {}, 28};
-    state.icon = [active, ended](const QVariant& v) { return v.toInt() == 1 ? ended : active; };
-    state.iconText = [](const QVariant& v) {
-        return v.toInt() == 1 ? QStringLiteral("Прекратен") : QStringLiteral("Действащ");
-    };
-    grid::GridColumn rent{QStringLiteral("RENT"), QStringLiteral("Наемна цена"), QStringLiteral("##0.00"),
-                          110};
-    rent.text = [](const QVariant& v) {
-        return v.isNull()
-                   ? QString()
-                   : report::formatNumber(v.toDouble(), QStringLiteral("##0.00")) + QStringLiteral(" лв.");
-    };
+    const grid::GridColumn state = RentStateColumn(QStringLiteral("ISEND"), QString(), 28);
+    const grid::GridColumn rent = RentPriceColumn(QStringLiteral("RENT"), QStringLiteral("Наемна цена"), 110);
     DBGridEh1->setColumns(
         {state,
          {QStringLiteral("N_DOG"), QStringLiteral("Договор N:"), {}, 110},

@@ -20,7 +20,6 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
-#include "foundation/shell/modules.h"
 #include "foundation/viewers/frmrecording.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
@@ -197,13 +196,9 @@ TfrmRentInvProF::TfrmRentInvProF(int contractId, QWidget* parent)
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmRentInvProF::SumTickedInvoices);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmRentInvProF::CertifyClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    // Removal, annulment and storno of an invoice belong to the reversals.
-    connect(N1, &QAction::triggered, this,
-            [] { modules::ShowModuleMissing(QStringLiteral("Премахни неплатен документ")); });
-    connect(N4, &QAction::triggered, this,
-            [] { modules::ShowModuleMissing(QStringLiteral("Анулирай неплатен документ")); });
-    connect(N2, &QAction::triggered, this,
-            [] { modules::ShowModuleMissing(QStringLiteral("Сторнирай платен документ")); });
+    connect(N1, &QAction::triggered, this, &TfrmRentInvProF::N1Click);
+    connect(N4, &QAction::triggered, this, &TfrmRentInvProF::N4Click);
+    connect(N2, &QAction::triggered, this, &TfrmRentInvProF::N2Click);
     connect(N6, &QAction::triggered, this, &TfrmRentInvProF::PrintClick);
     connect(N8, &QAction::triggered, this, &TfrmRentInvProF::PenaltyClick);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rent/invoice/invprocert.h"
+#include "rent/invoice/invproreversal.h"
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +35,15 @@ class TfrmRentInvProF : public QDialog {
     void CertifyClick();
     void PrintClick();    // "Печат на документ"
     void PenaltyClick();  // "Изчисли неустойка"
+    // The grid's menu on the current row: "Премахни неплатен документ", "Анулирай неплатен
+    // документ" (one of the four treatments below) and "Сторнирай платен документ".
+    void N1Click();
+    void N4Click();
+    void N2Click();
+    void AnnulInvoiceRow(const invprorev::TInvoiceRecord& invoice);
+    void AddCreditNoteRow(const invprorev::TInvoiceRecord& invoice);
+    void ReverseInvoiceAccrual(const invprorev::TInvoiceRecord& invoice);
+    void CreditInvoiceAccrual(const invprorev::TInvoiceRecord& invoice);
 
     const std::vector<invpro::TInvProRow>& rows() const { return rows_; }
     int postingMonth() const { return month_; }
@@ -70,6 +80,10 @@ class TfrmRentInvProF : public QDialog {
   private:
     void ShowRows();
     void CurrentChanged(int row);
+    // The current row as it now stands in the database; nothing (and the list read again)
+    // when there is no current row or the invoice is gone.
+    std::optional<invprorev::TInvoiceRecord> CurrentInvoice();
+    void PostInvoiceReversal(invprorev::TInvoicePosting::Kind kind, const invprorev::TInvoiceRecord& invoice);
 
     int contractId_;
     int month_;

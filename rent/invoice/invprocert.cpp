@@ -151,7 +151,10 @@ ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertific
     }
     cust.close();
 
-    const TTotals totals = SumTickedInvoices(c.ticked);
+    // The header adds up exactly the rows posted below: every row given, whatever its mark.
+    std::vector<TInvProRow> posted = c.ticked;
+    for (TInvProRow& row : posted) row.sel = true;
+    const TTotals totals = SumTickedInvoices(posted);
     const bool taxable = Taxable(totals);
     ledger::DocumentHeader h;
     h.dateO = c.documentDate;

@@ -19,9 +19,9 @@
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
 #include "platform/grid/gridview.h"
-#include "platform/report/format.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/dogrentsheet.h"
+#include "rent/contract/rentgridcolumns.h"
 #include "rent/payment/rentpaymentwindow.h"
 #include "rent/payment/rentpaysearch.h"
 
@@ -126,19 +126,8 @@ TfrmFindRentPaidF::TfrmFindRentPaidF(QWidget* parent)
 
     DBGridEh1 = new grid::GridView(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    grid::GridColumn state{QStringLiteral("ISEND"), QString(), {}, 28};
-    const QIcon active = activeIcon(), ended = endedIcon();
-    state.icon = [active, ended](const QVariant& v) { return v.toInt() == 1 ? ended : active; };
-    state.iconText = [](const QVariant& v) {
-        return v.toInt() == 1 ? QStringLiteral("Прекратен") : QStringLiteral("Действащ");
-    };
-    grid::GridColumn rent{QStringLiteral("RENT"), QStringLiteral("Наемна цена"), QStringLiteral("##0.00"),
-                          110};
-    rent.text = [](const QVariant& v) {
-        return v.isNull()
-                   ? QString()
-                   : report::formatNumber(v.toDouble(), QStringLiteral("##0.00")) + QStringLiteral(" лв.");
-    };
+    const grid::GridColumn state = RentStateColumn(QStringLiteral("ISEND"), QString(), 28);
+    const grid::GridColumn rent = RentPriceColumn(QStringLiteral("RENT"), QStringLiteral("Наемна цена"), 110);
     DBGridEh1->setColumns(
         {state,
          {QStringLiteral("N_DOG"), QStringLiteral("Док. N:"), {}, 110},
@@ -174,8 +163,8 @@ TfrmFindRentPaidF::TfrmFindRentPaidF(QWidget* parent)
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    status->addWidget(legend(status, active, QStringLiteral("-Действащ договор")));
-    status->addWidget(legend(status, ended, QStringLiteral("-Прекратен договор")));
+    status->addWidget(legend(status, activeIcon(), QStringLiteral("-Действащ договор")));
+    status->addWidget(legend(status, endedIcon(), QStringLiteral("-Прекратен договор")));
     lbExpired = new QLabel(status);
     lbExpired->setObjectName(QStringLiteral("lbExpired"));
     lbExpired->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));

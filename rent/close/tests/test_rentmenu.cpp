@@ -181,18 +181,16 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
     Fake s3(modules::ShowRentInvoiceCreation, [&](const QString& kinds, const QDate& d) {
         calls << kinds + QStringLiteral("|") + d.toString(Qt::ISODate);
     });
-    Fake a4(modules::AskInvProKinds,
-            [&](QString& kinds, QString& caption, QDate& d, int& year, int& month, int& mode) {
-                ask3(kinds, caption, d);
-                year = 2026;
-                month = 4;
-                mode = 2;
-            });
-    Fake s4(modules::ShowInvProRegister,
-            [&](const QString& kinds, const QString& caption, int year, int mode, int month, const QDate& d) {
-                show3(kinds, caption, d);
-                calls.last() += QStringLiteral("|%1/%2/%3").arg(year).arg(month).arg(mode);
-            });
+    Fake a4(modules::AskInvProKinds, [&](QString& kinds, QString& description, int& year, int& month) {
+        QDate d;
+        ask3(kinds, description, d);
+        year = 2026;
+        month = 4;
+    });
+    Fake s4(modules::ShowInvProRegister, [&](const QString& kinds, const QString& description, int year,
+                                             int month) {
+        calls << kinds + QStringLiteral("|") + description + QStringLiteral("|%1/%2").arg(year).arg(month);
+    });
     Fake a5(modules::AskRentReportConditions, [&] {
         calls << QStringLiteral("ask");
         modules::RentReportConditions c;
@@ -227,7 +225,7 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
     }
     const QString chosen = QStringLiteral("1, 3|За: Наеми|2026-04-30");
     const QStringList shown = {chosen + QStringLiteral("|real"),  chosen,
-                               QStringLiteral("1, 3|2026-04-30"), chosen + QStringLiteral("|2026/4/2"),
+                               QStringLiteral("1, 3|2026-04-30"), QStringLiteral("1, 3|За: Наеми|2026/4"),
                                QStringLiteral("select 1|Всички"), QStringLiteral("scn")};
     choose = true;
     for (int i = 0; i < 6; ++i) {

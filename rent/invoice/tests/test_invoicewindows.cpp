@@ -161,13 +161,13 @@ TEST_F(InvoiceWindowsTest, TickAndCertifyTwoInvoices) {
     rec().dialogHandlers.push_back([&](QDialog& dlg) {
         auto& f = static_cast<TfrmInvProDTF&>(dlg);
         ++accountsShown;
-        EXPECT_EQ(f.edtOsn->text(), u("Платена сума по док. 0000000302/28.02.2026 г."));
+        EXPECT_EQ(f.edOsn->text(), u("Платена сума по док. 0000000302/28.02.2026 г."));
         // The first VAT account in order is 45114, which is refused.
         f.OkClick();
         EXPECT_EQ(rec().lastText(), u("Сметка 45114 не е предназначена за отчитане на ДДС на продажбите"));
         for (size_t i = 0; i < f.vatAccounts().size(); ++i)
             if (f.vatAccounts()[i].code == invtest::kVatSales)
-                f.dblDDS->setCurrentIndex(int(i));
+                f.cbDds->setCurrentIndex(int(i));
         f.OkClick();
         return f.result();
     });

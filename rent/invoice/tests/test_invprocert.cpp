@@ -266,3 +266,21 @@ TEST_F(InvProCertTest, TwoDesksCertifyingOneInvoiceOneSucceeds) {
 }
 
 }  // namespace
+
+// The header adds up the rows posted even when a caller hands over rows without their mark.
+TEST_F(InvProCertTest, HeaderAddsUpEveryRowPostedWhateverItsMark) {
+    std::vector<invpro::TInvProRow> rows = List();
+    invpro::TCertification c = Certification(rows, 0);
+    for (const auto& r : rows)
+        if (r.isPaid == 0)
+            c.ticked.push_back(r);  // unmarked
+    ASSERT_FALSE(c.ticked.empty());
+    const ledger::PostedDocument doc = Post(c, Datam->db);
+    double lines = 0;
+    for (const auto& r : c.ticked) lines += r.total;
+    EXPECT_DOUBLE_EQ(
+        d->scalar(u("select AMAUNT_TOTAL from NORDERS where ORDER_ID = :id"), {{u("id"), doc.orderId}})
+            .toDouble(),
+        lines);
+    EXPECT_TRUE(d->Faults().isEmpty()) << d->Faults().join(u("\n")).toStdString();
+}

@@ -118,6 +118,8 @@ class ContractViewsTest : public ::testing::Test {
         return out;
     }
 
+    // Concluding asks questions: they are answered, never shown (a real box would wait for ever).
+    ui::ScopedRecordingUi answers;
     std::unique_ptr<RentFixture> fx;
     std::unique_ptr<fb::Transaction> tr;
     int contract = 0, noInterest = 0;

@@ -1,0 +1,75 @@
+#pragma once
+// The invoice of a duty already accrued on a rent contract (its rent or its interest): one
+// accounting document of kind 5 debiting the contract's partida, with a VAT article when VAT
+// is charged, and the contract's InvPro row made by hand, posted in one write transaction.
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ledger/posting.h"
+#include "platform/fb/transaction.h"
+
+namespace contractacc {
+
+// The contract as the duty windows read it from ViewDogRent_by_id.
+struct DutyContract {
+    bool found = false;
+    int id = 0;
+    QString nDog, vidName, custName, custBulstat, custEgn;
+    QDate dateOk, dateZak;
+    int codeNaem = 0;
+    int isDds = 0, isOlix = 0, isValid = 0;
+    int custId = 0;
+    int partidR = 0, partidL = 0;
+    int codeAnsR = 0, codeAnsL = 0, codeGR = 0, codeGL = 0;
+};
+DutyContract ReadDutyContract(fb::Transaction& tr, int contractId);
+
+// The year row of a partida (the first one).
+struct PartidaYear {
+    bool found = false;
+    QString par, custNum, num;
+    double debit = 0, credit = 0, saldo = 0;
+};
+PartidaYear ReadPartidaYear(fb::Transaction& tr, int partida);
+
+// The rows of the contract panel: caption and value.
+std::vector<std::pair<QString, QString>> DutyContractPanel(fb::Transaction& tr, const DutyContract& c);
+
+enum class DutyKind { Rent = 0, Interest = 1 };
+
+struct DutyAmounts {
+    double value = 0, sum = 0, base = 0, rate = 0, vat = 0, total = 0;
+};
+// The window's recalculation; a negative quantity becomes 1 and a negative price 0.
+DutyAmounts ComputeDuty(double& quantity, double& price, bool chargeVat, double rate);
+
+struct DutyInvoiceInput {
+    int contractId = 0;
+    DutyKind kind = DutyKind::Rent;
+    QString dateText;  // the invoice date as typed, dd.MM.yyyy
+    QString osn;       // basis text of the invoice
+    double quantity = 1, price = 0;
+    bool chargeVat = false;
+    QString notes, applyOsn;
+    int bankId = 0;
+    int month = 0;  // the document's month, fixed at the window's last reset
+};
+
+struct DutyInvoicePosted {
+    ledger::PostedDocument doc;
+    QString invoiceNumber;
+    bool taxable = false;
+};
+
+// Checks, asks for the confirmation and posts; every refusal is shown in the system's words.
+// Nothing when refused, declined or failed (then nothing is written).
+std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in);
+
+// The menu path named by the messages about the VAT accounts of a contract's documents.
+QString RentVatSettingsPath();
+
+}  // namespace contractacc
