@@ -1,7 +1,7 @@
 #include "rent/views/viewsmodules.h"
 
 #include "foundation/shell/modules.h"
-<<<<<<< HEAD
+#include "rent/views/frminvprof.h"
 #include "rent/views/frmrpayf.h"
 
 void InstallRentViewsModules() {
@@ -15,13 +15,8 @@ void InstallRentViewsModules() {
     modules::ShowInternalOperations = &::ShowInternalOperations;
     modules::ShowRentPayments = &::ShowRentPayments;
     modules::ShowInvProInfo = &::ShowInvProInfo;
-=======
-#include "rent/views/frminvprof.h"
-
-void InstallRentViewsModules() {
     // The register of monthly invoices: its kinds dialog, the register and its filter.
     modules::AskInvProKinds = AskInvProKindsDialog;
     modules::ShowInvProRegister = ShowInvProRegisterWindow;
     modules::AskInvProFilter = AskInvProFilterDialog;
->>>>>>> main
 }
