@@ -99,7 +99,9 @@ class ContractViewsTest : public ::testing::Test {
         EXPECT_TRUE(c.has_value());
         return c.value_or(ContractHead{});
     }
+    // The reads see what the test wrote since the snapshot began.
     QList<int> ids(const ledger::ReportQuery& q, const QString& field, bool ordered = true) {
+        tr->commitIfActive();
         grid::RowModel rows;
         if (ordered)
             ledger::LoadReportQuery(*tr, q, rows);
@@ -110,6 +112,7 @@ class ContractViewsTest : public ::testing::Test {
         return out;
     }
     QStringList osns(const ledger::ReportQuery& q) {
+        tr->commitIfActive();
         grid::RowModel rows;
         ledger::LoadReportQuery(*tr, q, rows);
         QStringList out;
@@ -142,7 +145,7 @@ TEST(PartidaTexts, TheThreeFormsAreBuiltFromTheTrimmedValues) {
 
 TEST_F(ContractViewsTest, TheContractAndItsPartidasAreRead) {
     const ContractHead c = head(contract);
-    EXPECT_EQ(c.numberAndDate(), u("нд-15/2026/01.03.2026"));
+    EXPECT_EQ(c.numberAndDate(), u("НД-15/2026/01.03.2026"));
     auto expected = [&](int partId) {
         auto col = [&](const char* name) {
             return fx->desk
@@ -196,7 +199,7 @@ TEST_F(ContractViewsTest, EachConditionChoosesItsDocuments) {
         EXPECT_EQ(q.caption, u(c.caption));
         EXPECT_FALSE(q.sql.contains(u("2026"))) << "the values are bound";
         EXPECT_EQ(OperationsHeading(head(contract), q.caption),
-                  u("Операции по договор нд-15/2026/01.03.2026 ") + u(c.caption));
+                  u("Операции по договор НД-15/2026/01.03.2026 ") + u(c.caption));
     }
 }
 
@@ -246,7 +249,7 @@ TEST_F(ContractViewsTest, InternalOperationsAreFoundByEachFormOfEitherPartida) {
     EXPECT_FALSE(q.sql.contains(rent.joined));
     EXPECT_FALSE(q.sql.contains(u("6666666666")));
     EXPECT_EQ(InternalOperationsHeading(head(contract), d(1, 3), d(31, 5)),
-              u("Вътрешни операции по договор нд-15/2026/01.03.2026 от дата 01.03.2026 до дата 31.05.2026"));
+              u("Вътрешни операции по договор НД-15/2026/01.03.2026 от дата 01.03.2026 до дата 31.05.2026"));
     EXPECT_EQ(ids(InternalDocumentQuery(20), u("ORDER_ID")), QList<int>{20});
 }
 
@@ -279,7 +282,7 @@ TEST_F(ContractViewsTest, PaymentsAreTheCreditsOfTheContractsPartidas) {
         EXPECT_EQ(q.params.size(), c.values);
     }
     EXPECT_EQ(PaymentsHeading(head(contract), d(1, 3), d(31, 5)),
-              u("Плащания по договор нд-15/2026/01.03.2026 от дата 01.03.2026 до дата 31.05.2026"));
+              u("Плащания по договор НД-15/2026/01.03.2026 от дата 01.03.2026 до дата 31.05.2026"));
 }
 
 TEST(StatementRecord, KeepsTheStatementAndEachValue) {
@@ -352,9 +355,10 @@ TEST_F(ContractViewsTest, TheReportListsEachDocumentWithItsOwnOperations) {
     CurUserName.clear();
 
     EXPECT_FALSE(text.contains("<<"));
-    for (const char* s : {"ОБЩИНА ТЕСТОВО", "Справка за Финансово състояние на договор",
-                          "Операции по договор нд-15/2026/01.03.2026 Всички операции",
-                          "Наемател: ИВАН ПЕТРОВ", "02.06.2026 [09:05] Изготвил: Мария Иванова"})
+    for (const char* s :
+         {"ОБЩИНА ТЕСТОВО", "Справка за Финансово състояние на договор",
+          "Операции по договор нд-15/2026/01.03.2026 Всички операции",
+          "Договор: нд-15/2026\nНаемател: ИВАН ПЕТРОВ", "02.06.2026 [09:05] Изготвил: Мария Иванова"})
         EXPECT_TRUE(text.contains(rtf::encodeText(u(s)))) << s;
     // Each document's operations come after it and before the next document.
     const qsizetype doc1 = text.indexOf(rtf::encodeText(u("Документ 40")));
@@ -432,7 +436,7 @@ TEST_F(ContractViewsTest, TheOperationsWindowAsTheAccountantUsesIt) {
         auto& w = dynamic_cast<TfrmRPayF&>(dlg);
         EXPECT_EQ(w.windowTitle(), u("Счетоводни операции по договор за наем"));
         EXPECT_EQ(w.lblHeading->text(),
-                  u("Операции по договор нд-15/2026/01.03.2026 от %1 до %2 ; платени суми")
+                  u("Операции по договор НД-15/2026/01.03.2026 от %1 до %2 ; платени суми")
                       .arg(today.addDays(-10).toString(u("dd.MM.yyyy")), today.toString(u("dd.MM.yyyy"))));
         EXPECT_EQ(w.grid->rows().rowCount(), 2);
         if (w.grid->rows().rowCount() != 2)
@@ -533,7 +537,7 @@ TEST_F(ContractViewsTest, TheMonthlyInvoicesWindowReloadsOnEveryChange) {
     addInvoice(3, "0000000003", today, 0);
     TfrmInvProInfoF w(contract);
     w.FormShow();
-    EXPECT_EQ(w.edNDog->text(), u("нд-15/2026"));
+    EXPECT_EQ(w.edNDog->text(), u("НД-15/2026"));
     EXPECT_EQ(w.edDateOk->text(), u("01.03.2026"));
     EXPECT_EQ(w.edCust->text(), u("ИВАН ПЕТРОВ"));
     EXPECT_EQ(w.edEgn->text(), u("8001010008"));
