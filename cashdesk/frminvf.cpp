@@ -642,14 +642,7 @@ void TfrmInvF::PostFeeInvoice() {
     if (PickPostingAccounts(doc.paymentKind, totals.taxable() ? 1 : 0, subject_, basis))
         return;
 
-    ClearIO();
-    TIO.RInstitution = InstitutionConfig.RInstitution;
-    TIO.REkatteName = InstitutionConfig.REkatteName;
-    TIO.RAddress = InstitutionConfig.RAddress;
-    TIO.RMol = InstitutionConfig.RMol;
-    TIO.RDnom = InstitutionConfig.RDnom;
-    TIO.RBulstat = InstitutionConfig.RBulstat;
-    TIO.CurUserName = CurUserName;
+    FillIOFromInstitution();
     ClearCust();
     TCust.Rcust_Id = personId_;
     TCust.REGN = person_->egn;

@@ -216,14 +216,7 @@ bool FindPkoDocument(fb::Database& db, const QString& pkoNum, const QDate& date,
 }
 
 void FillPartiesForDuplicate(fb::Database& db, int custId) {
-    ClearIO();
-    TIO.RInstitution = InstitutionConfig.RInstitution;
-    TIO.REkatteName = InstitutionConfig.REkatteName;
-    TIO.RAddress = InstitutionConfig.RAddress;
-    TIO.RMol = InstitutionConfig.RMol;
-    TIO.RDnom = InstitutionConfig.RDnom;
-    TIO.RBulstat = InstitutionConfig.RBulstat;
-    TIO.CurUserName = CurUserName;
+    FillIOFromInstitution();
     ClearCust();
     fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
     fb::TransactionGuard guard(tr);

@@ -116,14 +116,7 @@ ProtocolPrintRow ReadProtocolRow(fb::Transaction& tr, int protocolId) {
 }
 
 void FillProtocolParties(fb::Transaction& tr, int custId) {
-    ClearIO();
-    TIO.RInstitution = InstitutionConfig.RInstitution;
-    TIO.REkatteName = InstitutionConfig.REkatteName;
-    TIO.RAddress = InstitutionConfig.RAddress;
-    TIO.RMol = InstitutionConfig.RMol;
-    TIO.RDnom = InstitutionConfig.RDnom;
-    TIO.RBulstat = InstitutionConfig.RBulstat;
-    TIO.CurUserName = CurUserName;
+    FillIOFromInstitution();
     ClearCust();
     fb::Query q(tr, QStringLiteral("Select * from Cust_By_Id(:pCust_id);"));
     q.bind(QStringLiteral("pCust_id"), custId).exec();

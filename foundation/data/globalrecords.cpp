@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
 #include "platform/fb/query.h"
 
 TCustRec TCust;
@@ -72,6 +73,17 @@ void LoadCustById(int id) {
 
 void ClearIO() {
     TIO = TIORec{};
+}
+
+void FillIOFromInstitution() {
+    ClearIO();
+    TIO.RInstitution = InstitutionConfig.RInstitution;
+    TIO.REkatteName = InstitutionConfig.REkatteName;
+    TIO.RAddress = InstitutionConfig.RAddress;
+    TIO.RMol = InstitutionConfig.RMol;
+    TIO.RDnom = InstitutionConfig.RDnom;
+    TIO.RBulstat = InstitutionConfig.RBulstat;
+    TIO.CurUserName = CurUserName;
 }
 
 void InitTemp() {

@@ -112,6 +112,9 @@ void ClearCust();
 // The receiver block is left to the payment forms.
 void LoadCustById(int id);
 void ClearIO();
+// Clears TIO and fills it with the institution and the logged-in employee, as every printout
+// of a document shows its issuer.
+void FillIOFromInstitution();
 void InitTemp();
 void ClearDT();
 void ClearDTside();

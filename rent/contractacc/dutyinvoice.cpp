@@ -301,14 +301,7 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
         return std::nullopt;
     }
 
-    ClearIO();
-    TIO.RInstitution = InstitutionConfig.RInstitution;
-    TIO.REkatteName = InstitutionConfig.REkatteName;
-    TIO.RAddress = InstitutionConfig.RAddress;
-    TIO.RMol = InstitutionConfig.RMol;
-    TIO.RDnom = InstitutionConfig.RDnom;
-    TIO.RBulstat = InstitutionConfig.RBulstat;
-    TIO.CurUserName = CurUserName;
+    FillIOFromInstitution();
     ClearCust();
     {
         fb::Query q(read, QStringLiteral("Select * from Cust_By_Id(:pCust_id);"));

@@ -11,14 +11,7 @@
 namespace invpro {
 
 void FillInstitutionRecord() {
-    ClearIO();
-    TIO.RInstitution = InstitutionConfig.RInstitution;
-    TIO.REkatteName = InstitutionConfig.REkatteName;
-    TIO.RAddress = InstitutionConfig.RAddress;
-    TIO.RMol = InstitutionConfig.RMol;
-    TIO.RDnom = InstitutionConfig.RDnom;
-    TIO.RBulstat = InstitutionConfig.RBulstat;
-    TIO.CurUserName = CurUserName;
+    FillIOFromInstitution();
 }
 
 void FillInvProRtf(rtf::TemplateFiller& f, fb::Database& db, const TInvProRow& row) {

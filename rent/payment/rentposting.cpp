@@ -9,6 +9,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "foundation/data/globalrecords.h"
 #include "ledger/postingrun.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -231,14 +232,7 @@ namespace {
 
 // The institution and the tenant as the printouts of the document show them.
 void FillPrintRecords(const TRentPaymentInput& in) {
-    ClearIO();
-    TIO.RInstitution = InstitutionConfig.RInstitution;
-    TIO.REkatteName = InstitutionConfig.REkatteName;
-    TIO.RAddress = InstitutionConfig.RAddress;
-    TIO.RMol = InstitutionConfig.RMol;
-    TIO.RDnom = InstitutionConfig.RDnom;
-    TIO.RBulstat = InstitutionConfig.RBulstat;
-    TIO.CurUserName = CurUserName;
+    FillIOFromInstitution();
     ClearCust();
     TCust.Rcust_Id = in.custId;
     TCust.RNAME = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
