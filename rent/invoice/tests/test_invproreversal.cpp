@@ -35,13 +35,13 @@ class InvProReversalTest : public ::testing::Test {
     }
     void TearDown() override { d.reset(); }
 
-    struct Spec {
+    struct NewInvoice {
         QString num;
         QDate date;
         double items = 100, dds = 20;
         int paid = 0, valid = 1, nomend = 0, byHand = 0, lix = 0, viddoc = 20, orderM = 0;
     };
-    int Invoice(const Spec& s) {
+    int Invoice(const NewInvoice& s) {
         d->exec(
             u("insert into INVPRO (NY, NM, MASTERDEAL, DOGRENT_ID, N_DOG, INVNUM, INVDATE, OSN, "
               "AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, VIDDOCID, DANTYPE, ISPAID, "
