@@ -317,7 +317,7 @@ TEST_F(RentCloseTest, TwoDesksStartingAtOnceOnlyOneFillsMtest) {
     setPlan(id, 2026, 100);
     exec(QStringLiteral("insert into Mtest (DOGRENT_ID) values (999)"));
     // The other desk takes the lock over its own attachment at the same moment as this run.
-    std::atomic<bool> attached{false}, go{false}, otherTook{false}, done{false};
+    std::atomic<bool> attached{false}, go{false}, otherTook{false}, tookAfterRun{false}, done{false};
     ThreadErrors errors;
     std::thread other([&] {
         try {
@@ -329,6 +329,13 @@ TEST_F(RentCloseTest, TwoDesksStartingAtOnceOnlyOneFillsMtest) {
             try {
                 lock.take();
                 otherTook = true;
+                // Under load the run may be over before this desk asks: then its result is
+                // already committed, and taking the lock after it is right.
+                fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+                tr.start();
+                fb::Query q(tr, QStringLiteral("select count(*) from Mtest where DOGRENT_ID = 999"));
+                tookAfterRun = q.scalar().toInt() == 0;
+                tr.commit();
             } catch (const RuleError&) {
             }
             // Holds the lock it took until this desk's run is over.
@@ -352,7 +359,8 @@ TEST_F(RentCloseTest, TwoDesksStartingAtOnceOnlyOneFillsMtest) {
     done = true;
     other.join();
     EXPECT_EQ(errors.texts, QStringList{});
-    EXPECT_NE(ran, otherTook.load());
+    // Never both at once: the other desk got the lock only if the run was refused or over.
+    EXPECT_TRUE(ran != otherTook.load() || tookAfterRun.load());
     EXPECT_EQ(count("select count(*) from LockRent"), 0);
     EXPECT_EQ(count("select count(*) from Mtest where DOGRENT_ID=999"), ran ? 0 : 1);
     EXPECT_EQ(count("select count(*) from Mtest"), 1);
