@@ -544,9 +544,7 @@ void TfrmInvF::RemovePersonClick() {
 }
 
 void TfrmInvF::ApplyOsnClick() {
-    const QString osn = PickApplyOsn().trimmed();
-    if (!osn.isEmpty())
-        edApplyOsn->setText(osn.left(40));
+    edApplyOsn->setText(PickApplyOsn().trimmed().left(40));
 }
 
 void TfrmInvF::BankClick() {
