@@ -39,29 +39,6 @@ namespace {
 
 constexpr int kInvoiceKind = 20;  // the kind of tax document "Фактура"
 
-QString Today() {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QLineEdit* ReadOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    SetReadOnlyLook(e);
-    return e;
-}
-
-QLineEdit* AmountBox(QWidget* parent) {
-    QLineEdit* e = ReadOnlyEdit(parent);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QPushButton* Ellipsis(QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setFixedWidth(28);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- entry points
@@ -149,19 +126,14 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
       // The row dialog counts the document's rows of a limited item against its stock.
       askRow([this](int unused, int subject) { return AskInvoiceRow(unused, subject, rows_.Taken()); }),
       subject_(subject),
-      viddocId_(viddocId),
-      trPerson_(Datam->db, fb::Isolation::ReadCommittedNoWait) {
+      viddocId_(viddocId) {
     resize(900, 680);
     auto* top = new QVBoxLayout(this);
 
     // Title, number and date.
     auto* title = new QHBoxLayout;
-    auto* lbTitle = new QLabel(QStringLiteral("ФАКТУРА"), this);
-    QFont big = lbTitle->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbTitle->setFont(big);
-    edNumber = ReadOnlyEdit(this);
+    QLabel* lbTitle = desk::DocumentTitle(QStringLiteral("ФАКТУРА"), this);
+    edNumber = desk::ReadOnlyBox(this);
     edDate = LimitedEdit(this, 10, "edDate");
     title->addWidget(lbTitle);
     title->addStretch();
@@ -171,50 +143,27 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     title->addWidget(edDate);
     top->addLayout(title);
 
-    // Recipient and supplier.
+    // Recipient, found by its identifier, and supplier.
     auto* parties = new QHBoxLayout;
-    auto* gbRecipient = new QGroupBox(QStringLiteral("Получател"), this);
-    auto* rg = new QGridLayout(gbRecipient);
-    edFind = LimitedEdit(gbRecipient, 15, "edFind");
-    edFind->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Z ]*")), edFind));
-    btnFind = Ellipsis(gbRecipient);
-    btnRemovePerson = new QPushButton(QStringLiteral("Премахни избрано лице"), gbRecipient);
-    btnRemovePerson->setAutoDefault(false);
-    lbRName = new QLabel(gbRecipient);
-    lbRVidIni = new QLabel(gbRecipient);
-    lbRNasme = new QLabel(gbRecipient);
-    lbRAddr = new QLabel(gbRecipient);
-    edMol = LimitedEdit(gbRecipient, 40, "edMol");
-    rg->addWidget(new QLabel(QStringLiteral("Идент.N:ДДС/ЕИК/ЕГН"), gbRecipient), 0, 0);
-    rg->addWidget(edFind, 0, 1);
-    rg->addWidget(btnFind, 0, 2);
-    rg->addWidget(btnRemovePerson, 0, 3);
-    rg->addWidget(lbRName, 1, 0, 1, 3);
-    rg->addWidget(lbRVidIni, 1, 3);
-    rg->addWidget(lbRNasme, 2, 0, 1, 4);
-    rg->addWidget(lbRAddr, 3, 0, 1, 4);
-    rg->addWidget(new QLabel(QStringLiteral("МОЛ."), gbRecipient), 4, 0);
-    rg->addWidget(edMol, 4, 1, 1, 3);
-    parties->addWidget(gbRecipient, 1);
-
-    auto* gbSupplier = new QGroupBox(QStringLiteral("Доставчик"), this);
-    auto* sf = new QFormLayout(gbSupplier);
-    lbInstitution = new QLabel(gbSupplier);
-    lbEkatte = new QLabel(gbSupplier);
-    lbAddress = new QLabel(gbSupplier);
-    lbMol = new QLabel(gbSupplier);
-    lbDnom = new QLabel(gbSupplier);
-    lbBulstat = new QLabel(gbSupplier);
-    lbPlace = new QLabel(gbSupplier);
-    sf->addRow(lbInstitution);
-    sf->addRow(lbEkatte);
-    sf->addRow(lbAddress);
-    sf->addRow(QStringLiteral("МОЛ"), lbMol);
-    sf->addRow(QStringLiteral("Идент.N:ДДС"), lbDnom);
-    sf->addRow(QStringLiteral("ЕИК/ЕГН"), lbBulstat);
-    sf->addRow(QStringLiteral("Място на сделката"), lbPlace);
-    parties->addWidget(gbSupplier, 1);
+    recipient = new desk::TRecipientPanel(desk::RecipientOptions{}, this);
+    edFind = recipient->edFind;
+    btnFind = recipient->btnFind;
+    btnRemovePerson = recipient->btnRemovePerson;
+    lbRName = recipient->lbName;
+    lbRVidIni = recipient->lbVidIni;
+    lbRNasme = recipient->lbNasme;
+    lbRAddr = recipient->lbAddr;
+    edMol = recipient->edMol;
+    parties->addWidget(recipient, 1);
+    supplier = new desk::TSupplierBox(this);
+    lbInstitution = supplier->lbInstitution;
+    lbEkatte = supplier->lbEkatte;
+    lbAddress = supplier->lbAddress;
+    lbMol = supplier->lbMol;
+    lbDnom = supplier->lbDnom;
+    lbBulstat = supplier->lbBulstat;
+    lbPlace = supplier->lbPlace;
+    parties->addWidget(supplier, 1);
     top->addLayout(parties);
 
     // The yellow strip with the kind of document and the button that adds a row.
@@ -231,29 +180,15 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     top->addLayout(strip);
 
     // The rows.
-    grid = new grid::GridView(this);
-    grid->setColumns({{QStringLiteral("Id"), QStringLiteral("N:")},
-                      {QStringLiteral("Name"), QStringLiteral("Наименование на стоката или услугата")},
-                      {QStringLiteral("Measure"), QStringLiteral("Мярка")},
-                      {QStringLiteral("Amount"), QStringLiteral("Кол-во")},
-                      {QStringLiteral("Price"), QStringLiteral("Ед.цена")},
-                      {QStringLiteral("nValue"), QStringLiteral("Стойност"), QStringLiteral("##0.00")}});
-    grid->setMultiSelect(false);
-    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    actAddRow = new QAction(QStringLiteral("Нова стока услуга към фактурата"), this);
-    actAddRow->setShortcut(QKeySequence(Qt::Key_Insert));
+    rowsGrid_ = std::make_unique<desk::TRowsGrid>(
+        this, desk::RowsGridOptions{QStringLiteral("Нова стока услуга към фактурата")});
+    grid = rowsGrid_->grid;
+    actAddRow = rowsGrid_->actAddRow;
     actAddRow->setStatusTip(QStringLiteral("<Ins> - За добавяне на редове към фактурата"));
-    actRemoveRow = new QAction(QStringLiteral("Премахни реда от фактурата"), this);
+    actRemoveRow = rowsGrid_->actRemoveRow;
     actCancelDeal = new QAction(QStringLiteral("Отмени сделката "), this);
     actCancelDeal->setShortcut(QKeySequence(Qt::Key_F8));
-    grid->addAction(actAddRow);
-    grid->addAction(actRemoveRow);
     grid->addAction(actCancelDeal);
-    addAction(actAddRow);
-    // Room for five rows of the invoice at least; the window opens taller rather than hide them.
-    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
-                           5 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() +
-                           grid->horizontalScrollBar()->sizeHint().height());
     top->addWidget(grid, 1);
 
     // Receipt, notes, bank, payment and totals.
@@ -261,105 +196,67 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     auto* left = new QVBoxLayout;
     auto* gbReceipt = new QGroupBox(QStringLiteral("Стоката/услугата получена на"), this);
     auto* rf = new QFormLayout(gbReceipt);
-    edReceiptDate = ReadOnlyEdit(gbReceipt);
-    edReceiver = LimitedEdit(gbReceipt, 40, "edReceiver");
-    edIdCard = LimitedEdit(gbReceipt, 40, "edIdCard");
-    edCertificate = LimitedEdit(gbReceipt, 40, "edCertificate");
+    edReceiptDate = desk::ReadOnlyBox(gbReceipt);
     rf->addRow(QString(), edReceiptDate);
-    rf->addRow(QStringLiteral("От:"), edReceiver);
-    rf->addRow(QStringLiteral("л.к. N:/Дата"), edIdCard);
-    rf->addRow(QStringLiteral("Пълн.N:/дата"), edCertificate);
+    receiver_ = desk::AddReceiverRows(rf, gbReceipt, "edReceiver", "edIdCard", "edCertificate");
+    edReceiver = receiver_.edReceiver;
+    edIdCard = receiver_.edIdCard;
+    edCertificate = receiver_.edCertificate;
     left->addWidget(gbReceipt);
 
-    auto* notes = new QFormLayout;
-    edNotes = LimitedEdit(this, 40, "edNotes");
-    edApplyOsn = LimitedEdit(this, 40, "edApplyOsn");
-    btnApplyOsn = Ellipsis(this);
-    auto* osnRow = new QHBoxLayout;
-    osnRow->addWidget(edApplyOsn);
-    osnRow->addWidget(btnApplyOsn);
-    notes->addRow(QStringLiteral("Забележка"), edNotes);
-    notes->addRow(QStringLiteral("Основание за прилагане"), osnRow);
-    left->addLayout(notes);
+    auto* notesForm = new QFormLayout;
+    notes_ = desk::AddNotesRows(notesForm, this, "edNotes", "edApplyOsn");
+    edNotes = notes_.edNotes;
+    edApplyOsn = notes_.edApplyOsn;
+    btnApplyOsn = notes_.btnApplyOsn;
+    left->addLayout(notesForm);
 
-    auto* gbBank = new QGroupBox(QStringLiteral("Банка и банкова с-ка"), this);
-    auto* bg = new QGridLayout(gbBank);
-    edBank = LimitedEdit(gbBank, 50, "edBank");
-    edBic = LimitedEdit(gbBank, 30, "edBic");
-    edIban = LimitedEdit(gbBank, 30, "edIban");
-    edPayCode = LimitedEdit(gbBank, 10, "edPayCode");
-    btnBank = Ellipsis(gbBank);
-    bg->addWidget(edBank, 0, 0, 1, 4);
-    bg->addWidget(btnBank, 0, 4);
-    bg->addWidget(new QLabel(QStringLiteral("BIC:"), gbBank), 1, 0);
-    bg->addWidget(edBic, 1, 1);
-    bg->addWidget(new QLabel(QStringLiteral("IBAN:"), gbBank), 1, 2);
-    bg->addWidget(edIban, 1, 3);
-    bg->addWidget(new QLabel(QStringLiteral("Код"), gbBank), 2, 0);
-    bg->addWidget(edPayCode, 2, 1);
-    left->addWidget(gbBank);
+    bank = new desk::TBankPanel(this, {"edBank", "edBic", "edIban", "edPayCode"});
+    edBank = bank->edBank;
+    edBic = bank->edBic;
+    edIban = bank->edIban;
+    edPayCode = bank->edPayCode;
+    btnBank = bank->btnBank;
+    left->addWidget(bank);
     lower->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
-    auto* gbPay = new QGroupBox(QStringLiteral("Начин на плащане"), this);
-    auto* pl = new QHBoxLayout(gbPay);
-    chkCash = new QCheckBox(QStringLiteral("В брой"), gbPay);
-    chkBank = new QCheckBox(QStringLiteral("Платежно нареждане"), gbPay);
-    pl->addWidget(chkCash);
-    pl->addWidget(chkBank);
-    right->addWidget(gbPay);
-    auto* tf = new QFormLayout;
-    edSum = AmountBox(this);
-    edBase = AmountBox(this);
-    edRate = AmountBox(this);
-    edVat = AmountBox(this);
-    edTotal = AmountBox(this);
-    tf->addRow(QStringLiteral("Сума"), edSum);
-    tf->addRow(QStringLiteral("Дан.основа"), edBase);
-    tf->addRow(QStringLiteral("ДДС %"), edRate);
-    tf->addRow(QStringLiteral("ДДС"), edVat);
-    tf->addRow(QStringLiteral("Сума за плащане"), edTotal);
-    right->addLayout(tf);
+    payment = new desk::TPaymentKindPanel(this);
+    chkCash = payment->chkCash;
+    chkBank = payment->chkBank;
+    right->addWidget(payment);
+    totals_ = desk::MakeTotalsBoxes(this);
+    edSum = totals_.edSum;
+    edBase = totals_.edBase;
+    edRate = totals_.edRate;
+    edVat = totals_.edVat;
+    edTotal = totals_.edTotal;
+    right->addLayout(desk::TotalsForm(totals_, QStringLiteral("ДДС %")));
     lower->addLayout(right, 1);
     top->addLayout(lower);
 
-    auto* buttons = new QHBoxLayout;
-    btnPost = new QPushButton(QStringLiteral("Осчетоводи"), this);
-    btnNew = new QPushButton(QStringLiteral("Нова"), this);
-    btnCancel = new QPushButton(QStringLiteral("Отмени"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    for (QPushButton* b : {btnPost, btnNew, btnCancel, btnExit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->insertStretch(3);
-    top->addLayout(buttons);
+    const desk::TActionRow actions = desk::MakeActionRow(this, {.newButton = true});
+    btnPost = actions.btnPost;
+    btnNew = actions.btnNew;
+    btnCancel = actions.btnCancel;
+    btnExit = actions.btnExit;
+    top->addLayout(actions.row);
 
-    connect(btnFind, &QPushButton::clicked, this, &TfrmInvF::PickPersonClick);
-    connect(btnRemovePerson, &QPushButton::clicked, this, &TfrmInvF::RemovePersonClick);
-    // A typed identifier is searched anew, not the person picked before.
-    connect(edFind, &QLineEdit::textEdited, this, [this] { personId_ = 0; });
+    connect(recipient, &desk::TRecipientPanel::personShown, this,
+            [this] { edReceiver->setText(edMol->text()); });
+    connect(recipient, &desk::TRecipientPanel::personRemoved, this, [this] {
+        edReceiptDate->setText(desk::TodayText());
+        receiver_.Clear();
+    });
     connect(edMol, &QLineEdit::editingFinished, this,
             [this] { edReceiver->setText(edMol->text().trimmed()); });
     connect(edDate, &QLineEdit::textChanged, this, [this](const QString& t) { edReceiptDate->setText(t); });
-    connect(btnApplyOsn, &QPushButton::clicked, this, &TfrmInvF::ApplyOsnClick);
-    connect(btnBank, &QPushButton::clicked, this, &TfrmInvF::BankClick);
-    connect(chkCash, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            chkBank->setChecked(false);
-    });
-    connect(chkBank, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            chkCash->setChecked(false);
-    });
     connect(btnAddRow, &QPushButton::clicked, this, &TfrmInvF::AddRowClick);
     connect(actAddRow, &QAction::triggered, this, &TfrmInvF::AddRowClick);
     connect(actRemoveRow, &QAction::triggered, this, &TfrmInvF::RemoveRowClick);
     connect(btnPost, &QPushButton::clicked, this, &TfrmInvF::PostFeeInvoice);
     connect(btnNew, &QPushButton::clicked, this, &TfrmInvF::Reset);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmInvF::CancelRowsClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    edFind->installEventFilter(this);
     InstallEnterAsTab(this);
 
     // The kind of document.
@@ -385,178 +282,39 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
 
 TfrmInvF::~TfrmInvF() = default;
 
-bool TfrmInvF::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edFind && event->type() == QEvent::FocusOut && !edFind->text().isEmpty() && !searching_) {
-        searching_ = true;
-        FindPerson();
-        searching_ = false;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfrmInvF::Reset() {
-    TBanks = TBanksRec{};
-    for (QLineEdit* e : {edMol, edNotes, edApplyOsn, edBank, edBic, edIban, edPayCode}) e->clear();
-    lbInstitution->setText(InstitutionConfig.RInstitution);
-    lbEkatte->setText(InstitutionConfig.REkatteName);
-    lbPlace->setText(InstitutionConfig.REkatteName);
-    lbAddress->setText(InstitutionConfig.RAddress);
-    lbMol->setText(InstitutionConfig.RMol);
-    lbDnom->setText(InstitutionConfig.RDnom);
-    lbBulstat->setText(InstitutionConfig.RBulstat);
-    personChosen_ = false;
+    bank->Clear();
+    notes_.Clear();
+    supplier->Fill();
     month_ = QDate::currentDate().month();
     // The counter numbers the rows listed; rows kept over "Нова" keep their numbers.
     if (rows_.rows().empty())
         rows_.Clear();
     btnNew->setEnabled(false);
-    trPerson_.commitIfActive();
-    personId_ = 0;
-    person_.reset();
-    ClearPersonLabels();
-    edFind->clear();
+    recipient->Remove();
     edNumber->clear();
-    edDate->setText(Today());
-    chkCash->setChecked(true);
-    chkBank->setChecked(false);
-    edReceiptDate->setText(Today());
-    edReceiver->clear();
-    edIdCard->clear();
-    edCertificate->clear();
+    edDate->setText(desk::TodayText());
+    payment->Set(kPayCash);
+    edReceiptDate->setText(desk::TodayText());
+    receiver_.Clear();
     ShowRows();
     edFind->setFocus();
 }
 
-void TfrmInvF::ClearPersonLabels() {
-    for (QLabel* l : {lbRName, lbRVidIni, lbRNasme, lbRAddr}) l->clear();
-}
-
-bool TfrmInvF::ReadPerson(const QString& sql, const QString& param, const fb::Value& value, int* rows) {
-    trPerson_.commitIfActive();
-    trPerson_.start();
-    fb::Query q(trPerson_, sql);
-    q.bind(param, value).exec();
-    *rows = 0;
-    Person p;
-    bool found = false;
-    while (q.next()) {
-        if (++*rows > 1)
-            break;
-        if (q.value(QStringLiteral("RCUST_ID")).isNull())
-            continue;
-        found = true;
-        p.id = q.value(QStringLiteral("RCUST_ID")).toInt();
-        p.egn = q.value(QStringLiteral("REGN")).toString();
-        p.bulstat = q.value(QStringLiteral("RBULSTAT")).toString();
-        p.vatn = q.value(QStringLiteral("RVATN")).toString();
-        p.name = q.value(QStringLiteral("RNAME")).toString();
-        p.vidIni = q.value(QStringLiteral("RVIDNAMEINI")).toString();
-        p.nasme = q.value(QStringLiteral("RNASMENAME")).toString();
-        p.addr = q.value(QStringLiteral("RADDR")).toString();
-        p.mol = q.value(QStringLiteral("RMOL")).toString().trimmed();
-    }
-    q.close();
-    trPerson_.commit();
-    if (found && *rows == 1)
-        person_ = p;
-    return found;
-}
-
-void TfrmInvF::ShowPerson() {
-    ClearPersonLabels();
-    if (!person_)
-        return;
-    lbRName->setText(person_->name);
-    lbRVidIni->setText(person_->vidIni);
-    lbRNasme->setText(person_->nasme);
-    lbRAddr->setText(person_->addr);
-    edMol->setText(person_->mol);
-    edReceiver->setText(edMol->text());
-}
-
 void TfrmInvF::FindPerson() {
-    Datam->trRead.commitIfActive();
-    int rows = 0;
-    if (personId_ != 0) {
-        person_.reset();
-        if (ReadPerson(QStringLiteral("Select * from Cust_By_Id(:pCust_id)"), QStringLiteral("pCust_id"),
-                       personId_, &rows)) {
-            personChosen_ = true;
-            ShowPerson();
-        }
-        return;
-    }
-    const QString text = edFind->text().trimmed();
-    if (text.isEmpty())
-        return;
-    person_.reset();
-    personChosen_ = false;
-    const bool found =
-        ReadPerson(QStringLiteral("Select * from FindCust(:pFind)"), QStringLiteral("pFind"), text, &rows);
-    if (rows > 1) {
-        ClearPersonLabels();
-        ShowWarning(
-            QStringLiteral("С така въведеният Идент.N:ДДС/ЕИК/ЕГН намирам повече от едно лице от "
-                           "регистъра! Моля потърсете лицето по друг критерий."));
-        return;
-    }
-    if (!found) {
-        ClearPersonLabels();
-        if (ShowAddPerson(0, text) == 0)
-            FindPerson();
-        return;
-    }
-    personId_ = person_->id;
-    personChosen_ = true;
-    ShowPerson();
+    recipient->Find();
 }
 
 void TfrmInvF::PickPersonClick() {
-    personId_ = PickPerson();
-    if (personId_ == 0)
-        return;
-    int rows = 0;
-    if (!ReadPerson(QStringLiteral("Select * from Cust_By_Id(:pCust_id)"), QStringLiteral("pCust_id"),
-                    personId_, &rows))
-        return;
-    for (const QString& id : {person_->vatn, person_->bulstat, person_->egn}) {
-        if (!id.trimmed().isEmpty()) {
-            edFind->setText(id.trimmed());
-            break;
-        }
-    }
-    FindPerson();
+    recipient->Pick();
 }
 
 void TfrmInvF::RemovePersonClick() {
-    personChosen_ = false;
-    trPerson_.commitIfActive();
-    personId_ = 0;
-    person_.reset();
-    ClearPersonLabels();
-    edMol->clear();
-    edFind->clear();
-    edReceiptDate->setText(Today());
-    edReceiver->clear();
-    edIdCard->clear();
-    edCertificate->clear();
-    edFind->setFocus();
-}
-
-void TfrmInvF::ApplyOsnClick() {
-    edApplyOsn->setText(PickApplyOsn().trimmed().left(40));
-}
-
-void TfrmInvF::BankClick() {
-    PickBank();
-    edBank->setText(TBanks.Bank.left(50));
-    edBic->setText(TBanks.Bic.left(30));
-    edIban->setText(TBanks.Iban.left(30));
-    edPayCode->setText(TBanks.PayCode.left(10));
+    recipient->Remove();
 }
 
 void TfrmInvF::AddRowClick() {
-    if (!personChosen_) {
+    if (!recipient->chosen()) {
         ShowWarning(feetexts::kChoosePerson);
         return;
     }
@@ -568,47 +326,34 @@ void TfrmInvF::AddRowClick() {
 }
 
 void TfrmInvF::RemoveRowClick() {
-    const int row = grid->currentRow();
-    if (row < 0 || size_t(row) >= rows_.rows().size())
+    const int row = rowsGrid_->currentRow(rows_.rows().size());
+    if (row < 0)
         return;
     rows_.Remove(size_t(row));
     ShowRows();
 }
 
 void TfrmInvF::CancelRowsClick() {
-    if (rows_.counter() <= 0) {
-        ShowWarning(QStringLiteral("Няма въведени операции за отказ от осчетоводяване"));
-        return;
-    }
-    if (!ConfirmYesNo(QStringLiteral("Потвърдете отказа от осчетоводяване")))
+    if (!desk::ConfirmCancelRows(rows_.counter()))
         return;
     rows_.Clear();
     ShowRows();
 }
 
 void TfrmInvF::ShowRows() {
-    std::vector<QVariantList> list;
-    for (const TFeeRow& r : rows_.rows())
-        list.push_back({r.id, r.name, r.measure, r.amount, r.price, r.value});
-    grid->rows().setRows({QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Measure"),
-                          QStringLiteral("Amount"), QStringLiteral("Price"), QStringLiteral("nValue")},
-                         std::move(list));
+    rowsGrid_->Show(rows_.rows());
     // The boxes only show what the rows add up to; the posting computes it again from the rows.
-    const TFeeTotals t = ComputeFeeTotals(rows_.rows(), InstitutionConfig.RDDSRATE);
-    edSum->setText(FormatSum(t.items));
-    edBase->setText(FormatSum(t.base));
-    edRate->setText(FormatSum(t.rate) + QStringLiteral(" %"));
-    edVat->setText(FormatSum(t.vat));
-    edTotal->setText(FormatSum(t.total));
+    totals_.Show(ComputeFeeTotals(rows_.rows(), InstitutionConfig.RDDSRATE));
 }
 
 void TfrmInvF::PostFeeInvoice() {
     TFeeDocument doc;
     doc.serverDate = Datam->ServerDate();
-    if (!personChosen_) {
+    if (!recipient->chosen()) {
         ShowWarning(feetexts::kChoosePerson);
         return;
     }
+    const std::optional<desk::TDeskPerson>& person_ = recipient->person();
     if (!person_) {
         ShowWarning(feetexts::kNoPayer);
         return;
@@ -642,7 +387,7 @@ void TfrmInvF::PostFeeInvoice() {
 
     FillIOFromInstitution();
     ClearCust();
-    TCust.Rcust_Id = personId_;
+    TCust.Rcust_Id = recipient->personId();
     TCust.REGN = person_->egn;
     TCust.RBULSTAT = person_->bulstat;
     TCust.RVATN = person_->vatn;
@@ -698,22 +443,18 @@ void TfrmInvF::PostFeeInvoice() {
         return;
     edNumber->setText(posting.number);
     // TIO and TCust were filled above for the printouts.
-    ShowInvoicePrintKind(posted->orderId, posting.totals().taxable() ? 1 : 0, posting.document().paymentKind,
-                         viddocName_, posting.accounts().KindDoc);
+    desk::ShowPostedDocumentPrint(*posted, posting.totals().taxable(), posting.document().paymentKind,
+                                  viddocName_, posting.accounts().KindDoc);
     rows_.Clear();
     ShowRows();
     btnNew->setEnabled(true);
 }
 
 void TfrmInvF::done(int result) {
-    if (rows_.counter() > 0 &&
-        !ConfirmYesNo(
-            QStringLiteral("Имате въведени неосчетоводени %1 операции! Желаете ли да ги премахна и да "
-                           "продължа с нова счетоводна статия?")
-                .arg(rows_.counter())))
+    if (!desk::ConfirmCloseWithRows(rows_.counter()))
         return;
     rows_.Clear();
-    trPerson_.commitIfActive();
+    recipient->EndReading();
     Datam->trRead.commitIfActive();
     QDialog::done(result);
 }

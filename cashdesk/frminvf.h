@@ -6,10 +6,10 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/feeinvoice.h"
-#include "platform/fb/transaction.h"
-#include "platform/fb/value.h"
 
 class QAction;
 class QCheckBox;
@@ -68,12 +68,17 @@ class TfrmInvF : public QDialog {
     void PostFeeInvoice();
 
     const TFeeRows& rows() const { return rows_; }
-    bool personChosen() const { return personChosen_; }
-    int personId() const { return personId_; }
+    bool personChosen() const { return recipient->chosen(); }
+    int personId() const { return recipient->personId(); }
     int postingMonth() const { return month_; }
 
     // The row dialog; tests replace it. True when cancelled, otherwise the row is in Ttemp.
     std::function<bool(int unused, int subject)> askRow;
+
+    desk::TRecipientPanel* recipient;
+    desk::TSupplierBox* supplier;
+    desk::TBankPanel* bank;
+    desk::TPaymentKindPanel* payment;
 
     QLineEdit* edFind;  // "Идент.N:ДДС/ЕИК/ЕГН"
     QPushButton* btnFind;
@@ -124,30 +129,18 @@ class TfrmInvF : public QDialog {
 
   protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The person row behind the recipient labels.
-    struct Person {
-        int id = 0;
-        QString egn, bulstat, vatn, name, vidIni, nasme, addr, mol;
-    };
-    bool ReadPerson(const QString& sql, const QString& param, const fb::Value& value, int* rows);
-    void ShowPerson();
-    void ClearPersonLabels();
     void ShowRows();
-    void ApplyOsnClick();
-    void BankClick();
 
     int subject_;
     int viddocId_;
     QString viddocName_;
     QString danCode_;
     int month_ = 0;
-    int personId_ = 0;
-    bool personChosen_ = false;
-    bool searching_ = false;  // a message of the search takes the focus from the search text
-    std::optional<Person> person_;
     TFeeRows rows_;
-    fb::Transaction trPerson_;
+    std::unique_ptr<desk::TRowsGrid> rowsGrid_;
+    desk::TReceiverFields receiver_;
+    desk::TNotesFields notes_;
+    desk::TTotalsBoxes totals_;
 };
