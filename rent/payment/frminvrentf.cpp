@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/postingaccounts.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
@@ -35,24 +36,6 @@
 namespace {
 
 const QString kContractUnreadable = QStringLiteral("Грешка при извличане на данни за договора");
-
-QString Today() {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QLineEdit* AmountBox(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    SetReadOnlyLook(e);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QPushButton* Ellipsis(QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setFixedWidth(28);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A balance as the contract panel shows it: grouped, credit as "KT", debit as "-... DT".
 QString SaldoText(double saldo) {
@@ -95,11 +78,7 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
 
     // Title, number and dates.
     auto* title = new QHBoxLayout;
-    auto* lbTitle = new QLabel(QStringLiteral("ФАКТУРА"), this);
-    QFont big = lbTitle->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 4);
-    lbTitle->setFont(big);
+    QLabel* lbTitle = desk::DocumentTitle(QStringLiteral("ФАКТУРА"), this);
     EdtInvNum = LimitedEdit(this, 10, "EdtInvNum");
     EdtInvNum->setEnabled(false);
     edtInvDAte = LimitedEdit(this, 10, "edtInvDAte");
@@ -116,32 +95,23 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     title->addWidget(edtPolDAte);
     top->addLayout(title);
 
-    // Tenant and contract.
+    // Tenant, the person of the contract, and the contract.
     auto* parties = new QHBoxLayout;
-    auto* gbTenant = new QGroupBox(QStringLiteral("Наемател"), this);
-    auto* tg = new QGridLayout(gbTenant);
-    lbName = new QLabel(gbTenant);
-    lbVidIni = new QLabel(gbTenant);
-    lbNasme = new QLabel(gbTenant);
-    lbAddr = new QLabel(gbTenant);
-    lbAddr->setWordWrap(true);
-    lbEgn = new QLabel(gbTenant);
-    lbBulstat = new QLabel(gbTenant);
-    lbVatn = new QLabel(gbTenant);
-    edtMol = LimitedEdit(gbTenant, 40, "edtMol");
-    tg->addWidget(lbName, 0, 0, 1, 3);
-    tg->addWidget(lbVidIni, 0, 3);
-    tg->addWidget(lbNasme, 1, 0, 1, 4);
-    tg->addWidget(lbAddr, 2, 0, 1, 4);
-    tg->addWidget(new QLabel(QStringLiteral("ЕГН"), gbTenant), 3, 0);
-    tg->addWidget(lbEgn, 3, 1);
-    tg->addWidget(new QLabel(QStringLiteral("ЕИК"), gbTenant), 3, 2);
-    tg->addWidget(lbBulstat, 3, 3);
-    tg->addWidget(new QLabel(QStringLiteral("Идент.N:ДДС"), gbTenant), 4, 0);
-    tg->addWidget(lbVatn, 4, 1, 1, 3);
-    tg->addWidget(new QLabel(QStringLiteral("МОЛ."), gbTenant), 5, 0);
-    tg->addWidget(edtMol, 5, 1, 1, 3);
-    parties->addWidget(gbTenant, 1);
+    tenant = new desk::TRecipientPanel({.title = QStringLiteral("Наемател"),
+                                        .search = false,
+                                        .identifiers = true,
+                                        .wrapAddress = true,
+                                        .molName = "edtMol"},
+                                       this);
+    lbName = tenant->lbName;
+    lbVidIni = tenant->lbVidIni;
+    lbNasme = tenant->lbNasme;
+    lbAddr = tenant->lbAddr;
+    lbEgn = tenant->lbEgn;
+    lbBulstat = tenant->lbBulstat;
+    lbVatn = tenant->lbVatn;
+    edtMol = tenant->edMol;
+    parties->addWidget(tenant, 1);
 
     auto* gbContract = new QGroupBox(QStringLiteral("Данни за договор за наем"), this);
     auto* cg = new QGridLayout(gbContract);
@@ -200,84 +170,52 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     strip->addWidget(btnAddRow);
     top->addLayout(strip);
 
-    grid = new grid::GridView(this);
-    grid->setColumns({{QStringLiteral("Id"), QStringLiteral("N:")},
-                      {QStringLiteral("Name"), QStringLiteral("Наименование на стоката или услугата")},
-                      {QStringLiteral("Measure"), QStringLiteral("Мярка")},
-                      {QStringLiteral("Amount"), QStringLiteral("Кол-во"), QStringLiteral("##0.00")},
-                      {QStringLiteral("Price"), QStringLiteral("Ед.цена")},
-                      {QStringLiteral("nValue"), QStringLiteral("Стойност"), QStringLiteral("##0.00")}});
-    grid->setMultiSelect(false);
-    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    N1 = new QAction(QStringLiteral("Плащане на: [ред към фактурата]"), this);
-    N1->setShortcut(QKeySequence(Qt::Key_Insert));
-    N2 = new QAction(QStringLiteral("Премахни реда от фактурата"), this);
+    rowsGrid_ = std::make_unique<desk::TRowsGrid>(
+        this, desk::RowsGridOptions{.addText = QStringLiteral("Плащане на: [ред към фактурата]"),
+                                    .amountTwoDecimals = true,
+                                    .priceAsSum = true});
+    grid = rowsGrid_->grid;
+    N1 = rowsGrid_->actAddRow;
+    N2 = rowsGrid_->actRemoveRow;
     N4 = new QAction(QStringLiteral("Добави \"Такса смет\" към сумата"), this);
     N5 = new QAction(QStringLiteral("Добави изчислена \"Такса смет\""), this);
-    for (QAction* a : {N1, N2, N4, N5}) grid->addAction(a);
-    addAction(N1);
-    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
-                           5 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() +
-                           grid->horizontalScrollBar()->sizeHint().height());
+    for (QAction* a : {N4, N5}) grid->addAction(a);
     top->addWidget(grid, 1);
 
     // Receiver, notes, bank, payment and totals.
     auto* lower = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* rf = new QFormLayout;
-    edtPol = LimitedEdit(this, 40, "edtPol");
-    edtLK = LimitedEdit(this, 40, "edtLK");
-    edtUdoNum = LimitedEdit(this, 40, "edtUdoNum");
-    edtNotes = LimitedEdit(this, 40, "edtNotes");
-    edtApplyOsn = LimitedEdit(this, 40, "edtApplyOsn");
-    btnApplyOsn = Ellipsis(this);
-    auto* osnRow = new QHBoxLayout;
-    osnRow->addWidget(edtApplyOsn);
-    osnRow->addWidget(btnApplyOsn);
-    rf->addRow(QStringLiteral("От:"), edtPol);
-    rf->addRow(QStringLiteral("л.к. N:/Дата"), edtLK);
-    rf->addRow(QStringLiteral("Пълн.N:/дата"), edtUdoNum);
-    rf->addRow(QStringLiteral("Забележка"), edtNotes);
-    rf->addRow(QStringLiteral("Основание за прилагане"), osnRow);
+    receiver_ = desk::AddReceiverRows(rf, this, "edtPol", "edtLK", "edtUdoNum");
+    edtPol = receiver_.edReceiver;
+    edtLK = receiver_.edIdCard;
+    edtUdoNum = receiver_.edCertificate;
+    notes_ = desk::AddNotesRows(rf, this, "edtNotes", "edtApplyOsn");
+    edtNotes = notes_.edNotes;
+    edtApplyOsn = notes_.edApplyOsn;
+    btnApplyOsn = notes_.btnApplyOsn;
     left->addLayout(rf);
-    auto* gbBank = new QGroupBox(QStringLiteral("Банка и банкова с-ка"), this);
-    auto* bg = new QGridLayout(gbBank);
-    edtBank = LimitedEdit(gbBank, 50, "edtBank");
-    edtBIC = LimitedEdit(gbBank, 30, "edtBIC");
-    edtIBAN = LimitedEdit(gbBank, 30, "edtIBAN");
-    edtPayCode = LimitedEdit(gbBank, 10, "edtPayCode");
-    btnBank = Ellipsis(gbBank);
-    bg->addWidget(edtBank, 0, 0, 1, 4);
-    bg->addWidget(btnBank, 0, 4);
-    bg->addWidget(new QLabel(QStringLiteral("BIC:"), gbBank), 1, 0);
-    bg->addWidget(edtBIC, 1, 1);
-    bg->addWidget(new QLabel(QStringLiteral("IBAN:"), gbBank), 1, 2);
-    bg->addWidget(edtIBAN, 1, 3);
-    bg->addWidget(new QLabel(QStringLiteral("Код"), gbBank), 2, 0);
-    bg->addWidget(edtPayCode, 2, 1);
-    left->addWidget(gbBank);
+    bank = new desk::TBankPanel(this, {"edtBank", "edtBIC", "edtIBAN", "edtPayCode"});
+    edtBank = bank->edBank;
+    edtBIC = bank->edBic;
+    edtIBAN = bank->edIban;
+    edtPayCode = bank->edPayCode;
+    btnBank = bank->btnBank;
+    left->addWidget(bank);
     lower->addLayout(left, 2);
 
     auto* right = new QVBoxLayout;
-    auto* gbPay = new QGroupBox(QStringLiteral("Начин на плащане"), this);
-    auto* pl = new QHBoxLayout(gbPay);
-    cbCashe = new QCheckBox(QStringLiteral("В брой"), gbPay);
-    cbNoCashe = new QCheckBox(QStringLiteral("Платежно нареждане"), gbPay);
-    pl->addWidget(cbCashe);
-    pl->addWidget(cbNoCashe);
-    right->addWidget(gbPay);
-    auto* tf = new QFormLayout;
-    nAmount_Items = AmountBox(this);
-    nAmount_dds_base = AmountBox(this);
-    nAmount_DDS_rate = AmountBox(this);
-    nAmount_DDS = AmountBox(this);
-    nAmount_Total = AmountBox(this);
-    tf->addRow(QStringLiteral("Сума"), nAmount_Items);
-    tf->addRow(QStringLiteral("Дан.основа"), nAmount_dds_base);
-    tf->addRow(QString(), nAmount_DDS_rate);
-    tf->addRow(QStringLiteral("ДДС"), nAmount_DDS);
-    tf->addRow(QStringLiteral("Сума за плащане"), nAmount_Total);
-    right->addLayout(tf);
+    payment = new desk::TPaymentKindPanel(this);
+    cbCashe = payment->chkCash;
+    cbNoCashe = payment->chkBank;
+    right->addWidget(payment);
+    totals_ = desk::MakeTotalsBoxes(this);
+    nAmount_Items = totals_.edSum;
+    nAmount_dds_base = totals_.edBase;
+    nAmount_DDS_rate = totals_.edRate;
+    nAmount_DDS = totals_.edVat;
+    nAmount_Total = totals_.edTotal;
+    right->addLayout(desk::TotalsForm(totals_, QString()));
     lower->addLayout(right, 1);
     top->addLayout(lower);
 
@@ -296,27 +234,14 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     }
     views->addStretch();
     top->addLayout(views);
-    auto* buttons = new QHBoxLayout;
-    btnPost = new QPushButton(QStringLiteral("Осчетоводи"), this);
-    btnCancel = new QPushButton(QStringLiteral("Отмени"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    buttons->addWidget(btnPost);
-    buttons->addWidget(btnCancel);
-    buttons->addStretch();
-    buttons->addWidget(btnExit);
-    for (QPushButton* b : {btnPost, btnCancel, btnExit}) b->setAutoDefault(false);
-    top->addLayout(buttons);
+    const desk::TActionRow actions = desk::MakeActionRow(this, {});
+    btnPost = actions.btnPost;
+    btnCancel = actions.btnCancel;
+    btnExit = actions.btnExit;
+    top->addLayout(actions.row);
 
     connect(edtInvDAte, &QLineEdit::textChanged, this, [this](const QString& t) { edtPolDAte->setText(t); });
     connect(edtMol, &QLineEdit::editingFinished, this, [this] { edtPol->setText(edtMol->text().trimmed()); });
-    connect(cbCashe, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            cbNoCashe->setChecked(false);
-    });
-    connect(cbNoCashe, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            cbCashe->setChecked(false);
-    });
     connect(tmBlink, &QTimer::timeout, this, &TfrmInvRentF::Blink);
     connect(btnAddRow, &QPushButton::clicked, this, &TfrmInvRentF::AddRowClick);
     connect(N1, &QAction::triggered, this, &TfrmInvRentF::AddRowClick);
@@ -325,7 +250,6 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     connect(N5, &QAction::triggered, this, &TfrmInvRentF::AddTrashAmountClick);
     connect(btnPost, &QPushButton::clicked, this, &TfrmInvRentF::PostClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmInvRentF::CancelClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnFinPlan, &QPushButton::clicked, this, [this] { modules::ShowRentFinPlanInfo(contractId_); });
     connect(btnPayments, &QPushButton::clicked, this,
             [this] { modules::AskRentOperationsPeriod(contractId_, custId_); });
@@ -334,8 +258,6 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     connect(btnUnpaid, &QPushButton::clicked, this, &TfrmInvRentF::UnpaidInvoicesClick);
     connect(btnObject, &QPushButton::clicked, this, &TfrmInvRentF::ObjectClick);
     connect(btnLix, &QPushButton::clicked, this, &TfrmInvRentF::LixClick);
-    connect(btnApplyOsn, &QPushButton::clicked, this, &TfrmInvRentF::ApplyOsnClick);
-    connect(btnBank, &QPushButton::clicked, this, &TfrmInvRentF::BankClick);
     InstallEnterAsTab(this);
     ShowRows();
 }
@@ -396,30 +318,26 @@ void TfrmInvRentF::ReadBalances() {
 void TfrmInvRentF::ReadTenant() {
     trCust_.commitIfActive();
     trCust_.start();
-    fb::Query q(trCust_, QStringLiteral("Select * from Cust_By_Id(:pCust_id)"));
-    q.bind(QStringLiteral("pCust_id"), custId_).exec();
-    const bool found = q.next();
-    auto col = [&](const char* name) { return found ? Text(q.value(QString::fromLatin1(name))) : QString(); };
+    int rows = 0;
+    bool found = false;
+    desk::TDeskPerson p = desk::ReadDeskPerson(trCust_, QStringLiteral("Select * from Cust_By_Id(:pCust_id)"),
+                                               QStringLiteral("pCust_id"), custId_, &rows, &found)
+                              .value_or(desk::TDeskPerson{});
+    trCust_.commit();
+    for (QString* t : {&p.name, &p.vidIni, &p.nasme, &p.addr, &p.egn, &p.bulstat, &p.vatn, &p.mol})
+        *t = t->trimmed();
     tenant_ = TRentPaymentInput{};
     tenant_.contractId = contractId_;
     tenant_.custId = custId_;
-    tenant_.name = col("RNAME");
-    tenant_.vidNameIni = col("RVIDNAMEINI");
-    tenant_.nasmeName = col("RNASMENAME");
-    tenant_.addr = col("RADDR");
-    tenant_.egn = col("REGN");
-    tenant_.bulstat = col("RBULSTAT");
-    tenant_.vatn = col("RVATN");
-    tenant_.mol = col("RMOL");
-    q.close();
-    trCust_.commit();
-    lbName->setText(tenant_.name);
-    lbVidIni->setText(tenant_.vidNameIni);
-    lbNasme->setText(tenant_.nasmeName);
-    lbAddr->setText(tenant_.addr);
-    lbEgn->setText(tenant_.egn);
-    lbBulstat->setText(tenant_.bulstat);
-    lbVatn->setText(tenant_.vatn);
+    tenant_.name = p.name;
+    tenant_.vidNameIni = p.vidIni;
+    tenant_.nasmeName = p.nasme;
+    tenant_.addr = p.addr;
+    tenant_.egn = p.egn;
+    tenant_.bulstat = p.bulstat;
+    tenant_.vatn = p.vatn;
+    tenant_.mol = p.mol;
+    tenant->Show(p);
 }
 
 void TfrmInvRentF::ReadLix() {
@@ -483,36 +401,26 @@ bool TfrmInvRentF::ShowContract() {
 }
 
 void TfrmInvRentF::Reset() {
-    TBanks = TBanksRec{};
-    for (QLineEdit* e : {edtMol, edtNotes, edtApplyOsn, edtBank, edtBIC, edtIBAN, edtPayCode}) e->clear();
+    bank->Clear();
+    edtMol->clear();
+    notes_.Clear();
     lblOnrPlace->setText(InstitutionConfig.REkatteName);
     month_ = QDate::currentDate().month();
     rows_.Clear();
     ShowRows();
     EdtInvNum->clear();
-    edtInvDAte->setText(Today());
-    edtPolDAte->setText(Today());
-    cbCashe->setChecked(true);
-    cbNoCashe->setChecked(false);
-    for (QLineEdit* e : {edtPol, edtLK, edtUdoNum}) e->clear();
+    edtInvDAte->setText(desk::TodayText());
+    edtPolDAte->setText(desk::TodayText());
+    payment->Set(kPayCash);
+    receiver_.Clear();
     CheckUnpaid();
 }
 
 // ---------------------------------------------------------------- rows
 
 void TfrmInvRentF::ShowRows() {
-    std::vector<QVariantList> list;
-    for (const TRentRow& r : rows_.rows())
-        list.push_back({r.id, r.name, r.measure, r.amount, FormatSum(r.price), r.value});
-    grid->rows().setRows({QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Measure"),
-                          QStringLiteral("Amount"), QStringLiteral("Price"), QStringLiteral("nValue")},
-                         std::move(list));
-    const TFeeTotals t = rows_.Totals(InstitutionConfig.RDDSRATE);
-    nAmount_Items->setText(FormatSum(t.items));
-    nAmount_dds_base->setText(FormatSum(t.base));
-    nAmount_DDS_rate->setText(FormatSum(t.rate) + QStringLiteral(" %"));
-    nAmount_DDS->setText(FormatSum(t.vat));
-    nAmount_Total->setText(FormatSum(t.total));
+    rowsGrid_->Show(rows_.rows());
+    totals_.Show(rows_.Totals(InstitutionConfig.RDDSRATE));
 }
 
 void TfrmInvRentF::AddRowClick() {
@@ -528,8 +436,8 @@ void TfrmInvRentF::AddRowClick() {
 }
 
 void TfrmInvRentF::RemoveRowClick() {
-    const int row = grid->currentRow();
-    if (row < 0 || size_t(row) >= rows_.rows().size())
+    const int row = rowsGrid_->currentRow(rows_.rows().size());
+    if (row < 0)
         return;
     rows_.Remove(size_t(row));
     ShowRows();
@@ -550,8 +458,8 @@ bool TfrmInvRentF::TrashAllowed() {
 void TfrmInvRentF::AddTrashOfRowClick() {
     if (!TrashAllowed())
         return;
-    const int row = grid->currentRow();
-    const double value = row >= 0 && size_t(row) < rows_.rows().size() ? rows_.rows()[size_t(row)].value : 0;
+    const int row = rowsGrid_->currentRow(rows_.rows().size());
+    const double value = row >= 0 ? rows_.rows()[size_t(row)].value : 0;
     if (rows_.AddTrashFee(TrashFeeOfValue(value)))
         ShowRows();
 }
@@ -564,11 +472,7 @@ void TfrmInvRentF::AddTrashAmountClick() {
 }
 
 void TfrmInvRentF::CancelClick() {
-    if (rows_.counter() <= 0) {
-        ShowWarning(QStringLiteral("Няма въведени операции за отказ от осчетоводяване"));
-        return;
-    }
-    if (!ConfirmYesNo(QStringLiteral("Потвърдете отказа от осчетоводяване")))
+    if (!desk::ConfirmCancelRows(rows_.counter()))
         return;
     Reset();
 }
@@ -667,23 +571,8 @@ void TfrmInvRentF::LixClick() {
     ReadLix();
 }
 
-void TfrmInvRentF::ApplyOsnClick() {
-    edtApplyOsn->setText(PickApplyOsn().trimmed().left(40));
-}
-
-void TfrmInvRentF::BankClick() {
-    PickBank();
-    edtBank->setText(TBanks.Bank.left(50));
-    edtBIC->setText(TBanks.Bic.left(30));
-    edtIBAN->setText(TBanks.Iban.left(30));
-    edtPayCode->setText(TBanks.PayCode.left(10));
-}
-
 void TfrmInvRentF::done(int result) {
-    if (rows_.counter() > 0 &&
-        !ConfirmYesNo(QStringLiteral("Имате въведени неосчетоводени %1 операции! Желаете ли да ги премахна и "
-                                     "да продължа с нова счетоводна статия?")
-                          .arg(rows_.counter())))
+    if (!desk::ConfirmCloseWithRows(rows_.counter()))
         return;
     rows_.Clear();
     tmBlink->stop();

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
+#include "cashdesk/deskdocument.h"
 #include "platform/fb/transaction.h"
 #include "rent/payment/rentposting.h"
 
@@ -55,6 +57,10 @@ class TfrmInvRentF : public QDialog {
     // in Ttemp. askTrash: the amount, 0 when cancelled.
     std::function<bool(int contractId, int& vatFlag)> askRow;
     std::function<double()> askTrash;
+
+    desk::TRecipientPanel* tenant;
+    desk::TBankPanel* bank;
+    desk::TPaymentKindPanel* payment;
 
     // Tenant.
     QLabel* lbName;
@@ -137,8 +143,6 @@ class TfrmInvRentF : public QDialog {
     void ContractSheetClick();
     void NotesClick();
     void ObjectClick();
-    void ApplyOsnClick();
-    void BankClick();
 
     int contractId_;
     int custId_ = 0;
@@ -149,6 +153,10 @@ class TfrmInvRentF : public QDialog {
     QString viddocName_, danCode_;
     TRentPaymentInput tenant_;
     TRentRows rows_;
+    std::unique_ptr<desk::TRowsGrid> rowsGrid_;
+    desk::TReceiverFields receiver_;
+    desk::TNotesFields notes_;
+    desk::TTotalsBoxes totals_;
     fb::Transaction trA_;
     fb::Transaction trCust_;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cashdesk/frminvprnf.h"
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/postingaccounts.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
@@ -282,7 +282,7 @@ std::optional<TRentPosted> PostRentPayment(TRentPaymentInput in, const TRentRows
     const std::optional<ledger::PostedDocument> posted = PostRentPaymentInteractive(posting);
     if (!posted)
         return std::nullopt;
-    ShowInvoicePrintKind(posted->orderId, totals.taxable() ? 1 : 0, in.paymentKind, in.viddocName,
-                         posting.invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
+    desk::ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
+                                  posting.invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
     return TRentPosted{posted->orderId, posting.number()};
 }
