@@ -14,7 +14,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/frminvprnf.h"
+#include "cashdesk/postingaccounts.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
@@ -23,12 +25,6 @@
 #include "platform/ui/uiservice.h"
 
 namespace {
-
-QLineEdit* ReadOnlyEdit(QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    SetReadOnlyLook(e);
-    return e;
-}
 
 QDoubleSpinBox* NumberBox(QWidget* parent) {
     auto* b = new QDoubleSpinBox(parent);
@@ -79,7 +75,7 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     auto* valueRow = new QHBoxLayout;
     vQ = NumberBox(this);
     vPrice = NumberBox(this);
-    vAmaunt_items = ReadOnlyEdit(this);
+    vAmaunt_items = desk::ReadOnlyBox(this);
     valueRow->addWidget(new QLabel(QStringLiteral("Кол."), this));
     valueRow->addWidget(vQ);
     valueRow->addWidget(new QLabel(QStringLiteral("Ед.цена"), this));
@@ -91,11 +87,12 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
 
     auto* sums = new QGridLayout;
     cbHasDds = new QCheckBox(QStringLiteral("Начисли ДДС"), this);
-    nAmount_Items = ReadOnlyEdit(this);
-    nAmount_dds_base = ReadOnlyEdit(this);
-    nAmount_DDS_rate = ReadOnlyEdit(this);
-    nAmount_DDS = ReadOnlyEdit(this);
-    nAmount_Total = ReadOnlyEdit(this);
+    totals_ = desk::MakeTotalsBoxes(this, false);
+    nAmount_Items = totals_.edSum;
+    nAmount_dds_base = totals_.edBase;
+    nAmount_DDS_rate = totals_.edRate;
+    nAmount_DDS = totals_.edVat;
+    nAmount_Total = totals_.edTotal;
     sums->addWidget(cbHasDds, 0, 0, 1, 2);
     sums->addWidget(new QLabel(QStringLiteral("Сума"), this), 1, 0);
     sums->addWidget(nAmount_Items, 1, 1);
@@ -106,70 +103,44 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     sums->addWidget(nAmount_DDS, 3, 2);
     sums->addWidget(new QLabel(QStringLiteral("Сума за плащане"), this), 4, 0);
     sums->addWidget(nAmount_Total, 4, 1);
-    auto* payBox = new QGroupBox(QStringLiteral("Начин на плащане"), this);
-    auto* payLayout = new QVBoxLayout(payBox);
-    cbCashe = new QCheckBox(QStringLiteral("В брой"), payBox);
-    cbNoCashe = new QCheckBox(QStringLiteral("Платежно нареждане"), payBox);
-    payLayout->addWidget(cbCashe);
-    payLayout->addWidget(cbNoCashe);
-    sums->addWidget(payBox, 0, 3, 5, 1);
+    payment = new desk::TPaymentKindPanel(this, true);
+    cbCashe = payment->chkCash;
+    cbNoCashe = payment->chkBank;
+    sums->addWidget(payment, 0, 3, 5, 1);
     top->addLayout(sums);
 
-    auto* notes = new QFormLayout;
-    notes->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    edtNotes = LimitedEdit(this, 40);
-    notes->addRow(QStringLiteral("Забележка"), edtNotes);
-    auto* applyRow = new QHBoxLayout;
-    edtApplyOsn = LimitedEdit(this, 40);
-    btnApplyOsn = new QPushButton(QStringLiteral("..."), this);
-    btnApplyOsn->setMaximumWidth(40);
-    applyRow->addWidget(edtApplyOsn);
-    applyRow->addWidget(btnApplyOsn);
-    notes->addRow(QStringLiteral("Основание за прилагане"), applyRow);
-    top->addLayout(notes);
+    auto* notesForm = new QFormLayout;
+    notesForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    notes_ = desk::AddNotesRows(notesForm, this, nullptr, nullptr);
+    edtNotes = notes_.edNotes;
+    edtApplyOsn = notes_.edApplyOsn;
+    btnApplyOsn = notes_.btnApplyOsn;
+    top->addLayout(notesForm);
 
-    auto* bankBox = new QGroupBox(QStringLiteral("Банка и банкова с-ка"), this);
-    auto* bank = new QGridLayout(bankBox);
-    edtBank = LimitedEdit(bankBox, 50);
-    edtBIC = LimitedEdit(bankBox, 30);
-    edtIBAN = LimitedEdit(bankBox, 30);
-    edtPayCode = LimitedEdit(bankBox, 10);
-    btnBank = new QPushButton(QStringLiteral("..."), bankBox);
-    btnBank->setMaximumWidth(40);
-    bank->addWidget(edtBank, 0, 0, 1, 5);
-    bank->addWidget(btnBank, 0, 5);
-    bank->addWidget(new QLabel(QStringLiteral("BIC:"), bankBox), 1, 0);
-    bank->addWidget(edtBIC, 1, 1);
-    bank->addWidget(new QLabel(QStringLiteral("IBAN:"), bankBox), 1, 2);
-    bank->addWidget(edtIBAN, 1, 3);
-    bank->addWidget(new QLabel(QStringLiteral("Код"), bankBox), 1, 4);
-    bank->addWidget(edtPayCode, 1, 5);
-    top->addWidget(bankBox);
+    bank = new desk::TBankPanel(this, {nullptr, nullptr, nullptr, nullptr}, true);
+    edtBank = bank->edBank;
+    edtBIC = bank->edBic;
+    edtIBAN = bank->edIban;
+    edtPayCode = bank->edPayCode;
+    btnBank = bank->btnBank;
+    top->addWidget(bank);
 
-    auto* buttons = new QHBoxLayout;
-    btnPost = new QPushButton(QStringLiteral("Осчетоводи"), this);
-    btnExit = new QPushButton(QStringLiteral("Изход"), this);
-    buttons->addStretch();
-    buttons->addWidget(btnPost);
-    buttons->addWidget(btnExit);
-    top->addLayout(buttons);
+    const desk::TActionRow actions = desk::MakeActionRow(this, {.cancelButton = false, .alignRight = true});
+    btnPost = actions.btnPost;
+    btnExit = actions.btnExit;
+    top->addLayout(actions.row);
+    // Without Enter moving between fields, Enter presses the first button after the field, as a
+    // dialog does; the two "..." are wider here.
+    for (QPushButton* b : {btnApplyOsn, btnBank}) {
+        b->setMinimumWidth(0);
+        b->setMaximumWidth(40);
+    }
+    for (QPushButton* b : {btnApplyOsn, btnBank, btnPost, btnExit}) b->setAutoDefault(true);
 
     connect(vQ, &QDoubleSpinBox::valueChanged, this, &TfrmInvDutyF::Recalculate);
     connect(vPrice, &QDoubleSpinBox::valueChanged, this, &TfrmInvDutyF::Recalculate);
     connect(cbHasDds, &QCheckBox::clicked, this, &TfrmInvDutyF::Recalculate);
-    // Ticking one way of payment unticks the other; unticking leaves the other as it is.
-    connect(cbCashe, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            cbNoCashe->setChecked(false);
-    });
-    connect(cbNoCashe, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            cbCashe->setChecked(false);
-    });
-    connect(btnApplyOsn, &QPushButton::clicked, this, &TfrmInvDutyF::ApplyOsnClick);
-    connect(btnBank, &QPushButton::clicked, this, &TfrmInvDutyF::BankClick);
     connect(btnPost, &QPushButton::clicked, this, &TfrmInvDutyF::PostClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmInvDutyF::ShowData() {
@@ -188,8 +159,7 @@ void TfrmInvDutyF::ShowData() {
     const bool vatRegistered = InstitutionConfig.RIsDDS == 1;
     cbHasDds->setEnabled(vatRegistered);
     cbHasDds->setChecked(vatRegistered && c.found && c.isDds == 1);
-    cbCashe->setChecked(false);
-    cbNoCashe->setChecked(true);
+    payment->Set(kPayBank);
     EdtInvNum->clear();
     edtInvDAte->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     edtOsn->clear();
@@ -198,12 +168,8 @@ void TfrmInvDutyF::ShowData() {
     vPrice->setValue(0);
     recalculating_ = false;
     Recalculate();
-    edtNotes->clear();
-    edtApplyOsn->clear();
-    edtBank->clear();
-    edtBIC->clear();
-    edtIBAN->clear();
-    edtPayCode->clear();
+    notes_.Clear();
+    bank->ClearFields();
     month_ = QDate::currentDate().month();
     ClearDTside();
     ClearKTside();
@@ -222,23 +188,7 @@ void TfrmInvDutyF::Recalculate() {
         vPrice->setValue(p);
     recalculating_ = false;
     vAmaunt_items->setText(FormatSum(a.value));
-    nAmount_Items->setText(FormatSum(a.sum));
-    nAmount_dds_base->setText(FormatSum(a.base));
-    nAmount_DDS_rate->setText(FormatSum(a.rate) + QStringLiteral(" %"));
-    nAmount_DDS->setText(FormatSum(a.vat));
-    nAmount_Total->setText(FormatSum(a.total));
-}
-
-void TfrmInvDutyF::ApplyOsnClick() {
-    edtApplyOsn->setText(PickApplyOsn().trimmed());
-}
-
-void TfrmInvDutyF::BankClick() {
-    PickBank();
-    edtBank->setText(TBanks.Bank);
-    edtBIC->setText(TBanks.Bic);
-    edtIBAN->setText(TBanks.Iban);
-    edtPayCode->setText(TBanks.PayCode);
+    totals_.Show({.items = a.sum, .base = a.base, .rate = a.rate, .vat = a.vat, .total = a.total});
 }
 
 void TfrmInvDutyF::PostClick() {

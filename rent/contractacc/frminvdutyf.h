@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "cashdesk/deskdocument.h"
 #include "rent/contractacc/dutyinvoice.h"
 
 class QCheckBox;
@@ -24,8 +25,9 @@ class TfrmInvDutyF : public QDialog {
     void ShowData();
     void Recalculate();
     void PostClick();  // "Осчетоводи"
-    void ApplyOsnClick();
-    void BankClick();
+
+    desk::TPaymentKindPanel* payment;
+    desk::TBankPanel* bank;
 
     QTableWidget* tblContract;
     QComboBox* cbKindOfduty;
@@ -38,6 +40,8 @@ class TfrmInvDutyF : public QDialog {
     QPushButton *btnApplyOsn, *btnBank, *btnPost, *btnExit;
 
   private:
+    desk::TNotesFields notes_;
+    desk::TTotalsBoxes totals_;
     int contractId_;
     int paymentKind_ = 0;
     int month_ = 0;
