@@ -369,10 +369,6 @@ TBankPanel::TBankPanel(QWidget* parent, const BankNames& names, bool compact)
 
 void TBankPanel::Clear() {
     TBanks = TBanksRec{};
-    ClearFields();
-}
-
-void TBankPanel::ClearFields() {
     for (QLineEdit* e : {edBank, edBic, edIban, edPayCode}) e->clear();
 }
 

@@ -169,8 +169,6 @@ class TBankPanel : public QGroupBox {
     TBankPanel(QWidget* parent, const BankNames& names, bool compact = false);
     // TBanks and the four fields emptied.
     void Clear();
-    // The four fields emptied, TBanks kept.
-    void ClearFields();
     void PickClick();
 
     QLineEdit *edBank, *edBic, *edIban, *edPayCode;

@@ -169,7 +169,8 @@ void TfrmInvDutyF::ShowData() {
     recalculating_ = false;
     Recalculate();
     notes_.Clear();
-    bank->ClearFields();
+    // The posting takes the bank of TBanks: the one chosen here, not one left by another window.
+    bank->Clear();
     month_ = QDate::currentDate().month();
     ClearDTside();
     ClearKTside();

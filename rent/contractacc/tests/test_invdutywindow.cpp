@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "cashdesk/frminvprnf.h"
+#include "foundation/data/globalrecords.h"
 #include "rent/contractacc/frminvdutyf.h"
 #include "rent/invoice/tests/invdesk.h"
 #include "tests/support/keyboard.h"
@@ -59,6 +60,26 @@ TEST(InvDutyWindowTest, InvoicesTheInterestAndPrintsWithoutACashOrder) {
         << f.tblContract->item(7, 1)->text().toStdString();
     InstitutionConfig.RIsDDS = 0;
     EXPECT_TRUE(d.Faults().isEmpty()) << d.Faults().join(u("\n")).toStdString();
+}
+
+// The bank fields are empty after the reset, so no bank chosen in another window may ride on the
+// invoice.
+TEST(InvDutyWindowTest, PostsNoBankLeftByAnotherWindow) {
+    invtest::InvDesk d;
+    const int contract = d.Contract(1, 5, true);
+    TBanks.Id = 7;
+    TBanks.Bank = u("Банка от друг прозорец");
+    TfrmInvDutyF f(contract);
+    f.ShowData();
+    EXPECT_TRUE(f.edtBank->text().isEmpty());
+    f.vPrice->setValue(20);
+    f.cbKindOfduty->setCurrentIndex(1);
+    testsupport::typeText(f.edtOsn, u("Лихва за октомври"));
+    d.ui->dialogHandlers.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    QTest::mouseClick(f.btnPost, Qt::LeftButton);
+    EXPECT_EQ(d.count(u("select count(*) from NORDERS where REF starting with 'L'")), 1);
+    EXPECT_EQ(d.count(u("select count(*) from NORDERS where REF starting with 'L' and BANK_ID = 0")), 1);
+    TBanks = TBanksRec{};
 }
 
 }  // namespace
