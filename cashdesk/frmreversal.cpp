@@ -193,6 +193,14 @@ TfrmInvAnF::TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent
     load(id, kind);
 }
 
+void TfrmInvAnF::RelabelPerson(const QString& egn, const QString& bulstat) {
+    for (auto [field, text] : {std::pair{edEgn, egn}, std::pair{edBulstat, bulstat}}) {
+        auto* form = qobject_cast<QFormLayout*>(field->parentWidget()->layout());
+        if (auto* label = form ? qobject_cast<QLabel*>(form->labelForField(field)) : nullptr)
+            label->setText(text);
+    }
+}
+
 void TfrmInvAnF::load(int id, int kind) {
     fb::Transaction& tr = Datam->trRead;
     tr.commitIfActive();
@@ -382,25 +390,7 @@ TfrmGetDocF::TfrmGetDocF(bool cashOrders, int kind, QWidget* parent)
                           {QStringLiteral("BULSTAT"), QStringLiteral("Булстат")},
                           {QStringLiteral("CUSTNAME"), QStringLiteral("Контрагент")}});
     else
-        Grid->setColumns(
-            {{QStringLiteral("INVNUM"), QStringLiteral("Док.N:")},
-             {QStringLiteral("INVDATE"), QStringLiteral("От дата"), QStringLiteral("dd.MM.yyyy")},
-             {QStringLiteral("ISVALID"),
-              QStringLiteral("[]"),
-              QString(),
-              0,
-              {},
-              {},
-              false,
-              {},
-              [](const QVariant& v) { return v.toInt() == 1 ? QStringLiteral("✓") : QStringLiteral("✗"); }},
-             {QStringLiteral("VIDNAME"), QStringLiteral("Вид документ")},
-             {QStringLiteral("DNOM"), QStringLiteral("Дан.N:/Егн")},
-             {QStringLiteral("BULSTAT"), QStringLiteral("Булстат")},
-             {QStringLiteral("SUPPNAME"), QStringLiteral("Контрагент")},
-             {QStringLiteral("AMOUNT_ITEMS"), QStringLiteral("Всичко"), QStringLiteral("##0.00")},
-             {QStringLiteral("AMOUNT_DDS"), QStringLiteral("Начислен ДДС"), QStringLiteral("##0.00")},
-             {QStringLiteral("AMOUNT_TOTAL"), QStringLiteral("Общо"), QStringLiteral("##0.00")}});
+        SetInvoiceColumns(QStringLiteral("Контрагент"), true);
     Grid->rows().setKeyField(cashOrders ? QStringLiteral("ORDER_ID") : QStringLiteral("ID"));
     Grid->setDichromatic(HasDichromatic);
     Grid->setMultiSelect(false);
@@ -425,7 +415,12 @@ TfrmGetDocF::TfrmGetDocF(bool cashOrders, int kind, QWidget* parent)
     connect(btnReset, &QPushButton::clicked, this, &TfrmGetDocF::ResetClick);
     connect(btnChoose, &QPushButton::clicked, this, &TfrmGetDocF::ChooseClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Grid, &QAbstractItemView::doubleClicked, this, &TfrmGetDocF::ChooseClick);
+    connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (doubleClickText.isEmpty())
+            ChooseClick();
+        else
+            ShowInfo(doubleClickText);
+    });
     connect(Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TfrmGetDocF::UpdateStatus);
     resize(820, 560);
@@ -441,7 +436,32 @@ void TfrmGetDocF::ResetClick() {
     edNumber->setFocus();
 }
 
-void TfrmGetDocF::SearchClick() {
+void TfrmGetDocF::SetInvoiceColumns(const QString& counterpart, bool bulstatColumn) {
+    std::vector<grid::GridColumn> columns{
+        {QStringLiteral("INVNUM"), QStringLiteral("Док.N:")},
+        {QStringLiteral("INVDATE"), QStringLiteral("От дата"), QStringLiteral("dd.MM.yyyy")},
+        {QStringLiteral("ISVALID"),
+         QStringLiteral("[]"),
+         QString(),
+         0,
+         {},
+         {},
+         false,
+         {},
+         [](const QVariant& v) { return v.toInt() == 1 ? QStringLiteral("✓") : QStringLiteral("✗"); }},
+        {QStringLiteral("VIDNAME"), QStringLiteral("Вид документ")},
+        {QStringLiteral("DNOM"), QStringLiteral("Дан.N:/Егн")}};
+    if (bulstatColumn)
+        columns.push_back({QStringLiteral("BULSTAT"), QStringLiteral("Булстат")});
+    columns.push_back({QStringLiteral("SUPPNAME"), counterpart});
+    columns.push_back({QStringLiteral("AMOUNT_ITEMS"), QStringLiteral("Всичко"), QStringLiteral("##0.00")});
+    columns.push_back(
+        {QStringLiteral("AMOUNT_DDS"), QStringLiteral("Начислен ДДС"), QStringLiteral("##0.00")});
+    columns.push_back({QStringLiteral("AMOUNT_TOTAL"), QStringLiteral("Общо"), QStringLiteral("##0.00")});
+    Grid->setColumns(std::move(columns));
+}
+
+TDocSearchCriteria TfrmGetDocF::Criteria() const {
     TDocSearchCriteria c;
     c.number = edNumber->text();
     if (IsDateText(edDate->text()))
@@ -450,6 +470,18 @@ void TfrmGetDocF::SearchClick() {
     c.bulstat = edBulstat->text();
     c.name = edName->text();
     c.anywhereInName = cbAnywhere->isChecked();
+    return c;
+}
+
+void TfrmGetDocF::SearchClick() {
+    const TDocSearchCriteria c = Criteria();
+    if (searchRefusal) {
+        const QString refusal = searchRefusal(c);
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return;
+        }
+    }
     TDocSearch s = buildSearch ? buildSearch(c) : cashOrders_ ? BuildPkoSearch(c) : BuildInvoiceSearch(c);
     if (!cashOrders_)
         s.sql.replace(

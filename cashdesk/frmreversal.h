@@ -37,6 +37,8 @@ class TfrmInvAnF : public QDialog {
     void ProtocolClick();
     // "..." beside "Основание за прилагане".
     void ApplyOsnClick();
+    // Other captions of the person's number and Bulstat.
+    void RelabelPerson(const QString& egn, const QString& bulstat);
 
     QLabel* lbTop;
     QLineEdit* edNumber;  // "N:"
@@ -91,6 +93,10 @@ class TfrmGetDocF : public QDialog {
     TfrmGetDocF(bool cashOrders, int kind, QWidget* parent = nullptr);
 
     void SearchClick();  // "Търси"
+    // What the criteria hold.
+    TDocSearchCriteria Criteria() const;
+    // The invoice list's columns, the counterpart under its caption, with or without its Bulstat.
+    void SetInvoiceColumns(const QString& counterpart, bool bulstatColumn);
     void ResetClick();   // "Отново"
     void ChooseClick();  // "Избери" and a double click
     void UpdateStatus();
@@ -117,6 +123,10 @@ class TfrmGetDocF : public QDialog {
     QString personCaption = QStringLiteral("Контрагент:");
     // The statement of "Търси"; empty: the fee invoices or fee cash orders.
     std::function<TDocSearch(const TDocSearchCriteria&)> buildSearch;
+    // Set: "Търси" is refused with the text it returns, when not empty.
+    std::function<QString(const TDocSearchCriteria&)> searchRefusal;
+    // Not empty: a double click in the list shows this text instead of choosing.
+    QString doubleClickText;
 
   private:
     bool cashOrders_;

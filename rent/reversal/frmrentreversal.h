@@ -31,18 +31,16 @@ class TfrmPkoAnRentF : public TfrmInvAnF {
     explicit TfrmPkoAnRentF(int orderId, QWidget* parent = nullptr);
 };
 
-// The choice opens the annulment or the credit note through the modules' entry points.
+// The choice opens the annulment or the credit note through the modules' entry points; "Търси"
+// is refused without a criterion.
 class TfrmGetDocRentF : public TfrmGetDocF {
     Q_OBJECT
   public:
     explicit TfrmGetDocRentF(QWidget* parent = nullptr);
-    // "Търси": refused without a criterion.
-    void RentSearchClick();
 };
 
 class TfrmGetDocPkoRentF : public TfrmGetDocF {
     Q_OBJECT
   public:
     explicit TfrmGetDocPkoRentF(QWidget* parent = nullptr);
-    void RentSearchClick();
 };
