@@ -60,7 +60,7 @@ QLineEdit* resultBox(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TLK3n::TLK3n(QWidget* parent) : QDialog(parent) {
+TLK3n::TLK3n(QWidget* parent) : TInterestCalcWindow(parent) {
     setWindowTitle(QStringLiteral("Лихви автоматично с нарастваща главница"));
     resize(780, 660);
     edFrom = dateBox(this, "vdna");
@@ -85,15 +85,6 @@ TLK3n::TLK3n(QWidget* parent) : QDialog(parent) {
     edInterest = resultBox(this, "Elixva");
     edTotal = resultBox(this, "EtotLixva");
 
-    auto* group = new QGroupBox(QStringLiteral("Избор на вариант за автоматично олихвяване"), this);
-    variants = new QButtonGroup(this);
-    QVBoxLayout* groupLayout = AddInterestVariants(group, variants);
-    auto* userRow = new QHBoxLayout;
-    userRow->addSpacing(24);
-    userRow->addWidget(edUserRate);
-    userRow->addStretch();
-    groupLayout->addLayout(userRow);
-
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("От дата"), this), 0, 0);
     fields->addWidget(edFrom, 0, 1);
@@ -110,31 +101,11 @@ TLK3n::TLK3n(QWidget* parent) : QDialog(parent) {
     fields->addWidget(new QLabel(QStringLiteral("Общо"), this), 3, 2);
     fields->addWidget(edTotal, 3, 3);
 
-    const TInterestCalcPanel panel = BuildInterestCalcPanel(this, "Memo1");
-    memo = panel.memo;
-    btnCalc = panel.btnCalc;
-    btnNew = panel.btnNew;
-    btnReset = panel.btnReset;
-    btnHelp = panel.btnHelp;
-    btnExit = panel.btnExit;
-    QHBoxLayout* buttons = panel.buttons;
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(group);
-    layout->addWidget(memo, 1);
-    layout->addLayout(buttons);
-    InstallEnterAsTab(this);
-
-    connect(btnCalc, &QPushButton::clicked, this, [this] { Calculate(); });
-    connect(btnNew, &QPushButton::clicked, this, [this] { NewData(); });
-    connect(btnReset, &QPushButton::clicked, this, [this] { ResetAll(); });
-    connect(variants, &QButtonGroup::idClicked, this, [this](int id) { ChooseVariant(id); });
+    BuildCalculator(fields, QString(), "Memo1");
 
     const QDate today = QDate::currentDate();
     edFrom->setDate(today);
     edTo->setDate(today);
-    variants->button(int(InterestVariant::Legal))->setChecked(true);
     edUserRate->setText(QStringLiteral("0"));
     edUserRate->setVisible(false);
     edUserRate->setEnabled(false);
@@ -183,10 +154,7 @@ void TLK3n::Calculate() {
         return;
     }
     const QDate today = QDate::currentDate();
-    ledger::ExtendLastRatePeriod(Datam->db, today);
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-    const std::vector<RatePeriod> periods = ledger::LoadRatePeriods(tr);
-    tr.commitIfActive();
+    const std::vector<RatePeriod> periods = RatePeriodsUpTo(today);
     ledger::GrowingComputation c;
     try {
         c = ledger::ComputeGrowingInterest(capital, from, to, edDueDay->value(), periods,
@@ -214,14 +182,6 @@ void TLK3n::ResetAll() {
     memo->clear();
     runningTotal = 0;
     edFrom->setFocus();
-}
-
-void TLK3n::ExportText() {
-    ExportInterestReport(memo);
-}
-
-void TLK3n::PrintDirect() {
-    PrintInterestReport(memo);
 }
 
 void ShowGrowingInterestCalc() {

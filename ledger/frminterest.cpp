@@ -231,7 +231,7 @@ QLineEdit* readOnlyBox(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TLK3::TLK3(QWidget* parent) : QDialog(parent) {
+TLK3::TLK3(QWidget* parent) : TInterestCalcWindow(parent) {
     setWindowTitle(QStringLiteral("Лихви автоматично"));
     resize(760, 620);
     edFrom = LimitedEdit(this, 10, "edFrom");
@@ -249,16 +249,6 @@ TLK3::TLK3(QWidget* parent) : QDialog(parent) {
     edInterest = readOnlyBox(this, "edInterest");
     edTotal = readOnlyBox(this, "edTotal");
 
-    auto* group = new QGroupBox(QStringLiteral("Избор на вариант за автоматично олихвяване"), this);
-    variants = new QButtonGroup(this);
-    QVBoxLayout* groupLayout = AddInterestVariants(group, variants);
-    auto* userRow = new QHBoxLayout;
-    userRow->addSpacing(24);
-    userRow->addWidget(new QLabel(QStringLiteral("НЛП на потребителя"), group));
-    userRow->addWidget(edUserRate);
-    userRow->addStretch();
-    groupLayout->addLayout(userRow);
-
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("От дата"), this), 0, 0);
     fields->addWidget(edFrom, 0, 1);
@@ -273,33 +263,13 @@ TLK3::TLK3(QWidget* parent) : QDialog(parent) {
     fields->addWidget(new QLabel(QStringLiteral("Общо"), this), 2, 2);
     fields->addWidget(edTotal, 2, 3);
 
-    const TInterestCalcPanel panel = BuildInterestCalcPanel(this, "memo");
-    memo = panel.memo;
-    btnCalc = panel.btnCalc;
-    btnNew = panel.btnNew;
-    btnReset = panel.btnReset;
-    btnHelp = panel.btnHelp;
-    btnExit = panel.btnExit;
-    QHBoxLayout* buttons = panel.buttons;
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(group);
-    layout->addWidget(memo, 1);
-    layout->addLayout(buttons);
-    InstallEnterAsTab(this);
-
-    connect(btnCalc, &QPushButton::clicked, this, [this] { Calculate(); });
-    connect(btnNew, &QPushButton::clicked, this, [this] { NewData(); });
-    connect(btnReset, &QPushButton::clicked, this, [this] { ResetAll(); });
-    connect(variants, &QButtonGroup::idClicked, this, [this](int id) { ChooseVariant(id); });
+    BuildCalculator(fields, QStringLiteral("НЛП на потребителя"), "memo");
     edCapital->installEventFilter(this);
     edUserRate->installEventFilter(this);
 
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     edFrom->setText(today);
     edTo->setText(today);
-    variants->button(int(InterestVariant::Legal))->setChecked(true);
     edUserRate->setVisible(false);
     edUserRate->setEnabled(false);
     edInterest->setText(QStringLiteral("0"));
@@ -316,7 +286,7 @@ bool TLK3::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == edUserRate)
             userRate = TextToFloat(edUserRate->text());
     }
-    return QDialog::eventFilter(watched, event);
+    return TInterestCalcWindow::eventFilter(watched, event);
 }
 
 void TLK3::ChooseVariant(int variant) {
@@ -343,10 +313,7 @@ void TLK3::Calculate() {
     if (!from || !to || capital == 0 || *to < *from)
         return;
     const QDate today = QDate::currentDate();
-    ledger::ExtendLastRatePeriod(Datam->db, today);
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-    const std::vector<RatePeriod> periods = ledger::LoadRatePeriods(tr);
-    tr.commitIfActive();
+    const std::vector<RatePeriod> periods = RatePeriodsUpTo(today);
     InterestComputation c;
     try {
         c = ComputeInterest(capital, *from, *to, periods, static_cast<InterestVariant>(variants->checkedId()),
@@ -381,14 +348,6 @@ void TLK3::ResetAll() {
     NewData();
     memo->clear();
     runningTotal = 0;
-}
-
-void TLK3::ExportText() {
-    ExportInterestReport(memo);
-}
-
-void TLK3::PrintDirect() {
-    PrintInterestReport(memo);
 }
 
 void ShowInterestRates() {

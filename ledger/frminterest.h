@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "foundation/base/interest.h"
+#include "ledger/interestcalcpanel.h"
 #include "platform/fb/transaction.h"
 
 class QButtonGroup;
@@ -53,36 +54,24 @@ class TfrmAddLhvF : public QDialog {
     int code_;
 };
 
-class TLK3 : public QDialog {
+class TLK3 : public TInterestCalcWindow {
     Q_OBJECT
   public:
     explicit TLK3(QWidget* parent = nullptr);
     ~TLK3() override;
-    void Calculate();
-    void NewData();
-    void ResetAll();
-    void ChooseVariant(int variant);
-    // "Печат под ДОС" and "Експорт в WORD": the lines written to "L.Txt" and opened.
-    void ExportText();
-    void PrintDirect();
+    void Calculate() override;
+    void NewData() override;
+    void ResetAll() override;
+    void ChooseVariant(int variant) override;
 
     QLineEdit* edFrom;
     QLineEdit* edTo;
     QLineEdit* edCapital;
-    QLineEdit* edUserRate;
     QComboBox* cbBasis;
-    QButtonGroup* variants;
     QLineEdit* edInterest;
     QLineEdit* edTotal;
-    QPlainTextEdit* memo;
-    QPushButton* btnCalc;
-    QPushButton* btnNew;
-    QPushButton* btnReset;
-    QPushButton* btnHelp;
-    QPushButton* btnExit;
 
-    double capital = 0, userRate = 0, interest = 0, total = 0, runningTotal = 0;
-    bool tableFaulty = false;
+    double capital = 0, userRate = 0, interest = 0, total = 0;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

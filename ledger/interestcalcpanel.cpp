@@ -7,6 +7,8 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -16,7 +18,12 @@
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
+#include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/lhvcheck.h"
 #include "foundation/viewers/textviewer.h"
+#include "ledger/interestrates.h"
+#include "platform/fb/transaction.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -105,4 +112,59 @@ void PrintInterestReport(QPlainTextEdit* memo) {
     if (ui::execDialog(dlg) != QDialog::Accepted)
         return;
     memo->print(&printer);
+}
+
+TInterestCalcWindow::TInterestCalcWindow(QWidget* parent) : QDialog(parent) {}
+
+TInterestCalcWindow::~TInterestCalcWindow() = default;
+
+void TInterestCalcWindow::BuildCalculator(QLayout* fields, const QString& userRateCaption,
+                                          const char* memoName) {
+    auto* group = new QGroupBox(QStringLiteral("Избор на вариант за автоматично олихвяване"), this);
+    variants = new QButtonGroup(this);
+    QVBoxLayout* groupLayout = AddInterestVariants(group, variants);
+    auto* userRow = new QHBoxLayout;
+    userRow->addSpacing(24);
+    if (!userRateCaption.isEmpty())
+        userRow->addWidget(new QLabel(userRateCaption, group));
+    userRow->addWidget(edUserRate);
+    userRow->addStretch();
+    groupLayout->addLayout(userRow);
+
+    const TInterestCalcPanel panel = BuildInterestCalcPanel(this, memoName);
+    memo = panel.memo;
+    btnCalc = panel.btnCalc;
+    btnNew = panel.btnNew;
+    btnReset = panel.btnReset;
+    btnHelp = panel.btnHelp;
+    btnExit = panel.btnExit;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(group);
+    layout->addWidget(memo, 1);
+    layout->addLayout(panel.buttons);
+    InstallEnterAsTab(this);
+
+    connect(btnCalc, &QPushButton::clicked, this, [this] { Calculate(); });
+    connect(btnNew, &QPushButton::clicked, this, [this] { NewData(); });
+    connect(btnReset, &QPushButton::clicked, this, [this] { ResetAll(); });
+    connect(variants, &QButtonGroup::idClicked, this, [this](int id) { ChooseVariant(id); });
+    variants->button(int(InterestVariant::Legal))->setChecked(true);
+}
+
+std::vector<RatePeriod> TInterestCalcWindow::RatePeriodsUpTo(const QDate& today) {
+    ledger::ExtendLastRatePeriod(Datam->db, today);
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+    std::vector<RatePeriod> periods = ledger::LoadRatePeriods(tr);
+    tr.commitIfActive();
+    return periods;
+}
+
+void TInterestCalcWindow::ExportText() {
+    ExportInterestReport(memo);
+}
+
+void TInterestCalcWindow::PrintDirect() {
+    PrintInterestReport(memo);
 }
