@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -354,6 +355,55 @@ TEST(MaintenanceScripts, RunInOneTransaction) {
         EXPECT_EQ(ui->texts(),
                   (QStringList{u("Не сте въвели sql script file"), u("SQL Скрипта е невалиден")}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaintenanceScripts, ALockedTableEndsTheScriptWithinTheTimeout) {
+    admintest::AdminFixture f;
+    f.exec(QStringLiteral("create table T_HELD (ID integer not null primary key)"));
+    f.exec(QStringLiteral("insert into T_HELD values (1)"));
+    // Another desk in the middle of its work on the table.
+    fb::Database desk;
+    desk.open(testsupport::connectParams(f.dbPath()));
+    fb::Transaction tr(desk, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query q(tr, QStringLiteral("update T_HELD set ID = ID"));
+    q.exec();
+    QElapsedTimer t;
+    t.start();
+    ui::ScopedRecordingUi ui;
+    try {
+        admin::RunScript(
+            f.datam(),
+            QStringLiteral("insert into T_HELD values (2);\n-- the table goes\ndrop table T_HELD;\n"),
+            QStringLiteral("drop.sql"));
+        FAIL() << "no error";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u("drop.sql, ред 3"))) << e.message().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), (admin::ScriptLockSeconds + 10) * 1000);
+    tr.commit();
+    EXPECT_EQ(f.scalar(QStringLiteral("select list(ID) from T_HELD")).toString(), QStringLiteral("1"));
+}
+
+TEST(MaintenanceScripts, DataAfterStructureWithoutCommitIsExplained) {
+    admintest::AdminFixture f;
+    ui::ScopedRecordingUi ui;
+    try {
+        admin::RunScript(f.datam(),
+                         QStringLiteral("create table T_NEW (ID integer);\ninsert into T_NEW values (1);\n"),
+                         QStringLiteral("new.sql"));
+        FAIL() << "no error";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u("new.sql, ред 2"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u("поставете COMMIT;"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'T_NEW'"))
+                  .toInt(),
+              0);
 }
 
 }  // namespace
