@@ -424,7 +424,9 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
                                    GbakEnvironment(c.userName, c.password));
     LogRun(QStringLiteral("Restore into ") + trial, run);
     if (run.exitCode != 0) {
-        RemoveOwnFile(trial);
+        // A file that took the name meanwhile is not ours to remove.
+        if (!run.output.contains(QStringLiteral("already exists")))
+            RemoveOwnFile(trial);
         return {ToolFault(run.output),
                 ToolFault(run.output) == RestoreResult::Permission ? folder : QString()};
     }
@@ -496,7 +498,7 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
     const ToolRun run =
         RunAndWait(gbak, BackupArguments(source, target), GbakEnvironment(c.userName, c.password));
     LogRun(QStringLiteral("Backup into ") + backupFile, run);
-    bool done = run.exitCode == 0 && !run.output.contains(QStringLiteral("ERROR"));
+    bool done = run.exitCode == 0 && !run.output.contains(QStringLiteral("gbak: ERROR"));
     if (localFile) {
         if (done && !(QFileInfo(partial).isFile() && QFileInfo(partial).size() > 0)) {
             WriteLog(QStringLiteral("Backup: the tool wrote no file ") + partial);

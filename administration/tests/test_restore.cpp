@@ -294,3 +294,44 @@ TEST(Restore, ADeskThatComesDuringTheRestoreIsKeptOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Backup, ABrokenBackupNeverTakesTheNameOfAWholeOne) {
+    Office o;  // holds a whole backup of the database at o.backup
+    QFile whole(o.backup);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray before = whole.readAll();
+    whole.close();
+
+    // The disk fills while the tool writes the next backup of the same name.
+    o.limitTheTool(2048);
+    QStringList folder = QDir(o.f.folder()).entryList(QDir::Files, QDir::Name);
+    o.exec(QStringLiteral("create table T_BULK (ID integer, TXT varchar(1000))"));
+    o.exec(
+        QStringLiteral("insert into T_BULK select first 4000 1, lpad('', 1000, uuid_to_char(gen_uuid())) "
+                       "from RDB$FIELDS a cross join RDB$FIELDS b"));
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f.datam(), o.backup);
+        EXPECT_EQ(ui->texts(),
+                  QStringList{u("Процеса завърши с грешка! Опитайте отново или се обадете на автора")});
+    }
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(whole.readAll(), before);
+    whole.close();
+    EXPECT_EQ(QDir(o.f.folder()).entryList(QDir::Files, QDir::Name), folder);  // no partial file left
+
+    // A backup that completes takes the name.
+    QFile::remove(o.f.folder() + QStringLiteral("/gbak"));
+    folder.removeOne(QStringLiteral("gbak"));
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f.datam(), o.backup);
+        EXPECT_EQ(ui->texts(), QStringList{u("Процеса завърши")});
+    }
+    EXPECT_GT(QFileInfo(o.backup).size(), 4000 * 1000);
+    EXPECT_EQ(QDir(o.f.folder()).entryList(QDir::Files, QDir::Name), folder);
+}
+
+}  // namespace
