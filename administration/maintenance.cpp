@@ -1,7 +1,6 @@
 #include "administration/maintenance.h"
 
 #include <fcntl.h>
-#include <ibase.h>
 
 #include <QCoreApplication>
 #include <QDir>
