@@ -1,6 +1,6 @@
 #include "administration/maintenance.h"
 
-#include <ibase.h>
+#include <fcntl.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +10,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "administration/admindatam.h"
 #include "foundation/base/messages.h"
@@ -18,7 +22,10 @@
 #include "foundation/base/settings.h"
 #include "foundation/base/ulog.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/script.h"
+#include "platform/fb/service.h"
+#include "platform/fb/transaction.h"
 #include "platform/sys/system.h"
 
 namespace admin {
@@ -47,25 +54,177 @@ class Reconnect {
     TDatam& dm_;
 };
 
-// Drops the trial database; a file left half restored attaches and drops like any other.
-void DropDatabase(const DbConnectionSettings& c, const QString& path) {
-    try {
-        fb::Database db;
-        db.open({BuildConnectionString(c.kindProtocol, c.serverName, path), c.userName, c.password});
-        ISC_STATUS_ARRAY status;
-        if (isc_drop_database(status, db.handlePtr()))
-            throw fb::Error::fromStatus(status);
-    } catch (const fb::Error& e) {
-        WriteLog(QStringLiteral("Trial database not dropped: ") + e.message());
+// What the tool said goes to the log whole on a failure, its last lines otherwise.
+void LogRun(const QString& what, const ToolRun& run) {
+    QString text = QStringLiteral("%1: gbak exit code %2\n").arg(what).arg(run.exitCode);
+    const QString output = run.output.trimmed();
+    text += run.exitCode != 0 ? output.right(20000) : output.right(2000);
+    WriteLog(text);
+}
+
+FreeSpaceProbe& Probe() {
+    static FreeSpaceProbe probe;
+    return probe;
+}
+
+qint64 FreeSpace(const QString& folder) {
+    if (Probe())
+        return Probe()(folder);
+    return QStorageInfo(folder).bytesAvailable();
+}
+
+// A folder whose mode lets nobody write is kept as it is even by the superuser.
+bool FolderWritable(const QString& folder) {
+    const QFileInfo info(folder);
+    const auto write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.isDir() && info.isWritable() && (info.permissions() & write);
+}
+
+// The tool's failure by its cause, from what it said.
+RestoreResult ToolFault(const QString& output) {
+    const auto has = [&output](const char* text) {
+        return output.contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    if (has("No space left on device") || has("File too large") || has("Disk quota exceeded"))
+        return RestoreResult::NoRoom;
+    if (has("Permission denied") || has("Read-only file system") || has("no permission"))
+        return RestoreResult::Permission;
+    if (has("expected backup") || has("Backup incomplete") || has("end of file") || has("backup file") ||
+        has("bad attribute") || has("wrong length") || has("not a valid") || has("unknown switch") ||
+        has("Unexpected I/O error while reading"))
+        return RestoreResult::Unreadable;
+    return RestoreResult::Failed;
+}
+
+RestoreResult ErrnoFault(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return RestoreResult::NoRoom;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return RestoreResult::Permission;
+        default:
+            return RestoreResult::Failed;
     }
 }
 
-// The exit code, and on a failure what the tool said.
-void LogRun(const ToolRun& run) {
-    QString text = QStringLiteral("gbak exit code %1").arg(run.exitCode);
-    if (run.exitCode != 0)
-        text += QLatin1Char('\n') + run.output.trimmed().right(4000);
-    WriteLog(text);
+fb::ConnectParams Params(const DbConnectionSettings& c, const QString& path) {
+    return {BuildConnectionString(c.kindProtocol, c.serverName, path), c.userName, c.password};
+}
+
+QString ServiceManager(const DbConnectionSettings& c) {
+    const QString manager = QStringLiteral("service_mgr");
+    return c.kindProtocol < 0 ? manager : BuildConnectionString(c.kindProtocol, c.serverName, manager);
+}
+
+// The tables every desk works with.
+const char* const kNeededTables[] = {"CFG", "EMPL", "RML", "CUSTOMERS", "NORDERS", "OPER", "ANS", "PARTY"};
+
+// Whether the restored database is this system's: its mark, or (made before the mark) its
+// tables; the tables the desk needs in either case; the page size asked for.
+RestoreResult CheckRestored(const DbConnectionSettings& c, const QString& path) {
+    fb::Database db;
+    try {
+        db.open(Params(c, path));
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("The restored database does not open: ") + e.message());
+        return RestoreResult::Unreadable;
+    }
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    QStringList tables;
+    {
+        fb::Query q(tr, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
+                                       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        q.exec();
+        while (q.next()) tables << q.value(0).toString().toUpper();
+    }
+    for (const char* table : kNeededTables) {
+        if (!tables.contains(QLatin1String(table))) {
+            WriteLog(QStringLiteral("The restored database has no table ") + QLatin1String(table));
+            return RestoreResult::NotOurs;
+        }
+    }
+    if (tables.contains(QStringLiteral("SYSTEM_MARK"))) {
+        fb::Query q(tr, QStringLiteral("select count(*) from SYSTEM_MARK where NAME = 'Selvaro'"));
+        if (q.scalar().toInt() != 1) {
+            WriteLog(QStringLiteral("The restored database carries another mark"));
+            return RestoreResult::NotOurs;
+        }
+    }
+    fb::Query p(tr, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
+    const int pageSize = p.scalar().toInt();
+    tr.commit();
+    if (pageSize != 8192) {
+        WriteLog(QStringLiteral("The restored database has pages of %1 bytes").arg(pageSize));
+        return RestoreResult::Failed;
+    }
+    return RestoreResult::Done;
+}
+
+// Whether the database at the path opens and answers.
+bool Opens(const DbConnectionSettings& c, const QString& path) {
+    try {
+        fb::Database db;
+        db.open(Params(c, path));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select count(*) from EMPL"));
+        q.scalar();
+        tr.commit();
+        return true;
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("The database does not open: ") + e.message());
+        return false;
+    }
+}
+
+// Brings the database at the path back into use when the scope ends, unless dismissed.
+class BackOnline {
+  public:
+    BackOnline(const DbConnectionSettings& c, const QString& serverPath) : c_(c), path_(serverPath) {}
+    ~BackOnline() {
+        if (dismissed_)
+            return;
+        try {
+            fb::Service(ServiceManager(c_), c_.userName, c_.password).bringOnline(path_);
+        } catch (const fb::Error& e) {
+            WriteLog(QStringLiteral("The database was not brought online: ") + e.message());
+        }
+    }
+    void dismiss() { dismissed_ = true; }
+    BackOnline(const BackOnline&) = delete;
+    BackOnline& operator=(const BackOnline&) = delete;
+
+  private:
+    const DbConnectionSettings& c_;
+    QString path_;
+    bool dismissed_ = false;
+};
+
+// Removes a file of ours, saying so in the log when it stays.
+void RemoveOwnFile(const QString& path) {
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        WriteLog(QStringLiteral("File not removed: ") + path);
+}
+
+// A rename that never replaces a file; errno tells why it failed.
+bool RenameNoReplace(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from);
+    const QByteArray b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the name is checked first.
+    if (QFileInfo::exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(a.constData(), b.constData()) == 0;
 }
 
 }  // namespace
@@ -124,7 +283,7 @@ QStringList BackupArguments(const QString& database, const QString& backupFile) 
 }
 
 QStringList RestoreArguments(const QString& backupFile, const QString& database) {
-    return {QStringLiteral("-rep"),
+    return {QStringLiteral("-c"),
             QStringLiteral("-k"),
             QStringLiteral("-p"),
             QStringLiteral("8192"),
@@ -140,20 +299,189 @@ QProcessEnvironment GbakEnvironment(const QString& user, const QString& password
     return env;
 }
 
-QString TrialDatabasePath(const QString& databaseName) {
+QString FreeNameBeside(const QString& databaseName, const QString& tag) {
     const qsizetype start = nameStart(databaseName);
     qsizetype dot = databaseName.lastIndexOf(QLatin1Char('.'));
     if (dot < start)
         dot = databaseName.size();
-    return databaseName.left(dot) + QStringLiteral("_restore") + databaseName.mid(dot);
+    for (int n = 0;; ++n) {
+        const QString name =
+            databaseName.left(dot) + tag + (n ? QString::number(n) : QString()) + databaseName.mid(dot);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+void SetFreeSpaceProbe(FreeSpaceProbe probe) {
+    Probe() = std::move(probe);
+}
+
+QString RestoreMessage(const RestoreOutcome& outcome) {
+    const QString unchanged = u(" Базата данни не е променена.");
+    switch (outcome.result) {
+        case RestoreResult::Done:
+            return u("Процеса завърши");
+        case RestoreResult::NoRoom:
+            return u("Няма достатъчно място на диска за възстановяване на базата данни.") + unchanged;
+        case RestoreResult::NotOurs:
+            return u("Архивният файл не е архив на базата данни на тази система.") + unchanged;
+        case RestoreResult::Unreadable:
+            return u("Архивният файл е повреден или не може да бъде прочетен.") + unchanged;
+        case RestoreResult::InUse:
+            return u("Базата данни се ползва от: ") + outcome.detail +
+                   u(". Затворете тези програми и опитайте отново.") + unchanged;
+        case RestoreResult::Permission:
+            return u("Няма право за запис в папката на базата данни ") + outcome.detail + u(".") + unchanged;
+        case RestoreResult::NotHere:
+            return u("Базата данни не е на този компютър: възстановяването се прави на компютъра, на който "
+                     "е базата данни.") +
+                   unchanged;
+        case RestoreResult::Failed:
+            break;
+    }
+    QString text = u("Процеса завърши с грешка! Опитайте отново или се обадете на автора");
+    if (!outcome.detail.isEmpty())
+        text += u("\rБазата данни е запазена във файл ") + outcome.detail;
+    return text;
+}
+
+QStringList AttachedPrograms(const DbConnectionSettings& c) {
+    fb::Database db;
+    db.open(Params(c, c.databaseName));
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query q(tr, QStringLiteral("select MON$REMOTE_PROCESS, MON$REMOTE_ADDRESS, MON$REMOTE_PID "
+                                   "from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
+                                   "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION order by MON$ATTACHMENT_ID"));
+    q.exec();
+    QStringList names;
+    while (q.next()) {
+        QString process = q.value(0).toString().trimmed();
+        process = process.mid(nameStart(process));
+        if (process.isEmpty())
+            process = u("непозната програма");
+        QString where = q.value(1).toString().trimmed();
+        if (!q.value(2).isNull())
+            where +=
+                (where.isEmpty() ? QString() : QStringLiteral(", ")) + u("процес ") + q.value(2).toString();
+        const QString name =
+            where.isEmpty() ? process : process + QStringLiteral(" (") + where + QLatin1Char(')');
+        if (!names.contains(name))
+            names << name;
+    }
+    tr.commit();
+    return names;
+}
+
+RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gbak,
+                               const QString& backupFile) {
+    const QString live = c.databaseName;
+    // The files are swapped by name on this computer.
+    if (!QFileInfo(live).isFile())
+        return {RestoreResult::NotHere, QString()};
+    const QString folder = QFileInfo(live).absolutePath();
+    if (!FolderWritable(folder))
+        return {RestoreResult::Permission, folder};
+    const QFileInfo backup(backupFile);
+    if (!backup.isFile() || !backup.isReadable() || backup.size() == 0)
+        return {RestoreResult::Unreadable, QString()};
+    // The restored copy stands beside the database until they swap: about as large as the
+    // database, and never smaller than the backup.
+    const qint64 needed = std::max(backup.size(), QFileInfo(live).size());
+    if (FreeSpace(folder) < needed) {
+        WriteLog(QStringLiteral("Restore: %1 bytes free, %2 needed").arg(FreeSpace(folder)).arg(needed));
+        return {RestoreResult::NoRoom, QString()};
+    }
+
+    // Out of use before the restore, so that nobody commits work that the backup would then
+    // replace. Attached programs are named and nothing is cut.
+    const QString serverLive = ServerPath(c.kindProtocol, c.serverName, live);
+    try {
+        const QStringList attached = AttachedPrograms(c);
+        if (!attached.isEmpty())
+            return {RestoreResult::InUse, attached.join(QStringLiteral(", "))};
+        fb::Service(ServiceManager(c), c.userName, c.password).shutDown(serverLive, 2);
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("Restore: the database was not taken out of use: ") + e.message());
+        QStringList attached;
+        try {
+            attached = AttachedPrograms(c);
+        } catch (const fb::Error& again) {
+            WriteLog(again.message());
+        }
+        if (!attached.isEmpty())
+            return {RestoreResult::InUse, attached.join(QStringLiteral(", "))};
+        return {RestoreResult::Failed, QString()};
+    }
+    BackOnline online(c, serverLive);
+
+    // Restored once, into a name no file has; the tool never replaces a file.
+    const QString trial = TrialDatabasePath(live);
+    const ToolRun run = RunAndWait(gbak,
+                                   RestoreArguments(ServerPath(c.kindProtocol, c.serverName, backupFile),
+                                                    ServerPath(c.kindProtocol, c.serverName, trial)),
+                                   GbakEnvironment(c.userName, c.password));
+    LogRun(QStringLiteral("Restore into ") + trial, run);
+    if (run.exitCode != 0) {
+        // A file that took the name meanwhile is not ours to remove.
+        if (!run.output.contains(QStringLiteral("already exists")))
+            RemoveOwnFile(trial);
+        return {ToolFault(run.output),
+                ToolFault(run.output) == RestoreResult::Permission ? folder : QString()};
+    }
+    const RestoreResult checked = CheckRestored(c, trial);
+    if (checked != RestoreResult::Done) {
+        RemoveOwnFile(trial);
+        return {checked, QString()};
+    }
+
+    // The swap: the old file aside, the new one in its place, the old one back on any failure.
+    const QString aside = FreeNameBeside(live, QStringLiteral("_old"));
+    if (!RenameNoReplace(live, aside)) {
+        const int error = errno;
+        WriteLog(QStringLiteral("Restore: the database not moved aside: ") +
+                 QString::fromLocal8Bit(strerror(error)));
+        RemoveOwnFile(trial);
+        return {ErrnoFault(error), ErrnoFault(error) == RestoreResult::Permission ? folder : QString()};
+    }
+    bool inPlace = RenameNoReplace(trial, live);
+    if (!inPlace)
+        WriteLog(QStringLiteral("Restore: the restored database not moved in: ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+    if (inPlace && !Opens(c, live)) {
+        inPlace = false;
+        if (!RenameNoReplace(live, trial))
+            WriteLog(QStringLiteral("Restore: the restored database not moved out: ") +
+                     QString::fromLocal8Bit(strerror(errno)));
+    }
+    if (!inPlace) {
+        if (!RenameNoReplace(aside, live)) {
+            // Never removed: the office's data are in it.
+            WriteLog(QStringLiteral("Restore: the database left as ") + aside);
+            online.dismiss();
+            return {RestoreResult::Failed, aside};
+        }
+        RemoveOwnFile(trial);
+        return {RestoreResult::Failed, QString()};
+    }
+    online.dismiss();
+    RemoveOwnFile(aside);
+    return {RestoreResult::Done, QString()};
 }
 
 void RunBackup(TDatam& dm, const QString& backupFile) {
     const DbConnectionSettings& c = dm.settings.db;
     if (c.databaseName.isEmpty() || backupFile.isEmpty())
         return;
+    // Written under a name of its own while it grows; the chosen name is given only to a
+    // complete backup, so a broken one never looks whole (or takes the place of a good one).
+    QString partial = backupFile + QStringLiteral(".incomplete");
+    for (int n = 1; QFileInfo::exists(partial); ++n)
+        partial = backupFile + QStringLiteral(".incomplete") + QString::number(n);
+    const bool localFile = QFileInfo(QFileInfo(backupFile).absolutePath()).isDir();
+    const QString written = localFile ? partial : backupFile;
     const QString source = ServerPath(c.kindProtocol, c.serverName, c.databaseName);
-    const QString target = ServerPath(c.kindProtocol, c.serverName, backupFile);
+    const QString target = ServerPath(c.kindProtocol, c.serverName, written);
     SetProgramFolderCurrent();
     const QString gbak = FindGbak();
     if (gbak.isEmpty()) {
@@ -168,8 +496,24 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
               "IBconsole.exe за тези служебни функции"));
     const ToolRun run =
         RunAndWait(gbak, BackupArguments(source, target), GbakEnvironment(c.userName, c.password));
-    LogRun(run);
-    if (run.exitCode == 0)
+    LogRun(QStringLiteral("Backup into ") + backupFile, run);
+    bool done = run.exitCode == 0 && !run.output.contains(QStringLiteral("gbak: ERROR"));
+    if (localFile) {
+        if (done && !(QFileInfo(partial).isFile() && QFileInfo(partial).size() > 0)) {
+            WriteLog(QStringLiteral("Backup: the tool wrote no file ") + partial);
+            done = false;
+        }
+        // rename(2) replaces an older backup of the same name in one step.
+        if (done && ::rename(QFile::encodeName(partial).constData(),
+                             QFile::encodeName(backupFile).constData()) != 0) {
+            WriteLog(QStringLiteral("Backup: not renamed to ") + backupFile + QStringLiteral(": ") +
+                     QString::fromLocal8Bit(strerror(errno)));
+            done = false;
+        }
+        if (!done)
+            RemoveOwnFile(partial);
+    }
+    if (done)
         ShowInfo(u("Процеса завърши"));
     else
         ShowError(u("Процеса завърши с грешка! Опитайте отново или се обадете на автора"));
@@ -183,10 +527,6 @@ void RunRestore(TDatam& dm, const QString& backupFile) {
         ShowWarning(u("Избери база данни с разширение GBK"));
         return;
     }
-    const QString source = ServerPath(c.kindProtocol, c.serverName, backupFile);
-    const QString target = ServerPath(c.kindProtocol, c.serverName, c.databaseName);
-    const QString trialPath = TrialDatabasePath(c.databaseName);
-    const QString trial = ServerPath(c.kindProtocol, c.serverName, trialPath);
     SetProgramFolderCurrent();
     const QString gbak = FindGbak();
     if (gbak.isEmpty()) {
@@ -202,21 +542,16 @@ void RunRestore(TDatam& dm, const QString& backupFile) {
                             "отново.Може би има работещ потребител освен Вас."));
         return;
     }
-    Reconnect reconnect(dm);
-    const QProcessEnvironment env = GbakEnvironment(c.userName, c.password);
-    // gbak drops the database it replaces before it reads the backup: a damaged file would leave
-    // half a database. The trial shows the file whole before the database is touched.
-    ToolRun run = RunAndWait(gbak, RestoreArguments(source, trial), env);
-    LogRun(run);
-    if (run.exitCode == 0) {
-        run = RunAndWait(gbak, RestoreArguments(source, target), env);
-        LogRun(run);
+    RestoreOutcome outcome;
+    {
+        Reconnect reconnect(dm);
+        outcome = ReplaceDatabase(c, gbak, backupFile);
     }
-    DropDatabase(c, trialPath);
-    if (run.exitCode == 0)
-        ShowInfo(u("Процеса завърши"));
+    WriteLog(QStringLiteral("Restore from ") + backupFile + QStringLiteral(": ") + RestoreMessage(outcome));
+    if (outcome.result == RestoreResult::Done)
+        ShowInfo(RestoreMessage(outcome));
     else
-        ShowError(u("Процеса завърши с грешка! Опитайте отново или се обадете на автора"));
+        ShowError(RestoreMessage(outcome));
 }
 
 bool ScriptIsValid(const QString& script) {
@@ -287,6 +622,8 @@ bool RunScript(TDatam& dm, const QString& script, const QString& scriptName) {
     fb::ScriptRunner runner(dm.db);
     runner.commitEachDdl = false;
     runner.isolation = fb::Isolation::ReadCommitted;
+    // A table another desk holds would keep the script (and the program) waiting without end.
+    runner.lockTimeout = ScriptLockSeconds;
     runner.run(script, scriptName);
     ShowInfo(u("Sql скрипта е изпълнен!"));
     return true;

@@ -6,6 +6,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+struct DbConnectionSettings;
 
 namespace admin {
 
@@ -39,20 +42,58 @@ ToolRun RunAndWait(const QString& program, const QStringList& arguments,
 // The tool's arguments. The user and password go in its environment (GbakEnvironment), never
 // on its command line where every user of the machine can read them.
 QStringList BackupArguments(const QString& database, const QString& backupFile);
-// Replaces the database (a plain restore refuses an existing one) with pages of 8192 bytes,
-// the size our databases are made with.
+// Creates a new database (never replacing a file that is there) with pages of 8192 bytes, the
+// size our databases are made with.
 QStringList RestoreArguments(const QString& backupFile, const QString& database);
 QProcessEnvironment GbakEnvironment(const QString& user, const QString& password);
 
-// The database a backup is first restored into, beside the office's database.
-QString TrialDatabasePath(const QString& databaseName);
+// A name beside the database that no file has yet: the database's name with the tag and, when
+// that is taken, a number ("main_restore.fdb", "main_restore1.fdb", ...).
+QString FreeNameBeside(const QString& databaseName, const QString& tag);
+// The file a backup is restored into before it takes the database's place.
+inline QString TrialDatabasePath(const QString& databaseName) {
+    return FreeNameBeside(databaseName, QStringLiteral("_restore"));
+}
+
+// The space left on the disk of a folder. Tests put a disk of their own size in its place;
+// an empty function gives the disk's own.
+using FreeSpaceProbe = std::function<qint64(const QString& folder)>;
+void SetFreeSpaceProbe(FreeSpaceProbe probe);
+
+// How a restore ended; every outcome but Done leaves the database as it was.
+enum class RestoreResult {
+    Done,
+    NoRoom,      // no room on the disk for the restored copy
+    NotOurs,     // the backup is not of this system's database
+    Unreadable,  // the backup is damaged or cannot be read
+    InUse,       // programs are attached to the database (named in the detail)
+    Permission,  // no right to write in the database's folder (named in the detail)
+    NotHere,     // the database file is not on this computer
+    Failed,      // anything else: the general message
+};
+struct RestoreOutcome {
+    RestoreResult result = RestoreResult::Failed;
+    QString detail;
+};
+// The message of an outcome.
+QString RestoreMessage(const RestoreOutcome& outcome);
+
+// The restore without the user: the database taken out of use (refused while any program is
+// attached), the backup restored once into a new file beside it and checked (it opens, it is
+// this system's database, its page size), then the files swapped by renaming; the old file is
+// removed only once the new one opens. The data module's connection must be closed.
+RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gbak, const QString& backupFile);
+
+// The programs attached to the database other than the caller's own check, by name, computer
+// and process; empty when none.
+QStringList AttachedPrograms(const DbConnectionSettings& c);
 
 // "Create Backup Arhive" with the settings of the data module: the missing tool, the warning
-// for a named server, the tool, and its result.
+// for a named server, the tool, and its result. The tool writes under a temporary name that
+// takes the chosen one only when the backup is complete, so a broken backup never looks whole.
 void RunBackup(TDatam& dm, const QString& backupFile);
 // "Restore Database": the extension, the missing tool, the confirmation, the connection closed
-// and reopened in every case. The backup is restored into a trial database first, so that a
-// bad file never destroys the database; only then is the database replaced.
+// and reopened in every case, ReplaceDatabase, and the message of its outcome.
 void RunRestore(TDatam& dm, const QString& backupFile);
 
 // The script's syntax: its statements split (SET TERM understood), quotes and comments closed,
@@ -60,7 +101,9 @@ void RunRestore(TDatam& dm, const QString& backupFile);
 bool ScriptIsValid(const QString& script);
 // "Старт" of the script window, up to its end: reconnection, the empty editor, validation, the
 // script in one transaction that rolls back whole on an error (raised, naming the line), except
-// what the script's own COMMIT statements kept. True when the script ran.
+// what the script's own COMMIT statements kept. The script waits at most ScriptLockSeconds for
+// an object or a row another program holds. True when the script ran.
+constexpr int ScriptLockSeconds = 5;
 bool RunScript(TDatam& dm, const QString& script, const QString& scriptName);
 
 }  // namespace admin

@@ -1,8 +1,9 @@
-// The real administration program, started by the desk's item "Администратор" while the desk
-// holds the database open: it attaches to the same file and ends through its shut-down.
+// The real administration program, started by the desk's item "Администратор": the desk lets
+// go of the database while the program works on it and takes it again afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,9 +12,15 @@
 #include <atomic>
 #include <thread>
 
+#include "administration/admindatam.h"
+#include "administration/maintenance.h"
+#include "administration/tests/dbdigest.h"
+#include "db/schema.h"
 #include "foundation/base/inifile.h"
+#include "foundation/data/datam.h"
 #include "foundation/shell/mainmenu.h"
 #include "platform/fb/query.h"
+#include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
@@ -40,8 +47,8 @@ qint64 processOf(const QString& program) {
     return 0;
 }
 
-TEST(KelmitProcess, StartedByTheDeskItWorksOnTheFileTheDeskHolds) {
-    testsupport::DeskFixture desk;  // the desk's data module holds the database open
+TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
+    testsupport::DeskFixture desk;
     const QString folder = desk.folder + QStringLiteral("/prog");
     QDir().mkpath(folder);
     const QString program = folder + QStringLiteral("/Kelmit");
@@ -53,22 +60,23 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheFileTheDeskHolds) {
     ASSERT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
     sys::setProgramFolder(folder);
 
-    // The attachments to the desk's file before the program starts (the desk's and this one);
-    // the embedded engine names no process, so the program shows as one attachment more.
+    // While the desk waits for the program: find it, see its attachment to the desk's file
+    // (named by its process) and the desk's own let go, then end it as a session's end would.
     fb::Database db;
     db.open(testsupport::connectParams(desk.dbPath));
-    auto attachments = [&db] {
+    auto attachments = [&db](qint64 process) {
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         tr.start();
-        fb::Query q(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0"));
+        fb::Query q(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                                       "MON$REMOTE_PID = :P and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        q.bind(QStringLiteral("P"), process);
         const int n = q.scalar().toInt();
         tr.commit();
         return n;
     };
-    const int before = attachments();
-    // While the desk waits for the program: find it, see its attachment to the desk's file,
-    // then end it as a session's end would.
+    ASSERT_EQ(attachments(QCoreApplication::applicationPid()), 1);  // the desk's
     std::atomic<bool> attached{false};
+    std::atomic<int> deskAttachments{-1};
     std::atomic<qint64> pid{0};
     std::thread watcher([&] {
         QElapsedTimer t;
@@ -76,8 +84,10 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheFileTheDeskHolds) {
         while (t.elapsed() < 30000 && !attached) {
             if (pid == 0)
                 pid = processOf(program);
-            if (pid != 0)
-                attached = attachments() > before;
+            if (pid != 0 && attachments(pid) > 0) {
+                deskAttachments = attachments(QCoreApplication::applicationPid());
+                attached = true;
+            }
             QThread::msleep(100);
         }
         if (pid != 0)
@@ -89,11 +99,89 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheFileTheDeskHolds) {
     sys::setProgramFolder(desk.folder);
     EXPECT_NE(pid.load(), 0);
     EXPECT_TRUE(attached);
+    EXPECT_EQ(deskAttachments.load(), 0);
+    EXPECT_TRUE(desk.datam().db.isConnected());  // taken again
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
     const QString text = readLog(log);
     EXPECT_TRUE(text.contains(QStringLiteral("DB Opening...")));
     EXPECT_FALSE(text.contains(QStringLiteral("DB connecting failed"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral(" | == Database Disconneted=======\r\n"))) << text.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The administration program's restore in a process of its own, on the settings of the program
+// folder it is given: the desk's item starts it in the end-to-end test below. It runs only
+// when started so.
+TEST(KelmitProcess, DISABLED_RestoreOfTheProgramStartedByTheDesk) {
+    const QString folder = qEnvironmentVariable("ZV_KELMIT_FOLDER");
+    const QString backup = qEnvironmentVariable("ZV_KELMIT_BACKUP");
+    ASSERT_FALSE(folder.isEmpty());
+    sys::setProgramFolder(folder);
+    admin::TDatam dm;
+    ASSERT_TRUE(dm.db.isConnected());
+    ui::ScopedRecordingUi ui;
+    admin::RunRestore(dm, backup);
+    EXPECT_EQ(ui->lastText(), QString::fromUtf8("Процеса завърши"));
+}
+
+TEST(KelmitProcess, ARestoreFromTheDesksMenuOnTheDemoDatabase) {
+    const QString cwd = QDir::currentPath();
+    testsupport::DeskFixture::Options options;
+    options.connect = false;
+    testsupport::DeskFixture desk(options);
+    desk.exec(QStringLiteral("delete from CFG"));  // the demo brings its own
+    {
+        fb::Database db;
+        db.open(testsupport::connectParams(desk.dbPath));
+        for (const QString& script : dbschema::demoScripts(testsupport::dbSourceFolder())) {
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << script.toStdString();
+            fb::ScriptRunner(db).run(QString::fromUtf8(f.readAll()), QFileInfo(script).fileName());
+        }
+    }
+    const QString backup = desk.folder + QStringLiteral("/demo.gbk");
+    const admin::ToolRun run =
+        admin::RunAndWait(admin::FindGbak(), admin::BackupArguments(desk.dbPath, backup),
+                          admin::GbakEnvironment(QStringLiteral("SYSDBA"), QStringLiteral("masterkey")));
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const admintest::Digest atBackup = admintest::TakeDigest(desk.dbPath);
+
+    // The desk at work after the backup.
+    desk.connect();
+    desk.exec(QString::fromUtf8("update EMPL set NAME = 'След архива' where SHORTUNAME = 'KASA'"));
+    ASSERT_NE(admintest::TakeDigest(desk.dbPath), atBackup);
+
+    // The administration program beside the desk: this test program, running the test above.
+    const QString program = desk.folder + QStringLiteral("/Kelmit");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nZV_KELMIT_FOLDER='%1' ZV_KELMIT_BACKUP='%2' exec '%3' "
+                               "--gtest_filter=KelmitProcess.DISABLED_RestoreOfTheProgramStartedByTheDesk "
+                               "--gtest_also_run_disabled_tests > '%1/kelmit.out' 2>&1\n")
+                    .arg(desk.folder, backup, QCoreApplication::applicationFilePath())
+                    .toLocal8Bit());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ui::ScopedRecordingUi ui;
+    RunAdministratorItem();
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        readLog(desk.folder + QStringLiteral("/kelmit.out")).contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << readLog(desk.folder + QStringLiteral("/kelmit.out")).toStdString();
+    EXPECT_EQ(admintest::TakeDigest(desk.dbPath), atBackup);
+    // The desk works on, on the restored database.
+    ASSERT_TRUE(desk.datam().db.isConnected());
+    fb::Transaction tr(desk.datam().db, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query q(tr, QStringLiteral("select NAME from EMPL where SHORTUNAME = 'KASA'"));
+    EXPECT_NE(q.scalar().toString(), QString::fromUtf8("След архива"));
+    tr.commit();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -138,41 +139,6 @@ TEST(Maintenance, BackupThenChangesThenRestoreGivesTheBackedUpData) {
     EXPECT_EQ(restored.pageSize, 8192);
 }
 
-TEST(Maintenance, ARefusedOrBadRestoreLeavesTheDatabase) {
-    RestoreDesk d;
-    d.backUp();
-    d.changeData();
-    const Digest live = d.digest();
-
-    // Another program holds the database open: gbak cannot drop it.
-    {
-        fb::Database other;
-        other.open({d.f.dbPath(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
-        ui::ScopedRecordingUi ui;
-        admin::RunRestore(d.f.datam(), d.backup);
-        EXPECT_EQ(ui->lastText(), u(kFailed));
-        EXPECT_TRUE(d.f.datam().db.isConnected());
-    }
-    EXPECT_EQ(d.digest(), live);
-    EXPECT_FALSE(QFileInfo::exists(admin::TrialDatabasePath(d.f.dbPath())));
-
-    // A truncated backup: the trial fails and the database is never touched.
-    const QString truncated = QFileInfo(d.backup).absolutePath() + QStringLiteral("/cut.gbk");
-    {
-        QFile in(d.backup);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        QFile out(truncated);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(in.read(in.size() / 2));
-    }
-    ui::ScopedRecordingUi ui;
-    admin::RunRestore(d.f.datam(), truncated);
-    EXPECT_EQ(ui->lastText(), u(kFailed));
-    EXPECT_TRUE(d.f.datam().db.isConnected());
-    EXPECT_EQ(d.digest(), live);
-    EXPECT_FALSE(QFileInfo::exists(admin::TrialDatabasePath(d.f.dbPath())));
-}
-
 TEST(Maintenance, DefaultBackupNames) {
     struct Case {
         QDate date;
@@ -212,9 +178,10 @@ TEST(Maintenance, ServerFormsOfThePathsAndTheToolsArguments) {
         EXPECT_EQ(admin::BackupArguments(sdb, sgbk).mid(2), (QStringList{sdb, sgbk}));
         EXPECT_EQ(admin::RestoreArguments(sgbk, sdb).mid(5), (QStringList{sgbk, sdb}));
     }
-    // The password never on the command line; the restore replaces with pages of 8192.
+    // The password never on the command line; the restore creates (never replaces) with pages
+    // of 8192.
     const QStringList restore = admin::RestoreArguments(gbk, db);
-    EXPECT_EQ(restore.mid(0, 4), (QStringList{QStringLiteral("-rep"), QStringLiteral("-k"),
+    EXPECT_EQ(restore.mid(0, 4), (QStringList{QStringLiteral("-c"), QStringLiteral("-k"),
                                               QStringLiteral("-p"), QStringLiteral("8192")}));
     const QProcessEnvironment env =
         admin::GbakEnvironment(QStringLiteral("SYSDBA"), QStringLiteral("secret"));
@@ -388,6 +355,55 @@ TEST(MaintenanceScripts, RunInOneTransaction) {
         EXPECT_EQ(ui->texts(),
                   (QStringList{u("Не сте въвели sql script file"), u("SQL Скрипта е невалиден")}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaintenanceScripts, ALockedTableEndsTheScriptWithinTheTimeout) {
+    admintest::AdminFixture f;
+    f.exec(QStringLiteral("create table T_HELD (ID integer not null primary key)"));
+    f.exec(QStringLiteral("insert into T_HELD values (1)"));
+    // Another desk in the middle of its work on the table.
+    fb::Database desk;
+    desk.open(testsupport::connectParams(f.dbPath()));
+    fb::Transaction tr(desk, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query q(tr, QStringLiteral("update T_HELD set ID = ID"));
+    q.exec();
+    QElapsedTimer t;
+    t.start();
+    ui::ScopedRecordingUi ui;
+    try {
+        admin::RunScript(
+            f.datam(),
+            QStringLiteral("insert into T_HELD values (2);\n-- the table goes\ndrop table T_HELD;\n"),
+            QStringLiteral("drop.sql"));
+        FAIL() << "no error";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u("drop.sql, ред 3"))) << e.message().toStdString();
+    }
+    EXPECT_LT(t.elapsed(), (admin::ScriptLockSeconds + 10) * 1000);
+    tr.commit();
+    EXPECT_EQ(f.scalar(QStringLiteral("select list(ID) from T_HELD")).toString(), QStringLiteral("1"));
+}
+
+TEST(MaintenanceScripts, DataAfterStructureWithoutCommitIsExplained) {
+    admintest::AdminFixture f;
+    ui::ScopedRecordingUi ui;
+    try {
+        admin::RunScript(f.datam(),
+                         QStringLiteral("create table T_NEW (ID integer);\ninsert into T_NEW values (1);\n"),
+                         QStringLiteral("new.sql"));
+        FAIL() << "no error";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(u("new.sql, ред 2"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u("поставете COMMIT;"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'T_NEW'"))
+                  .toInt(),
+              0);
 }
 
 }  // namespace

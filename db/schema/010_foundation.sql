@@ -340,3 +340,14 @@ INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (2, 'Пълномощник');
 INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (3, 'Изпълнителен директор');
 INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (4, 'Прокурист');
 INSERT INTO T_PVID (F_PVID, F_NAME) VALUES (5, 'Съдружник');
+
+/* ---- The system's mark -------------------------------------------------- */
+
+/* One row that tells this system's database from any other. The administration
+   program puts a restored backup in place of the database only when it carries
+   the mark (a database made before the mark: when it has the system's tables). */
+CREATE TABLE SYSTEM_MARK (
+    NAME VARCHAR(20) NOT NULL,
+    CONSTRAINT PK_SYSTEM_MARK PRIMARY KEY (NAME)
+);
+INSERT INTO SYSTEM_MARK (NAME) VALUES ('Selvaro');

@@ -237,8 +237,18 @@ void RunAdministratorItem() {
         return;
     }
     QCoreApplication::processEvents();
+    // The administration program restores the database in place, which it does only when no
+    // program is attached: the desk lets go of the database while it waits, and takes it
+    // again (the restored one, when it was restored) once the program has ended. What the
+    // program changed in the configuration is read at the desk's next start, as always.
+    const bool attached = Datam && Datam->db.isConnected();
+    if (attached)
+        Datam->CloseDatabase();
     // The exit code is not used; the windows keep repainting while the program runs.
-    if (RunAndWaitPumping(QLatin1Char('"') + path + QLatin1Char('"'), 1) == -1)
+    const int exitCode = RunAndWaitPumping(QLatin1Char('"') + path + QLatin1Char('"'), 1);
+    if (attached)
+        Datam->ConnectDatabase();
+    if (exitCode == -1)
         ShowError(QStringLiteral("Не може да бъде стартиран изпълним файл: ") + path);
 }
 

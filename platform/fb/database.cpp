@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <atomic>
 #include <csignal>
 #include <type_traits>
@@ -27,11 +28,26 @@ void addString(std::string& dpb, char tag, const QByteArray& value) {
     dpb.append(value.constData(), static_cast<size_t>(value.size()));
 }
 
+// The program and the computer, which the server shows among the attachments (the embedded
+// engine would name nobody): the administration program names the desks that keep a
+// database it has to take out of use.
+QByteArray processName() {
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("program");
+    return (program + QLatin1Char('@') + QSysInfo::machineHostName()).toLocal8Bit().left(250);
+}
+
 std::string buildDpb(const ConnectParams& p, bool forCreate) {
     std::string dpb;
     dpb.push_back(isc_dpb_version1);
     addString(dpb, isc_dpb_user_name, toWin1251(p.user));
     addString(dpb, isc_dpb_password, toWin1251(p.password));
+    addString(dpb, isc_dpb_process_name, processName());
+    dpb.push_back(isc_dpb_process_id);
+    dpb.push_back(4);
+    const int pid = static_cast<int>(::getpid());
+    dpb.append(reinterpret_cast<const char*>(&pid), 4);
     if (!forCreate)
         addString(dpb, isc_dpb_lc_ctype, p.charset.toLatin1());
     if (forCreate) {

@@ -89,8 +89,39 @@ bool isDdl(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// The error of a statement, naming the script and its line.
+Error StatementError(const Error& e, const QString& scriptName, const ScriptStatement& st,
+                     const QString& hint) {
+    QString text = QStringLiteral("%1, ред %2: %3\n%4")
+                       .arg(scriptName.isEmpty() ? QStringLiteral("Скрипт") : scriptName)
+                       .arg(st.line)
+                       .arg(e.message(), st.text.left(400));
+    if (!hint.isEmpty())
+        text += QLatin1Char('\n') + hint;
+    return Error(text, e.sqlCode(), e.gdsCodes());
+}
+
+// The statement of the uncommitted structure changes that a failed commit is about: the one
+// that names the object the server names, else the last.
+const ScriptStatement& CommittedStatement(const QList<ScriptStatement>& ddl, const Error& e) {
+    static const QRegularExpression object(QStringLiteral("\"([^\"]+)\""));
+    const QString name = object.match(e.message()).captured(1);
+    if (!name.isEmpty()) {
+        for (const ScriptStatement& st : ddl) {
+            if (st.text.contains(name, Qt::CaseInsensitive))
+                return st;
+        }
+    }
+    return ddl.last();
+}
+
+}  // namespace
+
 void ScriptRunner::run(const QString& script, const QString& scriptName) {
     Transaction tr(db_, isolation);
+    tr.setLockTimeout(lockTimeout);
     static const QRegularExpression ignored(
         QStringLiteral("^SET\\s+(SQL\\s+DIALECT|NAMES|AUTODDL|ECHO|STATS|PLAN|HEADING|LIST|COUNT|BAIL)\\b"),
         QRegularExpression::CaseInsensitiveOption);
@@ -98,17 +129,37 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rollback(QStringLiteral("^ROLLBACK(\\s+WORK)?$"),
                                              QRegularExpression::CaseInsensitiveOption);
-    for (const ScriptStatement& st : splitScript(script)) {
+    // The structure changes not committed yet: a commit that fails names one of them, and a
+    // statement that does not find what they made is told to commit them first.
+    QList<ScriptStatement> pendingDdl;
+    const ScriptStatement* last = nullptr;
+    const auto commitWork = [&] {
+        if (!tr.isActive())
+            return;
+        try {
+            tr.commit();
+        } catch (const Error& e) {
+            tr.abandon();
+            if (pendingDdl.isEmpty() && !last)
+                throw;
+            throw StatementError(e, scriptName,
+                                 pendingDdl.isEmpty() ? *last : CommittedStatement(pendingDdl, e), QString());
+        }
+        pendingDdl.clear();
+    };
+    const QList<ScriptStatement> statements = splitScript(script);
+    for (const ScriptStatement& st : statements) {
         if (onStatement && !onStatement(st))
             break;
         if (ignored.match(st.text).hasMatch())
             continue;
         if (commit.match(st.text).hasMatch()) {
-            tr.commitIfActive();
+            commitWork();
             continue;
         }
         if (rollback.match(st.text).hasMatch()) {
             tr.rollback();
+            pendingDdl.clear();
             continue;
         }
         tr.ensureStarted();
@@ -118,16 +169,24 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
                                        nullptr)) {
             const Error e = Error::fromStatus(status);
             tr.abandon();
-            throw Error(QStringLiteral("%1, ред %2: %3\n%4")
-                            .arg(scriptName.isEmpty() ? QStringLiteral("Скрипт") : scriptName)
-                            .arg(st.line)
-                            .arg(e.message(), st.text.left(400)),
-                        e.sqlCode(), e.gdsCodes());
+            QString hint;
+            const bool unknown = e.hasCode(isc_dsql_relation_err) || e.hasCode(isc_dsql_field_err) ||
+                                 e.hasCode(isc_dsql_procedure_err);
+            if (unknown && !pendingDdl.isEmpty() && !isDdl(st.text))
+                hint = QStringLiteral(
+                           "Скриптът ползва обекти, които създава или променя по-горе (ред %1): поставете "
+                           "COMMIT; след промените на структурата и преди данните.")
+                           .arg(pendingDdl.first().line);
+            throw StatementError(e, scriptName, st, hint);
         }
-        if (commitEachDdl && isDdl(st.text))
-            tr.commit();
+        last = &st;
+        if (isDdl(st.text)) {
+            pendingDdl << st;
+            if (commitEachDdl)
+                commitWork();
+        }
     }
-    tr.commitIfActive();
+    commitWork();
 }
 
 }  // namespace fb

@@ -29,6 +29,9 @@ class ScriptRunner {
     // nothing behind but what its own COMMIT statements kept.
     bool commitEachDdl = true;
     Isolation isolation = Isolation::Snapshot;
+    // Seconds a statement or the commit waits for an object or a row another transaction
+    // holds before the script fails with a lock time-out (0 waits as long as it takes).
+    int lockTimeout = 0;
 
     // Runs the whole script; on an error rolls back the open work and raises fb::Error
     // naming the script line.
