@@ -20,8 +20,8 @@
 #include "foundation/viewers/textviewer.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
-#include "rent/contract/dogrentsheet.h"
-#include "rent/contract/rentgridcolumns.h"
+#include "rent/contract/deed/dogrentsheet.h"
+#include "rent/contract/relations/rentgridcolumns.h"
 #include "rent/payment/rentpaymentwindow.h"
 #include "rent/payment/rentpaysearch.h"
 
