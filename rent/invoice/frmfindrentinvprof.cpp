@@ -120,7 +120,20 @@ TfrmFindRentInvProF::TfrmFindRentInvProF(QWidget* parent) : QDialog(parent), trR
     okRow->addWidget(BitBtn3);
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    status->addWidget(new QLabel(QStringLiteral("-Действащ договор  -Прекратен договор"), status), 1);
+    // The legend shows the icons it explains, as the desk's search does.
+    for (const auto& [icon, text] :
+         {std::pair{QStyle::SP_DialogApplyButton, QStringLiteral("-Действащ договор")},
+          std::pair{QStyle::SP_DialogCancelButton, QStringLiteral("-Прекратен договор")}}) {
+        auto* item = new QWidget(status);
+        auto* row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
+        auto* pic = new QLabel(item);
+        pic->setPixmap(style()->standardIcon(icon).pixmap(16, 16));
+        row->addWidget(pic);
+        row->addWidget(new QLabel(text, item));
+        status->addWidget(item);
+    }
     btnInfo = new QToolButton(status);
     btnInfo->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     btnInfo->setToolTip(QStringLiteral("Счетоводни данни за договор"));
