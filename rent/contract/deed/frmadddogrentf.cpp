@@ -41,39 +41,12 @@ void ShowNewDogRent() {
     ui::execDialog(f);
 }
 
-void StartCalculator() {
-    const QString command = IniFile(Datam->iniPath)
-                                .readString(QStringLiteral("SELVARO"), QStringLiteral("Calculator"),
-                                            QStringLiteral("gnome-calculator"))
-                                .trimmed();
-    QStringList args = QProcess::splitCommand(command);
-    const QString program = args.isEmpty() ? QString() : args.takeFirst();
-    if (program.isEmpty() || !QProcess::startDetached(program, args))
-        ShowWarning(QStringLiteral("Не мога да стартирам калкулатора \"") + command +
-                    QStringLiteral("\". Посочете го в настройките: [SELVARO] Calculator="));
-}
-
 namespace {
 
 QLineEdit* digitsEdit(QWidget* parent, int maxLength, const char* name) {
     QLineEdit* e = LimitedEdit(parent, maxLength, name);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
     return e;
-}
-
-QPlainTextEdit* readOnlyText(QWidget* parent, const char* name) {
-    auto* t = new QPlainTextEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    SetReadOnlyLook(t);
-    t->setFixedHeight(58);
-    t->setTabChangesFocus(true);
-    if (Datam && Datam->settings.editorsFont && !Datam->settings.editorsFont->name.isEmpty()) {
-        QFont font(Datam->settings.editorsFont->name);
-        if (Datam->settings.editorsFont->size > 0)
-            font.setPointSize(Datam->settings.editorsFont->size);
-        t->setFont(font);
-    }
-    return t;
 }
 
 QToolButton* dotsButton(QWidget* parent, const char* name) {
@@ -96,56 +69,47 @@ TfrmAddDogRentF::TfrmAddDogRentF(QWidget* parent) : QDialog(parent) {
     btnPerson = dotsButton(this, "btnPerson");
     btnPerson->setToolTip(QStringLiteral("Регистър на лицата"));
     edBulstat = digitsEdit(this, 15, "edBulstat");
-    mmCust = readOnlyText(this, "mmCust");
+    mmCust = DogRentPane(this, "mmCust", 58);
     btnObj = new QPushButton(QStringLiteral("Регистър обекти"), this);
     btnObj->setObjectName(QStringLiteral("btnObj"));
-    mmObj = readOnlyText(this, "mmObj");
-    cbVidNa = new QComboBox(this);
-    cbVidNa->setObjectName(QStringLiteral("cbVidNa"));
-    edNDog = LimitedEdit(this, 15, "edNDog");
-    btnAutoNum = dotsButton(this, "btnAutoNum");
-    edDateOk = LimitedEdit(this, 10, "edDateOk");
-    edDateDo = LimitedEdit(this, 10, "edDateDo");
-    edRent = new QDoubleSpinBox(this);
-    edRent->setObjectName(QStringLiteral("edRent"));
-    edRent->setDecimals(2);
-    edRent->setRange(-1e9, 1e9);
-    btnVal = dotsButton(this, "btnVal");
-    btnVal->setToolTip(QStringLiteral("Допълнителни характеристики"));
-    edReqIn = LimitedEdit(this, 20, "edReqIn");
-    edReqDate = LimitedEdit(this, 10, "edReqDate");
-    chDds = new QCheckBox(QStringLiteral("Начислява се ДДС"), this);
-    chDds->setObjectName(QStringLiteral("chDds"));
-    chOlix = new QCheckBox(QStringLiteral("Олихвява се [или неустойка]"), this);
-    chOlix->setObjectName(QStringLiteral("chOlix"));
-    chRej = new QCheckBox(QStringLiteral("Разрешават  се допълнителни финансови отношения"), this);
-    chRej->setObjectName(QStringLiteral("chRej"));
-    pnTrash = new QGroupBox(QStringLiteral("Такса смет"), this);
-    pnTrash->setObjectName(QStringLiteral("pnTrash"));
-    edTrash = new QDoubleSpinBox(pnTrash);
-    edTrash->setObjectName(QStringLiteral("edTrash"));
-    edTrash->setDecimals(2);
-    edTrash->setRange(0, 1e9);
-    auto* trashLayout = new QHBoxLayout(pnTrash);
-    trashLayout->addWidget(edTrash);
+    mmObj = DogRentPane(this, "mmObj", 58);
+    TDogRentTermsLook look{.kind = "cbVidNa",
+                           .number = "edNDog",
+                           .numberButton = "btnAutoNum",
+                           .dateFrom = "edDateOk",
+                           .dateTo = "edDateDo",
+                           .rent = "edRent",
+                           .rentButton = "btnVal",
+                           .reqIn = "edReqIn",
+                           .reqDate = "edReqDate",
+                           .dds = "chDds",
+                           .olix = "chOlix",
+                           .rej = "chRej",
+                           .trashPanel = "pnTrash",
+                           .trash = "edTrash"};
+    look.kindCaption = QStringLiteral("Вид договор, разрешително или друг документ");
+    look.numberCaption = QStringLiteral("Договор [док.] N:");
+    look.rentSuffix.clear();
+    look.stretchRows = false;
+    terms_ = std::make_unique<TDogRentTerms>(this, look);
+    cbVidNa = terms_->kind;
+    edNDog = terms_->number;
+    btnAutoNum = terms_->numberButton;
+    edDateOk = terms_->dateFrom;
+    edDateDo = terms_->dateTo;
+    edRent = terms_->rent;
+    btnVal = terms_->rentButton;
+    edReqIn = terms_->reqIn;
+    edReqDate = terms_->reqDate;
+    chDds = terms_->dds;
+    chOlix = terms_->olix;
+    chRej = terms_->rej;
+    pnTrash = terms_->trashPanel;
+    edTrash = terms_->trash;
 
     auto* personRow = new QHBoxLayout;
     personRow->addWidget(edEgn);
     personRow->addWidget(btnPerson);
-    auto* numberRow = new QHBoxLayout;
-    numberRow->addWidget(edNDog);
-    numberRow->addWidget(btnAutoNum);
-    auto* rentRow = new QHBoxLayout;
-    rentRow->addWidget(edRent);
-    rentRow->addWidget(btnVal);
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(edDateOk);
-    dates->addWidget(new QLabel(QStringLiteral("До дата"), this));
-    dates->addWidget(edDateDo);
-    auto* request = new QHBoxLayout;
-    request->addWidget(edReqIn);
-    request->addWidget(new QLabel(QStringLiteral("Вх.Дата"), this));
-    request->addWidget(edReqDate);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Егн за физ.лица"), personRow);
@@ -153,18 +117,10 @@ TfrmAddDogRentF::TfrmAddDogRentF(QWidget* parent) : QDialog(parent) {
     form->addRow(mmCust);
     form->addRow(btnObj);
     form->addRow(mmObj);
-    form->addRow(QStringLiteral("Вид договор, разрешително или друг документ"), cbVidNa);
-    form->addRow(QStringLiteral("Договор [док.] N:"), numberRow);
-    form->addRow(QStringLiteral("От дата"), dates);
-    form->addRow(QStringLiteral("Месечeн наем"), rentRow);
-    form->addRow(QStringLiteral("Вх.номер"), request);
+    terms_->AddRows(form);
 
-    auto* flags = new QVBoxLayout;
-    flags->addWidget(chDds);
-    flags->addWidget(chOlix);
-    flags->addWidget(chRej);
     auto* flagsRow = new QHBoxLayout;
-    flagsRow->addLayout(flags, 1);
+    flagsRow->addLayout(terms_->FlagsColumn(), 1);
     flagsRow->addWidget(pnTrash);
 
     btnCalc = new QPushButton(QStringLiteral("Калкулатори"), this);
@@ -198,18 +154,12 @@ TfrmAddDogRentF::TfrmAddDogRentF(QWidget* parent) : QDialog(parent) {
     layout->addLayout(tools);
     layout->addLayout(ok.row);
 
-    calcMenu = new QMenu(this);
-    QAction* simple = calcMenu->addAction(QStringLiteral("Обикновен калкулатор"));
-    QAction* interest = calcMenu->addAction(QStringLiteral("Лихвен калкулатор"));
-    QAction* growing = calcMenu->addAction(QStringLiteral("Лихвен калкулатор с нарастваща главница"));
-    connect(simple, &QAction::triggered, this, [] { StartCalculator(); });
-    connect(interest, &QAction::triggered, this, [] { modules::ShowInterestCalc(); });
-    connect(growing, &QAction::triggered, this, [] { modules::ShowGrowingInterestCalc(); });
+    calcMenu = DogRentCalculators(this);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addActions(calcMenu->actions());
 
     connect(btnCalc, &QPushButton::clicked, this, [this] { calcMenu->popup(QCursor::pos()); });
-    connect(cbVidNa, &QComboBox::currentIndexChanged, this, &TfrmAddDogRentF::KindChanged);
+    connect(cbVidNa, &QComboBox::currentIndexChanged, this, [this] { terms_->ApplyKind(templateName_); });
     connect(btnPerson, &QToolButton::clicked, this, &TfrmAddDogRentF::PickPersonClick);
     connect(btnObj, &QPushButton::clicked, this, &TfrmAddDogRentF::PickObject);
     connect(btnAutoNum, &QToolButton::clicked, this, &TfrmAddDogRentF::AutoNumber);
@@ -217,7 +167,7 @@ TfrmAddDogRentF::TfrmAddDogRentF(QWidget* parent) : QDialog(parent) {
     connect(btnMore, &QPushButton::clicked, this, [this] { AskMoreDocNums(docNum1_, docNum2_); });
     connect(btnFinPlan, &QPushButton::clicked, this, [this] { ShowFinPlan(contractId_); });
     connect(btnPrint, &QPushButton::clicked, this, &TfrmAddDogRentF::Print);
-    connect(btnTemplate, &QToolButton::clicked, this, &TfrmAddDogRentF::ChooseTemplate);
+    connect(btnTemplate, &QToolButton::clicked, this, [this] { ChooseDogRentTemplate(this, templateName_); });
     connect(btnOk, &QPushButton::clicked, this, &TfrmAddDogRentF::Save);
     edEgn->installEventFilter(this);
     edBulstat->installEventFilter(this);
@@ -244,11 +194,7 @@ void TfrmAddDogRentF::Reset() {
     docNum2_.clear();
     {
         const QSignalBlocker block(cbVidNa);
-        FillComboFromQuery(
-            cbVidNa, Datam->trRead,
-            QStringLiteral("Select RCODE, RNAME from ViewVidNa where RCODE > 0 order by RCODE"), {},
-            QStringLiteral("RCODE"), QStringLiteral("RNAME"));
-        Datam->trRead.commitIfActive();
+        terms_->FillKinds();
         cbVidNa->setCurrentIndex(-1);
     }
     mmCust->clear();
@@ -271,20 +217,6 @@ void TfrmAddDogRentF::Reset() {
     edReqDate->setText(today.toString(kDateFormat));
     edDateDo->setText(today.addDays(30).toString(kDateFormat));
     edEgn->setFocus();
-}
-
-void TfrmAddDogRentF::KindChanged() {
-    const int kind = ComboCodeOr(cbVidNa, 0);
-    if (kind <= 0) {
-        pnTrash->setVisible(false);
-        templateName_.clear();
-        chOlix->setEnabled(false);
-        return;
-    }
-    LoadAccRent(kind);
-    templateName_ = AccRent.NDEF.trimmed();
-    chOlix->setEnabled(AccRent.HASL == 1);
-    pnTrash->setVisible(AccRent.HASSTATICTRASH == 1);
 }
 
 bool TfrmAddDogRentF::eventFilter(QObject* watched, QEvent* event) {
@@ -368,16 +300,7 @@ TDogRentInput TfrmAddDogRentF::Input() const {
     in.objId = objId_;
     in.objBusy = objBusy_;
     in.kind = ComboCodeOr(cbVidNa, 0);
-    in.number = edNDog->text();
-    in.dateFrom = edDateOk->text();
-    in.dateTo = edDateDo->text();
-    in.rent = edRent->value();
-    in.reqIn = edReqIn->text();
-    in.reqDate = edReqDate->text();
-    in.isDds = chDds->isChecked();
-    in.isOlix = chOlix->isChecked();
-    in.isRej = chRej->isChecked();
-    in.staticTrash = edTrash->value();
+    terms_->Read(in);
     in.val = val_;
     in.valRent = valRent_;
     in.docNum1 = docNum1_;
@@ -407,17 +330,6 @@ void TfrmAddDogRentF::Save() {
 
 void TfrmAddDogRentF::Print() {
     PrintDogRent(contractId_, templateName_);
-}
-
-void TfrmAddDogRentF::ChooseTemplate() {
-    ui::FileRequest r;
-    r.owner = this;
-    r.title = QStringLiteral("Макет на документ");
-    r.filter = QStringLiteral("Макет на документ (*.rtf)");
-    r.defaultSuffix = QStringLiteral("rtf");
-    const QString chosen = ui::UiService::instance().openFileName(r);
-    if (!chosen.isEmpty())
-        templateName_ = chosen;
 }
 
 void TfrmAddDogRentF::done(int result) {

@@ -1,11 +1,14 @@
 #pragma once
 // "Сключване на договор за наем": the conclusion of a rent contract. The window gathers the
-// input; the checks and the save are TDogRentRules (dogrent.h).
+// input; the checks and the save are TDogRentRules (dogrent.h). The terms are the contract forms'
+// shared body (dogrentform.h); here are the tenant and object chosen, the automatic number and
+// the currency of the rent.
 
 #include <QDialog>
 #include <QString>
 
 #include "rent/contract/deed/dogrent.h"
+#include "rent/contract/deed/dogrentform.h"
 
 class QAction;
 class QCheckBox;
@@ -20,10 +23,6 @@ class QToolButton;
 
 // Opens the window modally.
 void ShowNewDogRent();
-
-// "Обикновен калкулатор": the command of the settings key [SELVARO] Calculator (a warning when it
-// cannot start).
-void StartCalculator();
 
 class TfrmAddDogRentF : public QDialog {
     Q_OBJECT
@@ -71,14 +70,14 @@ class TfrmAddDogRentF : public QDialog {
 
   private:
     void Reset();
-    void KindChanged();
     void PickPersonClick();
     void PickObject();
     void AutoNumber();
     void Save();
     void Print();
-    void ChooseTemplate();
     TDogRentInput Input() const;
+
+    std::unique_ptr<TDogRentTerms> terms_;
 
     int custId_ = 0;
     bool custFound_ = false;

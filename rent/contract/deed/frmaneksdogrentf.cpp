@@ -26,7 +26,6 @@
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentprint.h"
-#include "rent/contract/deed/frmadddogrentf.h"
 #include "rent/contract/deed/frmfinplanf.h"
 #include "rent/register/rentacc.h"
 #include "rent/register/rentbase.h"
@@ -41,21 +40,6 @@ void ShowDogRentAnnex(int contractId) {
 namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-
-QPlainTextEdit* paneText(QWidget* parent, const char* name) {
-    auto* t = new QPlainTextEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    SetReadOnlyLook(t);
-    t->setFixedHeight(50);
-    t->setTabChangesFocus(true);
-    if (Datam && Datam->settings.editorsFont && !Datam->settings.editorsFont->name.isEmpty()) {
-        QFont font(Datam->settings.editorsFont->name);
-        if (Datam->settings.editorsFont->size > 0)
-            font.setPointSize(Datam->settings.editorsFont->size);
-        t->setFont(font);
-    }
-    return t;
-}
 
 QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
     auto* b = new QPushButton(caption, parent);
@@ -77,60 +61,46 @@ TfrmAneksDogRentF::TfrmAneksDogRentF(int contractId, QWidget* parent)
     resize(900, 680);
 
     auto* custBox = new QGroupBox(QStringLiteral("Наемател по договора"), this);
-    ReCust = paneText(custBox, "ReCust");
+    ReCust = DogRentPane(custBox, "ReCust", 50);
     (new QVBoxLayout(custBox))->addWidget(ReCust);
     auto* objBox = new QGroupBox(QStringLiteral("Обект по договора"), this);
-    ReMobj = paneText(objBox, "ReMobj");
+    ReMobj = DogRentPane(objBox, "ReMobj", 50);
     (new QVBoxLayout(objBox))->addWidget(ReMobj);
 
-    dblV = new QComboBox(this);
-    dblV->setObjectName(QStringLiteral("dblV"));
-    Ndog = LimitedEdit(this, 15, "Ndog");
-    fromDate = LimitedEdit(this, 10, "fromDate");
-    toDate = LimitedEdit(this, 10, "toDate");
-    mRent = new QDoubleSpinBox(this);
-    mRent->setObjectName(QStringLiteral("mRent"));
-    mRent->setDecimals(2);
-    mRent->setRange(-1e9, 1e9);
-    mRent->setSuffix(QStringLiteral(" лв"));
-    edtReq_in = LimitedEdit(this, 20, "edtReq_in");
-    edtReq_date = LimitedEdit(this, 10, "edtReq_date");
+    TDogRentTermsLook look{.kind = "dblV",
+                           .number = "Ndog",
+                           .dateFrom = "fromDate",
+                           .dateTo = "toDate",
+                           .rent = "mRent",
+                           .reqIn = "edtReq_in",
+                           .reqDate = "edtReq_date",
+                           .dds = "cbIsDds",
+                           .olix = "cbIsOlix",
+                           .rej = "cbIsRej"};
+    look.reqDateCaption = QStringLiteral("От дата");
+    terms_ = std::make_unique<TDogRentTerms>(this, look);
+    dblV = terms_->kind;
+    Ndog = terms_->number;
+    fromDate = terms_->dateFrom;
+    toDate = terms_->dateTo;
+    mRent = terms_->rent;
+    edtReq_in = terms_->reqIn;
+    edtReq_date = terms_->reqDate;
+    cbIsDds = terms_->dds;
+    cbIsOlix = terms_->olix;
+    cbIsRej = terms_->rej;
     auto* annexBox = new QGroupBox(QStringLiteral("Анекс в сила от"), this);
     Date_Aneks = new QDateEdit(annexBox);
     Date_Aneks->setObjectName(QStringLiteral("Date_Aneks"));
     Date_Aneks->setDisplayFormat(kDateFormat);
     Date_Aneks->setCalendarPopup(true);
     (new QHBoxLayout(annexBox))->addWidget(Date_Aneks);
-    cbIsDds = new QCheckBox(QStringLiteral("Начислява се ДДС"), this);
-    cbIsDds->setObjectName(QStringLiteral("cbIsDds"));
-    cbIsOlix = new QCheckBox(QStringLiteral("Олихвява се [или неустойка]"), this);
-    cbIsOlix->setObjectName(QStringLiteral("cbIsOlix"));
-    cbIsRej = new QCheckBox(QStringLiteral("Разрешават  се допълнителни финансови отношения"), this);
-    cbIsRej->setObjectName(QStringLiteral("cbIsRej"));
+    // The date of the annex comes after the request, before the flags.
+    setTabOrder(edtReq_date, Date_Aneks);
+    setTabOrder(Date_Aneks, cbIsDds);
 
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(fromDate);
-    dates->addWidget(new QLabel(QStringLiteral("До дата"), this));
-    dates->addWidget(toDate);
-    dates->addStretch(1);
-    auto* request = new QHBoxLayout;
-    request->addWidget(edtReq_in);
-    request->addWidget(new QLabel(QStringLiteral("От дата"), this));
-    request->addWidget(edtReq_date);
-    request->addStretch(1);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Вид договор"), dblV);
-    form->addRow(QStringLiteral("Договор N:"), Ndog);
-    form->addRow(QStringLiteral("От дата"), dates);
-    auto* rentRow = new QHBoxLayout;
-    rentRow->addWidget(mRent);
-    rentRow->addStretch(1);
-    form->addRow(QStringLiteral("Месечeн наем"), rentRow);
-    form->addRow(QStringLiteral("Вх.номер"), request);
-    auto* flags = new QVBoxLayout;
-    flags->addWidget(cbIsDds);
-    flags->addWidget(cbIsOlix);
-    flags->addWidget(cbIsRej);
+    terms_->AddRows(form);
     auto* terms = new QHBoxLayout;
     terms->addLayout(form, 1);
     terms->addWidget(annexBox, 0, Qt::AlignTop);
@@ -186,23 +156,17 @@ TfrmAneksDogRentF::TfrmAneksDogRentF(int contractId, QWidget* parent)
     layout->addWidget(custBox);
     layout->addWidget(objBox);
     layout->addLayout(terms);
-    layout->addLayout(flags);
+    layout->addLayout(terms_->FlagsColumn());
     layout->addWidget(listBox, 1);
     layout->addLayout(tools);
     layout->addLayout(ok.row);
 
-    PopupMenu1 = new QMenu(this);
-    QAction* simple = PopupMenu1->addAction(QStringLiteral("Обикновен калкулатор"));
-    QAction* interest = PopupMenu1->addAction(QStringLiteral("Лихвен калкулатор"));
-    QAction* growing = PopupMenu1->addAction(QStringLiteral("Лихвен калкулатор с нарастваща главница"));
-    connect(simple, &QAction::triggered, this, [] { StartCalculator(); });
-    connect(interest, &QAction::triggered, this, [] { modules::ShowInterestCalc(); });
-    connect(growing, &QAction::triggered, this, [] { modules::ShowGrowingInterestCalc(); });
+    PopupMenu1 = DogRentCalculators(this);
 
     connect(BitBtn4, &QPushButton::clicked, this, [this] { PopupMenu1->popup(QCursor::pos()); });
     connect(FinBtn, &QPushButton::clicked, this, [this] { ShowFinPlan(id_); });
     connect(PrnBtn, &QPushButton::clicked, this, [this] { PrintDogRent(id_, templateName_); });
-    connect(BitBtn1, &QToolButton::clicked, this, &TfrmAneksDogRentF::ChooseTemplate);
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { ChooseDogRentTemplate(this, templateName_); });
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmAneksDogRentF::RemoveAnnex);
     connect(RecBtn, &QPushButton::clicked, this, &TfrmAneksDogRentF::Save);
     InstallEnterAsTab(this);
@@ -212,26 +176,14 @@ bool TfrmAneksDogRentF::Fill() {
     if (!rules_.Load())
         return false;
     const Dogrent& d = rules_.Kept().row;
-    ReCust->setPlainText(d.custId ? CustLineText(d.custId) : QString());
-    ReMobj->setPlainText(d.objId ? ObjLineText(d.objId) : QString());
-    FillComboFromQuery(dblV, Datam->trRead,
-                       QStringLiteral("Select RCODE, RNAME from ViewVidNa where Rcode>0 Order by RCode;"), {},
-                       QStringLiteral("RCODE"), QStringLiteral("RNAME"));
-    Datam->trRead.commitIfActive();
-    SelectComboCode(dblV, d.codeNaem);
-    dblV->setEnabled(false);
+    ShowDogRentParties(d, ReCust, ReMobj);
+    terms_->ShowKind(d.codeNaem);
+    // An annex prints with the kind's annex template.
     LoadAccRent(d.codeNaem);
     templateName_ = AccRent.ADEF.trimmed();
     cbIsOlix->setEnabled(AccRent.HASL == 1);
-    cbIsDds->setEnabled(TDogRentEditRules::VatAllowed());
-    cbIsDds->setChecked(d.isDds == 1 && cbIsDds->isEnabled());
-    cbIsRej->setChecked(d.isRej == 1);
-    cbIsOlix->setChecked(d.isOlix == 1 && cbIsOlix->isEnabled());
-    Ndog->setText(d.nDog);
-    fromDate->setText(d.dateOk.toString(kDateFormat));
+    terms_->ShowTerms(d);
     fromDate->setEnabled(false);
-    toDate->setText(d.dateDo.toString(kDateFormat));
-    mRent->setValue(d.rent);
     edtReq_in->clear();
     edtReq_date->clear();
     Date_Aneks->setDate(Datam->ServerDate());
@@ -251,15 +203,8 @@ void TfrmAneksDogRentF::RefreshList() {
 
 void TfrmAneksDogRentF::Save() {
     TDogRentAnnexInput in;
-    in.number = Ndog->text();
-    in.dateTo = toDate->text();
-    in.rent = mRent->value();
+    terms_->Read(in);
     in.annexDate = Date_Aneks->date();
-    in.reqIn = edtReq_in->text();
-    in.reqDate = edtReq_date->text();
-    in.isDds = cbIsDds->isChecked();
-    in.isOlix = cbIsOlix->isChecked();
-    in.isRej = cbIsRej->isChecked();
     if (rules_.Save(in))
         RefreshList();
 }
@@ -270,15 +215,4 @@ void TfrmAneksDogRentF::RemoveAnnex() {
         return;
     if (rules_.Remove(DBGridEh1->rows().value(row, QStringLiteral("ID")).toInt()))
         RefreshList();
-}
-
-void TfrmAneksDogRentF::ChooseTemplate() {
-    ui::FileRequest r;
-    r.owner = this;
-    r.title = QStringLiteral("Макет на документ");
-    r.filter = QStringLiteral("Макет на документ (*.rtf)");
-    r.defaultSuffix = QStringLiteral("rtf");
-    const QString chosen = ui::UiService::instance().openFileName(r);
-    if (!chosen.isEmpty())
-        templateName_ = chosen;
 }

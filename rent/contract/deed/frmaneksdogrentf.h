@@ -1,11 +1,14 @@
 #pragma once
 // "Анекс на договор": an annex of a rent contract with the list of the contract's terms. The
 // window gathers the input; the checks and the writes are TDogRentAnnexRules (dogrentannex.h).
+// The terms are the contract forms' shared body (dogrentform.h); here are the date the annex
+// takes effect from and the list of the contract's annexes.
 
 #include <QDialog>
 #include <QString>
 
 #include "rent/contract/deed/dogrentannex.h"
+#include "rent/contract/deed/dogrentform.h"
 
 class QCheckBox;
 class QComboBox;
@@ -59,9 +62,9 @@ class TfrmAneksDogRentF : public QDialog {
   private:
     void Save();
     void RemoveAnnex();
-    void ChooseTemplate();
 
     int id_;
     TDogRentAnnexRules rules_;
+    std::unique_ptr<TDogRentTerms> terms_;
     QString templateName_;
 };

@@ -24,7 +24,6 @@
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentprint.h"
 #include "rent/contract/deed/dogrentside.h"
-#include "rent/contract/deed/frmadddogrentf.h"
 #include "rent/contract/deed/frmfinplanf.h"
 #include "rent/register/frmmobj.h"
 #include "rent/register/rentacc.h"
@@ -38,23 +37,6 @@ void ShowDogRentEdit(int contractId) {
 }
 
 namespace {
-
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-
-QPlainTextEdit* paneText(QWidget* parent, const char* name) {
-    auto* t = new QPlainTextEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    SetReadOnlyLook(t);
-    t->setFixedHeight(58);
-    t->setTabChangesFocus(true);
-    if (Datam && Datam->settings.editorsFont && !Datam->settings.editorsFont->name.isEmpty()) {
-        QFont font(Datam->settings.editorsFont->name);
-        if (Datam->settings.editorsFont->size > 0)
-            font.setPointSize(Datam->settings.editorsFont->size);
-        t->setFont(font);
-    }
-    return t;
-}
 
 QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
     auto* b = new QPushButton(caption, parent);
@@ -72,73 +54,46 @@ TfrmEdDogRentF::TfrmEdDogRentF(int contractId, QWidget* parent)
     resize(760, 600);
 
     auto* custBox = new QGroupBox(QStringLiteral("Наемател по договора"), this);
-    ReCust = paneText(custBox, "ReCust");
+    ReCust = DogRentPane(custBox, "ReCust", 58);
     (new QVBoxLayout(custBox))->addWidget(ReCust);
     auto* objBox = new QGroupBox(QStringLiteral("Обект по договора"), this);
-    ReMobj = paneText(objBox, "ReMobj");
+    ReMobj = DogRentPane(objBox, "ReMobj", 58);
     BitBtn3 = button(objBox, QStringLiteral("Промяна на обект"), "BitBtn3");
     auto* objLayout = new QHBoxLayout(objBox);
     objLayout->addWidget(ReMobj, 1);
     objLayout->addWidget(BitBtn3, 0, Qt::AlignTop);
 
-    dblV = new QComboBox(this);
-    dblV->setObjectName(QStringLiteral("dblV"));
-    Ndog = LimitedEdit(this, 15, "Ndog");
-    fromDate = LimitedEdit(this, 10, "fromDate");
-    toDate = LimitedEdit(this, 10, "toDate");
-    mRent = new QDoubleSpinBox(this);
-    mRent->setObjectName(QStringLiteral("mRent"));
-    mRent->setDecimals(2);
-    mRent->setRange(-1e9, 1e9);
-    mRent->setSuffix(QStringLiteral(" лв"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("..."));
-    SpeedButton1->setToolTip(QStringLiteral("Допълнителни характеристики"));
-    creq_in = LimitedEdit(this, 20, "creq_in");
-    dReq_date = LimitedEdit(this, 10, "dReq_date");
-    cbIsDds = new QCheckBox(QStringLiteral("Начислява се ДДС"), this);
-    cbIsDds->setObjectName(QStringLiteral("cbIsDds"));
-    cbIsOlix = new QCheckBox(QStringLiteral("Олихвява се [или неустойка]"), this);
-    cbIsOlix->setObjectName(QStringLiteral("cbIsOlix"));
-    cbIsRej = new QCheckBox(QStringLiteral("Разрешават  се допълнителни финансови отношения"), this);
-    cbIsRej->setObjectName(QStringLiteral("cbIsRej"));
-    pnlHasStaticTrash = new QGroupBox(QStringLiteral("Такса смет"), this);
-    pnlHasStaticTrash->setObjectName(QStringLiteral("pnlHasStaticTrash"));
-    vStaticTrash = new QDoubleSpinBox(pnlHasStaticTrash);
-    vStaticTrash->setObjectName(QStringLiteral("vStaticTrash"));
-    vStaticTrash->setDecimals(2);
-    vStaticTrash->setRange(0, 1e9);
-    (new QHBoxLayout(pnlHasStaticTrash))->addWidget(vStaticTrash);
-
-    auto* dates = new QHBoxLayout;
-    dates->addWidget(fromDate);
-    dates->addWidget(new QLabel(QStringLiteral("До дата"), this));
-    dates->addWidget(toDate);
-    dates->addStretch(1);
-    auto* rentRow = new QHBoxLayout;
-    rentRow->addWidget(mRent);
-    rentRow->addWidget(SpeedButton1);
-    rentRow->addStretch(1);
-    auto* request = new QHBoxLayout;
-    request->addWidget(creq_in);
-    request->addWidget(new QLabel(QStringLiteral("Вх.Дата"), this));
-    request->addWidget(dReq_date);
-    request->addStretch(1);
+    terms_ = std::make_unique<TDogRentTerms>(this, TDogRentTermsLook{.kind = "dblV",
+                                                                     .number = "Ndog",
+                                                                     .dateFrom = "fromDate",
+                                                                     .dateTo = "toDate",
+                                                                     .rent = "mRent",
+                                                                     .rentButton = "SpeedButton1",
+                                                                     .reqIn = "creq_in",
+                                                                     .reqDate = "dReq_date",
+                                                                     .dds = "cbIsDds",
+                                                                     .olix = "cbIsOlix",
+                                                                     .rej = "cbIsRej",
+                                                                     .trashPanel = "pnlHasStaticTrash",
+                                                                     .trash = "vStaticTrash"});
+    dblV = terms_->kind;
+    Ndog = terms_->number;
+    fromDate = terms_->dateFrom;
+    toDate = terms_->dateTo;
+    mRent = terms_->rent;
+    SpeedButton1 = terms_->rentButton;
+    creq_in = terms_->reqIn;
+    dReq_date = terms_->reqDate;
+    cbIsDds = terms_->dds;
+    cbIsOlix = terms_->olix;
+    cbIsRej = terms_->rej;
+    pnlHasStaticTrash = terms_->trashPanel;
+    vStaticTrash = terms_->trash;
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Вид договор"), dblV);
-    form->addRow(QStringLiteral("Договор N:"), Ndog);
-    form->addRow(QStringLiteral("От дата"), dates);
-    form->addRow(QStringLiteral("Месечeн наем"), rentRow);
-    form->addRow(QStringLiteral("Вх.номер"), request);
-
-    auto* flags = new QVBoxLayout;
-    flags->addWidget(cbIsDds);
-    flags->addWidget(cbIsOlix);
-    flags->addWidget(cbIsRej);
+    terms_->AddRows(form);
     auto* flagsRow = new QHBoxLayout;
-    flagsRow->addLayout(flags, 1);
+    flagsRow->addLayout(terms_->FlagsColumn(), 1);
     flagsRow->addWidget(pnlHasStaticTrash);
 
     FinBtn = button(this, QStringLiteral("Финансов план"), "FinBtn");
@@ -181,13 +136,7 @@ TfrmEdDogRentF::TfrmEdDogRentF(int contractId, QWidget* parent)
     layout->addLayout(tools2);
     layout->addLayout(ok.row);
 
-    PopupMenu1 = new QMenu(this);
-    QAction* simple = PopupMenu1->addAction(QStringLiteral("Обикновен калкулатор"));
-    QAction* interest = PopupMenu1->addAction(QStringLiteral("Лихвен калкулатор"));
-    QAction* growing = PopupMenu1->addAction(QStringLiteral("Лихвен калкулатор с нарастваща главница"));
-    connect(simple, &QAction::triggered, this, [] { StartCalculator(); });
-    connect(interest, &QAction::triggered, this, [] { modules::ShowInterestCalc(); });
-    connect(growing, &QAction::triggered, this, [] { modules::ShowGrowingInterestCalc(); });
+    PopupMenu1 = DogRentCalculators(this);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addActions(PopupMenu1->actions());
 
@@ -204,7 +153,7 @@ TfrmEdDogRentF::TfrmEdDogRentF(int contractId, QWidget* parent)
     connect(BitBtn6, &QPushButton::clicked, this,
             [this] { rules_.CheckInterestPartida(cbIsOlix->isChecked()); });
     connect(PrnBtn, &QPushButton::clicked, this, &TfrmEdDogRentF::Print);
-    connect(BitBtn1, &QToolButton::clicked, this, &TfrmEdDogRentF::ChooseTemplate);
+    connect(BitBtn1, &QToolButton::clicked, this, [this] { ChooseDogRentTemplate(this, templateName_); });
     connect(RecBtn, &QPushButton::clicked, this, &TfrmEdDogRentF::Save);
     InstallEnterAsTab(this);
 }
@@ -215,24 +164,11 @@ bool TfrmEdDogRentF::Fill() {
     if (!rules_.Load())
         return false;
     const Dogrent& d = rules_.Kept().row;
-    ReCust->setPlainText(d.custId ? CustLineText(d.custId) : QString());
-    ReMobj->setPlainText(d.objId ? ObjLineText(d.objId) : QString());
-    FillComboFromQuery(dblV, Datam->trRead,
-                       QStringLiteral("Select RCODE, RNAME from ViewVidNa where Rcode>0 Order by RCode;"), {},
-                       QStringLiteral("RCODE"), QStringLiteral("RNAME"));
-    Datam->trRead.commitIfActive();
-    SelectComboCode(dblV, d.codeNaem);
-    dblV->setEnabled(false);
-    KindChanged();
-    cbIsDds->setEnabled(TDogRentEditRules::VatAllowed());
-    cbIsDds->setChecked(d.isDds == 1 && cbIsDds->isEnabled());
-    cbIsRej->setChecked(d.isRej == 1);
-    cbIsOlix->setChecked(d.isOlix == 1 && cbIsOlix->isEnabled());
-    Ndog->setText(d.nDog);
-    fromDate->setText(d.dateOk.toString(kDateFormat));
+    ShowDogRentParties(d, ReCust, ReMobj);
+    terms_->ShowKind(d.codeNaem);
+    terms_->ApplyKind(templateName_);
+    terms_->ShowTerms(d);
     fromDate->setEnabled(rules_.StartDateEditable());
-    toDate->setText(d.dateDo.toString(kDateFormat));
-    mRent->setValue(d.rent);
     creq_in->setText(d.reqIn);
     dReq_date->setText(d.reqDate);
     vStaticTrash->setValue(d.staticTrash);
@@ -243,36 +179,13 @@ bool TfrmEdDogRentF::Fill() {
     return true;
 }
 
-void TfrmEdDogRentF::KindChanged() {
-    const int kind = ComboCodeOr(dblV, 0);
-    if (kind <= 0) {
-        pnlHasStaticTrash->setVisible(false);
-        templateName_.clear();
-        cbIsOlix->setEnabled(false);
-        return;
-    }
-    LoadAccRent(kind);
-    pnlHasStaticTrash->setVisible(AccRent.HASSTATICTRASH == 1);
-    templateName_ = AccRent.NDEF.trimmed();
-    cbIsOlix->setEnabled(AccRent.HASL == 1);
-}
-
 TDogRentEditInput TfrmEdDogRentF::Input() const {
     TDogRentEditInput in;
-    in.number = Ndog->text();
-    in.dateFrom = fromDate->text();
-    in.dateTo = toDate->text();
-    in.rent = mRent->value();
-    in.reqIn = creq_in->text();
-    in.reqDate = dReq_date->text();
-    in.isDds = cbIsDds->isChecked();
-    in.isOlix = cbIsOlix->isChecked();
-    in.isRej = cbIsRej->isChecked();
+    terms_->Read(in);
     in.val = val_;
     in.valRent = valRent_;
     in.docNum1 = docNum1_;
     in.docNum2 = docNum2_;
-    in.staticTrash = vStaticTrash->value();
     return in;
 }
 
@@ -292,15 +205,4 @@ void TfrmEdDogRentF::ChangeObject() {
 
 void TfrmEdDogRentF::Print() {
     PrintDogRent(id_, templateName_, true);
-}
-
-void TfrmEdDogRentF::ChooseTemplate() {
-    ui::FileRequest r;
-    r.owner = this;
-    r.title = QStringLiteral("Макет на документ");
-    r.filter = QStringLiteral("Макет на документ (*.rtf)");
-    r.defaultSuffix = QStringLiteral("rtf");
-    const QString chosen = ui::UiService::instance().openFileName(r);
-    if (!chosen.isEmpty())
-        templateName_ = chosen;
 }

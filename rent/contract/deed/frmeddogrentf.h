@@ -1,11 +1,14 @@
 #pragma once
 // "Редакция на договор": the edit of a concluded rent contract. The window gathers the input;
-// the checks and the writes are TDogRentEditRules (dogrentedit.h).
+// the checks and the writes are TDogRentEditRules (dogrentedit.h). The terms are the contract
+// forms' shared body (dogrentform.h); here are the change of object, the opening balances, the
+// check of the interest partida and the currency of the rent.
 
 #include <QDialog>
 #include <QString>
 
 #include "rent/contract/deed/dogrentedit.h"
+#include "rent/contract/deed/dogrentform.h"
 
 class QCheckBox;
 class QComboBox;
@@ -58,15 +61,14 @@ class TfrmEdDogRentF : public QDialog {
     QMenu* PopupMenu1;
 
   private:
-    void KindChanged();
     void Save();
     void ChangeObject();
     void Print();
-    void ChooseTemplate();
     TDogRentEditInput Input() const;
 
     int id_;
     TDogRentEditRules rules_;
+    std::unique_ptr<TDogRentTerms> terms_;
     QString templateName_;
     QString val_;
     double valRent_ = 0;

@@ -30,9 +30,9 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
+#include "rent/contract/deed/dogrentform.h"
 #include "rent/contract/deed/dogrentsheet.h"
 #include "rent/contract/deed/dogrentside.h"
-#include "rent/contract/deed/frmadddogrentf.h"
 #include "rent/contract/deed/frmfinplanf.h"
 #include "rent/contract/relations/dogrentregactions.h"
 #include "rent/contract/relations/dogrentregprint.h"
@@ -297,13 +297,7 @@ TfrmDogRegF::TfrmDogRegF(QWidget* parent) : QDialog(parent) {
     for (QToolButton* b : {btnObject, btnTenant, btnTotals, btnBlock, btnLetters, btnCalc})
         status->addPermanentWidget(b);
 
-    calcMenu = new QMenu(this);
-    QAction* simple = calcMenu->addAction(QStringLiteral("Обикновен калкулатор"));
-    QAction* interest = calcMenu->addAction(QStringLiteral("Лихвен калкулатор"));
-    QAction* growing = calcMenu->addAction(QStringLiteral("Лихвен калкулатор с нарастваща главница"));
-    connect(simple, &QAction::triggered, this, [] { StartCalculator(); });
-    connect(interest, &QAction::triggered, this, [] { modules::ShowInterestCalc(); });
-    connect(growing, &QAction::triggered, this, [] { modules::ShowGrowingInterestCalc(); });
+    calcMenu = DogRentCalculators(this);
     // The window's own pop-up menu (outside the grid) is the calculators' menu.
     auto* calculators = new QAction(QStringLiteral("Калкулатори"), this);
     calculators->setMenu(calcMenu);
