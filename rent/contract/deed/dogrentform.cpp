@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,13 +31,6 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
-QToolButton* dotsButton(QWidget* parent, const char* name) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("..."));
-    return b;
-}
-
 QCheckBox* flag(QWidget* parent, const QString& caption, const char* name) {
     auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -50,7 +44,7 @@ TDogRentTerms::TDogRentTerms(QWidget* owner, const TDogRentTermsLook& look) : ow
     kind->setObjectName(QString::fromLatin1(look.kind));
     number = LimitedEdit(owner, 15, look.number);
     if (look.numberButton)
-        numberButton = dotsButton(owner, look.numberButton);
+        numberButton = DogRentDots(owner, look.numberButton);
     dateFrom = LimitedEdit(owner, 10, look.dateFrom);
     dateTo = LimitedEdit(owner, 10, look.dateTo);
     rent = new QDoubleSpinBox(owner);
@@ -59,8 +53,7 @@ TDogRentTerms::TDogRentTerms(QWidget* owner, const TDogRentTermsLook& look) : ow
     rent->setRange(-1e9, 1e9);
     rent->setSuffix(look.rentSuffix);
     if (look.rentButton) {
-        rentButton = dotsButton(owner, look.rentButton);
-        rentButton->setToolTip(QStringLiteral("Допълнителни характеристики"));
+        rentButton = DogRentDots(owner, look.rentButton, QStringLiteral("Допълнителни характеристики"));
     }
     reqIn = LimitedEdit(owner, 20, look.reqIn);
     reqDate = LimitedEdit(owner, 10, look.reqDate);
@@ -146,6 +139,29 @@ void TDogRentTerms::ShowTerms(const Dogrent& d) const {
     dateFrom->setText(d.dateOk.toString(kDateFormat));
     dateTo->setText(d.dateDo.toString(kDateFormat));
     rent->setValue(d.rent);
+}
+
+QToolButton* DogRentDots(QWidget* parent, const char* name, const QString& toolTip) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    if (!toolTip.isEmpty())
+        b->setToolTip(toolTip);
+    return b;
+}
+
+QPushButton* DogRentButton(QWidget* parent, const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+OkExitRow DogRentOkRow(QDialog* form) {
+    const OkExitRow ok = MakeOkExitRow(form);
+    ok.btnOk->setAutoDefault(false);
+    ok.btnOk->setDefault(false);
+    return ok;
 }
 
 QPlainTextEdit* DogRentPane(QWidget* parent, const char* name, int height) {

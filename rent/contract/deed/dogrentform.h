@@ -11,11 +11,15 @@
 #include <QString>
 #include <memory>
 
+#include "foundation/widgets/registerwidgets.h"
+
 class QComboBox;
+class QDialog;
 class QFormLayout;
 class QGroupBox;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -104,6 +108,12 @@ void TDogRentTerms::Read(Input& in) const {
         in.staticTrash = trash ? trash->value() : 0.0;
 }
 
+// A "..." button beside a field.
+QToolButton* DogRentDots(QWidget* parent, const char* name, const QString& toolTip = QString());
+// A button of a form's tool rows; Enter does not press it.
+QPushButton* DogRentButton(QWidget* parent, const QString& caption, const char* name);
+// The form's "Добре" and "Изход"; "Добре" is no default button, as Enter moves between fields.
+OkExitRow DogRentOkRow(QDialog* form);
 // The read-only pane of the tenant or the object, in the editors' font.
 QPlainTextEdit* DogRentPane(QWidget* parent, const char* name, int height);
 // A form over a kept contract: its tenant and object into their panes.

@@ -49,13 +49,6 @@ QLineEdit* digitsEdit(QWidget* parent, int maxLength, const char* name) {
     return e;
 }
 
-QToolButton* dotsButton(QWidget* parent, const char* name) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("..."));
-    return b;
-}
-
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
 }  // namespace
@@ -66,8 +59,7 @@ TfrmAddDogRentF::TfrmAddDogRentF(QWidget* parent) : QDialog(parent) {
     resize(760, 620);
 
     edEgn = digitsEdit(this, 10, "edEgn");
-    btnPerson = dotsButton(this, "btnPerson");
-    btnPerson->setToolTip(QStringLiteral("Регистър на лицата"));
+    btnPerson = DogRentDots(this, "btnPerson", QStringLiteral("Регистър на лицата"));
     edBulstat = digitsEdit(this, 15, "edBulstat");
     mmCust = DogRentPane(this, "mmCust", 58);
     btnObj = new QPushButton(QStringLiteral("Регистър обекти"), this);
@@ -131,8 +123,7 @@ TfrmAddDogRentF::TfrmAddDogRentF(QWidget* parent) : QDialog(parent) {
     btnFinPlan->setObjectName(QStringLiteral("btnFinPlan"));
     btnPrint = new QPushButton(QStringLiteral("Печат"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    btnTemplate = dotsButton(this, "btnTemplate");
-    btnTemplate->setToolTip(QStringLiteral("Друг макет на документ"));
+    btnTemplate = DogRentDots(this, "btnTemplate", QStringLiteral("Друг макет на документ"));
     auto* tools = new QHBoxLayout;
     tools->addWidget(btnCalc);
     tools->addWidget(btnMore);
@@ -141,11 +132,9 @@ TfrmAddDogRentF::TfrmAddDogRentF(QWidget* parent) : QDialog(parent) {
     tools->addWidget(btnTemplate);
     tools->addStretch(1);
 
-    const OkExitRow ok = MakeOkExitRow(this);
+    const OkExitRow ok = DogRentOkRow(this);
     btnOk = ok.btnOk;
     btnExit = ok.btnExit;
-    btnOk->setAutoDefault(false);
-    btnOk->setDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

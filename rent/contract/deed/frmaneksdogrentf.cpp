@@ -41,13 +41,6 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 
-QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString yesNo(const QVariant& v) {
     return v.toInt() == 1 ? QStringLiteral("[Да]") : QStringLiteral("[Не]");
 }
@@ -130,14 +123,11 @@ TfrmAneksDogRentF::TfrmAneksDogRentF(int contractId, QWidget* parent)
     DBGridEh1->rows().setKeyField(QStringLiteral("ID"));
     (new QVBoxLayout(listBox))->addWidget(DBGridEh1);
 
-    FinBtn = button(this, QStringLiteral("Финансов план"), "FinBtn");
-    PrnBtn = button(this, QStringLiteral("Печат"), "PrnBtn");
-    BitBtn1 = new QToolButton(this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("..."));
-    BitBtn1->setToolTip(QStringLiteral("Макет на документ"));
-    BitBtn2 = button(this, QStringLiteral("Премахни анекс"), "BitBtn2");
-    BitBtn4 = button(this, QStringLiteral("Калкулатори"), "BitBtn4");
+    FinBtn = DogRentButton(this, QStringLiteral("Финансов план"), "FinBtn");
+    PrnBtn = DogRentButton(this, QStringLiteral("Печат"), "PrnBtn");
+    BitBtn1 = DogRentDots(this, "BitBtn1", QStringLiteral("Макет на документ"));
+    BitBtn2 = DogRentButton(this, QStringLiteral("Премахни анекс"), "BitBtn2");
+    BitBtn4 = DogRentButton(this, QStringLiteral("Калкулатори"), "BitBtn4");
     auto* tools = new QHBoxLayout;
     tools->addWidget(FinBtn);
     tools->addWidget(PrnBtn);
@@ -146,11 +136,9 @@ TfrmAneksDogRentF::TfrmAneksDogRentF(int contractId, QWidget* parent)
     tools->addWidget(BitBtn4);
     tools->addStretch(1);
 
-    const OkExitRow ok = MakeOkExitRow(this);
+    const OkExitRow ok = DogRentOkRow(this);
     RecBtn = ok.btnOk;
     ExitBtn = ok.btnExit;
-    RecBtn->setAutoDefault(false);
-    RecBtn->setDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(custBox);

@@ -36,17 +36,6 @@ void ShowDogRentEdit(int contractId) {
     ui::execDialog(f);
 }
 
-namespace {
-
-QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
-
 TfrmEdDogRentF::TfrmEdDogRentF(int contractId, QWidget* parent)
     : QDialog(parent), id_(contractId), rules_(contractId) {
     setObjectName(QStringLiteral("frmEdDogRentF"));
@@ -58,7 +47,7 @@ TfrmEdDogRentF::TfrmEdDogRentF(int contractId, QWidget* parent)
     (new QVBoxLayout(custBox))->addWidget(ReCust);
     auto* objBox = new QGroupBox(QStringLiteral("Обект по договора"), this);
     ReMobj = DogRentPane(objBox, "ReMobj", 58);
-    BitBtn3 = button(objBox, QStringLiteral("Промяна на обект"), "BitBtn3");
+    BitBtn3 = DogRentButton(objBox, QStringLiteral("Промяна на обект"), "BitBtn3");
     auto* objLayout = new QHBoxLayout(objBox);
     objLayout->addWidget(ReMobj, 1);
     objLayout->addWidget(BitBtn3, 0, Qt::AlignTop);
@@ -96,17 +85,14 @@ TfrmEdDogRentF::TfrmEdDogRentF(int contractId, QWidget* parent)
     flagsRow->addLayout(terms_->FlagsColumn(), 1);
     flagsRow->addWidget(pnlHasStaticTrash);
 
-    FinBtn = button(this, QStringLiteral("Финансов план"), "FinBtn");
-    BitBtn2 = button(this, QStringLiteral("Начални салда по договора"), "BitBtn2");
-    BitBtn5 = button(this, QStringLiteral("Редакция на  нач. салда"), "BitBtn5");
-    BitBtn4 = button(this, QStringLiteral("Допълнителни данни"), "BitBtn4");
-    BitBtn6 = button(this, QStringLiteral("Провери лихвена сметка"), "BitBtn6");
-    BitBtn7 = button(this, QStringLiteral("Калкулатори"), "BitBtn7");
-    PrnBtn = button(this, QStringLiteral("Печат"), "PrnBtn");
-    BitBtn1 = new QToolButton(this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setText(QStringLiteral("..."));
-    BitBtn1->setToolTip(QStringLiteral("Макет на документ"));
+    FinBtn = DogRentButton(this, QStringLiteral("Финансов план"), "FinBtn");
+    BitBtn2 = DogRentButton(this, QStringLiteral("Начални салда по договора"), "BitBtn2");
+    BitBtn5 = DogRentButton(this, QStringLiteral("Редакция на  нач. салда"), "BitBtn5");
+    BitBtn4 = DogRentButton(this, QStringLiteral("Допълнителни данни"), "BitBtn4");
+    BitBtn6 = DogRentButton(this, QStringLiteral("Провери лихвена сметка"), "BitBtn6");
+    BitBtn7 = DogRentButton(this, QStringLiteral("Калкулатори"), "BitBtn7");
+    PrnBtn = DogRentButton(this, QStringLiteral("Печат"), "PrnBtn");
+    BitBtn1 = DogRentDots(this, "BitBtn1", QStringLiteral("Макет на документ"));
     auto* tools1 = new QHBoxLayout;
     tools1->addWidget(FinBtn);
     tools1->addWidget(BitBtn2);
@@ -120,11 +106,9 @@ TfrmEdDogRentF::TfrmEdDogRentF(int contractId, QWidget* parent)
     tools2->addWidget(BitBtn1);
     tools2->addStretch(1);
 
-    const OkExitRow ok = MakeOkExitRow(this);
+    const OkExitRow ok = DogRentOkRow(this);
     RecBtn = ok.btnOk;
     ExitBtn = ok.btnExit;
-    RecBtn->setAutoDefault(false);
-    RecBtn->setDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(custBox);
