@@ -14,19 +14,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "foundation/base/inifile.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/modules.h"
 #include "foundation/widgets/registerwidgets.h"
-#include "persons/frmklif.h"
+#include "persons/personwindows.h"
 #include "platform/fb/query.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentprint.h"
