@@ -57,12 +57,16 @@ function(zv_test name)
     endforeach()
 endfunction()
 
-# A subsystem folder: its *.cpp form the library zv_<name>, its tests/test_*.cpp the
-# test program test_<name> (in SHARDS slices when given). Nothing is created while the
-# folder has no sources.
+# A subsystem folder: its *.cpp (and those of the subfolders named by DIRS) form the library
+# zv_<name>, its tests/test_*.cpp the test program test_<name> (in SHARDS slices when given).
+# Nothing is created while the folder has no sources.
 function(zv_subsystem name)
-    cmake_parse_arguments(A "" "SHARDS" "LIBS;TEST_LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(A "" "SHARDS" "LIBS;TEST_LIBS;DIRS" ${ARGN})
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(dir IN LISTS A_DIRS)
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${patterns})
     if(sources)
         zv_library(zv_${name} SOURCES ${sources} LIBS ${A_LIBS})
     endif()

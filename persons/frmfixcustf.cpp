@@ -12,7 +12,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
-#include "persons/frmklif.h"
+#include "persons/personwindows.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "persons/personmerge.h"
+#include "persons/personwindows.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
 
@@ -21,22 +22,6 @@ class QPushButton;
 namespace grid {
 class GridView;
 }
-
-// The persons the search found, every column of Customers: the candidates of the merge.
-struct TFoundPersons {
-    QStringList fields;
-    std::vector<QVariantList> rows;
-};
-extern TFoundPersons mtCust;
-
-// The correction window over the rows of mtCust (the caller has tested the rights).
-void ShowMergePersons();
-
-using TStatementParams = QList<QPair<QString, fb::Value>>;
-// The payer's documents: the statement selects rows of Norders (every column); the
-// heading tops the grid and its printout.
-void ShowPayerOperations(const QString& statement, const QString& heading,
-                         const TStatementParams& params = {});
 
 class TfrmFixCustF : public QDialog {
     Q_OBJECT

@@ -19,7 +19,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/widgets/registerwidgets.h"
-#include "persons/frmoregf.h"
+#include "persons/personwindows.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/format.h"

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "persons/persons.h"
+#include "persons/personwindows.h"
 #include "platform/fb/transaction.h"
 
 class QAction;
@@ -16,26 +17,6 @@ class QGroupBox;
 namespace grid {
 class GridView;
 }
-
-// The register as a picker: the id of the person double-clicked, 0 when closed otherwise.
-int PickPerson();
-// The register from the main menu: the client number and name of the person
-// double-clicked, both empty when closed otherwise.
-void ShowPersonsRegister(QString& custNum, QString& name);
-// The person form for a document form that did not find a typed identifier (person id 0:
-// a new person). 0 when the form was closed with a successful save, 1 otherwise. The
-// BULSTAT text the callers pass beside the identifier does not fill the form.
-int ShowAddPerson(int personId, const QString& identifier, const QString& bulstatText = QString());
-// The person form for the register: a saved new person's id, otherwise -1 (an edit
-// saved gives the person's id).
-int EditPerson(int personId);
-// The extra-data dialog over TCust.
-void ShowPersonExtraData();
-// Whether nothing refers to the person (contracts, invoices, monthly invoices, licence
-// fees, documents, partidas, obligations).
-bool IsPersonDeletable(int personId);
-// The contracts and other financial relations of a person with their balances.
-void ShowPersonAccounts(int personId);
 
 class TfrmKlif : public QDialog {
     Q_OBJECT

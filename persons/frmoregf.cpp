@@ -18,7 +18,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/widgets/registerwidgets.h"
-#include "persons/frmfixcustf.h"
+#include "persons/personwindows.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "persons/persons.h"
+#include "persons/personwindows.h"
 #include "platform/fb/transaction.h"
 
 class QAction;
@@ -16,13 +17,6 @@ class QWidget;
 namespace grid {
 class GridView;
 }
-
-// The representatives window of a firm; the heading ("Фирма: " + name) tops it.
-void ShowRepresentatives(int personId, const QString& heading);
-// The representative form; representative id 0 enters a new one. True when saved.
-bool ShowAddRepresentative(int personId, int representativeId);
-// The search dialog: the id of the person double-clicked, 0 when closed otherwise.
-int PickPersonBySearch();
 
 class TfrmOregF : public QDialog {
     Q_OBJECT

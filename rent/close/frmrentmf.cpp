@@ -36,8 +36,8 @@
 #include "rent/close/rentclosereal.h"
 #include "rent/close/rentcloserun.h"
 #include "rent/close/rentclosetestrun.h"
-#include "rent/contract/dogrentsheet.h"
-#include "rent/contract/rentsearchdlg.h"
+#include "rent/contract/deed/dogrentsheet.h"
+#include "rent/contract/relations/rentsearchdlg.h"
 #include "rent/register/rentbase.h"
 
 namespace {

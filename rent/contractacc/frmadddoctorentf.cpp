@@ -22,7 +22,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
 #include "platform/ui/uiservice.h"
-#include "rent/contract/dogrent.h"
+#include "rent/contract/deed/dogrent.h"
 #include "rent/contractacc/rentdocentry.h"
 
 namespace {

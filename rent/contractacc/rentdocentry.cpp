@@ -8,7 +8,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
-#include "rent/contract/dogrent.h"
+#include "rent/contract/deed/dogrent.h"
 
 namespace rentdoc {
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "rent/contract/dogrent.h"
+#include "rent/contract/deed/dogrent.h"
 
 namespace fb {
 class Transaction;

@@ -28,7 +28,7 @@
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
-#include "rent/contract/dogrentsheet.h"
+#include "rent/contract/deed/dogrentsheet.h"
 #include "rent/payment/rentpaymentwindow.h"
 #include "rent/payment/rentrowdialogs.h"
 #include "rent/register/rentbase.h"

@@ -31,7 +31,7 @@
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
-#include "rent/contract/dogrentsheet.h"
+#include "rent/contract/deed/dogrentsheet.h"
 
 using namespace rentviews;
 

@@ -20,8 +20,8 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/system.h"
-#include "rent/contract/finplancalc.h"
-#include "rent/contract/rentmass.h"
+#include "rent/contract/deed/finplancalc.h"
+#include "rent/contract/mass/rentmass.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
-#include "rent/contract/dogrent.h"
+#include "rent/contract/deed/dogrent.h"
 #include "rent/register/rentacc.h"
 #include "tests/support/deskfixture.h"
 

@@ -13,8 +13,8 @@
 #include "foundation/data/datam.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/currencyplans.h"
-#include "rent/contract/frmdogrentvalf.h"
+#include "rent/contract/mass/currencyplans.h"
+#include "rent/contract/mass/frmdogrentvalf.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/windowcheck.h"
 

@@ -11,7 +11,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/dogrent.h"
+#include "rent/contract/deed/dogrent.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "rent/register/rentacc.h"
 #include "tests/support/deskfixture.h"

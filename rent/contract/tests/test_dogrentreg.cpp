@@ -7,7 +7,7 @@
 
 #include "foundation/base/rulerror.h"
 #include "platform/grid/rowmodel.h"
-#include "rent/contract/dogrentreglist.h"
+#include "rent/contract/relations/dogrentreglist.h"
 #include "rent/contract/tests/dogregdata.h"
 
 namespace {

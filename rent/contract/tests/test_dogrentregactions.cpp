@@ -15,7 +15,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/dogrentregactions.h"
+#include "rent/contract/relations/dogrentregactions.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "tests/support/testsupport.h"
 

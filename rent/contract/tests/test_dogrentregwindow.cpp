@@ -20,7 +20,7 @@
 #include "foundation/widgets/locatenext.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/frmdogregf.h"
+#include "rent/contract/relations/frmdogregf.h"
 #include "rent/contract/rentcontractmodules.h"
 #include "rent/contract/tests/dogregdata.h"
 #include "tests/support/testsupport.h"

@@ -7,7 +7,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/dogrentsheet.h"
+#include "rent/contract/deed/dogrentsheet.h"
 #include "tests/support/deskfixture.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/finplan.h"
-#include "rent/contract/frmfinplanf.h"
+#include "rent/contract/deed/finplan.h"
+#include "rent/contract/deed/frmfinplanf.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/windowcheck.h"
 

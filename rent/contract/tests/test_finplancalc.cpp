@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rent/contract/finplancalc.h"
+#include "rent/contract/deed/finplancalc.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/dogprovision.h"
-#include "rent/contract/fixdtktrent.h"
-#include "rent/contract/frmdogprovf.h"
+#include "rent/contract/mass/dogprovision.h"
+#include "rent/contract/mass/fixdtktrent.h"
+#include "rent/contract/mass/frmdogprovf.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "tests/support/windowcheck.h"
 

@@ -11,7 +11,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/rentrej.h"
+#include "rent/contract/mass/rentrej.h"
 #include "rent/contract/tests/rentfixture.h"
 
 // Failures show the texts themselves.

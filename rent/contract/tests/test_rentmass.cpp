@@ -9,8 +9,8 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/finplancalc.h"
-#include "rent/contract/rentmass.h"
+#include "rent/contract/deed/finplancalc.h"
+#include "rent/contract/mass/rentmass.h"
 #include "tests/support/deskfixture.h"
 
 namespace {

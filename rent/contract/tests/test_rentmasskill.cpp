@@ -13,7 +13,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
-#include "rent/contract/rentmass.h"
+#include "rent/contract/mass/rentmass.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 

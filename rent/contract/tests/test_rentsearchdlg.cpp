@@ -13,8 +13,8 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/frmrentsearchdlg.h"
-#include "rent/contract/rentsearchdlg.h"
+#include "rent/contract/relations/frmrentsearchdlg.h"
+#include "rent/contract/relations/rentsearchdlg.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "tests/support/keyboard.h"
 

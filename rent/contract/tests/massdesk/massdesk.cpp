@@ -15,7 +15,7 @@
 #include "foundation/data/employee.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
-#include "rent/contract/rentmass.h"
+#include "rent/contract/mass/rentmass.h"
 #include "tests/support/childdesk.h"
 
 int main(int argc, char** argv) {
