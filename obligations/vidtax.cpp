@@ -262,11 +262,14 @@ int TVidTaxRules::Save(int code, const TVidTaxInput& input) {
                     .bind(QStringLiteral("HASL"), interest ? 1 : 0)
                     .bind(QStringLiteral("REGTYPE"), 1);
             } else {
+                // The obliged persons' kinds keep their own payment terms: their form sets them, this
+                // one does not show them.
                 QStringList sets;
                 for (int m = 0; m < 12; ++m) sets << months[m] + QStringLiteral("=") + params[m];
                 q.emplace(write_,
                           QStringLiteral("Update VidTax set NAME=:NAME, NDEF=:NDEF, ADEF=:ADEF, NR=:NR, "
-                                         "HASDDS=:HASDDS, PERMONTH=:PERMONTH, MONTHDATE=:MONTHDATE, "
+                                         "HASDDS=:HASDDS, PERMONTH=iif(REGTYPE=4, PERMONTH, :PERMONTH), "
+                                         "MONTHDATE=iif(REGTYPE=4, MONTHDATE, :MONTHDATE), "
                                          "OLIXMETHOD=:OLIXMETHOD, %1, ISTRASH=:ISTRASH, "
                                          "TRASHDISCOUNTPERC=:TRASHDISCOUNTPERC Where code=:CODE;")
                               .arg(sets.join(QStringLiteral(", "))));

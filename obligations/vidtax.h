@@ -73,7 +73,8 @@ class TVidTaxRules {
     // checked whole; an existing one only on what its edit writes, since its accounts never change.
     QString Check(int code, const TVidTaxInput& input);
     // "Добре": the check (its warning), the due dates, for a new kind the confirmation, then one
-    // transaction: the insert under a new code (register type 1) or the update of what may change,
+    // transaction: the insert under a new code (register type 1) or the update of what may change
+    // (the payment terms back to once a month by the 20th, except for a kind of the obliged persons),
     // and the kind's close row. Returns the code, 0 when refused or not confirmed.
     int Save(int code, const TVidTaxInput& input);
     // "Изтрий": nothing for code 0; the right to delete; refused while an obligation is of the kind

@@ -223,7 +223,7 @@ TEST_F(VidTaxTest, NewKindTakesTheNextCodeOfEitherRegisterAndItsCloseRow) {
 }
 
 TEST_F(VidTaxTest, UpdateRewritesThePaymentTermsAndLeavesTheFixedColumns) {
-    // A kind of the obliged persons' register with other terms and a closed month.
+    // A kind of the obliged persons' register with its own terms and a closed month.
     exec(QStringLiteral(
              "insert into VidTax (CODE, NAME, AR, PR, AL, PL, AR7, AL7, HASL, HASDDS, PERMONTH, MONTHDATE, "
              "REGTYPE, OLIXMETHOD, M1) values (5, 'Стар', :ar, 1, :al, 2, :ar7, :al7, 1, 0, 3, 5, 4, 1, "
@@ -252,8 +252,19 @@ TEST_F(VidTaxTest, UpdateRewritesThePaymentTermsAndLeavesTheFixedColumns) {
                   "select NAME || '|' || AR || '|' || PR || '|' || AL || '|' || PL || '|' || AR7 || "
                   "'|' || AL7 || '|' || HASL || '|' || HASDDS || '|' || OLIXMETHOD || '|' || "
                   "REGTYPE || '|' || PERMONTH || '|' || MONTHDATE from VidTax where CODE = 5")),
-              QStringLiteral("Нов вид|%1|1|%2|2|%3|%4|1|1|2|4|1|20").arg(ar).arg(al).arg(ar7).arg(al7));
+              QStringLiteral("Нов вид|%1|1|%2|2|%3|%4|1|1|2|4|3|5").arg(ar).arg(al).arg(ar7).arg(al7));
     EXPECT_EQ(dates(5, {1, 4}), QStringLiteral("1899-12-30|2026-04-15"));
+    // A kind of the contracts gets the terms back whatever they held; one of the obliged persons
+    // keeps the terms its own form set.
+    exec(QStringLiteral("update VidTax set REGTYPE = 1 where CODE = 5"));
+    ASSERT_EQ(save(5, *k), 5);
+    EXPECT_EQ(text(QStringLiteral("select PERMONTH || '|' || MONTHDATE from VidTax where CODE = 5")),
+              QStringLiteral("1|20"));
+    exec(QStringLiteral("update VidTax set REGTYPE = 4, PERMONTH = 2, MONTHDATE = 10 where CODE = 5"));
+    ASSERT_EQ(save(5, *k), 5);
+    EXPECT_EQ(text(QStringLiteral(
+                  "select REGTYPE || '|' || PERMONTH || '|' || MONTHDATE from VidTax where CODE = 5")),
+              QStringLiteral("4|2|10"));
     // The close row is left as it was.
     EXPECT_EQ(text(QStringLiteral("select M3 || U3 from VidTaxDone where VIDTAXCODE = 5")),
               QStringLiteral("1Мария"));
