@@ -297,9 +297,9 @@ TEST_F(ObligationTest, TwoDesksOpeningAtOnceGetDifferentNumbersAndIds) {
     // Once the opening waits on the key, the other desk commits its partida.
     EXPECT_TRUE(desktest::waitUntil(
         [&] {
-            return count(QStringLiteral(
-                       "select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$SQL_TEXT "
-                       "containing 'Insert into Part(Id'")) > 0;
+            return count(QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SQL_TEXT "
+                                        "containing 'Insert into Part(Id'")) > 0;
         },
         20000));
     held.commit();

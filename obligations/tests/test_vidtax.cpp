@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
@@ -16,8 +19,12 @@
 #include "obligations/frmvidtax.h"
 #include "obligations/tests/obligationsfixture.h"
 #include "obligations/vidtax.h"
+#include "platform/fb/database.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -220,6 +227,42 @@ TEST_F(VidTaxTest, NewKindTakesTheNextCodeOfEitherRegisterAndItsCloseRow) {
                   "select AL || '|' || PL || '|' || AL7 || '|' || HASL || '|' || OLIXMETHOD || '|' || "
                   "REGTYPE from VidTax where CODE = 8")),
               QStringLiteral("0|0|0|0|0|1"));
+}
+
+TEST_F(VidTaxTest, ACodeTakenMeanwhileByAnotherDeskIsNotTakenTwice) {
+    addKind(4, QStringLiteral("Ток"), false);
+    // Another desk adds kind 5 and commits only once this desk's save waits on the key.
+    std::promise<void> added;
+    auto other = std::async(std::launch::async, [&] {
+        fb::Database db;
+        db.open(testsupport::connectParams(dbPath));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query ins(tr, QStringLiteral("insert into VidTax (CODE, NAME, REGTYPE) values (5, 'Наем', 4)"));
+        ins.exec();
+        added.set_value();
+        bool waiting = false;
+        for (QDeadlineTimer deadline(20000); !waiting && !deadline.hasExpired();) {
+            // The monitoring tables keep one picture per transaction: a fresh one each time.
+            fb::Transaction look(db, fb::Isolation::ReadCommitted);
+            look.start();
+            fb::Query q(look, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                             "MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SQL_TEXT "
+                                             "containing 'Insert into VidTax (CODE'"));
+            waiting = q.scalar().toInt() > 0;
+            q.close();
+            look.commit();
+            if (!waiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        tr.commit();
+        return waiting;
+    });
+    added.get_future().wait();
+    EXPECT_EQ(save(0, kind()), 6);
+    EXPECT_TRUE(other.get());
+    EXPECT_EQ(text(QStringLiteral("select NAME from VidTax where CODE = 5")), QStringLiteral("Наем"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VidTaxDone where VIDTAXCODE = 6")), 1);
 }
 
 TEST_F(VidTaxTest, UpdateRewritesThePaymentTermsAndLeavesTheFixedColumns) {
