@@ -44,6 +44,9 @@
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
+#include "obligations/frmaddtax.h"
+#include "obligations/frmvidtax.h"
+#include "obligations/obligationsmodules.h"
 #include "persons/frmfixcustf.h"
 #include "persons/frmklif.h"
 #include "persons/frmoregf.h"
@@ -453,6 +456,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallRentReversalModules();
         InstallRentContractAccModules();
         InstallRentViewsModules();
+        InstallObligationModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -483,8 +487,18 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     const int overheads = first(QStringLiteral("select min(DOGRENT_ID) from EL"));
     const int invoiceRow = first(QStringLiteral("select min(ID) from INVOICES where VIDDOCID = 20"));
     const int creditNoteRow = first(QStringLiteral("select min(ID) from INVOICES where VIDDOCID = 22"));
+    // The household-waste fee with interest and its obligation on a contract.
+    const int taxKind = first(QStringLiteral("select min(CODE) from VIDTAX where ISTRASH = 1"));
+    const int obligation =
+        first(QStringLiteral("select min(ID) from TAXES where VIDTAX = (select min(CODE) from "
+                             "VIDTAX where ISTRASH = 1)"));
+    const int obligationContract =
+        first(QStringLiteral("select DOG_ID from TAXES where ID = ") + QString::number(obligation));
+    const int obligationPerson =
+        first(QStringLiteral("select CUST_ID from TAXES where ID = ") + QString::number(obligation));
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
+    ASSERT_GT(obligation, 0);
     ASSERT_GT(object, 0);
     ASSERT_GT(contract, 0);
     const std::vector<std::pair<const char*, std::function<void()>>> windows = {
@@ -727,6 +741,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_documents_entry", [&] { modules::ShowRentDocEntry(contract, 0, 0); }},
         {"contract_opening_balances", [&] { modules::ShowRentFirstSaldo(contract); }},
         {"contract_opening_balances_edit", [&] { modules::ShowRentFirstSaldoEdit(contract); }},
+        // the kinds of contract obligations and an obligation of a contract
+        {"rent_tax_kinds", [] { modules::ShowRentTaxKinds(); }},
+        {"rent_tax_kind_new", [] { ShowRentTaxKindEdit(0); }},
+        {"rent_tax_kind_edit", [&] { ShowRentTaxKindEdit(taxKind); }},
+        {"rent_obligation_new", [&] { ShowRentTaxEdit(obligationContract, 1, 0, obligationPerson); }},
+        {"rent_obligation_edit",
+         [&] { ShowRentTaxEdit(obligationContract, 1, obligation, obligationPerson); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -3,6 +3,7 @@
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/startup.h"
 #include "ledger/ledgermodules.h"
+#include "obligations/obligationsmodules.h"
 #include "persons/personsmodules.h"
 #include "platform/sys/system.h"
 #include "rent/close/rentclosemodules.h"
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     InstallRentReversalModules();
     InstallRentContractAccModules();
     InstallRentViewsModules();
+    InstallObligationModules();
     return RunDeskProgram();
 }

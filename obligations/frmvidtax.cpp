@@ -1,0 +1,493 @@
+#include "obligations/frmvidtax.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/data/datam.h"
+#include "foundation/widgets/registerwidgets.h"
+#include "platform/fb/query.h"
+#include "platform/grid/gridview.h"
+#include "platform/ui/uiservice.h"
+
+namespace {
+
+using C = RegisterCommand;
+
+// Offered accounts as "name  number".
+const QString kArAccounts = QStringLiteral(
+    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp Where RPartId>0 and RIsAutoGen=1 and "
+    "Rhar>1 order by RANS");
+const QString kAlAccounts = QStringLiteral(
+    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp Where RPartId>0 and RIsAutoGen=1 and "
+    "Rhar>0 order by RANS");
+const QString kRevenueAccounts = QStringLiteral(
+    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp where Rhar=0 order by RANS");
+// The kind of partida of an account.
+const QString kPartOfAccount =
+    QStringLiteral("Select ID, NAME from KindPart Where id=(Select PARTID from Ans where CODE=:code)");
+
+const QString kNoInterest = QStringLiteral("Забранява се начисляването на лихви по вземания от този вид");
+const QString kInterest = QStringLiteral("Разрешава се начисляването на лихви по вземания от този вид");
+
+const char* const kMonthNames[12] = {"Януари", "Февруари", "Март",      "Април",    "Май",     "Юни",
+                                     "Юли",    "Август",   "Септември", "Октомври", "Ноември", "Декември"};
+
+QLabel* valueLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QString methodText(const QVariant& v) {
+    if (v.isNull())
+        return QString();
+    switch (v.toInt()) {
+        case 0:
+            return QStringLiteral("Не се начисляват лихви");
+        case 1:
+            return QStringLiteral("Олихвяемо ДТ салдо");
+        case 2:
+            return QStringLiteral("Олихвяем остатък");
+        default:
+            return QString();
+    }
+}
+
+QString yesNo(const QVariant& v) {
+    return !v.isNull() && v.toInt() == 1 ? QStringLiteral("ДА") : QStringLiteral("НЕ");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- routines
+
+void ShowRentTaxKinds() {
+    TfrmVidTaxF f;
+    ui::execDialog(f);
+}
+
+bool ShowRentTaxKindEdit(int code) {
+    TfrmAddVidTaxF f(code);
+    return ui::execDialog(f) == QDialog::Accepted;
+}
+
+// ---------------------------------------------------------------- register of kinds
+
+TfrmVidTaxF::TfrmVidTaxF(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Видове задължения по договори-Такси, режийни и др."));
+    resize(980, 560);
+    const RegisterToolBar tools = MakeRegisterToolBar(
+        this, {C::Exit,
+               {C::New, QStringLiteral("Нов"), QStringLiteral("Нов вид задължение по договори")},
+               {C::Edit, QStringLiteral("Ред."), QStringLiteral("Редакция на вид задължение по договори")},
+               {C::Delete, QStringLiteral("Изтрий"), QStringLiteral("Премахни вид задължение по договори")}});
+    actNew = tools.actNew;
+    actEdit = tools.actEdit;
+    actDelete = tools.actDelete;
+    actExit = tools.actExit;
+
+    DBGridEh1 = new grid::GridView(this);
+    grid::GridColumn blank{QString(), QString(), {}, 12};
+    DBGridEh1->setColumns(
+        {blank, {QStringLiteral("RNAME"), QStringLiteral("Наименование на вида задължение"), {}, 360}});
+    SetupRegisterGrid(DBGridEh1, QStringLiteral("RCODE"));
+
+    auto* right = new QVBoxLayout;
+    auto group = [this, right](const QString& title,
+                               std::initializer_list<std::pair<QString, QLabel**>> rows) {
+        auto* box = new QGroupBox(title, this);
+        auto* form = new QFormLayout(box);
+        for (const auto& [label, target] : rows) {
+            *target = valueLabel(box);
+            form->addRow(label, *target);
+        }
+        right->addWidget(box);
+        return box;
+    };
+    group(QStringLiteral("Сметка на задължението "), {{QStringLiteral("По сметка:"), &lbArAns},
+                                                      {QStringLiteral("Наименование:"), &lbArName},
+                                                      {QStringLiteral("Партида:"), &lbPrNum},
+                                                      {QStringLiteral("Наименование:"), &lbPrName},
+                                                      {QStringLiteral("Сделките са облагаеми:"), &lbDds}});
+    group(QStringLiteral("Сметка за лихви за задължението"),
+          {{QStringLiteral("Начисляване на лихви по неплатени задължения:"), &lbHasL},
+           {QStringLiteral("Лихви:"), &lbMethod},
+           {QStringLiteral("По сметка:"), &lbAlAns},
+           {QStringLiteral("Наименование:"), &lbAlName},
+           {QStringLiteral("Партида:"), &lbPlNum},
+           {QStringLiteral("Наименование:"), &lbPlName}});
+    group(QStringLiteral("Счетоводна сметка за реализирани приходи "),
+          {{QStringLiteral("По сметка:"), &lbAr7Ans}, {QStringLiteral("Наименование:"), &lbAr7Name}});
+    group(QStringLiteral("Счетоводна сметка за реализирани приходи от лихви"),
+          {{QStringLiteral("По сметка:"), &lbAl7Ans}, {QStringLiteral("Наименование:"), &lbAl7Name}});
+    right->addStretch(1);
+    right->setContentsMargins(0, 0, kPanelMargin, 0);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(DBGridEh1, 1);
+    middle->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tools.bar);
+    layout->addLayout(middle, 1);
+
+    connect(DBGridEh1, &grid::GridView::currentRowChanged, this, [this](int row) { RowChanged(row); });
+    connect(actNew, &QAction::triggered, this, [this] {
+        ShowRentTaxKindEdit(0);
+        Refresh();
+    });
+    connect(actEdit, &QAction::triggered, this, [this] {
+        // Code 0 is a new kind to the form: the service row is not edited.
+        if (currentCode() <= 0)
+            return;
+        ShowRentTaxKindEdit(currentCode());
+        Refresh();  // the grid finds the row again by its code
+    });
+    connect(actDelete, &QAction::triggered, this, [this] {
+        const int code = currentCode();
+        if (code <= 0)
+            return;
+        TVidTaxRules rules(Datam->trRead, Datam->trWrite);
+        if (rules.Remove(
+                code, DBGridEh1->rows().value(DBGridEh1->currentRow(), QStringLiteral("RNAME")).toString()))
+            Refresh();
+    });
+    Refresh();
+}
+
+int TfrmVidTaxF::currentCode() const {
+    const int row = DBGridEh1->currentRow();
+    const QVariant code = row < 0 ? QVariant() : DBGridEh1->rows().value(row, QStringLiteral("RCODE"));
+    return code.isNull() ? -1 : code.toInt();
+}
+
+void TfrmVidTaxF::Refresh() {
+    TVidTaxRules::LoadList(Datam->trRead, DBGridEh1->rows());
+    RowChanged(DBGridEh1->currentRow());
+    DBGridEh1->setFocus();
+}
+
+void TfrmVidTaxF::RowChanged(int row) {
+    const grid::RowModel& m = DBGridEh1->rows();
+    auto value = [&](const char* field) {
+        return row < 0 ? QVariant() : m.value(row, QString::fromLatin1(field));
+    };
+    auto text = [&](const char* field) { return value(field).toString().trimmed(); };
+    const std::pair<QLabel*, const char*> fields[] = {
+        {lbArAns, "RAR_ANS"},        {lbArName, "RAR_ANSNAME"}, {lbPrNum, "RPR_NUM"},
+        {lbPrName, "RPR_NAME"},      {lbAlAns, "RAL_ANS"},      {lbAlName, "RAL_ANSNAME"},
+        {lbPlNum, "RPL_NUM"},        {lbPlName, "RPL_NAME"},    {lbAr7Ans, "RAR7_ANS"},
+        {lbAr7Name, "RAR7_ANSNAME"}, {lbAl7Ans, "RAL7_ANS"},    {lbAl7Name, "RAL7_ANSNAME"}};
+    for (const auto& [label, field] : fields) label->setText(text(field));
+    lbDds->setText(row < 0 ? QString() : yesNo(value("RHASDDS")));
+    lbHasL->setText(row < 0 ? QString() : yesNo(value("RHASL")));
+    lbMethod->setText(methodText(value("ROLIXMETHOD")));
+}
+
+void TfrmVidTaxF::done(int result) {
+    Datam->trRead.commitIfActive();
+    QDialog::done(result);
+}
+
+// ---------------------------------------------------------------- add/edit form
+
+TfrmAddVidTaxF::TfrmAddVidTaxF(int code, QWidget* parent) : QDialog(parent), code_(code) {
+    setWindowTitle(QStringLiteral("Вид вземане по договор"));
+
+    auto combo = [this](const char* name) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setMinimumWidth(380);
+        return c;
+    };
+    auto withNumber = [](QComboBox* c, QLabel* l) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(c, 1);
+        row->addWidget(l);
+        return row;
+    };
+
+    auto* kindBox = new QGroupBox(QStringLiteral("Вид вземане по договори"), this);
+    auto* kindForm = new QFormLayout(kindBox);
+    edName = LimitedEdit(kindBox, 60, "edName");
+    cbAr = combo("cbAr");
+    cbPr = combo("cbPr");
+    lbArNum = new QLabel(this);
+    lbPrNum = new QLabel(this);
+    auto* ddsRow = new QHBoxLayout;
+    rbExempt = new QRadioButton(QStringLiteral("Освободени сделки"), kindBox);
+    rbTaxable = new QRadioButton(QStringLiteral("Облагаеми сделки"), kindBox);
+    ddsRow->addWidget(rbExempt);
+    ddsRow->addWidget(rbTaxable);
+    ddsRow->addStretch(1);
+    kindForm->addRow(QStringLiteral("Наименование"), edName);
+    kindForm->addRow(QStringLiteral("Счетоводно отчитане по с-ка"), withNumber(cbAr, lbArNum));
+    kindForm->addRow(QStringLiteral("Счетоводна партида"), withNumber(cbPr, lbPrNum));
+    kindForm->addRow(QStringLiteral("ДДС"), ddsRow);
+
+    auto* interestBox = new QGroupBox(QStringLiteral("Лихви по вземания от този вид"), this);
+    auto* interestForm = new QFormLayout(interestBox);
+    cbInterest = combo("cbInterest");
+    cbInterest->addItems({kNoInterest, kInterest});
+    cbInterest->setMinimumWidth(std::max(cbInterest->minimumWidth(), cbInterest->sizeHint().width()));
+    cbMethod = combo("cbMethod");
+    cbMethod->addItems({QStringLiteral("Не се начисляват лихви"),
+                        QStringLiteral("Начисляват се лихви върху дебитното салдо"),
+                        QStringLiteral("Начисляват се лихви само върху олихвяем остатък")});
+    cbAl = combo("cbAl");
+    cbPl = combo("cbPl");
+    lbAlNum = new QLabel(this);
+    lbPlNum = new QLabel(this);
+    interestForm->addRow(QStringLiteral("Лихви:"), cbInterest);
+    interestForm->addRow(QStringLiteral("Начин на начисляване"), cbMethod);
+    interestForm->addRow(QStringLiteral("Счетоводно отчитане по с-ка"), withNumber(cbAl, lbAlNum));
+    interestForm->addRow(QStringLiteral("Счетоводна партида"), withNumber(cbPl, lbPlNum));
+
+    auto* revenueBox = new QGroupBox(QStringLiteral("Счетоводна сметка за реализирани приходи "), this);
+    auto* revenueForm = new QFormLayout(revenueBox);
+    cbAr7 = combo("cbAr7");
+    lbAr7Num = new QLabel(this);
+    revenueForm->addRow(QStringLiteral("По сметка"), withNumber(cbAr7, lbAr7Num));
+    auto* interestRevenueBox =
+        new QGroupBox(QStringLiteral("Счетоводна сметка за реализирани приходи от лихви"), this);
+    auto* interestRevenueForm = new QFormLayout(interestRevenueBox);
+    cbAl7 = combo("cbAl7");
+    lbAl7Num = new QLabel(this);
+    interestRevenueForm->addRow(QStringLiteral("По сметка"), withNumber(cbAl7, lbAl7Num));
+
+    auto* trashBox = new QGroupBox(QStringLiteral("Такса битови отпадъци"), this);
+    auto* trashRow = new QHBoxLayout(trashBox);
+    chkTrash =
+        new QCheckBox(QStringLiteral("Видът е такса битови отпадъци към данъчна оценка на имот"), trashBox);
+    chkTrash->setObjectName(QStringLiteral("chkTrash"));
+    edDiscount = new QDoubleSpinBox(trashBox);
+    edDiscount->setObjectName(QStringLiteral("edDiscount"));
+    edDiscount->setDecimals(2);
+    edDiscount->setRange(0, 100);
+    trashRow->addWidget(chkTrash);
+    trashRow->addStretch(1);
+    trashRow->addWidget(new QLabel(QStringLiteral("Отстъпка при плащане за цялата година, %"), trashBox));
+    trashRow->addWidget(edDiscount);
+
+    auto* datesBox =
+        new QGroupBox(QStringLiteral("Срок за плащане на задълженията за месеца [дд.мм.гггг]"), this);
+    auto* datesGrid = new QGridLayout(datesBox);
+    for (int m = 0; m < 12; ++m) {
+        QLineEdit* e = LimitedEdit(datesBox, 10);
+        e->setObjectName(QStringLiteral("edM%1").arg(m + 1));
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+        e->installEventFilter(this);
+        edMonths[size_t(m)] = e;
+        // Three columns of four months, each month's name before its field.
+        const int row = m % 4, col = (m / 4) * 2;
+        datesGrid->addWidget(new QLabel(QString::fromUtf8(kMonthNames[m]), datesBox), row, col);
+        datesGrid->addWidget(e, row, col + 1);
+    }
+
+    const OkExitRow buttons = MakeOkExitRow(this);
+    btnOk = buttons.btnOk;
+    btnExit = buttons.btnExit;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(kindBox);
+    layout->addWidget(interestBox);
+    layout->addWidget(revenueBox);
+    layout->addWidget(interestRevenueBox);
+    layout->addWidget(trashBox);
+    layout->addWidget(datesBox);
+    layout->addLayout(buttons.row);
+
+    // At showing: everything empty, no interest, exempt deals, a discount of 5.
+    fb::Transaction& tr = Datam->trRead;
+    tr.commitIfActive();
+    FillComboFromQuery(cbAr, tr, kArAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"), true);
+    FillComboFromQuery(cbAr7, tr, kRevenueAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
+                       true);
+    cbPr->clear();
+    chkTrash->setChecked(false);
+    edDiscount->setValue(5);
+    cbInterest->setCurrentIndex(0);
+    InterestChanged(0);
+    rbExempt->setChecked(true);
+
+    connect(cbAr, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAr, cbPr); });
+    connect(cbAl, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAl, cbPl); });
+    for (QComboBox* c : {cbPr, cbPl, cbAr7, cbAl7})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateNumbers(); });
+    connect(cbInterest, &QComboBox::activated, this, [this](int index) { InterestChanged(index); });
+
+    if (code_ > 0) {
+        TVidTaxRules rules(tr, Datam->trWrite);
+        if (const std::optional<TVidTaxInput> k = rules.Read(code_)) {
+            edName->setText(k->name);
+            // An account no longer offered leaves its lookup empty.
+            if (SelectComboCode(cbAr, k->ar))
+                SelectComboCode(cbPr, k->pr);
+            chkTrash->setChecked(k->isTrash);
+            edDiscount->setValue(k->trashDiscount);
+            cbInterest->setCurrentIndex(k->hasL == 1 ? 1 : 0);
+            (k->hasDds == 1 ? rbTaxable : rbExempt)->setChecked(true);
+            if (k->hasL == 1) {
+                InterestChanged(1);
+                if (SelectComboCode(cbAl, k->al))
+                    SelectComboCode(cbPl, k->pl);
+                SelectComboCode(cbAl7, k->al7);
+            }
+            cbMethod->setCurrentIndex(k->olixMethod >= 0 && k->olixMethod <= 2 ? k->olixMethod : 0);
+            for (int m = 0; m < 12; ++m) {
+                edMonths[size_t(m)]->setText(k->dueDates[size_t(m)]);
+                checkedText_[size_t(m)] = k->dueDates[size_t(m)];
+            }
+            SelectComboCode(cbAr7, k->ar7);
+        }
+        // The accounts, the kinds of partida and the interest switch of a kind never change.
+        for (QWidget* w :
+             {static_cast<QWidget*>(cbAr), static_cast<QWidget*>(cbPr), static_cast<QWidget*>(cbAl),
+              static_cast<QWidget*>(cbPl), static_cast<QWidget*>(cbAr7), static_cast<QWidget*>(cbAl7),
+              static_cast<QWidget*>(cbInterest)})
+            w->setEnabled(false);
+    }
+    UpdateNumbers();
+    edName->setFocus();
+
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        TVidTaxRules rules(Datam->trRead, Datam->trWrite);
+        if (rules.Save(code_, input()) > 0)
+            accept();
+    });
+}
+
+TVidTaxInput TfrmAddVidTaxF::input() const {
+    TVidTaxInput in;
+    in.name = edName->text();
+    in.ar = ComboCodeOr(cbAr, 0);
+    in.pr = ComboCodeOr(cbPr, 0);
+    in.hasL = cbInterest->currentIndex() == 1 ? 1 : 0;
+    in.al = ComboCodeOr(cbAl, 0);
+    in.pl = ComboCodeOr(cbPl, 0);
+    in.ar7 = ComboCodeOr(cbAr7, 0);
+    in.al7 = ComboCodeOr(cbAl7, 0);
+    in.hasDds = rbTaxable->isChecked() ? 1 : 0;
+    in.olixMethod = std::max(cbMethod->currentIndex(), 0);
+    in.isTrash = chkTrash->isChecked();
+    in.trashDiscount = edDiscount->value();
+    for (int m = 0; m < 12; ++m) in.dueDates[size_t(m)] = edMonths[size_t(m)]->text();
+    return in;
+}
+
+bool TfrmAddVidTaxF::CheckDueDateField(int month) {
+    QLineEdit* e = edMonths[size_t(month - 1)];
+    const QString text = e->text();
+    // Checked once per text: a message box taking the focus does not ask again, and a second Enter
+    // after a message goes on.
+    if (text == checkedText_[size_t(month - 1)])
+        return true;
+    checkedText_[size_t(month - 1)] = text;
+    bool ok = true;
+    try {
+        if (IsWorkYearDateText(text) && CheckDueDate(text, month, WorkYear) == DueDate::OutsideMonth) {
+            ShowWarning(kDueDateOutsideMonth);
+            e->clear();
+            checkedText_[size_t(month - 1)] = QString();
+            ok = false;
+        } else {
+            ok = CheckDueDate(text, month, WorkYear) != DueDate::OtherYear;
+        }
+    } catch (const RuleError& err) {
+        ShowError(err.message());
+        ok = false;
+    }
+    return ok;
+}
+
+bool TfrmAddVidTaxF::eventFilter(QObject* watched, QEvent* event) {
+    for (int m = 0; m < 12; ++m) {
+        if (watched != edMonths[size_t(m)])
+            continue;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // Enter confirms the form, but not past a date it has just refused.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !CheckDueDateField(m + 1))
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                CheckDueDateField(m + 1);
+        }
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmAddVidTaxF::InterestChanged(int index) {
+    const bool allowed = index == 1;
+    cbAl->clear();
+    cbPl->clear();
+    cbAl7->clear();
+    if (allowed) {
+        FillComboFromQuery(cbAl, Datam->trRead, kAlAccounts, {}, QStringLiteral("RCODE"),
+                           QStringLiteral("RTEXT"), true);
+        FillComboFromQuery(cbAl7, Datam->trRead, kRevenueAccounts, {}, QStringLiteral("RCODE"),
+                           QStringLiteral("RTEXT"), true);
+    } else {
+        cbMethod->setCurrentIndex(0);
+    }
+    for (QComboBox* c : {cbAl, cbPl, cbAl7, cbMethod}) c->setEnabled(allowed);
+    UpdateNumbers();
+}
+
+void TfrmAddVidTaxF::AccountChanged(QComboBox* account, QComboBox* part) {
+    const QVariant code = ComboCode(account);
+    part->clear();
+    if (!code.isNull()) {
+        FillComboFromQuery(part, Datam->trRead, kPartOfAccount, {{QStringLiteral("code"), code.toInt()}},
+                           QStringLiteral("ID"), QStringLiteral("NAME"), false);
+        part->setCurrentIndex(part->count() > 0 ? 0 : -1);
+    }
+    UpdateNumbers();
+}
+
+void TfrmAddVidTaxF::UpdateNumbers() {
+    // The number beside a lookup shows only while the lookup has a value.
+    auto show = [](QComboBox* box, QLabel* label, const QString& sql) {
+        const QVariant code = ComboCode(box);
+        label->setVisible(!code.isNull());
+        if (code.isNull()) {
+            label->clear();
+            return;
+        }
+        Datam->trRead.ensureStarted();
+        fb::Query q(Datam->trRead, sql);
+        q.bind(QStringLiteral("code"), code.toInt());
+        label->setText(q.scalar().toString().trimmed());
+    };
+    const QString ans = QStringLiteral("Select ANS from Ans where CODE=:code");
+    const QString num = QStringLiteral("Select NUM from KindPart where ID=:code");
+    show(cbAr, lbArNum, ans);
+    show(cbPr, lbPrNum, num);
+    show(cbAl, lbAlNum, ans);
+    show(cbPl, lbPlNum, num);
+    show(cbAr7, lbAr7Num, ans);
+    show(cbAl7, lbAl7Num, ans);
+}
+
+void TfrmAddVidTaxF::done(int result) {
+    Datam->trRead.commitIfActive();
+    QDialog::done(result);
+}
