@@ -122,6 +122,9 @@ void WriteContracts(const QString& dbPath, int n, QDate day) {
         a.amount = 1.0;
         poster.postDocument(h, {a}, day.month(), ledger::PostingProfile::ContractDocument());
     }
+    // The close of the month finished for both kinds.
+    exec(tr,
+         qPrintable(u("update VIDNA set M%1 = '%2'").arg(day.month()).arg(day.toString(u("dd.MM.yyyy")))));
     guard.commit();
 }
 
