@@ -113,9 +113,11 @@ TfrmInvRowF::TfrmInvRowF(int subject, InvoiceRowTaken taken, QWidget* parent)
     filterRow->addWidget(cbAccount, 1);
 
     edText = LimitedEdit(this, kTextWidth, "edText");
+    RefuseForeignCharacters(edText);
     lblPos = new QLabel(this);
     cbUnit = new QComboBox(this);
     cbUnit->setEditable(true);
+    RefuseForeignCharacters(cbUnit->lineEdit());
     cbUnit->addItems({QStringLiteral("Бр."), QStringLiteral("М."), QStringLiteral("кв.м."),
                       QStringLiteral("л.м."), QStringLiteral("куб.м.")});
     edPrice = PriceEdit(this);

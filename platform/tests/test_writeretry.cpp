@@ -213,18 +213,28 @@ TEST(Win1251, EveryByteComesBackAndForeignCharactersAreRefused) {
     EXPECT_EQ(fb::fromWin1251(QByteArray("\xC0\xE1\xE2 \x80\xB9", 6)), QStringLiteral("Абв Ђ№"));
     EXPECT_EQ(fb::toWin1251(QStringLiteral("Цена 5 € и №")), QByteArray("\xD6\xE5\xED\xE0 5 \x88 \xE8 \xB9"));
     EXPECT_EQ(fb::toWin1251(QString()), QByteArray());
-    const std::pair<QString, QString> foreign[] = {
-        {QStringLiteral("中"), QStringLiteral("中")},
-        {QStringLiteral("Käse"), QStringLiteral("ä")},
-        {QStringLiteral("x😀"), QStringLiteral("😀")},
+    EXPECT_TRUE(fb::Win1251Refusal(QStringLiteral("Цена 5 € и №")).isEmpty());
+    // text, the character named, its code point: a character beyond 16 bits by its whole
+    // code point, not by the first half of its surrogate pair
+    const struct {
+        QString text, offending, code;
+    } foreign[] = {
+        {QStringLiteral("中"), QStringLiteral("中"), QStringLiteral("U+4E2D")},
+        {QStringLiteral("Käse"), QStringLiteral("ä"), QStringLiteral("U+00E4")},
+        {QStringLiteral("x😀"), QStringLiteral("😀"), QStringLiteral("U+1F600")},
+        {QStringLiteral("Наем 𝔸"), QStringLiteral("𝔸"), QStringLiteral("U+1D538")},
+        {QStringLiteral("a") + QChar(0xD83D), QString(QChar(0xD83D)), QStringLiteral("U+D83D")},
     };
-    for (const auto& [text, offending] : foreign) {
+    for (const auto& f : foreign) {
+        const QString expected =
+            QStringLiteral("Символът „%1“ (%2) не може да бъде записан в кодова таблица Windows-1251")
+                .arg(f.offending, f.code);
+        EXPECT_EQ(fb::Win1251Refusal(f.text), expected);
         try {
-            fb::toWin1251(text);
-            ADD_FAILURE() << text.toStdString();
+            fb::toWin1251(f.text);
+            ADD_FAILURE() << f.text.toStdString();
         } catch (const fb::Error& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("„%1“").arg(offending)))
-                << e.message().toStdString();
+            EXPECT_EQ(e.message(), expected);
         }
     }
 }
