@@ -153,6 +153,9 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
       trPerson_(Datam->db, fb::Isolation::ReadCommittedNoWait) {
     resize(900, 680);
     auto* top = new QVBoxLayout(this);
+    // Close-set, so that the window fits a 1366x768 screen with its frame.
+    top->setContentsMargins(6, 6, 6, 6);
+    top->setSpacing(3);
 
     // Title, number and date.
     auto* title = new QHBoxLayout;
@@ -178,6 +181,7 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     edFind = LimitedEdit(gbRecipient, 15, "edFind");
     edFind->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Z ]*")), edFind));
+    WideEnoughFor(edFind, QString(15, u'0'));
     btnFind = Ellipsis(gbRecipient);
     btnRemovePerson = new QPushButton(QStringLiteral("Премахни избрано лице"), gbRecipient);
     btnRemovePerson->setAutoDefault(false);
@@ -259,6 +263,7 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     // Receipt, notes, bank, payment and totals.
     auto* lower = new QHBoxLayout;
     auto* left = new QVBoxLayout;
+    left->setSpacing(3);
     auto* gbReceipt = new QGroupBox(QStringLiteral("Стоката/услугата получена на"), this);
     auto* rf = new QFormLayout(gbReceipt);
     edReceiptDate = ReadOnlyEdit(gbReceipt);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QValidator>
 
@@ -129,6 +130,15 @@ class Win1251Validator : public QValidator {
 };
 
 }  // namespace
+
+void WideEnoughFor(QLineEdit* edit, const QString& longest) {
+    // The frame at each side, the edit's own margin of 2 at each side, its text margins and
+    // the cursor.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins m = edit->textMargins();
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(longest) + 2 * frame + 4 + m.left() +
+                          m.right() + 2);
+}
 
 void RefuseForeignCharacters(QLineEdit* edit) {
     edit->setValidator(new Win1251Validator(edit));
