@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/fb/codec.h"
@@ -134,21 +136,26 @@ TEST_F(WriteRetryTest, WaitingTransactionRepeatsAtOnceAndAddsToTheOtherDesksRais
     fb::Transaction holder(other, fb::Isolation::ReadCommitted);
     holder.start();
     fb::Query(holder, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 5 where ID = 1")).exec();
-    std::thread commitLater([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The other desk commits once this desk waits for its row.
+    using Clock = std::chrono::steady_clock;
+    bool waited = false;
+    Clock::time_point committed;
+    std::thread commitLater([&] {
+        waited = testsupport::waitForRunningStatement(testsupport::connectParams(path));
+        committed = Clock::now();
         holder.commit();
     });
     fb::Transaction tr(db);
     int attempts = 0;
-    QElapsedTimer timer;
-    timer.start();
     fb::RunWriteTransaction(tr, [&](int) {
         ++attempts;
         fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 2 where ID = 1")).exec();
     });
+    const Clock::time_point done = Clock::now();
     commitLater.join();
-    EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_LT(timer.elapsed(), 1500);  // not a lock time-out, no pause
+    EXPECT_TRUE(waited);
+    // Not a lock time-out (3 s), no pause: on at once.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(done - committed).count(), 2500);
     EXPECT_LE(attempts, 2);
     EXPECT_DOUBLE_EQ(amount(), 7);
 }
@@ -165,15 +172,20 @@ TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
         fb::Database other;
         other.open(testsupport::connectParams(path));
         std::atomic<bool> firstWrote{false};
+        bool secondWaited = false;
         std::thread firstDesk([&] {
             fb::Transaction tr(other);
             fb::RunWriteTransaction(tr, [&](int) {
                 fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 5 where ID = 1")).exec();
                 firstWrote = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                // Ends once the second desk waits (for the turn, or for the row without it).
+                secondWaited = testsupport::waitForRunningStatement(testsupport::connectParams(path));
             });
         });
-        while (!firstWrote) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const QDeadlineTimer deadline(30000);
+        while (!firstWrote && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(firstWrote);
         fb::Transaction tr(db);
         int attempts = 0;
         fb::RunWriteTransaction(tr, [&](int) {
@@ -181,6 +193,7 @@ TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
             fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 2 where ID = 1")).exec();
         });
         firstDesk.join();
+        EXPECT_TRUE(secondWaited);
         EXPECT_EQ(attempts, withTurn ? 1 : 2);
         EXPECT_DOUBLE_EQ(amount(), before + 7);
     }
