@@ -2,6 +2,7 @@
 
 #include "administration/admindatam.h"
 #include "foundation/base/rulerror.h"
+#include "foundation/base/toolbox.h"
 #include "foundation/data/employee.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -101,6 +102,9 @@ void EmployeeRules::Check(const EmployeeRecord& r) {
         throw RuleError(NoLogin);
     if (r.password.isEmpty())
         throw RuleError(NoPassword);
+    // The EGN may be left out; one given is checked as a person's is.
+    if (!r.egn.trimmed().isEmpty() && !CheckEGN(r.egn.trimmed()))
+        throw RuleError(BadEgn);
 }
 
 int EmployeeRules::Save(const EmployeeRecord& r) {

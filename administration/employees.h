@@ -62,6 +62,7 @@ inline const QString NoPassword =
 inline const QString PairTaken = QStringLiteral(
     "Комбинацията от име за вход в системата и парола принадлежи на друго лице! Използвайте друга "
     "комбинация");
+inline const QString BadEgn = QStringLiteral("Въведеното от Вас ЕГН е невалидно! Моля проверете");
 inline const QString SaveFailed = QStringLiteral("Error in Insert New empl");
 inline const QString HasDocuments = QStringLiteral(
     "В регистъра на документите има документи на това лице! Не се разрешава изтриване на този запис");

@@ -186,12 +186,17 @@ TfrmAddKonfF::TfrmAddKonfF(fb::Database& db, fb::Transaction& write, const QStri
     buttons->addWidget(btnSave);
     buttons->addWidget(btnExit);
 
+    // The bank above the declaration's persons, the installation beside them: the window
+    // then fits a 1366x768 screen.
+    auto* bankAndPersons = new QVBoxLayout;
+    bankAndPersons->addWidget(bank);
+    bankAndPersons->addWidget(persons);
+    bankAndPersons->addStretch();
     auto* grid = new QGridLayout;
     grid->addWidget(who, 0, 0);
     grid->addWidget(vat, 0, 1);
-    grid->addWidget(bank, 1, 0);
-    grid->addWidget(persons, 1, 1);
-    grid->addWidget(setup, 2, 0, 1, 2);
+    grid->addLayout(bankAndPersons, 1, 0);
+    grid->addWidget(setup, 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);

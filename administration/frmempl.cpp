@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -228,6 +229,7 @@ TfrmAddEmplF::TfrmAddEmplF(int id, QWidget* parent)
     setWindowTitle(QStringLiteral("Дефиниране на потребител"));
     auto* form = new QFormLayout;
     edEgn = AddLimitedEdit(form, QStringLiteral("Егн [не е задължително]"), this, 10, "edEgn");
+    edEgn->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edEgn));
     edName = AddLimitedEdit(form, QStringLiteral("Трите имена на лицето"), this, 35, "edName");
     cbPosition = new QComboBox(this);
     cbPosition->setObjectName(QStringLiteral("cbPosition"));

@@ -105,6 +105,7 @@ TRecipientPanel::TRecipientPanel(const RecipientOptions& options, QWidget* paren
         edFind = LimitedEdit(this, 15, "edFind");
         edFind->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Z ]*")), edFind));
+        WideEnoughFor(edFind, QString(15, u'0'));
         btnFind = EllipsisButton(this);
         btnRemovePerson = new QPushButton(QStringLiteral("Премахни избрано лице"), this);
         btnRemovePerson->setAutoDefault(false);

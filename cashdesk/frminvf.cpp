@@ -129,6 +129,9 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
       viddocId_(viddocId) {
     resize(900, 680);
     auto* top = new QVBoxLayout(this);
+    // Close-set, so that the window fits a 1366x768 screen with its frame.
+    top->setContentsMargins(6, 6, 6, 6);
+    top->setSpacing(3);
 
     // Title, number and date.
     auto* title = new QHBoxLayout;
@@ -194,6 +197,7 @@ TfrmInvF::TfrmInvF(int subject, int viddocId, QWidget* parent)
     // Receipt, notes, bank, payment and totals.
     auto* lower = new QHBoxLayout;
     auto* left = new QVBoxLayout;
+    left->setSpacing(3);
     auto* gbReceipt = new QGroupBox(QStringLiteral("Стоката/услугата получена на"), this);
     auto* rf = new QFormLayout(gbReceipt);
     edReceiptDate = desk::ReadOnlyBox(gbReceipt);

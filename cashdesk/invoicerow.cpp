@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
@@ -88,12 +91,23 @@ TfrmInvRowF::TfrmInvRowF(int subject, InvoiceRowTaken taken, QWidget* parent)
     auto* itemView = new QTableView(cbItem);
     itemView->setSelectionBehavior(QAbstractItemView::SelectRows);
     itemView->verticalHeader()->hide();
-    itemView->setMinimumWidth(620);
     cbItem->setModel(Items);
     cbItem->setView(itemView);
     cbItem->setModelColumn(1);
     cbItem->setMinimumWidth(360);
-    for (int c = 0; c < Items->columnCount(); ++c) itemView->setColumnWidth(c, Items->column(c).width);
+    // Each column at least as wide as its title, and the list as wide as its columns.
+    const QHeaderView* titles = itemView->horizontalHeader();
+    const int titleMargins = 2 * titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles) + 6;
+    int listWidth = 0;
+    for (int c = 0; c < Items->columnCount(); ++c) {
+        const int width =
+            std::max(Items->column(c).width,
+                     titles->fontMetrics().horizontalAdvance(Items->column(c).title) + titleMargins);
+        itemView->setColumnWidth(c, width);
+        listWidth += width;
+    }
+    itemView->setMinimumWidth(std::max(
+        620, listWidth + itemView->verticalScrollBar()->sizeHint().width() + 2 * itemView->frameWidth()));
     edId = new QLineEdit(this);
     edId->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edId));
     edId->setMaximumWidth(70);
@@ -113,9 +127,11 @@ TfrmInvRowF::TfrmInvRowF(int subject, InvoiceRowTaken taken, QWidget* parent)
     filterRow->addWidget(cbAccount, 1);
 
     edText = LimitedEdit(this, kTextWidth, "edText");
+    RefuseForeignCharacters(edText);
     lblPos = new QLabel(this);
     cbUnit = new QComboBox(this);
     cbUnit->setEditable(true);
+    RefuseForeignCharacters(cbUnit->lineEdit());
     cbUnit->addItems({QStringLiteral("Бр."), QStringLiteral("М."), QStringLiteral("кв.м."),
                       QStringLiteral("л.м."), QStringLiteral("куб.м.")});
     edPrice = PriceEdit(this);

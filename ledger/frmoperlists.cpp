@@ -42,6 +42,7 @@ AccountField accountField(QWidget* parent, int maxLength, const char* name) {
     AccountField f;
     f.edit = LimitedEdit(parent, maxLength, name);
     digitsOnly(f.edit);
+    WideEnoughFor(f.edit, QString(maxLength, u'0'));
     f.button = new QPushButton(QStringLiteral("..."), parent);
     f.button->setFixedWidth(28);
     f.button->setAutoDefault(false);

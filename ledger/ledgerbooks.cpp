@@ -51,8 +51,10 @@ std::vector<LedgerBookRow> BuildGeneralLedger(fb::Transaction& tr, const QDate& 
     int id = 1;
     // The counterparts of every account in one pass over the period's operations, as
     // DetailBook gives them for one account: reading them account by account would read
-    // the operations of the whole period again for each account.
-    std::map<int, std::vector<LedgerBookRow>> debits, credits;
+    // the operations of the whole period again for each account. A row is typed by the
+    // counterpart's side: "KT" where the account was debited (the credited counterpart, its
+    // sum under the account's debit turnover), "DT" where it was credited.
+    std::map<int, std::vector<LedgerBookRow>> dtRows, ktRows;
     {
         fb::Query q(
             tr, QStringLiteral("select DTCODEANS, KTCODEANS, max(DTANS), max(KTANS), sum(NVALUE) from OPER "
@@ -63,20 +65,20 @@ std::vector<LedgerBookRow> BuildGeneralLedger(fb::Transaction& tr, const QDate& 
         while (q.next()) {
             const int dt = q.value(0).toInt(), kt = q.value(1).toInt();
             const double sum = q.value(4).toDouble();
-            LedgerBookRow d;
-            d.rcode = kt;
-            d.masterCode = dt;
-            d.type = QStringLiteral("DT");
-            d.ans = q.value(3).toString();
-            d.rd = sum;
-            debits[dt].push_back(d);
             LedgerBookRow k;
-            k.rcode = dt;
-            k.masterCode = kt;
+            k.rcode = kt;
+            k.masterCode = dt;
             k.type = QStringLiteral("KT");
-            k.ans = q.value(2).toString();
+            k.ans = q.value(3).toString();
             k.rk = sum;
-            credits[kt].push_back(k);
+            ktRows[dt].push_back(k);
+            LedgerBookRow d;
+            d.rcode = dt;
+            d.masterCode = kt;
+            d.type = QStringLiteral("DT");
+            d.ans = q.value(2).toString();
+            d.rd = sum;
+            dtRows[kt].push_back(d);
         }
     }
     auto byAccount = [](const LedgerBookRow& a, const LedgerBookRow& b) {
@@ -88,7 +90,7 @@ std::vector<LedgerBookRow> BuildGeneralLedger(fb::Transaction& tr, const QDate& 
         if (allAccounts || m.rds != 0 || m.rks != 0) {
             m.id = ++id;
             rows.push_back(m);
-            for (auto* side : {&debits, &credits}) {
+            for (auto* side : {&dtRows, &ktRows}) {
                 std::vector<LedgerBookRow>& list = (*side)[m.rcode];
                 std::sort(list.begin(), list.end(), byAccount);
                 for (LedgerBookRow d : list) {

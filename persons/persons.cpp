@@ -334,8 +334,11 @@ bool TPersonRules::DeleteRepresentative(int id) {
         q.bind(QStringLiteral("Id"), id).exec();
         guard.commit();
         return true;
-    } catch (const fb::Error&) {
+    } catch (const fb::Error& e) {
+        // Rolled back before the message, so that no lock waits on the user; the
+        // representative stays and the user is told why.
         guard.rollback();
+        ShowError(QStringLiteral("Грешка при Изтриване на лице към търговеца ") + e.message());
         return false;
     }
 }

@@ -94,7 +94,7 @@ class TPersonRules {
     // taken when the user agrees), then the save. False when refused or when the save
     // failed (rolled back and shown, not passed on).
     bool SaveRepresentative(const TRepresentative& r);
-    // Removes a representative; a failure is rolled back without a message. True when removed.
+    // Removes a representative; a failure is rolled back and shown with its text. True when removed.
     bool DeleteRepresentative(int id);
 
     // ---- search

@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "administration/employees.h"
 #include "administration/frmadminmainf.h"
 #include "administration/frmempl.h"
 #include "administration/inputquery.h"
@@ -104,6 +107,31 @@ TEST(AdminWindows, TheUserEditorWithTheMenuAccessEditorFromTheKeyboard) {
                                 "from EMPL where SHORTUNAME = 'PETAR' and PASSW = 'p1'"))
             .toString(),
         u("Петър Стоянов/1/1/N9y1"));
+}
+
+TEST(AdminWindows, TheEmployeesEgnTakesDigitsOnlyAndAValidOne) {
+    admintest::AdminFixture f;
+    ui::ScopedRecordingUi ui;
+    admin::TfrmAddEmplF editor(0);
+    editor.show();
+    // typed, kept
+    const std::pair<const char*, const char*> typed[] = {
+        {"abc12", "12"}, {"80-01 01", "800101"}, {"80010100081", "8001010008"}};
+    for (const auto& [keys, kept] : typed) {
+        editor.edEgn->clear();
+        QTest::keyClicks(editor.edEgn, u(keys));
+        EXPECT_EQ(editor.edEgn->text(), u(kept)) << keys;
+    }
+    // Ten digits with a wrong check digit are refused at "Добре", as a person's EGN is.
+    editor.edEgn->setText(QStringLiteral("7501011234"));
+    editor.edName->setText(u("Петър Стоянов"));
+    editor.cbPosition->setCurrentIndex(0);
+    editor.edShortName->setText(QStringLiteral("PETAR"));
+    editor.edPassword->setText(QStringLiteral("p1"));
+    editor.btnOk->click();
+    EXPECT_EQ(ui->texts(), QStringList{admin::employee_text::BadEgn});
+    EXPECT_NE(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from EMPL where SHORTUNAME = 'PETAR'")).toInt(), 0);
 }
 
 TEST(AdminWindows, AnEmployeeWithoutHisPositionOpensWithNone) {

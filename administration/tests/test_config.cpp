@@ -13,6 +13,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "tests/support/lostconnection.h"
+#include "tests/support/testsupport.h"
 
 using admin::TEnterpriseConfig;
 using admin::TEnterpriseConfigRules;
@@ -209,12 +210,15 @@ TEST_F(EnterpriseConfigTest, SaveWaitsForADeskDrawingANumberAndKeepsIt) {
     fb::Query draw(posting, QStringLiteral("select NNUMINVOICE from GETNUMINVOICE"));
     EXPECT_EQ(draw.scalar().toInt(), 120);
     draw.close();
+    // The posting ends once the save waits for it.
+    bool waited = false;
     std::thread finish([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        waited = testsupport::waitForRunningStatement(testsupport::connectParams(desk->dbPath));
         posting.commit();
     });
     const bool saved = rules().Save(c, shown);
     finish.join();
+    EXPECT_TRUE(waited);
     EXPECT_TRUE(saved) << rec->lastText().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select INVFROMNUM from Cfg")).toInt(), 121);
 }

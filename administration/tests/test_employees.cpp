@@ -22,7 +22,7 @@ QString u(const char* s) {
 admin::EmployeeRecord sample() {
     admin::EmployeeRecord r;
     r.name = u("Иван Петров Иванов");
-    r.egn = QStringLiteral("7501011234");
+    r.egn = QStringLiteral("8001010008");
     r.accessLv = 1;
     r.notes = u("смяна 2");
     r.password = QStringLiteral("Tajna 1");
@@ -132,6 +132,11 @@ TEST(Employees, RefusalsInOrderWriteNothing) {
          NoLogin},
         {"password empty", [](admin::EmployeeRecord& r) { r.password.clear(); }, NoPassword},
         {"the same pair as another", [](admin::EmployeeRecord& r) { r.name = u("Друг"); }, PairTaken},
+        // The EGN may be left out, but one given is checked as a person's.
+        {"EGN with letters", [](admin::EmployeeRecord& r) { r.egn = QStringLiteral("abc12"); }, BadEgn},
+        {"EGN with a wrong check digit",
+         [](admin::EmployeeRecord& r) { r.egn = QStringLiteral("7501011234"); }, BadEgn},
+        {"EGN too short", [](admin::EmployeeRecord& r) { r.egn = QStringLiteral("800101000"); }, BadEgn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,6 +150,7 @@ TEST(Employees, RefusalsInOrderWriteNothing) {
     admin::EmployeeRecord other = sample();
     other.name = QStringLiteral(" ");
     other.password = QStringLiteral("druga");
+    other.egn.clear();
     EXPECT_EQ(refusal(rules, other), QString());
     EXPECT_EQ(employees(f), 2);
     // An existing employee taking another's pair is refused too.

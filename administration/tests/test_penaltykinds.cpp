@@ -6,6 +6,7 @@
 #include "administration/tests/configfixture.h"
 #include "platform/fb/query.h"
 #include "platform/grid/rowmodel.h"
+#include "tests/support/testsupport.h"
 
 using admin::TPenaltyKind;
 using admin::TPenaltyKindRules;
@@ -144,12 +145,15 @@ TEST_F(PenaltyKindTest, ACodeTakenByAnotherAdministratorMeanwhileIsRefused) {
     tr.start();
     fb::Query q(tr, QStringLiteral("insert into PenaltyKind (ID, NAME) values (20, 'Друга')"));
     q.exec();
+    // The other administrator commits once this one's save waits for the row.
+    bool waited = false;
     std::thread finish([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        waited = testsupport::waitForRunningStatement(testsupport::connectParams(desk->dbPath));
         tr.commit();
     });
     const bool saved = rules().Save(true, kind());
     finish.join();
+    EXPECT_TRUE(waited);
     EXPECT_FALSE(saved);
     EXPECT_EQ(rec->lastText(), QStringLiteral("Изберете друг номер за код"));
     EXPECT_EQ(storedKind(20), QStringLiteral(""));  // the other's row, with its null columns

@@ -5,13 +5,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTableView>
 #include <functional>
+#include <optional>
 
 #include "cashdesk/cashdeskmodules.h"
 #include "cashdesk/frminvf.h"
@@ -208,6 +212,116 @@ TEST(WindowCheck, FindsFieldsAtTheEdgeAndReadOnlyFieldsThatLookEditable) {
     EXPECT_TRUE(testsupport::CutTexts(window).isEmpty());
     e->setReadOnly(true);
     EXPECT_TRUE(joined(testsupport::CutTexts(window)).contains(QStringLiteral("looks editable")));
+}
+
+TEST(WindowCheck, FindsFieldsNarrowerThanTheirLongestValue) {
+    // field, width: a 10-digit EGN needs the room of ten digits; a free text may scroll
+    const struct {
+        const char* name;
+        std::function<QLineEdit*(QWidget&)> build;
+        bool cut;
+    } cases[] = {
+        {"digits in a narrow field",
+         [](QWidget& w) {
+             auto* e = new QLineEdit(&w);
+             e->setMaxLength(10);
+             e->setValidator(
+                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+             e->resize(e->fontMetrics().horizontalAdvance(QStringLiteral("01020018")) + 8, 24);
+             return e;
+         },
+         true},
+        {"digits with room for all ten",
+         [](QWidget& w) {
+             auto* e = new QLineEdit(&w);
+             e->setMaxLength(10);
+             e->setValidator(
+                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+             e->resize(e->fontMetrics().horizontalAdvance(QStringLiteral("0102001860")) + 20, 24);
+             return e;
+         },
+         false},
+        {"identifier of digits and capitals",
+         [](QWidget& w) {
+             auto* e = new QLineEdit(&w);
+             e->setMaxLength(15);
+             e->setValidator(
+                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Z ]*")), e));
+             e->resize(e->fontMetrics().horizontalAdvance(QStringLiteral("0102001860")) + 20, 24);
+             return e;
+         },
+         true},
+        {"integer range",
+         [](QWidget& w) {
+             auto* e = new QLineEdit(&w);
+             e->setValidator(new QIntValidator(0, 99999, e));
+             e->resize(e->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 8, 24);
+             return e;
+         },
+         true},
+        {"free text",
+         [](QWidget& w) {
+             auto* e = new QLineEdit(&w);
+             e->setMaxLength(10);
+             e->resize(30, 24);
+             return e;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(500, 100);
+        c.build(window)->move(20, 20);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(joined(testsupport::CutTexts(window)).contains(QStringLiteral("longest value")), c.cut)
+            << joined(testsupport::CutTexts(window)).toStdString();
+    }
+}
+
+TEST(WindowCheck, FindsCutTitlesOfADropDownList) {
+    QWidget window;
+    window.resize(500, 100);
+    auto* combo = new QComboBox(&window);
+    auto* model = new grid::RowModel(combo);
+    model->setColumns({{QStringLiteral("A"), QStringLiteral("Наименование"), {}, 200},
+                       {QStringLiteral("B"), QStringLiteral("Ед.цена - нормална"), {}, 60}});
+    auto* list = new QTableView(combo);
+    combo->setModel(model);
+    combo->setView(list);
+    list->setColumnWidth(0, 200);
+    list->setColumnWidth(1, 60);
+    combo->setGeometry(20, 20, 300, 24);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(joined(testsupport::CutTexts(window)).contains(QStringLiteral("Ед.цена - нормална")))
+        << joined(testsupport::CutTexts(window)).toStdString();
+    list->setColumnWidth(1, 200);
+    EXPECT_TRUE(testsupport::CutTexts(window).isEmpty())
+        << joined(testsupport::CutTexts(window)).toStdString();
+}
+
+TEST(WindowCheck, FindsWindowsOffASmallScreen) {
+    // size, placed by itself at, faulty
+    const struct {
+        QSize size;
+        std::optional<QPoint> at;
+        bool off;
+    } cases[] = {
+        {{900, 758}, QPoint(100, 20), true},  // its bottom below the screen's
+        {{900, 758}, std::nullopt, true},     // with its title bar taller than the screen
+        {{900, 700}, QPoint(100, 20), false}, {{1400, 500}, std::nullopt, true},
+        {{1000, 500}, QPoint(500, 0), true},  {{1330, 730}, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        window.resize(c.size);
+        if (c.at)
+            window.move(*c.at);
+        EXPECT_EQ(!testsupport::OffSmallScreen(window, c.at.has_value()).isEmpty(), c.off)
+            << c.size.width() << "x" << c.size.height();
+    }
 }
 
 // ---------------------------------------------------------------- every built window

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -433,6 +436,46 @@ TEST_F(InvoiceRowDialogTest, AnInstallationOutsideVatNeverChargesIt) {
     EXPECT_EQ(Ttemp.HasDds, 1);  // the item's treatment is still carried
     EXPECT_DOUBLE_EQ(Ttemp.DdsRate, 0);
     EXPECT_DOUBLE_EQ(Ttemp.DdsBase, 0);
+}
+
+TEST_F(InvoiceRowDialogTest, ACharacterTheDatabaseCannotHoldIsRefusedWhereItIsTypedOrPasted) {
+    const int hall = item({QStringLiteral("Ползване на зала"), 0, 0, 50, 0, 0, 1});
+    const QString refusal =
+        QStringLiteral("Символът „😀“ (U+1F600) не може да бъде записан в кодова таблица Windows-1251");
+    rec->dialogHandlers.push_back([&](QDialog& dlg) {
+        auto& f = static_cast<TfrmInvRowF&>(dlg);
+        typeId(f, hall);
+        // field, how the character comes in
+        const struct {
+            QLineEdit* edit;
+            bool paste;
+        } ways[] = {{f.edText, false}, {f.edText, true}, {f.cbUnit->lineEdit(), true}};
+        for (const auto& w : ways) {
+            rec->messages.clear();
+            const QString before = w.edit->text();
+            w.edit->setFocus();
+            w.edit->end(false);
+            if (w.paste) {
+                QApplication::clipboard()->setText(QStringLiteral(" и 😀"));
+                w.edit->paste();
+            } else {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("😀"));
+                QApplication::sendEvent(w.edit, &press);
+            }
+            EXPECT_EQ(w.edit->text(), before) << w.paste;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !rec->messages.isEmpty(); }, 5000)) << w.paste;
+            EXPECT_EQ(rec->texts(), QStringList{refusal}) << w.paste;
+        }
+        // What the code page holds is taken as before.
+        rec->messages.clear();
+        f.edText->end(false);
+        f.edText->insert(QStringLiteral(" №5 €"));
+        EXPECT_EQ(f.edText->text(), QStringLiteral("Ползване на зала №5 €"));
+        f.btnOk->click();
+        return f.result();
+    });
+    EXPECT_FALSE(AskInvoiceRow(0, 0));
+    EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
 }
 
 }  // namespace

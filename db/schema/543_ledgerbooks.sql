@@ -86,31 +86,32 @@ BEGIN
     END
 END^
 
-/* The corresponding accounts of account N in the period: "DT" rows where N was
-   debited (RND the sum against the credited account), then "KT" rows where N was
-   credited (RNK the sum against the debited account). The account's key picks the
-   operations; the dates only filter them (DATE_D + 0), or a period of a whole year would
-   read every operation of it for each account. */
+/* The corresponding accounts of account N in the period, typed by the counterpart's side:
+   "DT" rows where N was credited (RND the sum against the debited account, which the
+   ledger prints under N's credit turnover), then "KT" rows where N was debited (RNK the
+   sum against the credited account, under N's debit turnover). The account's key picks
+   the operations; the dates only filter them (DATE_D + 0), or a period of a whole year
+   would read every operation of it for each account. */
 CREATE PROCEDURE DETAILBOOK (D1 DATE, D2 DATE, N INTEGER)
 RETURNS (RCODE INTEGER, RANS CHAR(16), RTYPE CHAR(2), RND DOUBLE PRECISION, RNK DOUBLE PRECISION)
 AS
 BEGIN
     RTYPE = 'DT';
     RNK = 0;
-    FOR SELECT O.KTCODEANS, MAX(O.KTANS), SUM(O.NVALUE)
+    FOR SELECT O.DTCODEANS, MAX(O.DTANS), SUM(O.NVALUE)
           FROM OPER O
-         WHERE O.DTCODEANS = :N AND O.DATE_D + 0 >= :D1 AND O.DATE_D + 0 < :D2 + 1
-         GROUP BY O.KTCODEANS
+         WHERE O.KTCODEANS = :N AND O.DATE_D + 0 >= :D1 AND O.DATE_D + 0 < :D2 + 1
+         GROUP BY O.DTCODEANS
          ORDER BY 2
           INTO :RCODE, :RANS, :RND
     DO
         SUSPEND;
     RTYPE = 'KT';
     RND = 0;
-    FOR SELECT O.DTCODEANS, MAX(O.DTANS), SUM(O.NVALUE)
+    FOR SELECT O.KTCODEANS, MAX(O.KTANS), SUM(O.NVALUE)
           FROM OPER O
-         WHERE O.KTCODEANS = :N AND O.DATE_D + 0 >= :D1 AND O.DATE_D + 0 < :D2 + 1
-         GROUP BY O.DTCODEANS
+         WHERE O.DTCODEANS = :N AND O.DATE_D + 0 >= :D1 AND O.DATE_D + 0 < :D2 + 1
+         GROUP BY O.KTCODEANS
          ORDER BY 2
           INTO :RCODE, :RANS, :RNK
     DO

@@ -118,15 +118,10 @@ void ClearPart() {
 
 void DecodePartDescr(const QString& text) {
     ClearPart();
-    const QStringList pieces = text.trimmed().split(QLatin1Char(';'));
+    QStringList pieces = text.trimmed().split(QLatin1Char(';'));
+    // Only a piece closed by its ";" is a field: what follows the last ";" is not taken, so a
+    // description written without a final ";" leaves the running number empty.
+    pieces.removeLast();
     QString* fields[4] = {&TPart.Onr, &TPart.Par, &TPart.CustNum, &TPart.Num};
-    int n = 0;
-    for (const QString& piece : pieces) {
-        if (n == 4)
-            break;
-        // A final ";" leaves an empty last piece, which is not a field.
-        if (&piece == &pieces.last() && piece.trimmed().isEmpty())
-            break;
-        *fields[n++] = piece.trimmed();
-    }
+    for (int n = 0; n < 4 && n < pieces.size(); ++n) *fields[n] = pieces[n].trimmed();
 }

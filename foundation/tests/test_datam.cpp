@@ -235,18 +235,29 @@ TEST(Numbering, ConcurrentDesksNeverShareANumber) {
 }
 
 TEST(GlobalRecords, PartidaDescriptionsDecode) {
-    DecodePartDescr(QStringLiteral("00;01;000123;01"));
-    EXPECT_EQ(TPart.Onr, QStringLiteral("00"));
-    EXPECT_EQ(TPart.Par, QStringLiteral("01"));
-    EXPECT_EQ(TPart.CustNum, QStringLiteral("000123"));
-    EXPECT_EQ(TPart.Num, QStringLiteral("01"));  // the piece after the last ";" counts
-    DecodePartDescr(QStringLiteral(" 00;01;000123;01; "));
-    EXPECT_EQ(TPart.Num, QStringLiteral("01"));
-    DecodePartDescr(QStringLiteral("00;01"));
-    EXPECT_EQ(TPart.Par, QStringLiteral("01"));
-    EXPECT_TRUE(TPart.CustNum.isEmpty());
-    DecodePartDescr(QStringLiteral("a;b;c;d;e;f"));
-    EXPECT_EQ(TPart.Num, QStringLiteral("d"));
+    // text; the four fields: only pieces closed by a ";" are taken, beyond the fourth ignored
+    const struct {
+        const char* text;
+        const char *onr, *par, *custNum, *num;
+    } cases[] = {
+        {"00;01;000123;01", "00", "01", "000123", ""},  // the piece after the last ";" is not taken
+        {"00;01;000123;01;", "00", "01", "000123", "01"},
+        {" 00;01;000123;01; ", "00", "01", "000123", "01"},
+        {"00; 01 ;000123 ;01;", "00", "01", "000123", "01"},
+        {"00;01", "00", "", "", ""},
+        {"00;01;", "00", "01", "", ""},
+        {"a;b;c;d;e;f", "a", "b", "c", "d"},
+        {"", "", "", "", ""},
+        {"000123", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        TPart.Num = QStringLiteral("stale");
+        DecodePartDescr(QString::fromLatin1(c.text));
+        EXPECT_EQ(TPart.Onr, QString::fromLatin1(c.onr)) << c.text;
+        EXPECT_EQ(TPart.Par, QString::fromLatin1(c.par)) << c.text;
+        EXPECT_EQ(TPart.CustNum, QString::fromLatin1(c.custNum)) << c.text;
+        EXPECT_EQ(TPart.Num, QString::fromLatin1(c.num)) << c.text;
+    }
 }
 
 TEST(GlobalRecords, PersonIsLoadedOrLeftCleared) {

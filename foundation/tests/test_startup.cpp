@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -172,14 +174,25 @@ TEST_F(StartupTest, WholeRunShowsTheMainWindowAndShutsDownInOrder) {
         return dlg.result();
     });
     QString status0, status1;
-    QTimer::singleShot(200, [&] {
+    // Once the main window is up (however long the start takes), read it and close it.
+    QTimer poll;
+    poll.setInterval(20);
+    QDeadlineTimer deadline(60000);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<TfrmMainf*>(w)) {
+            if (auto* m = qobject_cast<TfrmMainf*>(w); m && m->isVisible()) {
+                poll.stop();
                 status0 = m->StatusPanels[0]->text();
                 status1 = m->StatusPanels[1]->text();
                 m->close();
+                return;
             }
+        if (deadline.hasExpired()) {  // no main window: end the run rather than wait for ever
+            poll.stop();
+            QApplication::closeAllWindows();
+        }
     });
+    poll.start();
     EXPECT_EQ(RunDeskProgram(), 0);
     EXPECT_EQ(status0, QStringLiteral("KASA"));
     EXPECT_EQ(status1,

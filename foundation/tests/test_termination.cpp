@@ -8,6 +8,9 @@
 #include <QThread>
 
 #include "foundation/base/inifile.h"
+#include "platform/fb/database.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -18,6 +21,20 @@ QString readLog(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+// The desks attached to the database, this test's own look not counted.
+int attachments(const QString& dbPath) {
+    fb::Database db;
+    db.open(testsupport::connectParams(dbPath));
+    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
+    tr.start();
+    fb::Query q(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                                   "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    const int n = q.scalar().toInt();
+    q.close();
+    tr.commit();
+    return n;
 }
 
 // A termination signal (a session logging out, a service stopping the desk) ends the desk
@@ -56,8 +73,8 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
 
     // Once while the connection is still being made (the signal fails the attachment), once
     // with the login dialog up.
-    for (const int delayMs : {0, 1500}) {
-        SCOPED_TRACE(delayMs);
+    for (const bool atLogin : {false, true}) {
+        SCOPED_TRACE(atLogin ? "at the login dialog" : "while connecting");
         QFile::remove(log);
         QProcess desk1;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -70,7 +87,8 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
         t.start();
         while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000)
             QThread::msleep(20);
-        QThread::msleep(delayMs);
+        // The login dialog comes up once the desk is attached to its database.
+        while (atLogin && attachments(desk.dbPath) == 0 && t.elapsed() < 20000) QThread::msleep(20);
         ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
         if (!desk1.waitForFinished(20000)) {
             desk1.kill();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <vector>
@@ -63,7 +64,8 @@ TEST(TimerThread, StartingAgainEndsTheRunningWaitWithoutItsCallback) {
     // An outcome not yet delivered is dropped by a new start as well.
     t.Signal();
     // Wait for the outcome without processing events, so that it is still undelivered.
-    for (int i = 0; i < 200 && t.Waiting(); ++i) QThread::msleep(5);
+    const QDeadlineTimer deadline(10000);
+    while (t.Waiting() && !deadline.hasExpired()) QThread::msleep(5);
     ASSERT_FALSE(t.Waiting());
     t.Start(TTimerThread::kInfinite);
     QCoreApplication::processEvents();
@@ -157,9 +159,7 @@ TEST(WaitWindows, AnimationStopsWhenTheTimersCallbackRunsAndStartsAgain) {
     EXPECT_TRUE(UanimatedGaugeF->Panel->animating());
     // The bar moves while events are processed.
     const int before = UanimatedGaugeF->Panel->animation().right();
-    QThread::msleep(60);
-    waitUntil([&] { return UanimatedGaugeF->Panel->animation().right() != before; }, 1000);
-    EXPECT_NE(UanimatedGaugeF->Panel->animation().right(), before);
+    EXPECT_TRUE(waitUntil([&] { return UanimatedGaugeF->Panel->animation().right() != before; }, 10000));
 
     HideWaitAnimation();
     EXPECT_FALSE(UanimatedGaugeF->isVisible());
@@ -188,8 +188,7 @@ TEST(WaitWindows, FanTurnsUntilHidden) {
     EXPECT_TRUE(UanimatedFanF->Fan->running());
     EXPECT_EQ(UanimatedFanF->Panel->text(), QStringLiteral("Моля изчакайте"));
     const int angle = UanimatedFanF->Fan->angle();
-    waitUntil([&] { return UanimatedFanF->Fan->angle() != angle; }, 1000);
-    EXPECT_NE(UanimatedFanF->Fan->angle(), angle);
+    EXPECT_TRUE(waitUntil([&] { return UanimatedFanF->Fan->angle() != angle; }, 10000));
     HideWaitFan();
     EXPECT_FALSE(UanimatedFanF->Fan->running());
     EXPECT_FALSE(UanimatedFanF->isVisible());

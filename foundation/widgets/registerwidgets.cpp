@@ -10,9 +10,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
+#include <QValidator>
 
+#include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
+#include "platform/fb/codec.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
@@ -94,6 +98,50 @@ QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* pare
     QLineEdit* e = LimitedEdit(parent, maxLength, objectName);
     form->addRow(label, e);
     return e;
+}
+
+namespace {
+
+// An edit with a foreign character is refused by the line edit itself (it keeps its text);
+// the warning is shown once the edit is over, not from inside the key press.
+class Win1251Validator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        const QString refusal = fb::Win1251Refusal(input);
+        if (refusal.isEmpty())
+            return Acceptable;
+        if (pending_.isEmpty()) {
+            pending_ = refusal;
+            QMetaObject::invokeMethod(
+                const_cast<Win1251Validator*>(this),
+                [this] {
+                    const QString text = pending_;
+                    pending_.clear();
+                    ShowWarning(text);
+                },
+                Qt::QueuedConnection);
+        }
+        return Invalid;
+    }
+
+  private:
+    mutable QString pending_;
+};
+
+}  // namespace
+
+void WideEnoughFor(QLineEdit* edit, const QString& longest) {
+    // The frame at each side, the edit's own margin of 2 at each side, its text margins and
+    // the cursor.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins m = edit->textMargins();
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(longest) + 2 * frame + 4 + m.left() +
+                          m.right() + 2);
+}
+
+void RefuseForeignCharacters(QLineEdit* edit) {
+    edit->setValidator(new Win1251Validator(edit));
 }
 
 void SetPanelMargins(QLayout* layout) {

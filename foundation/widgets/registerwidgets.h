@@ -81,6 +81,15 @@ QLineEdit* LimitedEdit(QWidget* parent, int maxLength, const char* objectName = 
 QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* parent, int maxLength,
                           const char* objectName = nullptr);
 
+// Keeps the field at least as wide as it needs to show `longest`, its longest valid value
+// (a 10-digit EGN, a 16-digit account), whole.
+void WideEnoughFor(QLineEdit* edit, const QString& longest);
+
+// Refuses, as it is typed or pasted, a character the database's code page (Windows-1251)
+// cannot hold: the field keeps what it had and a warning names the character. Otherwise
+// the text would be taken and refused only when the document is written.
+void RefuseForeignCharacters(QLineEdit* edit);
+
 // Makes a field read-only and lets it look so: the window's colour behind its text, as a
 // disabled field has, while its text can still be selected and copied. false undoes both.
 void SetReadOnlyLook(QLineEdit* edit, bool readOnly = true);

@@ -161,15 +161,15 @@ TEST_F(LedgerBooks, TheGeneralLedgerListsAccountsWithABalanceAndTheirCounterpart
     } expected[] = {
         {"Капитал", "", 0, 0, 0, 100},
         {"Вземания по наем", "", 0, 200, 100, 0},
-        {"5011 KT", "KT", 0, 200, 0, 0},
+        {"5011 DT", "DT", 200, 0, 0, 0},  // credited against the debited cash
         {"Вземания за лихви", "", 40, 0, 40, 0},
-        {"7041 DT", "DT", 40, 0, 0, 0},
+        {"7041 KT", "KT", 0, 40, 0, 0},  // debited against the credited revenue
         {"Каса", "", 450, 250, 300, 0},
-        {"411101 DT", "DT", 200, 0, 0, 0},  // the debit details first, by account
-        {"5031 DT", "DT", 250, 0, 0, 0},
+        {"5031 DT", "DT", 250, 0, 0, 0},  // the "DT" details first, then "KT", by account
+        {"411101 KT", "KT", 0, 200, 0, 0},
         {"5031 KT", "KT", 0, 250, 0, 0},
         {"Приходи от такси с много дълго наим", "", 0, 40, 0, 340},  // cut to 35
-        {"411102 KT", "KT", 0, 40, 0, 0},
+        {"411102 DT", "DT", 40, 0, 0, 0},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     double sd = 0, sk = 0;
@@ -260,13 +260,86 @@ TEST_F(LedgerBooks, TheTextReportsDifferOnlyByTheirMargin) {
                           QStringLiteral("|") + QStringLiteral("100.00").rightJustified(15) +
                           QStringLiteral("|"));
     // a credit counterpart under the debit turnover, a debit one under the credit turnover
-    EXPECT_EQ(two[17], QStringLiteral("   |5011 KT     |      200.00|            |            |") +
+    EXPECT_EQ(two[17], QStringLiteral("   |            |            |5011 DT     |      200.00|") +
                            QString(31, QLatin1Char(' ')) + QStringLiteral("|"));
-    EXPECT_EQ(two[25], QStringLiteral("   |            |            |7041 DT     |       40.00|") +
+    EXPECT_EQ(two[25], QStringLiteral("   |7041 KT     |       40.00|            |            |") +
                            QString(31, QLatin1Char(' ')) + QStringLiteral("|"));
     EXPECT_EQ(two[two.size() - 3], QStringLiteral("   Справката изготвена на: 02.03.2026 [09:05]"));
     EXPECT_EQ(two.last(), QStringLiteral("   Изготвил справката:..................... "));
     EXPECT_EQ(three.last(), QStringLiteral("           Изготвил справката:..................... "));
+}
+
+TEST_F(LedgerBooks, EachTurnoverColumnsDetailsAddUpToThatTurnover) {
+    // The bank debited 17.00 against three accounts and credited 7.00 against one, on top of
+    // the month above: under its debit turnover 250 + 17, under its credit turnover 250 + 7.
+    const QDateTime day(QDate(2026, 2, 26), QTime());
+    post(day, bank, recv1, 5);
+    post(day, bank, revenue, 7);
+    post(day, bank, capital, 5);
+    post(day, recv2, bank, 7);
+    fb::Transaction tr(datam->db, fb::Isolation::Snapshot);
+    const std::vector<ledger::LedgerBookRow> rows = ledger::BuildGeneralLedger(tr, from, to);
+    tr.commitIfActive();
+    const QStringList text = ledger::GeneralLedgerText(rows, ledger::GeneralLedgerCaption(from, to),
+                                                       QStringLiteral("Община"), 3, QDateTime());
+
+    // account: debit and credit turnover, as the master line prints them and as its details add up
+    struct Block {
+        double d = 0, k = 0, detailD = 0, detailK = 0;
+        int details = 0;
+    };
+    std::map<QString, Block> blocks;
+    QString account;
+    for (int i = 0; i < text.size(); ++i) {
+        const QStringList f = text[i].mid(3).split(QLatin1Char('|'));
+        if (f.size() == 3 && !f[1].trimmed().isEmpty()) {
+            account = f[1].trimmed().section(QLatin1Char(' '), 0, 0);
+        } else if (f.size() == 6 && f[1].size() == 25 && f[1].trimmed() != QStringLiteral("Обороти ДТ")) {
+            blocks[account].d = f[1].toDouble();
+            blocks[account].k = f[2].toDouble();
+        } else if (f.size() == 7) {
+            Block& b = blocks[account];
+            b.detailD += f[2].trimmed().isEmpty() ? 0 : f[2].toDouble();
+            b.detailK += f[4].trimmed().isEmpty() ? 0 : f[4].toDouble();
+            ++b.details;
+            EXPECT_EQ(f[1].trimmed().endsWith(QStringLiteral(" KT")), !f[2].trimmed().isEmpty()) << i;
+            EXPECT_EQ(f[3].trimmed().endsWith(QStringLiteral(" DT")), !f[4].trimmed().isEmpty()) << i;
+        }
+    }
+    const struct {
+        const char* account;
+        double d, k;
+        int details;
+    } expected[] = {
+        {"1011", 0, 5, 1},     {"411101", 0, 205, 2}, {"411102", 47, 0, 2},
+        {"5011", 450, 250, 3}, {"5031", 267, 257, 6}, {"7041", 0, 47, 2},
+    };
+    ASSERT_EQ(blocks.size(), std::size(expected));
+    for (const auto& e : expected) {
+        const QString key = QString::fromLatin1(e.account);
+        ASSERT_TRUE(blocks.count(key)) << e.account;
+        const Block& b = blocks.at(key);
+        EXPECT_DOUBLE_EQ(b.d, e.d) << e.account;
+        EXPECT_DOUBLE_EQ(b.k, e.k) << e.account;
+        EXPECT_DOUBLE_EQ(b.detailD, b.d) << e.account;
+        EXPECT_DOUBLE_EQ(b.detailK, b.k) << e.account;
+        EXPECT_EQ(b.details, e.details) << e.account;
+    }
+    // The rows the grid shows carry the same sums: "KT" rows add up to the master's debit
+    // turnover, "DT" rows to its credit turnover.
+    std::map<int, std::pair<double, double>> sums;
+    for (const ledger::LedgerBookRow& r : rows) {
+        if (r.type == QLatin1String("KT"))
+            sums[r.masterCode].first += r.rk;
+        else if (r.type == QLatin1String("DT"))
+            sums[r.masterCode].second += r.rd;
+    }
+    for (const ledger::LedgerBookRow& r : rows) {
+        if (r.isMaster()) {
+            EXPECT_DOUBLE_EQ(sums[r.rcode].first, r.rd) << r.rcode;
+            EXPECT_DOUBLE_EQ(sums[r.rcode].second, r.rk) << r.rcode;
+        }
+    }
 }
 
 TEST(LedgerBooksDetail, TheEllipsisOpensWhatTheAccountKeeps) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -51,14 +52,16 @@ class ShowCounter : public QObject {
 // (its rows locked) until told to end it.
 class OtherDesk {
   public:
-    OtherDesk(const QString& dbPath, const ledgertest::Chart& chart) : chart_(chart) {
-        db_.open(testsupport::connectParams(dbPath));
+    OtherDesk(const QString& dbPath, const ledgertest::Chart& chart)
+        : params_(testsupport::connectParams(dbPath)), chart_(chart) {
+        db_.open(params_);
     }
     ~OtherDesk() {
         if (worker_.joinable())
             worker_.join();
     }
-    // Posts and holds; returns once the rows are locked. `holdMs` < 0: until release().
+    // Posts and holds; returns once the rows are locked. `holdMs` 0: until this desk's
+    // posting waits for them; < 0: until release().
     void postAndHold(int holdMs, bool commit) {
         std::promise<void> locked;
         auto lockedFuture = locked.get_future();
@@ -73,10 +76,13 @@ class OtherDesk {
             poster.postDocument(h, {MakeArticle(chart_.cash.side(), chart_.revenue.side(), 7)},
                                 QDate::currentDate().month(), PostingProfile::ManualEntry());
             locked.set_value();
-            if (holdMs >= 0)
+            if (holdMs == 0)
+                waited_ = testsupport::waitForRunningStatement(params_);
+            else if (holdMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
             else
                 while (!released_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            committedAt_ = std::chrono::steady_clock::now();
             if (commit)
                 tr.commit();
             else
@@ -88,8 +94,15 @@ class OtherDesk {
         released_ = true;
         worker_.join();
     }
+    // Once the worker is joined: whether this desk was seen waiting, and when the hold ended.
+    bool waited() const { return waited_; }
+    std::chrono::steady_clock::time_point committedAt() const { return committedAt_; }
+    void join() { worker_.join(); }
 
   private:
+    fb::ConnectParams params_;
+    bool waited_ = false;
+    std::chrono::steady_clock::time_point committedAt_;
     fb::Database db_;
     const ledgertest::Chart& chart_;
     std::thread worker_;
@@ -153,15 +166,17 @@ TEST_F(PostingRetryTest, RowHeldForAMomentIsWaitedForAndBothPostingsCount) {
     attempts = 0;
     windows.shown = 0;
     OtherDesk other(desk.dbPath, chart);
-    other.postAndHold(600, true);
+    other.postAndHold(0, true);  // committed once this desk waits for its rows
     ui::ScopedRecordingUi rec;
-    QElapsedTimer timer;
-    timer.start();
     const auto doc = post();
+    const auto done = std::chrono::steady_clock::now();
+    other.join();
     ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
-    EXPECT_GE(timer.elapsed(), 400);
-    EXPECT_LT(timer.elapsed(), 5000);  // its turn came when the other desk committed
-    EXPECT_LE(attempts, 2);            // the server reports that commit as a conflict
+    EXPECT_TRUE(other.waited());
+    // Its turn came when the other desk committed, not after the lock time-out (10 s).
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(done - other.committedAt()).count(),
+              5000);
+    EXPECT_LE(attempts, 2);  // the server reports that commit as a conflict
     EXPECT_EQ(doc->orderId, 3);
     EXPECT_EQ(doc->refNum, 3);
     EXPECT_DOUBLE_EQ(debitOfCash(), 27);

@@ -318,6 +318,53 @@ TEST_F(PersonsTest, RepresentativeChecksAndTheQuestionForAWrongEgn) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from Oreg")), 0);
 }
 
+TEST_F(PersonsTest, ARepresentativeTheDatabaseKeepsStaysAndTheErrorIsShown) {
+    const int firmId = addPerson(QStringLiteral("ФИРМА"), QString(), kBul1, kCustFirm, 1);
+    const int repId = addRepresentative(firmId, QStringLiteral("ГЕОРГИ ПЕТРОВ"), kEgn3);
+    // The fault stays armed while its row is there (a dropped trigger would live on in the
+    // desk's attachment).
+    exec(QStringLiteral("create table OREG_FAULT (ID integer)"));
+    exec(QStringLiteral("create exception E_OREG_KEPT 'the representative is kept'"));
+    exec(
+        QStringLiteral("create trigger BD_OREG_KEPT for OREG before delete as begin "
+                       "if (exists(select 1 from OREG_FAULT)) then exception E_OREG_KEPT; end"));
+    exec(QStringLiteral("insert into OREG_FAULT (ID) values (1)"));
+    const QString failure = QStringLiteral("Грешка при Изтриване на лице към търговеца ");
+
+    // The rule: false, the error with its text, the row still there and no transaction left open.
+    TPersonRules r = rules();
+    EXPECT_FALSE(r.DeleteRepresentative(repId));
+    ASSERT_EQ(rec->messages.size(), 1);
+    EXPECT_EQ(rec->messages[0].icon, ui::Icon::Error);
+    EXPECT_TRUE(rec->lastText().startsWith(failure)) << rec->lastText().toStdString();
+    EXPECT_TRUE(rec->lastText().contains(QStringLiteral("the representative is kept")))
+        << rec->lastText().toStdString();
+    EXPECT_FALSE(datam->trWrite.isActive());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Oreg")), 1);
+
+    // The window: the confirmation, then the error; the representative stays in the list.
+    rec->messages.clear();
+    TfrmOregF f(firmId, QStringLiteral("Фирма: ФИРМА"));
+    ASSERT_EQ(f.DBGridEh1->rows().rowCount(), 1);
+    f.DBGridEh1->setCurrentRow(0);
+    rec->answers.push_back(ui::Answer::Yes);
+    f.actDelete->trigger();
+    ASSERT_EQ(rec->messages.size(), 2);
+    EXPECT_EQ(rec->messages[0].text, QStringLiteral("Потвърдете премахването на: ГЕОРГИ ПЕТРОВ"));
+    EXPECT_TRUE(rec->lastText().startsWith(failure)) << rec->lastText().toStdString();
+    EXPECT_EQ(f.DBGridEh1->rows().rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Oreg")), 1);
+
+    // Without the fault the same click removes it.
+    exec(QStringLiteral("delete from OREG_FAULT"));
+    rec->messages.clear();
+    rec->answers.push_back(ui::Answer::Yes);
+    f.actDelete->trigger();
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Потвърдете премахването на: ГЕОРГИ ПЕТРОВ")});
+    EXPECT_EQ(f.DBGridEh1->rows().rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Oreg")), 0);
+}
+
 // ---------------------------------------------------------------- search
 
 TEST_F(PersonsTest, SearchByEachIdentifierByPartOfTheNameAndByARepresentative) {

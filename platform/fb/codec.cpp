@@ -34,15 +34,31 @@ const Win1251Tables& tables() {
     return t;
 }
 
-[[noreturn]] void refuse(const QString& text, qsizetype i) {
-    const QString one = text.mid(i, text.at(i).isHighSurrogate() ? 2 : 1);
-    throw Error(
-        QStringLiteral("Символът „%1“ (U+%2) не може да бъде записан в кодова таблица Windows-1251")
-            .arg(one,
-                 QString::number(one.at(0).unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+// The message for the character at i: a character beyond the 16-bit range is a pair of
+// surrogates in the text, and it is named by its whole code point (U+1F600), not by half.
+QString refusalAt(const QString& text, qsizetype i) {
+    const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    const QString one = text.mid(i, pair ? 2 : 1);
+    const char32_t code = pair ? QChar::surrogateToUcs4(one.at(0), one.at(1)) : one.at(0).unicode();
+    return QStringLiteral("Символът „%1“ (U+%2) не може да бъде записан в кодова таблица Windows-1251")
+        .arg(one, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+qsizetype firstForeign(const Win1251Tables& t, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (t.fromUnicode[c] == 0 && c != 0)
+            return i;
+    }
+    return -1;
 }
 
 }  // namespace
+
+QString Win1251Refusal(const QString& text) {
+    const qsizetype i = firstForeign(tables(), text);
+    return i < 0 ? QString() : refusalAt(text, i);
+}
 
 QByteArray toWin1251(const QString& text) {
     const Win1251Tables& t = tables();
@@ -51,7 +67,7 @@ QByteArray toWin1251(const QString& text) {
         const char16_t c = text.at(i).unicode();
         const unsigned char b = t.fromUnicode[c];
         if (b == 0 && c != 0)
-            refuse(text, i);
+            throw Error(refusalAt(text, i));
         bytes[i] = static_cast<char>(b);
     }
     return bytes;

@@ -9,6 +9,9 @@ namespace fb {
 // Raises fb::Error naming the first character that Windows-1251 cannot hold,
 // instead of silently writing "?" into the database.
 QByteArray toWin1251(const QString& text);
+// The same refusal as a text, for a field to refuse what is typed or pasted into it before
+// anything is written; empty when Windows-1251 holds every character.
+QString Win1251Refusal(const QString& text);
 QString fromWin1251(const QByteArray& bytes);
 QString fromWin1251(const char* data, int size);
 

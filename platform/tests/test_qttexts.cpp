@@ -101,6 +101,39 @@ TEST(QtTexts, MessageBoxButtonsSpeakBulgarianOnceInstalled) {
     EXPECT_EQ(captions, (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes")}));
 }
 
+TEST(QtTexts, AShortMessageKeepsItsCaptionWhole) {
+    // caption, text
+    const std::pair<const char*, const char*> boxes[] = {
+        {"Информация", "Готово"},
+        {"Грешка", "Не"},
+        {"Информация за издадени фактури за видове договори!", "Няма"},
+    };
+    for (const auto& [caption, text] : boxes) {
+        int width = 0;
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, &width] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            width = box->width();
+            box->accept();
+        });
+        poll->start();
+        ui::MessageRequest r;
+        r.caption = QString::fromUtf8(caption);
+        r.text = QString::fromUtf8(text);
+        r.icon = ui::Icon::Information;
+        EXPECT_EQ(ui::WidgetUiService().message(r), ui::Answer::Ok);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        // The caption, the title bar's icon and its three buttons.
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(r.caption) + 150) << caption;
+    }
+}
+
 TEST(QtTexts, FileChooserAndEditMenuSpeakBulgarian) {
     if (!bulgarianInstalled())
         GTEST_SKIP() << "Qt's Bulgarian translation (qt6-translations-l10n) is not installed";

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/fb/codec.h"
@@ -134,21 +136,26 @@ TEST_F(WriteRetryTest, WaitingTransactionRepeatsAtOnceAndAddsToTheOtherDesksRais
     fb::Transaction holder(other, fb::Isolation::ReadCommitted);
     holder.start();
     fb::Query(holder, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 5 where ID = 1")).exec();
-    std::thread commitLater([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The other desk commits once this desk waits for its row.
+    using Clock = std::chrono::steady_clock;
+    bool waited = false;
+    Clock::time_point committed;
+    std::thread commitLater([&] {
+        waited = testsupport::waitForRunningStatement(testsupport::connectParams(path));
+        committed = Clock::now();
         holder.commit();
     });
     fb::Transaction tr(db);
     int attempts = 0;
-    QElapsedTimer timer;
-    timer.start();
     fb::RunWriteTransaction(tr, [&](int) {
         ++attempts;
         fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 2 where ID = 1")).exec();
     });
+    const Clock::time_point done = Clock::now();
     commitLater.join();
-    EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_LT(timer.elapsed(), 1500);  // not a lock time-out, no pause
+    EXPECT_TRUE(waited);
+    // Not a lock time-out (3 s), no pause: on at once.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(done - committed).count(), 2500);
     EXPECT_LE(attempts, 2);
     EXPECT_DOUBLE_EQ(amount(), 7);
 }
@@ -165,15 +172,20 @@ TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
         fb::Database other;
         other.open(testsupport::connectParams(path));
         std::atomic<bool> firstWrote{false};
+        bool secondWaited = false;
         std::thread firstDesk([&] {
             fb::Transaction tr(other);
             fb::RunWriteTransaction(tr, [&](int) {
                 fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 5 where ID = 1")).exec();
                 firstWrote = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                // Ends once the second desk waits (for the turn, or for the row without it).
+                secondWaited = testsupport::waitForRunningStatement(testsupport::connectParams(path));
             });
         });
-        while (!firstWrote) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const QDeadlineTimer deadline(30000);
+        while (!firstWrote && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(firstWrote);
         fb::Transaction tr(db);
         int attempts = 0;
         fb::RunWriteTransaction(tr, [&](int) {
@@ -181,6 +193,7 @@ TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
             fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 2 where ID = 1")).exec();
         });
         firstDesk.join();
+        EXPECT_TRUE(secondWaited);
         EXPECT_EQ(attempts, withTurn ? 1 : 2);
         EXPECT_DOUBLE_EQ(amount(), before + 7);
     }
@@ -213,18 +226,28 @@ TEST(Win1251, EveryByteComesBackAndForeignCharactersAreRefused) {
     EXPECT_EQ(fb::fromWin1251(QByteArray("\xC0\xE1\xE2 \x80\xB9", 6)), QStringLiteral("Абв Ђ№"));
     EXPECT_EQ(fb::toWin1251(QStringLiteral("Цена 5 € и №")), QByteArray("\xD6\xE5\xED\xE0 5 \x88 \xE8 \xB9"));
     EXPECT_EQ(fb::toWin1251(QString()), QByteArray());
-    const std::pair<QString, QString> foreign[] = {
-        {QStringLiteral("中"), QStringLiteral("中")},
-        {QStringLiteral("Käse"), QStringLiteral("ä")},
-        {QStringLiteral("x😀"), QStringLiteral("😀")},
+    EXPECT_TRUE(fb::Win1251Refusal(QStringLiteral("Цена 5 € и №")).isEmpty());
+    // text, the character named, its code point: a character beyond 16 bits by its whole
+    // code point, not by the first half of its surrogate pair
+    const struct {
+        QString text, offending, code;
+    } foreign[] = {
+        {QStringLiteral("中"), QStringLiteral("中"), QStringLiteral("U+4E2D")},
+        {QStringLiteral("Käse"), QStringLiteral("ä"), QStringLiteral("U+00E4")},
+        {QStringLiteral("x😀"), QStringLiteral("😀"), QStringLiteral("U+1F600")},
+        {QStringLiteral("Наем 𝔸"), QStringLiteral("𝔸"), QStringLiteral("U+1D538")},
+        {QStringLiteral("a") + QChar(0xD83D), QString(QChar(0xD83D)), QStringLiteral("U+D83D")},
     };
-    for (const auto& [text, offending] : foreign) {
+    for (const auto& f : foreign) {
+        const QString expected =
+            QStringLiteral("Символът „%1“ (%2) не може да бъде записан в кодова таблица Windows-1251")
+                .arg(f.offending, f.code);
+        EXPECT_EQ(fb::Win1251Refusal(f.text), expected);
         try {
-            fb::toWin1251(text);
-            ADD_FAILURE() << text.toStdString();
+            fb::toWin1251(f.text);
+            ADD_FAILURE() << f.text.toStdString();
         } catch (const fb::Error& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("„%1“").arg(offending)))
-                << e.message().toStdString();
+            EXPECT_EQ(e.message(), expected);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -25,6 +26,14 @@ std::unique_ptr<UiService> UiService::install(std::unique_ptr<UiService> service
     std::unique_ptr<UiService> previous = std::move(current());
     current() = service ? std::move(service) : std::make_unique<WidgetUiService>();
     return previous;
+}
+
+int MessageBoxWidthForCaption(const QString& caption) {
+    // The title bar's own font is the desktop's: a bold one of the program's size measures
+    // it generously. Its icon and the buttons at its end take the rest.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(caption) + 160;
 }
 
 Answer WidgetUiService::message(const MessageRequest& r) {
@@ -64,6 +73,13 @@ Answer WidgetUiService::message(const MessageRequest& r) {
             break;
     }
     box.setStandardButtons(buttons);
+    // A short message would make a box so narrow that its title bar cuts the caption
+    // ("Инфо...ация"): a spacer under the rest keeps it wide enough. The box sets its own
+    // size from its layout, so a minimum width of the box would not hold.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBoxWidthForCaption(r.caption), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok:

@@ -50,6 +50,9 @@ class UiService {
     static std::unique_ptr<UiService> install(std::unique_ptr<UiService> service);
 };
 
+// The width a message box keeps so that its title bar shows the caption whole.
+int MessageBoxWidthForCaption(const QString& caption);
+
 // The real service: Qt's message boxes and file dialogs.
 class WidgetUiService : public UiService {
   public:

@@ -290,6 +290,8 @@ void TfrmRentInvCreF::CreateClick() {
         run_->Create(documentDate, QDate::currentDate().month(), [this] { Step(); });
         marked = true;
     } catch (const rentinv::TNumberingStopped&) {
+    } catch (const rentinv::TCloseIncomplete& e) {
+        ShowWarning(e.text);
     } catch (const rentinv::TMarkFailed& e) {
         ShowError(rentinv::kMarkFailed + QStringLiteral("\n") + e.text);
     } catch (const RuleError& e) {

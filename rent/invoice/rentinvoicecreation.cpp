@@ -13,6 +13,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
+#include "rent/close/closelock.h"
 
 namespace rentinv {
 
@@ -106,10 +107,45 @@ TKindsAnswer CheckRentInvoiceKinds(fb::Transaction& tr, const std::vector<int>& 
         answer.text = lines.join(QLatin1Char('\n'));
         return answer;
     }
+    const QString notClosed = CloseNotCompleteText(kinds, billed);
+    if (!notClosed.isEmpty()) {
+        answer.kind = TKindsAnswer::Kind::Warning;
+        answer.text = notClosed;
+        return answer;
+    }
     answer.kind = TKindsAnswer::Kind::Ok;
     answer.kinds = kinds;
     answer.date = date;
     return answer;
+}
+
+QString CloseNotCompleteText(const QString& kindsText, int month) {
+    const QString kinds = KindsList(kindsText);
+    const bool closing = TCloseLock(Datam->db, TCloseLock::Table::Rent, CurUserId).busy();
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, QStringLiteral("select CODE, NAME, %1 from VidNa where CODE in (%2) order by CODE")
+                        .arg(MonthColumn("M", month), kinds));
+    q.exec();
+    QStringList names;
+    while (q.next()) {
+        if (closing || Trimmed(q.value(2)).isEmpty())
+            names << QStringLiteral("%1 %2").arg(q.value(0).toString(), Trimmed(q.value(1)));
+    }
+    q.close();
+    guard.commit();
+    if (names.isEmpty())
+        return QString();
+    const QString list = names.join(QStringLiteral(", "));
+    if (closing)
+        return QStringLiteral(
+                   "В момента друг потребител извършва месечно приключване на наемните отношения! "
+                   "Фактури за месец %1 могат да се създадат, след като то завърши за видовете договори: %2")
+            .arg(QString::number(month), list);
+    return QStringLiteral(
+               "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
+               "Първо приключете реално месеца за тях, след това създайте фактурите.")
+        .arg(QString::number(month), list);
 }
 
 QString RentInvoiceInfoText(fb::Transaction& tr, int month, int workYear) {
@@ -280,6 +316,9 @@ VatAccount ReadAccount(fb::Transaction& tr, int code, bool onlyWhenOne) {
 TRentInvoiceResult TRentInvoiceCreation::Create(QDate documentDate, int postingMonth,
                                                 const std::function<void()>& step) {
     MonthColumn("K", postingMonth);
+    const QString notClosed = CloseNotCompleteText(kinds_, date_.month());
+    if (!notClosed.isEmpty())
+        throw TCloseIncomplete{notClosed};
     TRentInvoiceResult result;
     for (const TRentInvoiceRow& row : rows_) {
         CreateOne(row, documentDate, postingMonth, result);

@@ -37,6 +37,12 @@ inline const QString kMarkFailed = QStringLiteral("Грешка при запи�
 // A run stopped because no invoice number could be drawn; the numbering service has said why.
 struct TNumberingStopped {};
 
+// The run was refused before it billed anything: the monthly close of the month is running
+// or not complete for some of the kinds. `text` names them.
+struct TCloseIncomplete {
+    QString text;
+};
+
 // The marks of the kinds could not be written; the invoices made stay.
 struct TMarkFailed {
     QString text;  // the database's
@@ -66,6 +72,13 @@ struct TKindsAnswer {
 // run will bill: the invoice date's.
 TKindsAnswer CheckRentInvoiceKinds(fb::Transaction& tr, const std::vector<int>& ticked, int month, int year,
                                    QDate serverDate, int userId);
+
+// Why the kinds of the kinds text cannot be billed for the month (1..12) yet, as committed
+// now: a monthly close of rent contracts runs (its lock is held), or the month is not
+// closed for some of them (its mark is empty: not closed at all, or a run broken off
+// midway). The close documents that bill the month are then missing or still coming, and
+// the mark of the invoices would keep them from being billed ever. Empty when they can be.
+QString CloseNotCompleteText(const QString& kindsText, int month);
 
 // The text of "Информация" for the chosen month (1..12); empty for none.
 QString RentInvoiceInfoText(fb::Transaction& tr, int month, int workYear);
@@ -134,7 +147,8 @@ class TRentInvoiceCreation {
     // contract, then marks the kinds and empties the working set. `documentDate` is the
     // date of the VAT documents, `postingMonth` their month. A failure stops the run and
     // passes on (the contracts billed before it stay billed; the kinds stay unmarked); a
-    // failure of the marks throws TMarkFailed.
+    // failure of the marks throws TMarkFailed. The close of the month is tested again first
+    // (another desk may have begun one since the dialog): TCloseIncomplete, nothing billed.
     TRentInvoiceResult Create(QDate documentDate, int postingMonth, const std::function<void()>& step = {});
     // Marks the invoice date's month of every chosen kind with the invoice date.
     void MarkKinds();

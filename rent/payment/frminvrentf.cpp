@@ -75,6 +75,9 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     setWindowTitle(QStringLiteral("Плащане по договор за наем"));
     resize(980, 720);
     auto* top = new QVBoxLayout(this);
+    // Close-set, so that the window fits a 1366x768 screen with its frame.
+    top->setContentsMargins(6, 6, 6, 6);
+    top->setSpacing(3);
 
     // Title, number and dates.
     auto* title = new QHBoxLayout;

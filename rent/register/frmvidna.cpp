@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
@@ -447,8 +448,9 @@ TfrmAddVidNaF::TfrmAddVidNaF(int code, QWidget* parent) : QDialog(parent), code_
     layout->addWidget(interestRevenueBox);
     layout->addWidget(filesBox);
     layout->addLayout(buttons.row);
-    // The note on top wraps: the height it needs is known only at the window's width.
-    resize(sizeHint());
+    // The note on top wraps: the height it needs is known only at the window's width, wide
+    // enough that the form fits a 1366x768 screen.
+    resize(std::max(sizeHint().width(), 1000), 0);
     FitHeightToWidth(this);
 
     // At showing: everything empty, no interest, the first model and kind of relation.

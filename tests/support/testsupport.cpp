@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 
 namespace testsupport {
 
@@ -57,6 +62,26 @@ QString freshExternalDatabase(const QString& kind) {
 
 fb::ConnectParams connectParams(const QString& path) {
     return fb::ConnectParams{path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
+}
+
+bool waitForRunningStatement(const fb::ConnectParams& params, int timeoutMs) {
+    fb::Database db;
+    db.open(params);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        // A fresh transaction for each look: the monitoring tables are a snapshot per transaction.
+        fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        const bool running = q.scalar().toInt() > 0;
+        q.close();
+        tr.commit();
+        if (running)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 QString dbSourceFolder() {

@@ -19,6 +19,11 @@ QString freshExternalDatabase(const QString& kind);
 
 fb::ConnectParams connectParams(const QString& path);
 
+// Waits until a statement of another attachment to the database is running, as one waiting
+// for a row that the test holds does; false when none ran before the deadline. A test that
+// lets go of its row once this is true sees the other side's wait whatever the machine's load.
+bool waitForRunningStatement(const fb::ConnectParams& params, int timeoutMs = 30000);
+
 // The source tree's db/ folder and the build's program folder.
 QString dbSourceFolder();
 QString binFolder();

@@ -19,10 +19,12 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QValidator>
 
 #include "platform/grid/gridview.h"
 #include "tests/support/testsupport.h"
@@ -234,6 +236,44 @@ void checkPlace(const QWidget* w, const QWidget& window, QStringList& faults) {
                       .arg(describe(w, shownText(w->property("text").toString())));
 }
 
+// The longest value a field takes, when its validator says what it takes: as many digits as
+// its length allows (an identifier, a number), or the digits of an integer validator's range.
+// Empty for a free text, which may scroll.
+QString longestValue(const QLineEdit* e) {
+    const QValidator* v = e->validator();
+    if (!v)
+        return QString();
+    if (const auto* iv = qobject_cast<const QIntValidator*>(v)) {
+        const qint64 widest = std::max(std::abs(qint64(iv->top())), std::abs(qint64(iv->bottom())));
+        const int digits = int(QString::number(widest).size()) + (iv->bottom() < 0 ? 1 : 0);
+        return QString(std::min(digits, e->maxLength()), u'0');
+    }
+    if (e->maxLength() > 20)
+        return QString();
+    QString digits(e->maxLength(), u'0');
+    int pos = 0;
+    return v->validate(digits, pos) == QValidator::Invalid ? QString() : digits;
+}
+
+void checkFieldWidth(const QLineEdit* e, QStringList& faults) {
+    if (inside(e, "QAbstractSpinBox", e->window()) || !e->isEnabled())
+        return;
+    const QString longest = longestValue(e);
+    if (longest.isEmpty())
+        return;
+    // The frame, the line edit's own margin of 2 at each side, and the text margins.
+    const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) : 0;
+    const QMargins m = e->textMargins();
+    const int room = e->width() - 2 * frame - 4 - m.left() - m.right();
+    const int need = e->fontMetrics().horizontalAdvance(longest);
+    if (need > room)
+        faults << QStringLiteral("%1 shows %2 pixels of its longest value \"%3\", needs %4")
+                      .arg(describe(e, e->text()))
+                      .arg(room)
+                      .arg(longest)
+                      .arg(need);
+}
+
 void checkReadOnlyLook(const QWidget* w, QStringList& faults) {
     const auto* e = qobject_cast<const QLineEdit*>(w);
     if (!e || !e->isReadOnly() || !e->isEnabled() || inside(w, "QComboBox", w->window()) ||
@@ -260,8 +300,16 @@ QStringList CutTexts(QWidget& window) {
             checkGroupBox(g, faults);
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             checkCombo(c, faults);
+            // A drop-down list with column titles: they show when it opens.
+            // (Its titles count unless hidden on purpose: a list never opened is hidden anyway.)
+            if (auto* table = qobject_cast<QTableView*>(c->view());
+                table && !(table->horizontalHeader()->testAttribute(Qt::WA_WState_ExplicitShowHide) &&
+                           table->horizontalHeader()->isHidden()))
+                checkHeader(table->horizontalHeader(), faults);
         } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
             checkHeader(h, faults);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            checkFieldWidth(e, faults);
         }
         checkPlace(w, window, faults);
         checkReadOnlyLook(w, faults);
@@ -286,12 +334,40 @@ void savePicture(QWidget& window, const QString& name) {
 
 }  // namespace
 
+QStringList OffSmallScreen(const QWidget& window, bool placedByItself) {
+    // A window's frame: the title bar above it and a border at the other sides.
+    constexpr int kTitle = 31, kBorder = 4;
+    QStringList faults;
+    const QSize outer = window.size() + QSize(2 * kBorder, kTitle + kBorder);
+    if (outer.width() > kSmallScreen.width() || outer.height() > kSmallScreen.height())
+        faults << QStringLiteral("the window of %1x%2 (%3x%4 with its frame) does not fit a screen of %5x%6")
+                      .arg(window.width())
+                      .arg(window.height())
+                      .arg(outer.width())
+                      .arg(outer.height())
+                      .arg(kSmallScreen.width())
+                      .arg(kSmallScreen.height());
+    // A window's position is its frame's.
+    else if (placedByItself && !QRect(QPoint(0, 0), kSmallScreen).contains(QRect(window.pos(), outer)))
+        faults << QStringLiteral("the window of %1x%2 placed at %3,%4 runs off a screen of %5x%6")
+                      .arg(window.width())
+                      .arg(window.height())
+                      .arg(window.x())
+                      .arg(window.y())
+                      .arg(kSmallScreen.width())
+                      .arg(kSmallScreen.height());
+    return faults;
+}
+
 QStringList CheckWindow(QWidget& window, const QString& name) {
+    // Showing places a window that did not place itself (centred over its owner).
+    const bool placed = window.testAttribute(Qt::WA_Moved);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return {QStringLiteral("%1 is not shown").arg(name)};
     savePicture(window, name);
-    QStringList faults = CutTexts(window);
+    QStringList faults = OffSmallScreen(window, placed);
+    faults << CutTexts(window);
     // Every page of its tab widgets, each in a picture of its own.
     for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(&window))

@@ -101,6 +101,12 @@ StoredFinPlan ReadStoredFinPlan(fb::Transaction& tr, int contractId) {
     return plan;
 }
 
+QString NegativeFinPlanText(int month, double amount) {
+    const QString where = month == 0 ? QStringLiteral("общата сума") : QStringLiteral("месец %1").arg(month);
+    return QStringLiteral("Сумите на финансовия план не могат да бъдат отрицателни! За %1 е въведено %2")
+        .arg(where, FormatSum(amount));
+}
+
 FinPlanSaveOutcome SaveFinPlan(fb::Transaction& write, const FinPlanToSave& plan, const QDate& today,
                                int workYear) {
     const QString yearWarning = PlanSaveYearWarning(today, workYear);
@@ -114,6 +120,14 @@ FinPlanSaveOutcome SaveFinPlan(fb::Transaction& write, const FinPlanToSave& plan
     }
     // The amounts as the user sees them: two decimals.
     auto shown = [](double v) { return Round2(TextToFloat(FormatSum(v))); };
+    for (int i = 1; i <= 13; ++i) {  // the months, then the total
+        const int m = i % 13;
+        const double v = shown(m == 0 ? plan.total : plan.months[m - 1]);
+        if (v < 0) {
+            ShowWarning(NegativeFinPlanText(m, v));
+            return FinPlanSaveOutcome::Negative;
+        }
+    }
     {
         fb::TransactionGuard guard(write);
         runInsDept(write, plan.contractId);

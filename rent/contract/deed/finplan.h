@@ -52,10 +52,14 @@ struct FinPlanToSave {
     int modifyLevelRead = 0;  // the level of the row when the window read it
 };
 
-enum class FinPlanSaveOutcome { Saved, OtherYear, NoRights, ChangedElsewhere };
+enum class FinPlanSaveOutcome { Saved, OtherYear, NoRights, Negative, ChangedElsewhere };
+
+// The warning for a negative amount of the plan, naming its month (1..12; 0 the total).
+QString NegativeFinPlanText(int month, double amount);
 
 // "Запис на финансов план": refused with a warning when the calendar year is not the
-// financial year, without the right to modify data, or when the plan was saved elsewhere
+// financial year, without the right to modify data, when a month or the total is negative
+// (a plan is what the tenant owes), or when the plan was saved elsewhere
 // since it was read; otherwise one transaction makes sure of the row and writes the
 // rounded months and total, the year, the office, the level raised by one and who and when,
 // then "Финансовият план е записан". A failing database passes its error on.

@@ -335,6 +335,16 @@ FinPlanSaveOutcome TfrmFinPlanF::SavePlan() {
     plan.total = edTotal->value();
     plan.modifyLevelRead = modifyLevel_;
     const FinPlanSaveOutcome outcome = SaveFinPlan(Datam->trWrite, plan, today_, WorkYear);
+    if (outcome == FinPlanSaveOutcome::Negative) {
+        // Back to the month to mend.
+        for (QDoubleSpinBox* e : edMonths) {
+            if (e->value() < 0) {
+                e->setFocus();
+                e->selectAll();
+                break;
+            }
+        }
+    }
     if (outcome == FinPlanSaveOutcome::Saved) {
         // The stamp of this save, and the level the next save starts from.
         const StoredFinPlan stored = ReadStoredFinPlan(trOwn_, contractId_);

@@ -172,8 +172,8 @@ TEST_F(DogRegWindowTest, TheCurrentRowShowsItsStateCurrencyAndRightsMark) {
     EXPECT_TRUE(w.blinkTimer->isActive());
     EXPECT_EQ(w.blinkTimer->interval(), 500);
     const bool shown = w.imgRights->isVisible();
-    QTest::qWait(600);
-    EXPECT_NE(w.imgRights->isVisible(), shown);
+    // The next blink, however late a loaded machine lets the timer fire.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.imgRights->isVisible() != shown; }, 10000));
     go(103);
     EXPECT_FALSE(w.blinkTimer->isActive());
     EXPECT_FALSE(w.imgRights->isVisible());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 
 #include "foundation/data/datam.h"
@@ -123,6 +125,7 @@ TEST_F(FinPlanTest, SaveIsRefusedAndChangesNothing) {
         int levelRead;
         FinPlanSaveOutcome outcome;
         QString warning;
+        int negativeMonth = -1;  // 1..12 a month, 0 the total made negative
     } const cases[] = {
         {"another calendar year", QDate(2027, 1, 2), 1, 0, FinPlanSaveOutcome::OtherYear,
          QStringLiteral(
@@ -133,12 +136,29 @@ TEST_F(FinPlanTest, SaveIsRefusedAndChangesNothing) {
          QStringLiteral(
              "Финансовият план на договора е променен от друг потребител след отварянето му. Затворете "
              "прозореца и го отворете отново")},
+        {"a negative month", kToday, 1, 0, FinPlanSaveOutcome::Negative,
+         QStringLiteral(
+             "Сумите на финансовия план не могат да бъдат отрицателни! За месец 11 е въведено -5.00"),
+         11},
+        {"a negative first month", kToday, 1, 0, FinPlanSaveOutcome::Negative,
+         QStringLiteral(
+             "Сумите на финансовия план не могат да бъдат отрицателни! За месец 1 е въведено -5.00"),
+         1},
+        {"a negative total", kToday, 1, 0, FinPlanSaveOutcome::Negative,
+         QStringLiteral(
+             "Сумите на финансовия план не могат да бъдат отрицателни! За общата сума е въведено -5.00"),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rec->messages.clear();
         EmplRights.CanModify = qint16(c.canModify);
-        EXPECT_EQ(SaveFinPlan(desk->datam().trWrite, plan(id, 50, c.levelRead), c.today, 2026), c.outcome);
+        FinPlanToSave p = plan(id, 50, c.levelRead);
+        if (c.negativeMonth > 0)
+            p.months[size_t(c.negativeMonth - 1)] = -5;
+        else if (c.negativeMonth == 0)
+            p.total = -5;
+        EXPECT_EQ(SaveFinPlan(desk->datam().trWrite, p, c.today, 2026), c.outcome);
         EXPECT_EQ(rec->texts(), QStringList{c.warning});
         EXPECT_DOUBLE_EQ(dept(id, "M01").toDouble(), 0);
         EXPECT_EQ(dept(id, "MODIFYLEVEL").toInt(), 0);
@@ -195,6 +215,36 @@ TEST_F(FinPlanTest, WindowShowsTheStoredPlanAndLoadsAndSavesTheProposal) {
     f.edMonths[0]->setValue(10);
     EXPECT_EQ(f.SavePlan(), FinPlanSaveOutcome::Saved);
     EXPECT_EQ(dept(id, "MODIFYLEVEL").toInt(), 2);
+    f.reject();
+}
+
+TEST_F(FinPlanTest, WindowRefusesANegativeMonthTypedIn) {
+    const int id = addContract();
+    EnsureFinPlanRow(desk->datam().trWrite, id);
+    TfrmFinPlanF f(id, kToday);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.edMonths[0]->setValue(30);
+    QDoubleSpinBox* november = f.edMonths[10];
+    november->setFocus();
+    november->selectAll();
+    QTest::keyClicks(november, QStringLiteral("-5x"));
+    november->interpretText();
+    EXPECT_DOUBLE_EQ(f.edTotal->value(), 25);
+    rec->messages.clear();
+    EXPECT_EQ(f.SavePlan(), FinPlanSaveOutcome::Negative);
+    EXPECT_EQ(rec->texts(),
+              QStringList{QStringLiteral(
+                  "Сумите на финансовия план не могат да бъдат отрицателни! За месец 11 е въведено -5.00")});
+    EXPECT_TRUE(f.focusWidget() == november || november->isAncestorOf(f.focusWidget()));
+    EXPECT_DOUBLE_EQ(dept(id, "M01").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(dept(id, "M11").toDouble(), 0);
+    EXPECT_EQ(dept(id, "MODIFYLEVEL").toInt(), 0);
+    // Mended, the plan is saved.
+    november->setValue(5);
+    EXPECT_EQ(f.SavePlan(), FinPlanSaveOutcome::Saved);
+    EXPECT_DOUBLE_EQ(dept(id, "M11").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(dept(id, "Y_DUTY").toDouble(), 35);
     f.reject();
 }
 

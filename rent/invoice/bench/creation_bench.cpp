@@ -69,6 +69,10 @@ void Prepare(int contracts, QDate day) {
             .bind(QStringLiteral("osn"), osn)
             .exec();
     }
+    // The close of the month finished for every kind.
+    exec(tr, QStringLiteral("update VIDNA set M%1 = '%2'")
+                 .arg(day.month())
+                 .arg(day.toString(QStringLiteral("dd.MM.yyyy"))));
     tr.commit();
     InstitutionConfig.rIsDdsInMend = 1;
     InstitutionConfig.RISSIMPLEINVINMEND = 1;

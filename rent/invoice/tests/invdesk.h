@@ -94,10 +94,17 @@ struct InvDesk {
     }
 
     // The document of the monthly close of a contract for a month, posted as the close posts
-    // it: the month's due on the rent partida against the revenue of rent.
+    // it: the month's due on the rent partida against the revenue of rent. The contract's kind
+    // is marked closed for the month, as a finished close leaves it.
     int PostCloseDocument(int contract, double accrual, QDate runDay, int month, int year) {
-        return Post(contract, accrual, runDay, month, u("N"), ledger::DocumentHeader::RefSource::OrdersNum,
-                    u("Мес.приключване за месец %1/%2 г. ").arg(month).arg(year), true);
+        const int id =
+            Post(contract, accrual, runDay, month, u("N"), ledger::DocumentHeader::RefSource::OrdersNum,
+                 u("Мес.приключване за месец %1/%2 г. ").arg(month).arg(year), true);
+        exec(u("update VIDNA set M%1 = coalesce(M%1, :day) where CODE = (select CODENAEM from DOGRENT "
+               "where ID = :c)")
+                 .arg(month),
+             {{u("day"), runDay.toString(u("dd.MM.yyyy"))}, {u("c"), contract}});
+        return id;
     }
     // Another document on the rent partida that is not a close document: a debit (an older
     // debt) or, with a negative value, a payment of the tenant.

@@ -274,6 +274,7 @@ TEST_F(InvoiceCreationTest, ARunStoppedMidwayIsRunAgainWithoutTwins) {
 TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
     const QDate server(2026, 12, 12);
     d->exec("update VIDNA set I11 = '30.11.2026' where CODE = 7");
+    d->exec("update VIDNA set M11 = '30.11.2026', M12 = '11.12.2026' where CODE in (5, 7)");
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
     tr.start();
     using K = rentinv::TKindsAnswer::Kind;
@@ -310,6 +311,39 @@ TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
         rentinv::CheckRentInvoiceKinds(tr, {7}, 12, 2026, QDate(2026, 11, 20), 5);
     EXPECT_EQ(later.kind, K::Already);
 
+    tr.commit();
+
+    // The close of the billed month not complete for a kind (broken off midway, or never
+    // run), or running now: refused, naming the kinds to close first.
+    const QString notComplete =
+        u("Месечното приключване за месец 12 не е завършено за видовете договори: %1! "
+          "Първо приключете реално месеца за тях, след това създайте фактурите.");
+    const QString running =
+        u("В момента друг потребител извършва месечно приключване на наемните отношения! "
+          "Фактури за месец 12 могат да се създадат, след като то завърши за видовете договори: %1");
+    const struct {
+        const char* setup;
+        std::vector<int> ticked;
+        K kind;
+        QString text;
+    } closes[] = {
+        {"update VIDNA set M12 = null where CODE = 5", {5, 7}, K::Warning, notComplete.arg(u("5 Наем"))},
+        {"update VIDNA set M12 = null where CODE = 5", {7}, K::Ok, QString()},
+        {"update VIDNA set M12 = null", {5, 7}, K::Warning, notComplete.arg(u("5 Наем, 7 Без лихви"))},
+        {"update VIDNA set M12 = '11.12.2026' where CODE in (5, 7)", {5, 7}, K::Ok, QString()},
+        {"insert into LockRent (ID) values (3)", {5, 7}, K::Warning, running.arg(u("5 Наем, 7 Без лихви"))},
+        {"delete from LockRent", {5, 7}, K::Ok, QString()},
+    };
+    for (const auto& c : closes) {
+        d->exec(c.setup);
+        tr.start();
+        const rentinv::TKindsAnswer a = rentinv::CheckRentInvoiceKinds(tr, c.ticked, 12, 2026, server, 5);
+        tr.commit();
+        EXPECT_EQ(a.kind, c.kind) << c.setup;
+        EXPECT_EQ(a.text, c.text) << c.setup;
+    }
+
+    tr.start();
     const QString info = rentinv::RentInvoiceInfoText(tr, 11, 2026);
     EXPECT_TRUE(info.startsWith(u("Информация за създадени фактури по договори за месец 11/2026 год. \n\n")));
     EXPECT_TRUE(info.contains(u("За месец 11 не са създавани фактури за вид договор: 'Наем' ")));

@@ -122,6 +122,9 @@ void WriteContracts(const QString& dbPath, int n, QDate day) {
         a.amount = 1.0;
         poster.postDocument(h, {a}, day.month(), ledger::PostingProfile::ContractDocument());
     }
+    // The close of the month finished for both kinds.
+    exec(tr,
+         qPrintable(u("update VIDNA set M%1 = '%2'").arg(day.month()).arg(day.toString(u("dd.MM.yyyy")))));
     guard.commit();
 }
 
@@ -131,7 +134,7 @@ struct DeskRun {
 };
 
 // Runs the desk; with `kill` it is killed once it says it has started billing.
-DeskRun RunDesk(const testsupport::DeskFixture& desk, bool kill) {
+DeskRun RunDesk(testsupport::DeskFixture& desk, bool kill) {
     DeskRun r;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -148,8 +151,10 @@ DeskRun RunDesk(const testsupport::DeskFixture& desk, bool kill) {
             r.out += p.readAllStandardOutput();
         }
         EXPECT_TRUE(r.out.contains("started")) << r.out.toStdString();
-        // Some way into the contracts, still billing.
-        QThread::msleep(1500);
+        // Some way into the contracts, still billing: a sixth of them billed.
+        while (desk.scalar(u("select count(*) from InvPro")).toInt() < kContracts / 6 &&
+               p.state() != QProcess::NotRunning && t.elapsed() < 120000)
+            QThread::msleep(20);
         ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
     }
     EXPECT_TRUE(p.waitForFinished(120000));

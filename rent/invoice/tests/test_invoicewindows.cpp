@@ -59,7 +59,8 @@ TEST_F(InvoiceWindowsTest, KindsDialogRefusesAndChooses) {
     EXPECT_EQ(rec().shownDialogs[1], rentinv::kInfoCaption);
     EXPECT_EQ(rec().shownDialogs[2], rentinv::kAlreadyCaption);
 
-    // "Маркирай всички" then the kind 8 closed to the employee is refused; kind 5 alone passes.
+    // "Маркирай всички" then the kind 8 closed to the employee is refused; kind 5 alone passes
+    // once its month is closed.
     rec().dialogHandlers.push_back([&](QDialog& dlg) {
         auto& f = static_cast<TfrmRentInvDlgF&>(dlg);
         f.MarkAllClick(true);
@@ -68,6 +69,11 @@ TEST_F(InvoiceWindowsTest, KindsDialogRefusesAndChooses) {
         EXPECT_EQ(rec().lastText(), rentinv::kNoKindRights);
         f.MarkAllClick(false);
         Tick(f, 5);
+        f.OkClick();
+        EXPECT_EQ(rec().lastText(), rentinv::CloseNotCompleteText(u("5"), today.month()));
+        EXPECT_TRUE(rec().lastText().contains(u("5 Наем"))) << rec().lastText().toStdString();
+        EXPECT_NE(f.result(), QDialog::Accepted);
+        d->exec(u("update VIDNA set M%1 = '01.01.2026' where CODE = 5").arg(today.month()));
         f.OkClick();
         return f.result();
     });

@@ -114,4 +114,83 @@ TEST(RentMonthTest, CloseThenInvoicesThenCertification) {
     EXPECT_TRUE(d.Faults().isEmpty()) << d.Faults().join(u("\n")).toStdString();
 }
 
+TEST(RentMonthTest, AHalfClosedMonthIsInvoicedOnlyOnceItsCloseIsComplete) {
+    invtest::InvDesk d;
+    const QDate today = QDate::currentDate();
+    const int month = today.month();
+    const QString planColumn = QStringLiteral("M%1").arg(month, 2, 10, QLatin1Char('0'));
+    if (today.year() != 2026 || month < 3)
+        GTEST_SKIP() << "the fixture's contracts do not run in this month";
+    int ids[3];
+    for (int i = 0; i < 3; ++i) {
+        ids[i] = d.Contract(i + 1, 5, true);
+        d.exec(u("update or insert into Dept (DOGRENT_ID, NY, %1) values (:id, 2026, 100) matching "
+                 "(DOGRENT_ID, NY)")
+                   .arg(planColumn),
+               {{u("id"), ids[i]}});
+    }
+    // The close breaks off at the second contract: the first is accrued, the kind unmarked.
+    d.exec(u("create table CLOSE_FAULT (REGID integer)"));
+    d.exec(u("create exception E_CLOSE_FAULT 'posting fault'"));
+    d.exec(
+        u("create trigger TR_CLOSE_FAULT for NORDERS before insert as begin "
+          "if (exists(select 1 from CLOSE_FAULT f where f.REGID = new.REGID)) then exception E_CLOSE_FAULT; "
+          "end"));
+    d.exec(u("insert into CLOSE_FAULT (REGID) values (:id)"), {{u("id"), ids[1]}});
+    const QDate closeDate(today.year(), month, today.daysInMonth());
+    EXPECT_THROW(RunRentRealClose({5}, closeDate, true), TRentRealCloseFailure);
+    ASSERT_EQ(d.count(u("select count(*) from MCLOSEDONE")), 1);
+
+    auto dialog = [&] {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        const rentinv::TKindsAnswer a = rentinv::CheckRentInvoiceKinds(tr, {5}, month, 2026, today, 5);
+        tr.commit();
+        return a;
+    };
+    auto createInvoices = [&] {
+        rentinv::TRentInvoiceCreation run(u("5"), today);
+        fb::Transaction read(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        read.start();
+        run.Collect(read, run.LoadContracts(read));
+        read.commit();
+        return run.Create(today, month);
+    };
+    const QString refusal =
+        u("Месечното приключване за месец %1 не е завършено за видовете договори: 5 Наем! "
+          "Първо приключете реално месеца за тях, след това създайте фактурите.")
+            .arg(month);
+    // The dialog refuses the month, and so does the run (a desk past the dialog): nothing billed,
+    // nothing marked.
+    const rentinv::TKindsAnswer half = dialog();
+    EXPECT_EQ(half.kind, rentinv::TKindsAnswer::Kind::Warning);
+    EXPECT_EQ(half.text, refusal);
+    try {
+        createInvoices();
+        ADD_FAILURE() << "the half-closed month was billed";
+    } catch (const rentinv::TCloseIncomplete& e) {
+        EXPECT_EQ(e.text, refusal);
+    }
+    EXPECT_EQ(d.count(u("select count(*) from INVPRO")), 0);
+    EXPECT_EQ(d.count(u("select count(*) from VIDNA where I%1 is not null").arg(month)), 0);
+    const int documents = d.count(u("select count(*) from NORDERS"));
+
+    // While a close runs, the month waits for it too.
+    d.exec(u("delete from CLOSE_FAULT"));
+    d.exec(u("insert into LockRent (ID) values (9)"));
+    EXPECT_EQ(dialog().kind, rentinv::TKindsAnswer::Kind::Warning);
+    EXPECT_THROW(createInvoices(), rentinv::TCloseIncomplete);
+    d.exec(u("delete from LockRent"));
+    EXPECT_EQ(d.count(u("select count(*) from NORDERS")), documents);
+
+    // The close run again to its end: the month is accepted and every contract billed once.
+    ASSERT_TRUE(RunRentRealClose({5}, closeDate, true).completed);
+    EXPECT_EQ(dialog().kind, rentinv::TKindsAnswer::Kind::Ok);
+    EXPECT_EQ(createInvoices().created, 3);
+    for (int id : ids)
+        EXPECT_EQ(d.count(u("select count(*) from INVPRO where DOGRENT_ID = :c"), {{u("c"), id}}), 1) << id;
+    EXPECT_EQ(d.count(u("select count(*) from VIDNA where I%1 is not null").arg(month)), 1);
+    EXPECT_TRUE(d.Faults().isEmpty()) << d.Faults().join(u("\n")).toStdString();
+}
+
 }  // namespace

@@ -323,7 +323,7 @@ TEST_F(RentPaySearchTest, WindowFindsByEgnAndChoosesWithTheKeyboard) {
         const int endedRow = w.DBGridEh1->rows().findKey(901);
         w.DBGridEh1->setCurrentRow(endedRow);
         EXPECT_TRUE(w.tmBlink->isActive());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.lbExpired->isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.lbExpired->isVisible(); }, 10000));
         EXPECT_EQ(w.lbExpired->text(), u("Изтекъл"));
         EXPECT_EQ(testsupport::CheckWindow(w, QStringLiteral("rent_payment_search_found")), QStringList());
         w.DBGridEh1->setCurrentRow(w.DBGridEh1->rows().findKey(contract));
