@@ -72,8 +72,11 @@ DeskLog ReadDeskLog(const QString& path) {
                 {w.at(1).toInt(), w.at(2).toInt(), w.at(3), w.at(4), w.at(5).toInt(), w.at(6).toDouble()});
             if (w.size() >= 10) {
                 log.tokens.emplace_back(w.at(7), w.at(1).toInt());
-                if (w.at(8) == QLatin1String("found") && saidNotWritten.contains(w.at(7)))
-                    ++log.wrongOutcomes;
+                if (w.at(8) == QLatin1String("found")) {
+                    ++log.foundByToken;
+                    if (saidNotWritten.contains(w.at(7)))
+                        ++log.wrongOutcomes;
+                }
                 saidNotWritten.remove(w.at(7));
             }
         } else if (what == QLatin1String("error") && w.size() >= 4) {

@@ -31,6 +31,7 @@ struct DeskLog {
     // Presses whose outcome the desk reported wrongly: a document said not to be written that a
     // later press of the same document found stored.
     int wrongOutcomes = 0;
+    int foundByToken = 0;  // presses that found their document posted by an earlier one
     // The token of each document the desk saw posted, with its document id.
     std::vector<std::pair<QString, int>> tokens;
     bool ready = false;      // connected and about to post

@@ -94,7 +94,7 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
 
     // Every desk ends in time: one that hangs fails the suite.
     const qint64 deadline = start + seconds * 1000LL + 60000;
-    int posted = 0, conflicts = 0, lost = 0, reconnects = 0, endedLost = 0, wrongOutcomes = 0;
+    int posted = 0, conflicts = 0, lost = 0, reconnects = 0, endedLost = 0, wrongOutcomes = 0, foundAgain = 0;
     std::vector<ledgertest::SeenPosting> seen;
     std::vector<std::pair<QString, int>> tokens;
     QStringList errorTexts;
@@ -114,6 +114,7 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
         lost += log.lostErrors;
         reconnects += log.reconnects;
         wrongOutcomes += log.wrongOutcomes;
+        foundAgain += log.foundByToken;
         tokens.insert(tokens.end(), log.tokens.begin(), log.tokens.end());
         for (const QString& t : log.errorTexts)
             if (!errorTexts.contains(t))
@@ -176,9 +177,9 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
             ++elsewhere;
         byToken.close();
     }
-    std::cout << "[          ] " << tokens.size() << " documents seen posted by their token, "
-              << wrongOutcomes << " outcomes reported wrongly, " << untokened + twice + elsewhere
-              << " stored twice or astray\n";
+    std::cout << "[          ] " << tokens.size() << " documents seen posted by their token (" << foundAgain
+              << " found by a later press), " << wrongOutcomes << " outcomes reported wrongly, "
+              << untokened + twice + elsewhere << " stored twice or astray\n";
     EXPECT_EQ(untokened, 0) << "documents stored without their desk's token";
     EXPECT_EQ(twice, 0) << "documents stored twice";
     EXPECT_EQ(elsewhere, 0) << "a document seen posted is not the one stored under its token";
