@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace ledgertest {
@@ -18,6 +19,11 @@ sockaddr_in loopback(int port) {
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
+}
+
+// The other side closed, or the link broke (nothing to read yet is neither).
+bool ended(ssize_t n) {
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void closeFd(int& fd) {
@@ -103,25 +109,27 @@ void TcpRelay::run() {
                 closeFd(p.server);
             }
         }
-        for (size_t i = 0; i < pairs_.size(); ++i) {
+        // Only the pairs polled: one accepted just now waits for the next round.
+        const size_t polled = (fds.size() - 1) / 2;
+        for (size_t i = 0; i < polled; ++i) {
             Pair& p = pairs_[i];
             const pollfd& d = fds[1 + 2 * i];
             const pollfd& s = fds[2 + 2 * i];
             if (p.desk >= 0 && (d.revents & (POLLIN | POLLHUP | POLLERR))) {
-                const ssize_t n = ::recv(p.desk, buffer, sizeof buffer, 0);
-                if (n <= 0) {
+                const ssize_t n = ::recv(p.desk, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (ended(n)) {
                     closeFd(p.desk);
                     ::shutdown(p.server, SHUT_WR);
-                } else if (p.server >= 0) {
+                } else if (n > 0 && p.server >= 0) {
                     ::send(p.server, buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
                 }
             }
             if (p.server >= 0 && (s.revents & (POLLIN | POLLHUP | POLLERR))) {
-                const ssize_t n = ::recv(p.server, buffer, sizeof buffer, 0);
-                if (n <= 0) {
+                const ssize_t n = ::recv(p.server, buffer, sizeof buffer, MSG_DONTWAIT);
+                if (ended(n)) {
                     closeFd(p.server);
                     closeFd(p.desk);
-                } else if (p.desk >= 0) {
+                } else if (n > 0 && p.desk >= 0) {
                     ::send(p.desk, buffer, static_cast<size_t>(n), MSG_NOSIGNAL);
                 }
             }

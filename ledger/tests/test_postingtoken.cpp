@@ -221,6 +221,8 @@ class CutLinkTest : public ::testing::Test {
         QString why;
         if (!server.start(&why))
             GTEST_SKIP() << why.toStdString();
+        // Before the data module: a connection that fails must not wait on its dialog.
+        rec = std::make_unique<ui::ScopedRecordingUi>();
         desk =
             std::make_unique<testsupport::DeskFixture>(testsupport::DeskFixture::Options{.connect = false});
         const QString path = desk->dbPath;
@@ -254,10 +256,12 @@ class CutLinkTest : public ::testing::Test {
              })
             desk->exec(QString::fromLatin1(sql));
         desk->connect();
+        ASSERT_TRUE(Datam->db.isConnected()) << (*rec)->lastText().toStdString();
     }
     void TearDown() override {
         desk.reset();
         relay.reset();
+        rec.reset();
     }
     int documents() { return desk->scalar(QStringLiteral("select count(*) from Norders")).toInt(); }
 
@@ -292,6 +296,7 @@ class CutLinkTest : public ::testing::Test {
     }
 
     testsupport::FirebirdServer server;
+    std::unique_ptr<ui::ScopedRecordingUi> rec;
     std::unique_ptr<testsupport::DeskFixture> desk;
     std::unique_ptr<ledgertest::TcpRelay> relay;
     ledgertest::Chart chart;
@@ -302,7 +307,6 @@ class CutLinkTest : public ::testing::Test {
 };
 
 TEST_F(CutLinkTest, TheDesksSideCutWhileItsCommitWaitsInTheServerIsReportedPostedWithItsNumbers) {
-    ui::ScopedRecordingUi rec;
     fb::RetryPolicy policy = fb::CurrentRetryPolicy();
     policy.lockTimeoutSeconds = 60;  // the commit waits at the gate until the test opens it
     fb::ScopedRetryPolicy longWait(policy);
@@ -325,7 +329,7 @@ TEST_F(CutLinkTest, TheDesksSideCutWhileItsCommitWaitsInTheServerIsReportedPoste
     const Press press = PressPost(doc);
     controller.join();
     ASSERT_TRUE(gateReached);
-    ASSERT_TRUE(press.posted.has_value()) << rec->lastText().toStdString();
+    ASSERT_TRUE(press.posted.has_value()) << (*rec)->lastText().toStdString();
     EXPECT_TRUE(press.posted->foundByToken);
     EXPECT_EQ(documents(), 1);
     const int orderId = desk->scalar(QStringLiteral("select ORDER_ID from Norders")).toInt();
@@ -333,7 +337,7 @@ TEST_F(CutLinkTest, TheDesksSideCutWhileItsCommitWaitsInTheServerIsReportedPoste
     const QString number =
         desk->scalar(QStringLiteral("select INVOICE_NUM from Norders")).toString().trimmed();
     EXPECT_EQ(press.posted->orderId, orderId);
-    EXPECT_EQ(rec->lastText(), kPostedText.arg(refNum).arg(number));
+    EXPECT_EQ((*rec)->lastText(), kPostedText.arg(refNum).arg(number));
     EXPECT_EQ(doc.header.invoiceNum.trimmed(), number);
 
     desk->exec(QStringLiteral("update ZT_GATE set MODE = ''"));
@@ -346,7 +350,6 @@ TEST_F(CutLinkTest, TheDesksSideCutWhileItsCommitWaitsInTheServerIsReportedPoste
 }
 
 TEST_F(CutLinkTest, ACommitThatNeverReachedTheServerIsReportedNotWrittenAndTheNextPressPostsOnce) {
-    ui::ScopedRecordingUi rec;
     fb::RetryPolicy policy = fb::CurrentRetryPolicy();
     policy.lockTimeoutSeconds = 60;
     fb::ScopedRetryPolicy longWait(policy);
@@ -365,13 +368,13 @@ TEST_F(CutLinkTest, ACommitThatNeverReachedTheServerIsReportedNotWrittenAndTheNe
     controller.join();
     ASSERT_TRUE(gateReached);
     EXPECT_FALSE(press.posted.has_value());
-    EXPECT_EQ(rec->lastText(), doc.dialogue().failureText);
+    EXPECT_EQ((*rec)->lastText(), doc.dialogue().failureText);
     EXPECT_EQ(documents(), 0);
 
     desk->exec(QStringLiteral("update ZT_GATE set MODE = ''"));
     ledgertest::DeskDocument second = kept;
     const Press again = PressPost(second);
-    ASSERT_TRUE(again.posted.has_value()) << rec->lastText().toStdString();
+    ASSERT_TRUE(again.posted.has_value()) << (*rec)->lastText().toStdString();
     EXPECT_FALSE(again.posted->foundByToken);
     EXPECT_EQ(documents(), 1);
 }
