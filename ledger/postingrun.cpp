@@ -140,9 +140,12 @@ bool ConnectionAnswers() {
 
 // What became of the posting under the token, connecting again when the connection is gone.
 PostingOutcome Resolve(const QString& token, bool connectionLost, std::optional<StoredDocument>* stored) {
-    const PostingOutcome outcome = (connectionLost || !ConnectionAnswers()) && !Datam->Reconnect()
-                                       ? PostingOutcome::Unknown
-                                       : LookUpPostingOutcome(Datam->db, token, kOutcomeWaitSeconds, stored);
+    PostingOutcome outcome = (connectionLost || !ConnectionAnswers()) && !Datam->Reconnect()
+                                 ? PostingOutcome::Unknown
+                                 : LookUpPostingOutcome(Datam->db, token, kOutcomeWaitSeconds, stored);
+    // A caller that shows the document needs it: a token without one is no answer to give.
+    if (outcome == PostingOutcome::Written && stored && !stored->has_value())
+        outcome = PostingOutcome::Unknown;
     if (outcome == PostingOutcome::Unknown)
         Undecided().insert(token);
     else
