@@ -290,6 +290,7 @@ void TfrmInvF::Reset() {
     bank->Clear();
     notes_.Clear();
     supplier->Fill();
+    token_.reset();
     month_ = QDate::currentDate().month();
     // The counter numbers the rows listed; rows kept over "Нова" keep their numbers.
     if (rows_.rows().empty())
@@ -341,6 +342,7 @@ void TfrmInvF::CancelRowsClick() {
     if (!desk::ConfirmCancelRows(rows_.counter()))
         return;
     rows_.Clear();
+    token_.reset();
     ShowRows();
 }
 
@@ -433,18 +435,18 @@ void TfrmInvF::PostFeeInvoice() {
         }
         tr.commit();
     }
+    posting.header.token = token_.take();
 
     std::optional<ledger::PostedDocument> posted;
     try {
         posted = PostFeeDocumentInteractive(posting);
-    } catch (const RuleError& e) {
-        // A refusal found inside the posting (the stock, the numbers): the error box said that
-        // nothing was saved; this says why.
-        ShowWarning(e.message());
+    } catch (const RuleError&) {
+        // A refusal found inside the posting (the stock, the numbers) has said why by itself.
         return;
     }
     if (!posted)
         return;
+    token_.reset();
     edNumber->setText(posting.number);
     // TIO and TCust were filled above for the printouts.
     desk::ShowPostedDocumentPrint(*posted, posting.totals().taxable(), posting.document().paymentKind,

@@ -10,6 +10,7 @@
 
 #include "cashdesk/deskdocument.h"
 #include "cashdesk/feeinvoice.h"
+#include "ledger/postingtoken.h"
 
 class QAction;
 class QCheckBox;
@@ -143,4 +144,6 @@ class TfrmInvF : public QDialog {
     desk::TReceiverFields receiver_;
     desk::TNotesFields notes_;
     desk::TTotalsBoxes totals_;
+    // The identity of the document on the screen: a second press never posts it twice.
+    ledger::PostingToken token_;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cashdesk/deskdocument.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/transaction.h"
 #include "rent/payment/rentposting.h"
 
@@ -157,6 +158,8 @@ class TfrmInvRentF : public QDialog {
     desk::TReceiverFields receiver_;
     desk::TNotesFields notes_;
     desk::TTotalsBoxes totals_;
+    // The identity of the document on the screen: a second press never posts it twice.
+    ledger::PostingToken token_;
     fb::Transaction trA_;
     fb::Transaction trCust_;
 };
