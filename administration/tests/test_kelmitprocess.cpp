@@ -159,7 +159,9 @@ TEST(KelmitProcess, ARestoreFromTheDesksMenuOnTheDemoDatabase) {
     {
         QFile f(program);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\nZV_KELMIT_FOLDER='%1' ZV_KELMIT_BACKUP='%2' exec '%3' "
+        // The child runs its one test whole, not the slice of tests this CTest entry runs.
+        f.write(QStringLiteral("#!/bin/sh\nunset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX\n"
+                               "ZV_KELMIT_FOLDER='%1' ZV_KELMIT_BACKUP='%2' exec '%3' "
                                "--gtest_filter=KelmitProcess.DISABLED_RestoreOfTheProgramStartedByTheDesk "
                                "--gtest_also_run_disabled_tests > '%1/kelmit.out' 2>&1\n")
                     .arg(desk.folder, backup, QCoreApplication::applicationFilePath())
