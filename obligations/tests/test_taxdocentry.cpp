@@ -214,6 +214,20 @@ TEST_F(TaxDocEntryTest, MissingVatAccountsAndPartidaAreRefused) {
     EXPECT_EQ(written(), before);
 }
 
+TEST_F(TaxDocEntryTest, DocumentWithoutItsNumberIsRolledBack) {
+    // The counter hands out a document id of 0.
+    exec(
+        QStringLiteral("update or insert into COUNTERS (NAME, NUM) values ('ORDER_ID', -1) matching (NAME)"));
+    const int before = written();
+    rec->answers = {ui::Answer::Yes};
+    EXPECT_FALSE(taxdoc::SaveTaxDocument(taxdoc::kDues, Input(taxable, rentdoc::kFreeInvoice, 10)));
+    EXPECT_EQ(rec->lastText(), rentdoc::kNumbersFailed);
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(count(QStringLiteral("select NUM from COUNTERS where NAME = 'ORDER_ID'")), -1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NDEBIT from PARTY where PART_ID = :id"), partida(taxable)),
+                     0);
+}
+
 TEST_F(TaxDocEntryTest, OverpaidModeOnlyWarns) {
     struct Case {
         int mode;
