@@ -48,7 +48,9 @@
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
+#include "obligations/frmadddoctotaxf.h"
 #include "obligations/frmaddtax.h"
+#include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
 #include "persons/frmfixcustf.h"
@@ -862,6 +864,18 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_obligation_new", [&] { ShowRentTaxEdit(obligationContract, 1, 0, obligationPerson); }},
         {"rent_obligation_edit",
          [&] { ShowRentTaxEdit(obligationContract, 1, obligation, obligationPerson); }},
+        // the accounting of an obligation: documents, opening balances, dues and payments, reversal
+        {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
+        {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},
+        {"obligation_period",
+         [] {
+             QDate from, to;
+             int condition = 0;
+             modules::PickDueOrPaidPeriod(from, to, condition);
+         }},
+        {"obligation_payments",
+         [&] { modules::ShowTaxPayments(obligation, 0, QDate(2026, 1, 1), QDate::currentDate()); }},
+        {"obligation_reversal", [&] { ShowRentTaxStorno(obligation); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
