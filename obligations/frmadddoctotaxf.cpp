@@ -221,7 +221,9 @@ void TfrmAddDocToTaxF::Save() {
     in.net = vAmaunt_items->value();
     in.notes = edtNotes->text();
     in.applyOsn = edtApplyOsn->text();
+    in.token = token_.take();
     taxdoc::SaveTaxDocument(mode_, in, [this] {
+        token_.reset();
         Reset();
         cbVidDoc->setFocus();
     });

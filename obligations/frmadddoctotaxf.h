@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "ledger/postingtoken.h"
+
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -56,6 +58,8 @@ class TfrmAddDocToTaxF : public QDialog {
     int mode_;
     int side_;
     int partidR_ = 0, partidL_ = 0;
+    // The identity of the document on the screen: a second press never posts it twice.
+    ledger::PostingToken token_;
 };
 
 // Opens the window modally for the obligation.

@@ -117,8 +117,14 @@ void TfrmTaxStornoF::BitBtn1Click() {
     if (row < 0)
         return;
     const int orderId = gridDocs->rows().value(row, QStringLiteral("ORDER_ID")).toInt();
-    if (taxstorno::ReverseInteractive(obligationId_, orderId))
+    if (orderId != tokenOrderId_) {
+        token_.reset();
+        tokenOrderId_ = orderId;
+    }
+    if (taxstorno::ReverseInteractive(obligationId_, orderId, token_.take())) {
+        token_.reset();
         Load();
+    }
 }
 
 void TfrmTaxStornoF::done(int result) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "ledger/postingtoken.h"
 #include "obligations/taxstorno.h"
 #include "platform/fb/transaction.h"
 
@@ -37,6 +38,10 @@ class TfrmTaxStornoF : public QDialog {
     int obligationId_;
     fb::Transaction tr_;
     taxstorno::Obligation obligation_;
+    // The reversal being pressed: a second press after a lost connection finds it instead of
+    // reversing the document twice. Another document, or a reversal that succeeded, draws anew.
+    ledger::PostingToken token_;
+    int tokenOrderId_ = 0;
 };
 
 // Opens the window modally; the caller's wait animation is hidden once it has loaded.

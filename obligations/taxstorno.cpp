@@ -222,7 +222,8 @@ int TTaxStorno::month() {
     return QDate::currentDate().month();
 }
 
-std::optional<ledger::PostedDocument> ReverseInteractive(int obligationId, int orderId) {
+std::optional<ledger::PostedDocument> ReverseInteractive(int obligationId, int orderId,
+                                                         const QString& token) {
     TTaxStorno storno(obligationId, orderId);
     QString refusal;
     {
@@ -245,6 +246,7 @@ std::optional<ledger::PostedDocument> ReverseInteractive(int obligationId, int o
     dialogue.failureText = kFailed;
     dialogue.refusalsAlone = true;
     ledger::DocumentHeader header = storno.header();
+    header.token = token;
     // The articles are built again inside the transaction, into the same vector.
     const std::optional<ledger::PostedDocument> posted = ledger::PostDocumentInteractive(
         header, storno.articles(), TTaxStorno::month(), ledger::PostingProfile::ContractDocument(), dialogue,

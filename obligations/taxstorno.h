@@ -77,6 +77,8 @@ class TTaxStorno {
 
 // "Сторнирай задължение" with the user: the confirmation, the year range, the accounting check,
 // one write transaction and the messages. The reversal, or nothing.
-std::optional<ledger::PostedDocument> ReverseInteractive(int obligationId, int orderId);
+// `token` identifies the reversal being pressed (ledger/postingtoken.h).
+std::optional<ledger::PostedDocument> ReverseInteractive(int obligationId, int orderId,
+                                                         const QString& token = {});
 
 }  // namespace taxstorno

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include "ledger/postingtoken.h"
 #include "obligations/frmtaxstornof.h"
 #include "obligations/taxdocentry.h"
 #include "obligations/taxstorno.h"
@@ -98,6 +99,23 @@ TEST_F(TaxStornoTest, ReversesTheDocumentNegatedInTodaysMonth) {
     EXPECT_DOUBLE_EQ(doc("AMAUNT_ITEMS", back->orderId), 120);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select NDEBIT from PARTY where PART_ID = :id"), part), 0);
     EXPECT_EQ(offered(taxable).size(), 4);
+    EXPECT_EQ(faults(), QStringList());
+}
+
+TEST_F(TaxStornoTest, ASecondPressOfOneReversalPostsNothing) {
+    const int original = entered(taxable, rentdoc::kFreeInvoice, 50);
+    const QString token = ledger::NewPostingToken();
+    rec->answers = {ui::Answer::Yes};
+    const auto first = taxstorno::ReverseInteractive(taxable, original, token);
+    ASSERT_TRUE(first);
+    rec->answers = {ui::Answer::Yes, ui::Answer::Yes};
+    const auto second = taxstorno::ReverseInteractive(taxable, original, token);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->orderId, first->orderId);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from NORDERS where ORDER_ID <> :id and AMAUNT_ITEMS = -50"),
+              {{QStringLiteral("id"), original}}),
+        1);
     EXPECT_EQ(faults(), QStringList());
 }
 
