@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <map>
+#include <optional>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
@@ -192,19 +193,42 @@ void TRentInvoiceCreation::Collect(fb::Transaction& tr, const std::vector<TRentI
                                    const std::function<void()>& step) {
     rows_.clear();
     // The first close document of the month by its id, so that the same one is billed on
-    // every run.
+    // every run. The contract's few documents of the month are read by the index that starts
+    // at the register entry and the date, named in the plan, and the first is picked here. Left
+    // to itself the server walks the whole year's documents for each contract: in id order for
+    // an "order by" on the id, or the month's documents of every contract by the date alone.
     fb::Query& close = tr.prepared(QStringLiteral(
-        "select first 1 ORDER_ID, DATE_O, OSN, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL from Norders "
-        "where ARTICLEID > 0 and DEFKONT = 0 and REGTYPE = 1 and REGID = :id and TYPE_O = 7 and ISSTORNO = 0 "
-        "and REF starting with 'N' and DATE_R >= :dfrom and DATE_R < :dto order by ORDER_ID"));
+        "select ORDER_ID, DATE_O, OSN, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL from Norders "
+        "where REGTYPE = 1 and REGID = :id and DATE_R >= :dfrom and DATE_R < :dto and ARTICLEID > 0 "
+        "and DEFKONT = 0 and TYPE_O = 7 and ISSTORNO = 0 and REF starting with 'N' "
+        "plan (Norders index (IX_NORDERS_REG))"));
     fb::Query& party =
         tr.prepared(QStringLiteral("select first 1 NDEBIT, NKREDIT, NSALDO from Party where PART_ID = :id"));
+    struct CloseDocument {
+        int orderId = 0;
+        QDate dateO;
+        QString osn;
+        double items = 0, dds = 0, total = 0;
+    };
     for (const TRentInvoiceContract& c : contracts) {
         close.bind(QStringLiteral("id"), c.id)
             .bind(QStringLiteral("dfrom"), from_)
             .bind(QStringLiteral("dto"), to_.addDays(1))
             .exec();
-        if (close.next()) {
+        std::optional<CloseDocument> first;
+        while (close.next()) {
+            const int orderId = close.value(0).toInt();
+            if (first && first->orderId <= orderId)
+                continue;
+            first = CloseDocument{orderId,
+                                  close.value(1).toDate(),
+                                  Trimmed(close.value(2)),
+                                  close.value(3).toDouble(),
+                                  close.value(4).toDouble(),
+                                  close.value(5).toDouble()};
+        }
+        close.close();
+        if (first) {
             TRentInvoiceRow r;
             r.dogrentId = c.id;
             r.nDog = c.nDog.left(20);
@@ -216,13 +240,11 @@ void TRentInvoiceCreation::Collect(fb::Transaction& tr, const std::vector<TRentI
             r.codeNaem = c.codeNaem;
             r.partidR = c.partidR;
             r.isDds = c.isDds;
-            r.orderId = close.value(0).toInt();
-            r.dateO = close.value(1).toDate();
-            const QString closeOsn = Trimmed(close.value(2));
-            r.amountItems = Round2(close.value(3).toDouble());
-            r.amountDds = Round2(close.value(4).toDouble());
-            r.amountTotal = Round2(close.value(5).toDouble());
-            close.close();
+            r.orderId = first->orderId;
+            r.dateO = first->dateO;
+            r.amountItems = Round2(first->items);
+            r.amountDds = Round2(first->dds);
+            r.amountTotal = Round2(first->total);
             if (c.partidR >= 1) {
                 party.bind(QStringLiteral("id"), c.partidR).exec();
                 if (party.next()) {
@@ -232,10 +254,8 @@ void TRentInvoiceCreation::Collect(fb::Transaction& tr, const std::vector<TRentI
                 }
                 party.close();
             }
-            r.osn = RentInvoiceBasis(PeriodText(closeOsn), c.nDog, c.dateOk);
+            r.osn = RentInvoiceBasis(PeriodText(first->osn), c.nDog, c.dateOk);
             rows_.push_back(r);
-        } else {
-            close.close();
         }
         if (step)
             step();
