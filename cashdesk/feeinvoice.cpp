@@ -226,8 +226,9 @@ void TFeePosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) {
     number.clear();
     if (typeO_ == 5) {
         const qint64 n = poster.numbers().invoiceNumber();
+        // The numbering's own message, then the caller's with the number it got (none).
         if (n <= 0)
-            throw RuleError(kBadInvoiceNumberText);
+            throw RuleError(QStringList{kBadInvoiceNumberText, feetexts::kBadInvoiceNumber});
         const QString text = FormatDocumentNumber(n, InstitutionConfig.rInvFormChar.trimmed());
         if (text.trimmed().size() < 10)
             throw RuleError(feetexts::kBadInvoiceNumber + text);
@@ -317,7 +318,9 @@ std::optional<ledger::PostedDocument> PostFeeDocumentInteractive(TFeePosting& po
     dialogue.progress = ledger::PostingDialogue::Progress::Recording;
     dialogue.failureText = feetexts::kPostingFailed;
     dialogue.passErrorOn = true;
-    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader&) {
+    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+        // A document found by its token shows the number it was stored with.
+        posting.number = h.invoiceNum.trimmed();
         return feetexts::kPosted.arg(
             QString::number(doc.refNum) + QStringLiteral("/") + posting.document().dateText,
             QString::number(doc.month), posting.number);

@@ -405,6 +405,7 @@ void TfrmInvF::Reset() {
     lbDnom->setText(InstitutionConfig.RDnom);
     lbBulstat->setText(InstitutionConfig.RBulstat);
     personChosen_ = false;
+    token_.reset();
     month_ = QDate::currentDate().month();
     // The counter numbers the rows listed; rows kept over "Нова" keep their numbers.
     if (rows_.rows().empty())
@@ -585,6 +586,7 @@ void TfrmInvF::CancelRowsClick() {
     if (!ConfirmYesNo(QStringLiteral("Потвърдете отказа от осчетоводяване")))
         return;
     rows_.Clear();
+    token_.reset();
     ShowRows();
 }
 
@@ -686,18 +688,18 @@ void TfrmInvF::PostFeeInvoice() {
         }
         tr.commit();
     }
+    posting.header.token = token_.take();
 
     std::optional<ledger::PostedDocument> posted;
     try {
         posted = PostFeeDocumentInteractive(posting);
-    } catch (const RuleError& e) {
-        // A refusal found inside the posting (the stock, the numbers): the error box said that
-        // nothing was saved; this says why.
-        ShowWarning(e.message());
+    } catch (const RuleError&) {
+        // A refusal found inside the posting (the stock, the numbers) has said why by itself.
         return;
     }
     if (!posted)
         return;
+    token_.reset();
     edNumber->setText(posting.number);
     // TIO and TCust were filled above for the printouts.
     ShowInvoicePrintKind(posted->orderId, posting.totals().taxable() ? 1 : 0, posting.document().paymentKind,

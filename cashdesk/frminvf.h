@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "cashdesk/feeinvoice.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
 
@@ -150,4 +151,6 @@ class TfrmInvF : public QDialog {
     std::optional<Person> person_;
     TFeeRows rows_;
     fb::Transaction trPerson_;
+    // The identity of the document on the screen: a second press never posts it twice.
+    ledger::PostingToken token_;
 };

@@ -43,6 +43,7 @@ void TManualEntry::ClearArticles() {
     articles_.clear();
     count_ = 0;
     total_ = 0;
+    token.reset();
 }
 
 void TManualEntry::ContinueArticle() {
@@ -237,6 +238,7 @@ std::optional<PostedDocument> TManualEntry::Post() {
     h.osn = osn.left(40);
     h.amountItems = Round2(sum);
     h.amountTotal = Round2(sum);
+    h.token = token.take();
     PostingDialogue dialogue;
     const QString numberText = number, date = dateText;
     dialogue.successText = [numberText, date](const PostedDocument& doc, const DocumentHeader&) {
@@ -244,20 +246,14 @@ std::optional<PostedDocument> TManualEntry::Post() {
             .arg(QString::number(doc.refNum) + QLatin1Char('/') + date, QString::number(doc.month),
                  numberText);
     };
-    bool badNumber = false;
-    const std::optional<PostedDocument> posted =
-        PostDocumentInteractive(h, list, month, PostingProfile::ManualEntry(), dialogue, {},
-                                [&badNumber](Poster&, const PostedDocument& doc) {
-                                    // A counter that gives no usable number must not become a document.
-                                    badNumber = doc.orderId < 1 || doc.refNum < 1;
-                                    if (badNumber)
-                                        throw RuleError(kBadNumbersText);
-                                });
-    if (!posted) {
-        if (badNumber)
-            ShowWarning(kBadNumbersText);
+    const std::optional<PostedDocument> posted = PostDocumentInteractive(
+        h, list, month, PostingProfile::ManualEntry(), dialogue, {}, [](Poster&, const PostedDocument& doc) {
+            // A counter that gives no usable number must not become a document.
+            if (doc.orderId < 1 || doc.refNum < 1)
+                throw RuleError(kBadNumbersText);
+        });
+    if (!posted)
         return std::nullopt;
-    }
     ClearArticles();
     Reset();
     return posted;

@@ -10,6 +10,7 @@
 
 #include "ledger/ledgerreports.h"
 #include "ledger/posting.h"
+#include "ledger/postingtoken.h"
 
 namespace fb {
 class Transaction;
@@ -70,6 +71,9 @@ class TManualEntry {
 
     const std::vector<ListedArticle>& articles() const { return articles_; }
     int count() const { return count_; }
+    // The identity of the listed document: drawn at the first press, kept until the list is
+    // emptied, so a second press never posts it twice.
+    PostingToken token;
     double total() const { return total_; }
 
     // The two balance tests of one side, for the amount a (already with the listed amounts of

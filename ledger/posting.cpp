@@ -7,6 +7,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/data/monthcolumn.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/error.h"
 
 namespace ledger {
@@ -207,9 +208,14 @@ PostedDocument Poster::postDocument(
     doc.refNum = header.refSource == DocumentHeader::RefSource::InternalOrder ? numbers_.vidOrderNum(7)
                                                                               : numbers_.ordersNum();
     doc.ref = BuildReference(header.refLetters, doc.refNum, ctx_.workYear);
+    // Kept apart: a family's numbering may build its header anew.
+    const QString token = header.token;
     if (numbering)
         numbering(*this, header);
+    header.token = token;
     insertHeader(doc, header, month);
+    if (!token.isEmpty())
+        WritePostingToken(tr_, token, doc.orderId);
     for (const Article& a : articles) {
         writeArticle(doc, header, a, month, profile);
         if (onArticlePosted)

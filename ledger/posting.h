@@ -106,6 +106,9 @@ struct DocumentHeader {
     std::optional<QString> pkoNum, vatn, notes, applyOsn;
     std::optional<int> bankId, viddocId, defKont, md;
     std::optional<double> amountDdsBase;
+    // The document's identity before its first attempt (see postingtoken.h); written with
+    // the document when not empty. Not a column of Norders.
+    QString token;
 };
 
 struct PostingContext {
@@ -122,6 +125,8 @@ struct PostedDocument {
     int refNum = 0;
     QString ref;
     int month = 0;
+    // Found by its token: an earlier press (or an attempt whose answer was lost) posted it.
+    bool foundByToken = false;
 };
 
 // The VAT article of a taxable desk document: debit the document's cash or bank account,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QSet>
 
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
@@ -9,7 +10,9 @@
 #include "foundation/data/monthcolumn.h"
 #include "foundation/viewers/frmrecording.h"
 #include "foundation/viewers/waitwindows.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
 
 namespace ledger {
@@ -18,6 +21,10 @@ const QString kClosedMonthText = QStringLiteral(
     "Не мога да осчетоводя операцията в текущия календарен ден, защото намирам информация, че сте приключили "
     "счетоводно този период?");
 const QString kNoArticlesText = QStringLiteral("Няма въведени операции за осчетоводяване");
+const QString kOutcomeUnknownText = QStringLiteral(
+    "Връзката със сървъра прекъсна и не е известно дали документът е записан! Когато сървърът е отново "
+    "достъпен, натиснете бутона за осчетоводяване в същия прозорец: ще бъде установено дали документът е "
+    "записан, и той няма да бъде записан втори път.");
 
 bool PostingMonthsOpen(int postingMonth) {
     const int current = QDate::currentDate().month();
@@ -104,6 +111,75 @@ bool MonthsStillOpen(fb::Transaction& tr, int postingMonth) {
 
 }  // namespace
 
+namespace {
+
+// How long a look-up after a lost connection waits for the lost attachment's transaction,
+// which the server ends once it notices the connection is gone.
+constexpr int kOutcomeWaitSeconds = 10;
+
+// Tokens whose posting lost its connection with no answer: the next press of the same
+// document first finds out what became of it.
+QSet<QString>& Undecided() {
+    static QSet<QString> tokens;
+    return tokens;
+}
+
+bool ConnectionAnswers() {
+    if (!Datam->db.isConnected())
+        return false;
+    try {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        fb::Query(tr, QStringLiteral("select 1 from RDB$DATABASE")).scalar();
+        tr.commit();
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
+}
+
+// What became of the posting under the token, connecting again when the connection is gone.
+PostingOutcome Resolve(const QString& token, bool connectionLost, std::optional<StoredDocument>* stored) {
+    const PostingOutcome outcome = (connectionLost || !ConnectionAnswers()) && !Datam->Reconnect()
+                                       ? PostingOutcome::Unknown
+                                       : LookUpPostingOutcome(Datam->db, token, kOutcomeWaitSeconds, stored);
+    if (outcome == PostingOutcome::Unknown)
+        Undecided().insert(token);
+    else
+        Undecided().remove(token);
+    return outcome;
+}
+
+bool IsConnectionLost(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const fb::Error& e) {
+        return e.isConnectionLost();
+    } catch (...) {
+    }
+    return false;
+}
+
+std::optional<PostedDocument> Reported(const PostedDocument& posted, const DocumentHeader& header,
+                                       const PostingDialogue& dialogue) {
+    if (dialogue.successText) {
+        const QString text = dialogue.successText(posted, header);
+        if (!text.isEmpty())
+            ShowWarning(text);
+    }
+    return posted;
+}
+
+}  // namespace
+
+PostingOutcome ResolveLostPosting(const QString& token, std::optional<StoredDocument>* stored) {
+    return Resolve(token, true, stored);
+}
+
+void ShowRefusal(const RuleError& refusal) {
+    for (const QString& text : refusal.messages()) ShowWarning(text);
+}
+
 std::optional<PostedDocument> PostDocumentInteractive(
     DocumentHeader& header, const std::vector<Article>& articles, int month, const PostingProfile& profile,
     const PostingDialogue& dialogue, const std::function<void(Poster&, DocumentHeader&)>& numbering,
@@ -111,6 +187,23 @@ std::optional<PostedDocument> PostDocumentInteractive(
     if (articles.empty()) {
         ShowWarning(kNoArticlesText);
         return std::nullopt;
+    }
+    // A press after an attempt whose answer was lost first finds out what became of it.
+    if (!header.token.isEmpty() && Undecided().contains(header.token)) {
+        std::optional<StoredDocument> stored;
+        switch (Resolve(header.token, false, &stored)) {
+            case PostingOutcome::Unknown:
+                ShowError(kOutcomeUnknownText);
+                return std::nullopt;
+            case PostingOutcome::Written:
+                TakeStoredNumbers(*stored, header);
+                return Reported(stored->doc, header, dialogue);
+            case PostingOutcome::NotWritten:
+                break;
+        }
+    } else if (!Datam->db.isConnected()) {
+        // An earlier failure left the desk without its connection.
+        Datam->Reconnect();
     }
     if (profile.testMonthOpen && !PostingMonthsOpen(month))
         return std::nullopt;
@@ -120,13 +213,20 @@ std::optional<PostedDocument> PostDocumentInteractive(
     std::optional<PostedDocument> posted;
     std::exception_ptr failure;
     bool closed = false;
+    QString token;
     {
         ProgressWindow progress(dialogue.progress, static_cast<int>(articles.size()));
         // Another desk's posting on the same rows is waited out; one that still collides is
         // repeated whole, drawing its numbers again, behind the same progress window. Each
         // attempt starts from the header as the caller gave it, so that what the family's
         // callbacks filled in is filled in anew.
-        const DocumentHeader given = header;
+        DocumentHeader given = header;
+        // A family whose window keeps no token of its own (it is kept safe otherwise, as a
+        // reversal by its claim on the reversed document) still learns what a lost
+        // connection left: the token of this press.
+        if (given.token.isEmpty())
+            given.token = NewPostingToken();
+        token = given.token;
         DocumentHeader attemptHeader = given;
         try {
             Poster poster(Datam->trWrite, PostingContext::Current());
@@ -134,9 +234,16 @@ std::optional<PostedDocument> PostDocumentInteractive(
             fb::RunWriteTransaction(
                 Datam->trWrite,
                 [&](int) {
+                    attemptHeader = given;
+                    // Posted by an earlier press, or by an attempt whose answer did not come back.
+                    if (std::optional<StoredDocument> stored =
+                            FindPostedByToken(Datam->trWrite, given.token)) {
+                        TakeStoredNumbers(*stored, attemptHeader);
+                        posted = stored->doc;
+                        return;
+                    }
                     if (profile.testMonthOpen && !MonthsStillOpen(Datam->trWrite, month))
                         throw ClosedMeanwhile{};
-                    attemptHeader = given;
                     posted = poster.postDocument(attemptHeader, articles, month, profile, numbering,
                                                  afterArticles);
                 },
@@ -144,6 +251,7 @@ std::optional<PostedDocument> PostDocumentInteractive(
                     posted.reset();
                     progress.restart();
                 });
+            attemptHeader.token = header.token;
             header = attemptHeader;
         } catch (const ClosedMeanwhile&) {
             closed = true;
@@ -157,12 +265,28 @@ std::optional<PostedDocument> PostDocumentInteractive(
         ShowWarning(kClosedMonthText);
         return std::nullopt;
     }
+    if (failure && IsConnectionLost(failure)) {
+        // The answer did not come back: the document may have been written all the same.
+        std::optional<StoredDocument> stored;
+        switch (Resolve(token, true, &stored)) {
+            case PostingOutcome::Written:
+                TakeStoredNumbers(*stored, header);
+                return Reported(stored->doc, header, dialogue);
+            case PostingOutcome::Unknown:
+                ShowError(kOutcomeUnknownText);
+                return std::nullopt;
+            case PostingOutcome::NotWritten:
+                break;  // nothing was written: the failure as it is
+        }
+    }
     if (failure) {
         if (dialogue.refusalsAlone) {
             try {
                 std::rethrow_exception(failure);
             } catch (const RuleError& e) {
-                ShowWarning(e.message());
+                ShowRefusal(e);
+                if (dialogue.passErrorOn)
+                    throw;
                 return std::nullopt;
             } catch (...) {
             }
@@ -172,12 +296,7 @@ std::optional<PostedDocument> PostDocumentInteractive(
             std::rethrow_exception(failure);
         return std::nullopt;
     }
-    if (dialogue.successText) {
-        const QString text = dialogue.successText(*posted, header);
-        if (!text.isEmpty())
-            ShowWarning(text);
-    }
-    return posted;
+    return Reported(*posted, header, dialogue);
 }
 
 }  // namespace ledger

@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "ledger/posting.h"
+#include "ledger/postingtoken.h"
+
+class RuleError;
 
 namespace ledger {
 
@@ -18,9 +21,11 @@ struct PostingDialogue {
     // The failure text is followed at once, without a separator, by the error's own text.
     bool withErrorText = false;
     bool passErrorOn = false;  // the fee invoice passes the error on to its caller
-    // A refusal of the rules (RuleError) met inside the transaction is shown alone as a warning,
-    // in place of the failure text: the reversals re-check there what another desk may have done.
-    bool refusalsAlone = false;
+    // A refusal of the rules (RuleError) met inside the transaction (an invoice number range
+    // used up, a stock sold meanwhile, a partida of another account) is shown alone as a
+    // warning, in place of the failure text, which would invite a retry that cannot help (and
+    // then passed on to a family that passes errors on).
+    bool refusalsAlone = true;
     // The question asked before anything is written.
     QString confirmText = QStringLiteral("Потвърдете осчетоводяването");
     // The success text, shown with ShowWarning; none when empty.
@@ -29,6 +34,15 @@ struct PostingDialogue {
 
 extern const QString kClosedMonthText;
 extern const QString kNoArticlesText;
+// The connection broke at the commit and the server cannot tell whether the document was written.
+extern const QString kOutcomeUnknownText;
+
+// Shows a refusal in its own words, each of its messages in a warning box.
+void ShowRefusal(const RuleError& refusal);
+
+// What became of a posting under `token` whose connection broke: connects the data module
+// again and looks the token up (for the writes that run their own transaction).
+PostingOutcome ResolveLostPosting(const QString& token, std::optional<StoredDocument>* stored);
 
 // True when the posting may go on: the current calendar month and the posting month of
 // the financial year are open (a window opened before a month end and used after it
@@ -37,6 +51,10 @@ bool PostingMonthsOpen(int postingMonth);
 
 // Posts in the data module's write transaction. Returns the document, or nothing when
 // the user declined, a check refused, or the posting failed (then rolled back whole).
+// A header with a token (postingtoken.h) is posted once: a press that finds its token
+// stored reports that document with its stored numbers instead of posting it again, and a
+// posting whose connection broke connects again and looks the token up to tell the user
+// whether it was written.
 std::optional<PostedDocument> PostDocumentInteractive(
     DocumentHeader& header, const std::vector<Article>& articles, int month, const PostingProfile& profile,
     const PostingDialogue& dialogue, const std::function<void(Poster&, DocumentHeader&)>& numbering = {},

@@ -436,8 +436,11 @@ TEST_F(FeeDeskTest, StockThatDoesNotCoverTheRowsRollsTheDocumentBack) {
             e.message(),
             QStringLiteral("Нямате наличното количество за продажбата. Налично количество в базата=1.00"));
     }
-    EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
-    EXPECT_EQ(rec->lastText(), feetexts::kPostingFailed);
+    // The stock speaks for itself; the failure text would invite a retry that cannot help.
+    EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Внимание"));
+    EXPECT_EQ(rec->lastText(),
+              QStringLiteral("Нямате наличното количество за продажбата. Налично количество в базата=1.00"));
+    EXPECT_FALSE(rec->texts().contains(feetexts::kPostingFailed));
     for (const char* table : {"Norders", "Oper", "Invoices", "OperM"})
         EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select AMOUNT from DefCont where ID = 3")), 3);
@@ -476,6 +479,63 @@ TEST_F(FeeDeskTest, StockRunningOutBetweenTwoDesks) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from Norders")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Oper")), 1);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select AMOUNT from DefCont where ID = 3")), 1);
+}
+
+// A refusal inside the posting that the user can act on shows its own words, not the failure
+// text that invites a retry, and writes nothing: the invoice counter at 0 or its range used up
+// (the numbering's message, then the invoice's with the number it got), and the stock of a
+// limited item sold by another desk between the row and the posting.
+TEST_F(FeeDeskTest, RefusalsInsideThePostingShowTheirOwnReasonAndWriteNothing) {
+    const QString counter = QStringLiteral(
+        "Номера на фактурата не е валиден! Проверете в настройка обхвата на номера за фактури");
+    const QString invalid = QStringLiteral("Номера на фактурата не е валиден!=");
+    const QString stock =
+        QStringLiteral("Нямате наличното количество за продажбата. Налично количество в базата=1.00");
+    struct Case {
+        const char* what;
+        QString setup;  // what the configuration or another desk did meanwhile
+        int item;
+        QStringList shown;
+    } cases[] = {
+        {"invoice counter at 0",
+         QStringLiteral("update CFG set INVFROMNUM = 0, INVTONUM = null"),
+         kTaxable,
+         {counter, invalid}},
+        {"invoice range used up",
+         QStringLiteral("update CFG set INVFROMNUM = 124, INVTONUM = 123"),
+         kTaxable,
+         {counter, invalid}},
+        {"stock sold by another desk",
+         QStringLiteral("update DefCont set AMOUNT = 1 where ID = 3"),
+         kLimited,
+         {stock}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desk->exec(QStringLiteral("update CFG set INVFROMNUM = :n, INVTONUM = null"),
+                   {{QStringLiteral("n"), feetest::kFirstInvoice}});
+        desk->exec(QStringLiteral("update DefCont set AMOUNT = 3 where ID = 3"));
+        TFeeRows rows;
+        rows.AddFromTemp(rowOf(c.item, 2));
+        TFeePosting posting(document(rows), accounts(kDocInvoiceAndPko), 20);
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        posting.Prepare(tr);
+        tr.commit();
+        desk->exec(c.setup);
+        const int invFrom = count(QStringLiteral("select INVFROMNUM from CFG"));
+        rec->messages.clear();
+        EXPECT_THROW(PostFeeDocumentInteractive(posting), RuleError);
+        const QStringList texts = rec->texts();
+        ASSERT_GE(texts.size(), c.shown.size());
+        EXPECT_EQ(texts.mid(texts.size() - c.shown.size()), c.shown);
+        EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Внимание"));
+        EXPECT_FALSE(texts.contains(feetexts::kPostingFailed));
+        for (const char* table : {"Norders", "Oper", "Invoices", "POSTING_TOKEN"})
+            EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0) << table;
+        EXPECT_EQ(count(QStringLiteral("select INVFROMNUM from CFG")), invFrom);
+        EXPECT_FALSE(datam->trWrite.isActive());
+    }
 }
 
 }  // namespace

@@ -140,6 +140,20 @@ void TDatam::ConnectDatabase() {
     }
 }
 
+bool TDatam::Reconnect() {
+    QMutexLocker guard(&SettingsLock());
+    CloseDatabase();
+    const fb::ConnectParams params{settings.db.connectionString, settings.db.userName, settings.db.password};
+    try {
+        db.open(params);
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("DB reconnecting failed ") + e.message());
+        return false;
+    }
+    WriteLog(QStringLiteral("DB reconnected"));
+    return true;
+}
+
 void TDatam::ConnectLicDatabase() {
     ReadLicIniSettings(licIniPath, licSettings);
     rememberSecrets(*this);

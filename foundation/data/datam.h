@@ -89,6 +89,9 @@ class TDatam {
     // (Re)connects the main database; on failure offers the connection dialog, rewrites
     // the settings file and ends the program.
     void ConnectDatabase();
+    // Connects the main database again after its connection broke, without a dialog: false
+    // when the server cannot be reached (the database then stays closed).
+    bool Reconnect();
     // Ends the main database's open transactions and closes it: the reading and counter
     // transactions commit, the others roll back. Errors are not reported.
     void CloseDatabase();

@@ -151,6 +151,14 @@ TEST_F(ErrorPathsTest, PostingFailureTextWithOrWithoutTheErrorsOwnText) {
                          .has_value());
         EXPECT_EQ(count("Norders"), 0);
         ASSERT_FALSE(rec->messages.isEmpty());
+        if (QLatin1String(c.what) == QLatin1String("refusal")) {
+            // A refusal the user can act on says why by itself, with or without the error's text:
+            // the failure text would invite a retry that cannot help.
+            EXPECT_EQ(rec->texts().last(), noPartida);
+            EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Внимание"));
+            EXPECT_FALSE(rec->texts().join(QString()).contains(failure));
+            continue;
+        }
         EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
         const QString shown = rec->lastText();
         ASSERT_TRUE(shown.startsWith(failure)) << shown.toStdString();

@@ -285,10 +285,21 @@ TEST_F(ManualEntryTest, ClosedMonthAndUnusableNumberWriteNothing) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from Norders")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Oper")), 0);
     EXPECT_EQ(entry->count(), 1);  // kept for another try
+    // The refusal alone: the failure text would invite a retry that cannot help.
+    EXPECT_EQ(rec->texts().size(), 2);
+    // The document keeps its token for the next press.
+    const QString token = entry->token.value();
+    EXPECT_FALSE(token.isEmpty());
 
     desk->exec(QStringLiteral("update VIDORDER set NUM = 0 where CODE = 7"));
     rec->messages.clear();
-    ASSERT_TRUE(entry->Post().has_value()) << rec->lastText().toStdString();
+    const std::optional<ledger::PostedDocument> posted = entry->Post();
+    ASSERT_TRUE(posted.has_value()) << rec->lastText().toStdString();
+    EXPECT_EQ(desk->scalar(QStringLiteral("select ORDER_ID from POSTING_TOKEN where TOKEN = :t"),
+                           {{QStringLiteral("t"), token}})
+                  .toInt(),
+              posted->orderId);
+    EXPECT_TRUE(entry->token.value().isEmpty());  // the list is emptied: the next document is another
     expectConsistent();
 }
 

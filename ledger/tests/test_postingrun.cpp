@@ -86,7 +86,9 @@ TEST_F(PostingRunTest, ClosedCurrentOrPostingMonthRefuses) {
 
 TEST_F(PostingRunTest, FailureRollsBackAndShowsTheFixedText) {
     ui::ScopedRecordingUi rec;
-    auto bad = MakeArticle(chart.cash.side(), chart.receivable.side(0), 10);
+    // A failure of the database (the server refuses a basis longer than its column); a refusal of
+    // the rules shows its own reason instead.
+    auto bad = MakeArticle(chart.cash.side(), chart.revenue.side(), 10, QString(101, u'О'));
     EXPECT_FALSE(run({MakeArticle(chart.cash.side(), chart.revenue.side(), 5), bad}, month).has_value());
     EXPECT_EQ(documents(), 0);
     EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));

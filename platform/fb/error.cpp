@@ -78,4 +78,13 @@ bool Error::isUniqueViolation() const {
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
+bool Error::isConnectionLost() const {
+    for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                            isc_conn_lost, isc_att_shutdown, isc_shutdown, isc_bad_db_handle,
+                            isc_net_connect_err, isc_unavailable, isc_net_server_shutdown})
+        if (hasCode(code))
+            return true;
+    return false;
+}
+
 }  // namespace fb

@@ -30,6 +30,9 @@ class Error : public std::runtime_error {
     void setRaisedWithoutWait(bool noWait) { noWait_ = noWait; }
     // A primary or unique key would be duplicated.
     bool isUniqueViolation() const;
+    // The connection to the server broke (network error, lost or shut-down attachment):
+    // the server was not heard, so whatever was asked last may or may not have been done.
+    bool isConnectionLost() const;
 
   private:
     QString message_;

@@ -175,6 +175,7 @@ TProvisionPosting::TProvisionPosting(ProvisionKind kind, int contractId)
     : kind_(kind), contractId_(contractId) {}
 
 void TProvisionPosting::Reset(fb::Transaction& tr) {
+    token_.reset();
     partidR_ = 0;
     custId_ = 0;
     {
@@ -343,6 +344,7 @@ std::optional<ledger::PostedDocument> TProvisionPosting::Post(const ProvisionEnt
     h.regType = 1;
     h.regId = contractId_;
     h.pkoNum = QString();
+    h.token = token_.take();
 
     ledger::PostingDialogue dialogue;
     dialogue.confirmText = QStringLiteral("Потвърдете осчетоводяването!");
@@ -351,6 +353,7 @@ std::optional<ledger::PostedDocument> TProvisionPosting::Post(const ProvisionEnt
         h, {article_}, month_, ledger::PostingProfile::ContractDocument(), dialogue);
     if (!doc)
         return doc;
+    token_.reset();
     ShowWarning(QStringLiteral("Осчетоводена е операция %1 за месец %2 [документ N: %3 ]")
                     .arg(QString::number(doc->refNum) + QLatin1Char('/') +
                              e.date.toString(QStringLiteral("dd.MM.yyyy")),

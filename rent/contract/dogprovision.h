@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ledger/posting.h"
+#include "ledger/postingtoken.h"
 
 namespace fb {
 class Transaction;
@@ -110,6 +111,9 @@ class TProvisionPosting {
     int debitCode_ = 0, creditCode_ = 0;
     int month_ = 0;
     ledger::Article article_;
+    // The identity of the document on the screen until the next reset: a second press never
+    // posts it twice.
+    ledger::PostingToken token_;
 };
 
 // The caption of the posting window of the kind.

@@ -20,6 +20,8 @@
 #include "foundation/data/datam.h"
 #include "foundation/viewers/waitwindows.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
@@ -204,6 +206,7 @@ void TfrmRentUpdF::BitBtn2Click() {
     MassChangeRequest request;
     if (!collect(request))
         return;
+    request.token = token_.take();
     const QString date = request.from.toString(kDateFormat);
     const QString word = DirectionWord(request.raise).toLower();
     if (planForm_) {
@@ -219,6 +222,7 @@ void TfrmRentUpdF::BitBtn2Click() {
             return;
         progress->setMaximum(count);
         ApplyPlanChange(Datam->trWrite, request, WorkYear, [this](int done) { step(done); });
+        token_.reset();
         progress->setValue(count);
         ShowInfo(QStringLiteral("Актуализацията е извършена"));
         return;
@@ -236,11 +240,23 @@ void TfrmRentUpdF::BitBtn2Click() {
     progress->setMaximum(int(preview.size()));
     try {
         rows_ = ApplyRentChange(Datam->trWrite, request, WorkYear, [this](int done) { step(done); });
-    } catch (const std::exception&) {
-        // The run was rolled back whole: nothing of it stays.
-        ShowError(QStringLiteral("Грешка при запис на данни! актуализациите са отхвърлени!"));
-        return;
+    } catch (const std::exception& e) {
+        // The answer of the commit lost: the run may have been written all the same.
+        const auto* failure = dynamic_cast<const fb::Error*>(&e);
+        const ledger::PostingOutcome outcome = failure && failure->isConnectionLost()
+                                                   ? ledger::ResolveLostPosting(request.token, nullptr)
+                                                   : ledger::PostingOutcome::NotWritten;
+        if (outcome == ledger::PostingOutcome::Unknown) {
+            ShowError(ledger::kOutcomeUnknownText);
+            return;
+        }
+        if (outcome == ledger::PostingOutcome::NotWritten) {
+            // The run was rolled back whole: nothing of it stays.
+            ShowError(QStringLiteral("Грешка при запис на данни! актуализациите са отхвърлени!"));
+            return;
+        }
     }
+    token_.reset();
     progress->setValue(progress->maximum());
     last_ = request;
     hasResult_ = true;

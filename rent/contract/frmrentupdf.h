@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <vector>
 
+#include "ledger/postingtoken.h"
 #include "rent/contract/rentmass.h"
 
 class QCheckBox;
@@ -49,6 +50,9 @@ class TfrmRentUpdF : public QDialog {
     bool planForm_;
     bool hasResult_ = false;
     MassChangeRequest last_;
+    // The identity of the change asked for: pressed again after a lost answer, it is not
+    // applied twice.
+    ledger::PostingToken token_;
     std::vector<RentChangeRow> rows_;
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
@@ -242,6 +243,9 @@ std::vector<RentChangeRow> ApplyRentChange(fb::Transaction& write, const MassCha
     std::vector<RentChangeRow> rows;
     fb::RunWriteTransaction(write, [&](int) {
         rows.clear();
+        // A run whose answer was lost and that was written all the same is not applied again.
+        if (!ledger::ClaimRunToken(write, request.token))
+            return;
         // Read again inside the write: a rent another desk changed meanwhile is the base.
         const std::vector<ReadContract> contracts = readRentContracts(write, request);
         int done = 0;
@@ -292,6 +296,8 @@ int ApplyPlanChange(fb::Transaction& write, const MassChangeRequest& request, in
     int changed = 0;
     fb::RunWriteTransaction(write, [&](int) {
         changed = 0;
+        if (!ledger::ClaimRunToken(write, request.token))
+            return;
         std::vector<int> ids;
         {
             fb::Query q(write, contractsSql(request, false));

@@ -24,6 +24,9 @@ struct MassChangeRequest {
     bool raise = true;  // "Увеличава"; otherwise "Намалява"
     QList<int> kinds;   // the ticked kinds of rent relation
     bool withPlans = false;
+    // The identity of the run the window started (ledger/postingtoken.h): a run stored under it
+    // is not applied again.
+    QString token;
 };
 
 // The direction word and sign of the request.
@@ -83,7 +86,8 @@ std::vector<RentChangeRow> PreviewRentChange(fb::Transaction& read, const MassCh
 // The rent change in one write transaction: every contract's rent is read again inside it,
 // a DogRentCh row written, the rent and its level raised and, when asked, the plan of the
 // financial year rewritten. Passes the failure on with nothing written. `step` is called
-// every few contracts with the count done.
+// every few contracts with the count done. A run whose token is stored already changes
+// nothing and returns no rows.
 std::vector<RentChangeRow> ApplyRentChange(fb::Transaction& write, const MassChangeRequest& request,
                                            int workYear, const std::function<void(int)>& step = {});
 

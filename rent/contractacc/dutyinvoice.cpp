@@ -423,6 +423,7 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
     h.bankId = TBanks.Id;
     h.amountDdsBase = base;
     h.viddocId = 20;
+    h.token = in.token;
 
     ledger::PostingProfile profile = ledger::PostingProfile::ContractDocument();
     profile.testMonthOpen = true;
@@ -448,8 +449,10 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
             (dtParts && FindParty(tr, partida, dtCode, dtPar) == 0))
             throw RuleError(QStringLiteral("Няма такава партида DT или е премахната или не е въведена"));
         const qint64 n = poster.numbers().invoiceNumber();
+        // The numbering's own message, then the window's.
         if (n <= 0)
-            throw RuleError(kBadInvoiceNumberText);
+            throw RuleError(
+                QStringList{kBadInvoiceNumberText, QStringLiteral("Номера на фактурата не е валиден!")});
         const QString number = FormatDocumentNumber(n, InstitutionConfig.rInvFormChar.trimmed());
         if (number.trimmed().size() < 10)
             throw RuleError(QStringLiteral("Номера на фактурата не е валиден!"));

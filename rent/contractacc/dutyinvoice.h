@@ -57,6 +57,7 @@ struct DutyInvoiceInput {
     QString notes, applyOsn;
     int bankId = 0;
     int month = 0;  // the document's month, fixed at the window's last reset
+    QString token;  // the identity of the invoice on the screen (ledger/postingtoken.h)
 };
 
 struct DutyInvoicePosted {

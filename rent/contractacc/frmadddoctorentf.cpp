@@ -208,7 +208,9 @@ void TfrmAddDocToRentF::Save() {
     in.net = vAmaunt_items->value();
     in.notes = edtNotes->text();
     in.applyOsn = edtApplyOsn->text();
+    in.token = token_.take();
     rentdoc::SaveRentDocument(in, [this] {
+        token_.reset();
         Reset();
         cbVidDoc->setFocus();
     });

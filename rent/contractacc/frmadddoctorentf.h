@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "ledger/postingtoken.h"
+
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -54,6 +56,8 @@ class TfrmAddDocToRentF : public QDialog {
     int side_;
     int subject_;
     int partidR_ = 0, partidL_ = 0;
+    // The identity of the document on the screen: a second press never posts it twice.
+    ledger::PostingToken token_;
 };
 
 // Opens the form modally for the contract; nothing is returned.

@@ -258,9 +258,11 @@ void TfrmInvDutyF::PostClick() {
     in.notes = edtNotes->text();
     in.applyOsn = edtApplyOsn->text();
     in.month = month_;
+    in.token = token_.take();
     const auto posted = contractacc::PostDutyInvoice(in);
     if (!posted)
         return;
+    token_.reset();
     EdtInvNum->setText(posted->invoiceNumber);
     ShowInvoicePrintEx(posted->doc.orderId, posted->taxable ? 1 : 0, paymentKind_, QStringLiteral("Фактура"),
                        0, 1);

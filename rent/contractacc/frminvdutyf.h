@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include "ledger/postingtoken.h"
 #include "rent/contractacc/dutyinvoice.h"
 
 class QCheckBox;
@@ -42,4 +43,6 @@ class TfrmInvDutyF : public QDialog {
     int paymentKind_ = 0;
     int month_ = 0;
     bool recalculating_ = false;
+    // The identity of the invoice on the screen: a second press never posts it twice.
+    ledger::PostingToken token_;
 };

@@ -411,6 +411,7 @@ std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input,
     dialogue.withErrorText = true;
     dialogue.refusalsAlone = true;
     ledger::DocumentHeader header = entry.header();
+    header.token = input.token;
     // The articles are built again by the checks inside the transaction, into the same vector.
     const std::optional<ledger::PostedDocument> posted = ledger::PostDocumentInteractive(
         header, entry.articles(), entry.month(), ledger::PostingProfile::ContractDocument(), dialogue,

@@ -43,6 +43,7 @@ struct Input {
     QString osn;  // the basis text
     double net = 0;
     QString notes, applyOsn;
+    QString token;  // the identity of the document on the screen (ledger/postingtoken.h)
 };
 
 // A refusal: the warning, and the plain boxes that follow it. A refusal with no text stops

@@ -22,6 +22,7 @@
 #include "foundation/data/globalrecords.h"
 #include "foundation/viewers/frmrecording.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
@@ -268,6 +269,7 @@ void TfrmRentInvProF::ToggleRow(int row) {
     if (row < 0 || row >= int(rows_.size()))
         return;
     invpro::ToggleTick(rows_[size_t(row)]);
+    token_.reset();
     ShowRows();
 }
 
@@ -324,22 +326,38 @@ void TfrmRentInvProF::CertifyClick() {
     for (const auto& r : rows_)
         if (r.sel)
             c.ticked.push_back(r);
+    c.token = token_.take();
 
     std::optional<ledger::PostedDocument> posted;
     QString warning, error;
+    bool taken = false;
     ShowRecording();
     try {
         ledger::Poster poster(Datam->trWrite, ledger::PostingContext::Current());
         fb::RunWriteTransaction(Datam->trWrite, [&](int) { posted = invpro::PostCertification(poster, c); });
     } catch (const RuleError& e) {
+        // A refusal (an account, an invoice paid or annulled meanwhile) says why by itself.
         posted.reset();
-        if (e.message() == invpro::kBadCredit)
-            warning = e.message();
-        else
-            error = invpro::kFailed + e.message();
+        warning = e.message();
+        taken = warning != invpro::kBadCredit;
     } catch (const fb::Error& e) {
         posted.reset();
         error = invpro::kFailed + e.message();
+        if (e.isConnectionLost()) {
+            // The answer did not come back: the certification may have been written all the same.
+            std::optional<ledger::StoredDocument> stored;
+            switch (ledger::ResolveLostPosting(c.token, &stored)) {
+                case ledger::PostingOutcome::Written:
+                    posted = stored->doc;
+                    error.clear();
+                    break;
+                case ledger::PostingOutcome::Unknown:
+                    error = ledger::kOutcomeUnknownText;
+                    break;
+                case ledger::PostingOutcome::NotWritten:
+                    break;
+            }
+        }
     }
     HideRecording();
     if (!warning.isEmpty() || !error.isEmpty()) {
@@ -347,11 +365,12 @@ void TfrmRentInvProF::CertifyClick() {
             ShowWarning(warning);
         else
             ShowError(error);
-        // What another desk did is shown: the list is read again.
-        if (!error.isEmpty())
+        // What another desk did is shown: the list is read again (not while the server is gone).
+        if ((!error.isEmpty() || taken) && error != ledger::kOutcomeUnknownText)
             LoadCertificationList();
         return;
     }
+    token_.reset();
     LoadCertificationList();
     const QString n = QString::number(posted->refNum);
     ShowWarning(invpro::kPosted.arg(n + QStringLiteral("/") + QDate::currentDate().toString(kDateFormat),

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <vector>
 
+#include "ledger/postingtoken.h"
 #include "rent/invoice/invprocert.h"
 #include "rent/invoice/invproreversal.h"
 
@@ -88,4 +89,6 @@ class TfrmRentInvProF : public QDialog {
     int contractId_;
     int month_;
     std::vector<invpro::TInvProRow> rows_;
+    // The identity of the certification of the ticked invoices: a second press never posts it twice.
+    ledger::PostingToken token_;
 };

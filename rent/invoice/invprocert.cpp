@@ -5,6 +5,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 
@@ -126,6 +127,9 @@ Account ReadCreditAccount(fb::Transaction& tr, int code) {
 
 ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertification& c) {
     fb::Transaction& tr = poster.transaction();
+    // Certified by an earlier press, or by an attempt whose answer did not come back.
+    if (std::optional<ledger::StoredDocument> stored = ledger::FindPostedByToken(tr, c.token))
+        return stored->doc;
     // The contract's accounts, partidas and tenant as they stand now.
     fb::Query acc(tr,
                   QStringLiteral("select RCODEANSR, RCODEANSL, RPR_INTERNALACC, RPL_INTERNALACC, RPARTIDR, "
@@ -185,6 +189,7 @@ ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertific
     h.bankId = 0;
     h.amountDdsBase = totals.items;
     h.viddocId = 0;
+    h.token = c.token;
 
     ledger::ArticleSide debit;
     debit.codeAns = c.accounts.DtCode;

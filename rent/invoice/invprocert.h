@@ -76,6 +76,7 @@ struct TCertification {
     int month = 0;                   // the posting month
     TDTRec accounts;                 // as the accounts dialog left them
     std::vector<TInvProRow> ticked;  // in list order
+    QString token;                   // the identity of this certification (ledger/postingtoken.h)
 };
 
 // The refusal of the accounts chosen for the totals, or empty.
@@ -86,7 +87,8 @@ bool Taxable(const TTotals& totals);
 // Builds and posts the payment document; an active transaction is required. Reads the
 // contract's accounts and partidas, and locks each ticked invoice, inside it. A credit
 // account that cannot be read refuses (RuleError kBadCredit); an invoice paid or annulled
-// meanwhile refuses (RuleError kTaken). Returns the document with its orders number.
+// meanwhile refuses (RuleError kTaken). Returns the document with its orders number; a
+// certification whose token is stored already is returned as it was posted.
 ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertification& c);
 
 // No account-pair turnover, no closed-month test, partidas raised on the credit side.

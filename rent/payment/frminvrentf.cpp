@@ -488,6 +488,7 @@ void TfrmInvRentF::Reset() {
     lblOnrPlace->setText(InstitutionConfig.REkatteName);
     month_ = QDate::currentDate().month();
     rows_.Clear();
+    token_.reset();
     ShowRows();
     EdtInvNum->clear();
     edtInvDAte->setText(Today());
@@ -593,9 +594,11 @@ void TfrmInvRentF::PostClick() {
     in.danCode = danCode_;
     in.viddocName = viddocName_;
     in.month = month_;
+    in.token = token_.take();
     const std::optional<TRentPosted> posted = PostRentPayment(in, rows_);
     if (!posted)
         return;
+    token_.reset();
     EdtInvNum->setText(posted->number);
     rows_.Clear();
     ShowRows();

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <functional>
 
+#include "ledger/postingtoken.h"
 #include "platform/fb/transaction.h"
 #include "rent/payment/rentposting.h"
 
@@ -149,6 +150,8 @@ class TfrmInvRentF : public QDialog {
     QString viddocName_, danCode_;
     TRentPaymentInput tenant_;
     TRentRows rows_;
+    // The identity of the document on the screen: a second press never posts it twice.
+    ledger::PostingToken token_;
     fb::Transaction trA_;
     fb::Transaction trCust_;
 };

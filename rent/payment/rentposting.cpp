@@ -10,6 +10,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
+#include "foundation/data/numbering.h"
 #include "ledger/postingrun.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -183,6 +184,9 @@ void TRentPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) {
     number.clear();
     if (invoice()) {
         const qint64 n = poster.numbers().invoiceNumber();
+        // The numbering's own message first when it gave no number.
+        if (n <= 0)
+            throw RuleError(QStringList{kBadInvoiceNumberText, renttexts::kBadInvoiceNumber});
         const QString text = FormatDocumentNumber(n, InstitutionConfig.rInvFormChar.trimmed());
         if (text.trimmed().size() < 10)
             throw RuleError(renttexts::kBadInvoiceNumber);
@@ -217,7 +221,9 @@ std::optional<ledger::PostedDocument> PostRentPaymentInteractive(TRentPosting& p
     dialogue.withErrorText = true;
     // The accounts and the numbers checked inside the transaction speak for themselves.
     dialogue.refusalsAlone = true;
-    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader&) {
+    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+        // A document found by its token shows the number it was stored with.
+        posting.number() = h.invoiceNum.trimmed();
         return renttexts::kPosted.arg(
             QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
             QString::number(doc.month), posting.number());
@@ -279,6 +285,7 @@ std::optional<TRentPosted> PostRentPayment(TRentPaymentInput in, const TRentRows
         }
         tr.commit();
     }
+    posting.header().token = in.token;
     const std::optional<ledger::PostedDocument> posted = PostRentPaymentInteractive(posting);
     if (!posted)
         return std::nullopt;

@@ -84,6 +84,7 @@ struct TRentPaymentInput {
     int viddocId = kRentInvoiceViddoc;
     QString danCode, viddocName;
     int month = 0;  // the month of the last reset: the document's month
+    QString token;  // the identity of the document on the screen (ledger/postingtoken.h)
     // Set by the checks.
     QDate date;
     QDate serverDate;
@@ -121,6 +122,7 @@ class TRentPosting {
     bool invoice() const { return fee_.accounts().KindDoc != 1; }
     // The number of "N:": the invoice number, or the cash receipt order number.
     const QString& number() const { return fee_.number; }
+    QString& number() { return fee_.number; }
     ledger::DocumentHeader& header() { return fee_.header; }
     std::vector<ledger::Article>& articles() { return fee_.articles; }
 

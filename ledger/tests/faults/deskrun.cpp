@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
 
+#include "ledger/postingrun.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
@@ -57,6 +59,7 @@ DeskLog ReadDeskLog(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return log;
     QTextStream in(&f);
+    QSet<QString> saidNotWritten;
     while (!in.atEnd()) {
         const QString line = in.readLine();
         // A line cut by a kill is not one the desk saw through.
@@ -67,8 +70,24 @@ DeskLog ReadDeskLog(const QString& path) {
         if (what == QLatin1String("posted") && w.size() >= 8) {
             log.posted.push_back(
                 {w.at(1).toInt(), w.at(2).toInt(), w.at(3), w.at(4), w.at(5).toInt(), w.at(6).toDouble()});
+            if (w.size() >= 10) {
+                log.tokens.emplace_back(w.at(7), w.at(1).toInt());
+                if (w.at(8) == QLatin1String("found")) {
+                    ++log.foundByToken;
+                    if (saidNotWritten.contains(w.at(7)))
+                        ++log.wrongOutcomes;
+                }
+                saidNotWritten.remove(w.at(7));
+            }
         } else if (what == QLatin1String("error") && w.size() >= 4) {
             (w.at(1) == QLatin1String("lost") ? log.lostErrors : log.conflictErrors)++;
+            if (w.size() >= 5) {
+                // Said not to be written, or not known: only the first may not be found later.
+                if (w.at(2) == ledger::kOutcomeUnknownText)
+                    saidNotWritten.remove(w.at(3));
+                else
+                    saidNotWritten.insert(w.at(3));
+            }
             // The manual entry's and the fee documents' failure messages.
             if (w.at(1) != QLatin1String("lost") &&
                 !w.at(2).startsWith(

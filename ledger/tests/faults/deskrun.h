@@ -28,6 +28,12 @@ struct DeskLog {
     // failure message (something escaped the posting path).
     int otherConflictTexts = 0;
     int reconnects = 0;
+    // Presses whose outcome the desk reported wrongly: a document said not to be written that a
+    // later press of the same document found stored.
+    int wrongOutcomes = 0;
+    int foundByToken = 0;  // presses that found their document posted by an earlier one
+    // The token of each document the desk saw posted, with its document id.
+    std::vector<std::pair<QString, int>> tokens;
     bool ready = false;      // connected and about to post
     int endCode = -1;        // the code it ended with; -1 when it did not end (killed)
     QStringList errorTexts;  // the texts shown, first few

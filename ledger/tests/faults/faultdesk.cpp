@@ -3,9 +3,9 @@
 //   zv_faultdesk FOLDER CONNECTION SECONDS SEED LOG [START_AT_MS [RECONNECT_SECONDS]]
 // Each posting it sees committed is written to LOG and forced to disk before the next one,
 // so whatever the log holds must be in the database, however the desk or the server ends.
-// A failure shown to the user is written down and the document is posted again, as a cashier
-// presses the button again. When the server is gone the desk connects again as the program
-// started anew would; when it cannot within RECONNECT_SECONDS it ends with code 3.
+// A failure shown to the user is written down and the document is posted again with the same
+// token, as a cashier presses the button again in the same window. When the server is gone the desk connects
+// again as the program started anew would; when it cannot within RECONNECT_SECONDS it ends with code 3.
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "ledger/postingrun.h"
+#include "ledger/postingtoken.h"
 #include "ledger/tests/deskdocuments.h"
 #include "ledger/tests/faults/deskrun.h"
 #include "platform/fb/error.h"
@@ -121,9 +122,14 @@ int main(int argc, char** argv) {
     timer.start();
     std::optional<ledgertest::DeskDocument> doc;
     while (timer.elapsed() < seconds * 1000LL) {
-        if (!doc)
+        if (!doc) {
             doc = ledgertest::MakeDeskDocument(ledgertest::RandomKind(rng), rng, chart, partidas,
                                                QDate::currentDate());
+            // Drawn for the document at its first press and kept for every later one.
+            doc->header.token = ledger::NewPostingToken();
+        }
+        const QString token = doc->header.token;
+        const quint64 attachment = Datam->db.attachmentNumber();
         rec->messages.clear();
         std::optional<ledger::PostedDocument> done;
         QString escaped;
@@ -138,7 +144,8 @@ int main(int argc, char** argv) {
         if (done) {
             log.write({QStringLiteral("posted"), QString::number(done->orderId),
                        QString::number(done->refNum), done->ref, doc->header.invoiceNum.trimmed(),
-                       QString::number(doc->articles.size()), QString::number(doc->total(), 'f', 2)});
+                       QString::number(doc->articles.size()), QString::number(doc->total(), 'f', 2), token,
+                       done->foundByToken ? QStringLiteral("found") : QStringLiteral("new")});
             ++posted;
             doc.reset();
             continue;
@@ -155,13 +162,19 @@ int main(int argc, char** argv) {
             QTextStream(stderr) << "nothing posted and no error shown: " << rec->lastText() << "\n";
             return 1;
         }
-        if (ConnectionAlive()) {
+        // A press that connected again met a lost connection, whatever it then found out.
+        const bool reconnected = Datam->db.attachmentNumber() != attachment;
+        if (!reconnected && ConnectionAlive()) {
             ++conflicts;
-            log.write({QStringLiteral("error"), QStringLiteral("conflict"), shown});
+            log.write({QStringLiteral("error"), QStringLiteral("conflict"), shown, token});
             continue;
         }
         ++lost;
-        log.write({QStringLiteral("error"), QStringLiteral("lost"), shown});
+        log.write({QStringLiteral("error"), QStringLiteral("lost"), shown, token});
+        if (ConnectionAlive()) {
+            log.write({QStringLiteral("reconnected")});  // by the posting itself
+            continue;
+        }
         if (!Reconnect(reconnectSeconds)) {
             log.write({QStringLiteral("end"), QString::number(faults::kDeskLostTheServer)});
             QTextStream(stdout) << "posted " << posted << " conflicts " << conflicts << " lost " << lost

@@ -94,8 +94,9 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
 
     // Every desk ends in time: one that hangs fails the suite.
     const qint64 deadline = start + seconds * 1000LL + 60000;
-    int posted = 0, conflicts = 0, lost = 0, reconnects = 0, endedLost = 0;
+    int posted = 0, conflicts = 0, lost = 0, reconnects = 0, endedLost = 0, wrongOutcomes = 0, foundAgain = 0;
     std::vector<ledgertest::SeenPosting> seen;
+    std::vector<std::pair<QString, int>> tokens;
     QStringList errorTexts;
     for (int i = 0; i < desks; ++i) {
         SCOPED_TRACE("desk " + std::to_string(i));
@@ -112,6 +113,9 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
         conflicts += log.conflictErrors;
         lost += log.lostErrors;
         reconnects += log.reconnects;
+        wrongOutcomes += log.wrongOutcomes;
+        foundAgain += log.foundByToken;
+        tokens.insert(tokens.end(), log.tokens.begin(), log.tokens.end());
         for (const QString& t : log.errorTexts)
             if (!errorTexts.contains(t))
                 errorTexts << t;
@@ -153,6 +157,33 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
     const QStringList faultsFound = ledgertest::LedgerFaults(tr, check);
     EXPECT_TRUE(faultsFound.isEmpty()) << faultsFound.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(fb::Query(tr, QStringLiteral("select count(*) from NORDERS")).scalar().toInt(), posted);
+
+    // No document is stored twice: every one carries its desk's token, each token one document,
+    // and a document a desk saw posted is the one stored under its token.
+    const int untokened =
+        fb::Query(tr, QStringLiteral("select count(*) from NORDERS n where not exists "
+                                     "(select 1 from POSTING_TOKEN t where t.ORDER_ID = n.ORDER_ID)"))
+            .scalar()
+            .toInt();
+    const int twice = fb::Query(tr, QStringLiteral("select count(*) from (select ORDER_ID from POSTING_TOKEN "
+                                                   "group by ORDER_ID having count(*) > 1)"))
+                          .scalar()
+                          .toInt();
+    int elsewhere = 0;
+    fb::Query byToken(tr, QStringLiteral("select ORDER_ID from POSTING_TOKEN where TOKEN = :t"));
+    for (const auto& [token, orderId] : tokens) {
+        byToken.bind(QStringLiteral("t"), token).exec();
+        if (!byToken.next() || byToken.value(0).toInt() != orderId)
+            ++elsewhere;
+        byToken.close();
+    }
+    std::cout << "[          ] " << tokens.size() << " documents seen posted by their token (" << foundAgain
+              << " found by a later press), " << wrongOutcomes << " outcomes reported wrongly, "
+              << untokened + twice + elsewhere << " stored twice or astray\n";
+    EXPECT_EQ(untokened, 0) << "documents stored without their desk's token";
+    EXPECT_EQ(twice, 0) << "documents stored twice";
+    EXPECT_EQ(elsewhere, 0) << "a document seen posted is not the one stored under its token";
+    EXPECT_EQ(wrongOutcomes, 0) << "documents said not to be written were found stored";
     tr.commit();
 }
 

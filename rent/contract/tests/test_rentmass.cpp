@@ -8,6 +8,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "ledger/postingtoken.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/finplancalc.h"
 #include "rent/contract/rentmass.h"
@@ -351,6 +352,47 @@ TEST_F(RentMassTest, PlanChangeTouchesNoRent) {
     expectMonths(filled(100), planOf(13), "13");
     EXPECT_DOUBLE_EQ(250, rentOf(11));
     EXPECT_EQ(0, count(QStringLiteral("select count(*) from DogRentCh")));
+}
+
+// A change pressed again with the same token (its first answer lost after it was written) is
+// not applied twice; a new request (a new token) is a change of its own.
+TEST_F(RentMassTest, AChangePressedAgainWithItsTokenIsAppliedOnce) {
+    addTable();
+    struct Case {
+        const char* what;
+        bool samePress;
+        double rent11;
+        double plan11May;
+    } cases[] = {
+        {"the same press again", true, 275, 275},
+        {"a new request", false, 302.5, 302.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desk->exec(QStringLiteral("delete from DogRentCh"));
+        desk->exec(QStringLiteral("update DogRent set RENT = 250 where ID = 11"));
+        desk->exec(
+            QStringLiteral("update Dept set M01 = 250, M02 = 250, M03 = 250, M04 = 250, M05 = 250, "
+                           "M06 = 250, M07 = 250, M08 = 250, M09 = 250, M10 = 250, M11 = 250, "
+                           "M12 = 250 where DOGRENT_ID = 11"));
+        MassChangeRequest r = request();
+        r.token = ledger::NewPostingToken();
+        ASSERT_EQ(4u, ApplyRentChange(desk->datam().trWrite, r, 2026).size());
+        if (!c.samePress)
+            r.token = ledger::NewPostingToken();
+        EXPECT_EQ(c.samePress ? 0u : 4u, ApplyRentChange(desk->datam().trWrite, r, 2026).size());
+        EXPECT_DOUBLE_EQ(c.rent11, rentOf(11));
+        EXPECT_NEAR(c.plan11May, planOf(11)[4], 0.001);
+        EXPECT_EQ(c.samePress ? 1 : 2,
+                  count(QStringLiteral("select count(*) from DogRentCh where DOGRENT_ID=11")));
+    }
+    MassChangeRequest plan = request();
+    plan.to = QDate(2026, 12, 31);
+    plan.token = ledger::NewPostingToken();
+    EXPECT_EQ(5, ApplyPlanChange(desk->datam().trWrite, plan, 2026));
+    const Months once = planOf(11);
+    EXPECT_EQ(0, ApplyPlanChange(desk->datam().trWrite, plan, 2026));
+    expectMonths(once, planOf(11), "11");
 }
 
 TEST_F(RentMassTest, RecalculationEqualsTheProposal) {

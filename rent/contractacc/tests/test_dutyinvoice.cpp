@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "foundation/data/numbering.h"
 #include "ledger/postingrun.h"
+#include "ledger/postingtoken.h"
 #include "rent/contractacc/dutyinvoice.h"
 #include "rent/invoice/tests/invdesk.h"
 
@@ -173,6 +175,44 @@ TEST_F(DutyInvoiceTest, RefusalsWriteNothing) {
         InstitutionConfig.rddsKTMendansCode = invtest::kVatSales;
         d->exec(u("delete from MEND"));
     }
+}
+
+// An invoice number the numbering cannot give shows the numbering's message and the window's,
+// not the general failure, and writes nothing.
+TEST_F(DutyInvoiceTest, AnInvoiceNumberThatCannotBeDrawnShowsItsOwnMessages) {
+    const int contract = d->Contract(1, 5, true);
+    for (const char* change :
+         {"update CFG set INVFROMNUM = 0", "update CFG set INVFROMNUM = 10, INVTONUM = 9"}) {
+        SCOPED_TRACE(change);
+        d->exec(QString::fromLatin1(change));
+        d->ui->messages.clear();
+        EXPECT_FALSE(
+            contractacc::PostDutyInvoice(Input(contract, DutyKind::Rent, true, QString())).has_value());
+        EXPECT_EQ(d->ui->texts(), (QStringList{u("Потвърдете осчетоводяването"), kBadInvoiceNumberText,
+                                               u("Номера на фактурата не е валиден!")}));
+        EXPECT_EQ(d->ui->messages.last().caption, u("Внимание"));
+        EXPECT_EQ(Documents(), 0);
+        EXPECT_EQ(d->count(u("select count(*) from INVPRO")), 0);
+    }
+}
+
+// A second press of the invoice on the screen (the same token) posts nothing and shows the
+// invoice as it was posted.
+TEST_F(DutyInvoiceTest, ASecondPressOfTheSameInvoicePostsNothing) {
+    const int contract = d->Contract(1, 5, true);
+    contractacc::DutyInvoiceInput in = Input(contract, DutyKind::Rent, true, QString());
+    in.token = ledger::NewPostingToken();
+    const auto first = contractacc::PostDutyInvoice(in);
+    ASSERT_TRUE(first.has_value()) << d->ui->lastText().toStdString();
+    const QString shown = d->ui->lastText();
+    const auto second = contractacc::PostDutyInvoice(in);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->doc.foundByToken);
+    EXPECT_EQ(second->doc.orderId, first->doc.orderId);
+    EXPECT_EQ(second->invoiceNumber, first->invoiceNumber);
+    EXPECT_EQ(d->ui->lastText(), shown);
+    EXPECT_EQ(Documents(), 1);
+    EXPECT_EQ(d->count(u("select count(*) from INVPRO")), 1);
 }
 
 TEST_F(DutyInvoiceTest, FutureDateAndDeclinedConfirmationWriteNothing) {

@@ -187,4 +187,43 @@ TEST_F(InvoiceWindowsTest, TickAndCertifyTwoInvoices) {
     EXPECT_TRUE(d->Faults().isEmpty()) << d->Faults().join(u("\n")).toStdString();
 }
 
+// An invoice another desk paid between the tick and the press refuses the certification in
+// its own words, not as the failure that invites pressing again; nothing is written.
+TEST_F(InvoiceWindowsTest, AnInvoicePaidMeanwhileRefusesInItsOwnWords) {
+    const QDate today = QDate::currentDate();
+    const int contract = d->Contract(1);
+    d->PostCloseDocument(contract, 100, today, today.month(), today.year());
+    d->exec(
+        u("insert into INVPRO (ID, NY, NM, DOGRENT_ID, INVNUM, INVDATE, OSN, AMAUNT_ITEMS, AMAUNT_DDS, "
+          "AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, VIDDOCID, ISPAID, ISVALID, ISLIXINV, CUST_ID) select "
+          "gen_id(GEN_INVPRO_ID, 1), 2026, 1, ID, '0000000301', '31.01.2026', 'Наем', 40, 8, 48, 20, 40, "
+          "20, 0, 1, 0, 3 from DOGRENT"));
+    rec().messages.clear();
+    rec().dialogHandlers.push_back([&](QDialog& dlg) {
+        auto& f = static_cast<TfrmRentInvProF&>(dlg);
+        EXPECT_EQ(f.rows().size(), 1u);
+        if (f.rows().size() != 1u)
+            return 0;
+        f.ToggleRow(0);
+        d->exec(u("update INVPRO set ISPAID = 1"));  // another desk's certification
+        f.CertifyClick();
+        EXPECT_EQ(rec().lastText(), invpro::kTaken.arg(u("0000000301")));
+        EXPECT_EQ(rec().messages.last().caption, u("Внимание"));
+        for (const QString& text : rec().texts()) EXPECT_FALSE(text.startsWith(invpro::kFailed));
+        EXPECT_TRUE(f.rows().empty());  // the list is read again
+        return 0;
+    });
+    rec().dialogHandlers.push_back([&](QDialog& dlg) {
+        auto& f = static_cast<TfrmInvProDTF&>(dlg);
+        for (size_t i = 0; i < f.vatAccounts().size(); ++i)
+            if (f.vatAccounts()[i].code == invtest::kVatSales)
+                f.cbDds->setCurrentIndex(int(i));
+        f.OkClick();
+        return f.result();
+    });
+    ShowRentInvProCertificationWindow(contract);
+    EXPECT_EQ(d->count(u("select count(*) from NORDERS where TYPE_O = 5")), 0);
+    EXPECT_TRUE(d->Faults().isEmpty()) << d->Faults().join(u("\n")).toStdString();
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/base/rulerror.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "rent/invoice/invprocert.h"
@@ -241,6 +242,28 @@ TEST_F(InvProCertTest, RefusalsInsideThePostingWriteNothing) {
         EXPECT_EQ(Documents(), before);
         EXPECT_EQ(d->count(u("select count(*) from INVPRO where ORDER_ID_P is not null")), 0);
     }
+    EXPECT_TRUE(d->Faults().isEmpty()) << d->Faults().join(u("\n")).toStdString();
+}
+
+// A second press of the same certification: with its token it is found and nothing is posted;
+// without (the user ticked anew) the invoices, paid already, refuse it. Either way once.
+TEST_F(InvProCertTest, ASecondPressOfACertificationPostsNothing) {
+    std::vector<invpro::TInvProRow> rows = List();
+    invpro::ToggleTick(rows[0]);
+    invpro::TCertification c = Certification(rows);
+    c.token = ledger::NewPostingToken();
+    const ledger::PostedDocument first = Post(c, Datam->db);
+    const int documents = Documents();
+    const ledger::PostedDocument again = Post(c, Datam->db);
+    EXPECT_TRUE(again.foundByToken);
+    EXPECT_EQ(again.orderId, first.orderId);
+    EXPECT_EQ(again.refNum, first.refNum);
+    c.token = ledger::NewPostingToken();
+    EXPECT_THROW(Post(c, Datam->db), RuleError);
+    EXPECT_EQ(Documents(), documents);
+    EXPECT_EQ(d->count(u("select count(*) from INVPRO where ISPAID = 1 and ORDER_ID_P = :id"),
+                       {{QStringLiteral("id"), first.orderId}}),
+              1);
     EXPECT_TRUE(d->Faults().isEmpty()) << d->Faults().join(u("\n")).toStdString();
 }
 

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "foundation/base/toolbox.h"
+#include "foundation/data/numbering.h"
 #include "ledger/postingrun.h"
+#include "ledger/postingtoken.h"
 #include "rent/payment/tests/rentpaydesk.h"
 
 namespace {
@@ -390,16 +392,29 @@ TEST(RentPosting, RefusalsInsideTheTransactionRollBackWhole) {
         const char* what;
         const char* change;
         int kindDoc;
-        QString text;
+        QStringList texts;
     } cases[] = {
-        {"a credit account removed", "delete from ANS where CODE = 744", kDocPkoOnly,
-         QStringLiteral("Критична грешка при инициализиране на КТ сметка")},
-        {"a credit account moved", "update ANS set SINS = '705' where CODE = 744", kDocInvoiceAndPko,
-         QStringLiteral("Критична грешка при инициализиране на КТ сметка")},
-        {"the VAT account removed", "delete from ANS where CODE = 453", kDocInvoiceAndPko,
-         QStringLiteral("Критична грешка при инициализиране на КТ сметка")},
-        {"the invoice numbers used up", "update CFG set INVTONUM = 122", kDocInvoiceAndPko,
-         QStringLiteral("Номера на фактурата не е валиден!")},
+        {"a credit account removed",
+         "delete from ANS where CODE = 744",
+         kDocPkoOnly,
+         {QStringLiteral("Критична грешка при инициализиране на КТ сметка")}},
+        {"a credit account moved",
+         "update ANS set SINS = '705' where CODE = 744",
+         kDocInvoiceAndPko,
+         {QStringLiteral("Критична грешка при инициализиране на КТ сметка")}},
+        {"the VAT account removed",
+         "delete from ANS where CODE = 453",
+         kDocInvoiceAndPko,
+         {QStringLiteral("Критична грешка при инициализиране на КТ сметка")}},
+        // The numbering's own message comes first, then the window's.
+        {"the invoice numbers used up",
+         "update CFG set INVTONUM = 122",
+         kDocInvoiceAndPko,
+         {kBadInvoiceNumberText, QStringLiteral("Номера на фактурата не е валиден!")}},
+        {"the invoice counter at 0",
+         "update CFG set INVFROMNUM = 0",
+         kDocInvoiceAndPko,
+         {kBadInvoiceNumberText, QStringLiteral("Номера на фактурата не е валиден!")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -411,11 +426,40 @@ TEST(RentPosting, RefusalsInsideTheTransactionRollBackWhole) {
         d.exec(c.change);
         d.rec->messages.clear();
         EXPECT_FALSE(PostRentPaymentInteractive(posting));
-        EXPECT_EQ(d.rec->texts(), (QStringList{QStringLiteral("Потвърдете осчетоводяването"), c.text}));
+        EXPECT_EQ(d.rec->texts(), QStringList{QStringLiteral("Потвърдете осчетоводяването")} + c.texts);
         EXPECT_EQ(d.Written(), QStringLiteral("0 0 0 0"));
         EXPECT_DOUBLE_EQ(
             d.scalar("select NKREDIT from PARTY where PART_ID = (select PARTIDR from DOGRENT)").toDouble(),
             0);
+        EXPECT_EQ(d.LedgerFaults(), QStringList());
+    }
+}
+
+// A second press of the payment on the screen (the same token) posts nothing and reports the
+// document with its stored numbers, for an invoice and for a cash order alone.
+TEST(RentPosting, ASecondPressOfTheSamePaymentPostsNothing) {
+    for (int kindDoc : {kDocInvoiceAndPko, kDocPkoOnly}) {
+        SCOPED_TRACE(kindDoc);
+        RentPayDesk d;
+        TRentRows rows;
+        rows.AddFromTemp(RentPayDesk::Row(101, QStringLiteral("Наем"), 10, 10), d.rentPartida);
+        TRentPosting posting = d.Posting(rows, kindDoc);
+        posting.header().token = ledger::NewPostingToken();
+        const auto first = PostRentPaymentInteractive(posting);
+        ASSERT_TRUE(first.has_value()) << d.rec->lastText().toStdString();
+        const QString shown = d.rec->lastText();
+        const QString number = posting.number();
+        const QString written = d.Written();
+
+        TRentPosting again = d.Posting(rows, kindDoc);
+        again.header().token = posting.header().token;
+        const auto second = PostRentPaymentInteractive(again);
+        ASSERT_TRUE(second.has_value());
+        EXPECT_TRUE(second->foundByToken);
+        EXPECT_EQ(second->orderId, first->orderId);
+        EXPECT_EQ(again.number(), number);
+        EXPECT_EQ(d.rec->lastText(), shown);
+        EXPECT_EQ(d.Written(), written);
         EXPECT_EQ(d.LedgerFaults(), QStringList());
     }
 }
