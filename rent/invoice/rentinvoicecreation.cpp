@@ -262,20 +262,12 @@ void TRentInvoiceCreation::Collect(fb::Transaction& tr, const std::vector<TRentI
     }
 }
 
-namespace {
-
-struct KindData {
-    int bankId = 0;
-    QString applyOsn;
-};
-
-struct VatAccount {
-    int code = 0;
-    QString sins, ans, subAns;
-    bool found = false;
-};
-
-VatAccount ReadAccount(fb::Transaction& tr, int code, bool onlyWhenOne) {
+TRentInvoiceCreation::VatAccount TRentInvoiceCreation::ReadAccount(fb::Transaction& tr, int code,
+                                                                   bool onlyWhenOne) {
+    const auto key = std::make_pair(code, onlyWhenOne);
+    const auto known = accounts_.find(key);
+    if (known != accounts_.end())
+        return known->second;
     VatAccount a;
     a.code = code;
     fb::Query& q = tr.prepared(QStringLiteral("select SINS, SUBANS, ANS from Ans where CODE = :code"));
@@ -292,14 +284,29 @@ VatAccount ReadAccount(fb::Transaction& tr, int code, bool onlyWhenOne) {
     a.found = onlyWhenOne ? n == 1 : n >= 1;
     if (!a.found)
         a.sins = a.subAns = a.ans = QString();
-    return a;
+    return accounts_[key] = a;
 }
 
-}  // namespace
+const TRentInvoiceCreation::KindData& TRentInvoiceCreation::Kind(fb::Transaction& tr, int code) {
+    const auto known = kindData_.find(code);
+    if (known != kindData_.end())
+        return known->second;
+    fb::Query& kind = tr.prepared(QStringLiteral("select BANK_ID, APPLYOSN from VidNa where CODE = :code"));
+    kind.bind(QStringLiteral("code"), code).exec();
+    KindData k;
+    if (kind.next()) {
+        k.bankId = kind.value(0).isNull() ? 0 : kind.value(0).toInt();
+        k.applyOsn = kind.value(1).isNull() ? QString() : kind.value(1).toString();
+    }
+    kind.close();
+    return kindData_[code] = k;
+}
 
 TRentInvoiceResult TRentInvoiceCreation::Create(QDate documentDate, int postingMonth,
                                                 const std::function<void()>& step) {
     MonthColumn("K", postingMonth);
+    kindData_.clear();
+    accounts_.clear();
     TRentInvoiceResult result;
     for (const TRentInvoiceRow& row : rows_) {
         CreateOne(row, documentDate, postingMonth, result);
@@ -377,15 +384,7 @@ bool TRentInvoiceCreation::CreateOne(const TRentInvoiceRow& row, QDate documentD
         const QString number = Datam->NextInvoiceNumberEx();
         if (number.isEmpty())
             throw TNumberingStopped{};
-        fb::Query& kind =
-            tr.prepared(QStringLiteral("select BANK_ID, APPLYOSN from VidNa where CODE = :code"));
-        kind.bind(QStringLiteral("code"), codeNaem).exec();
-        KindData k;
-        if (kind.next()) {
-            k.bankId = kind.value(0).isNull() ? 0 : kind.value(0).toInt();
-            k.applyOsn = kind.value(1).isNull() ? QString() : kind.value(1).toString();
-        }
-        kind.close();
+        const KindData k = Kind(tr, codeNaem);
         fb::Query& cust =
             tr.prepared(QStringLiteral("select REGN, RBULSTAT, RVATN, RNAME from Cust_By_Id(:id)"));
         cust.bind(QStringLiteral("id"), custId).exec();
