@@ -349,29 +349,33 @@ bool TRentInvoiceCreation::CreateOne(const TRentInvoiceRow& row, QDate documentD
         }
         const double accrual = Round2(lock.value(1).toDouble());
         lock.close();
-        fb::Query& billed = tr.prepared(QStringLiteral(
-            "select first 1 ID from InvPro where ORDER_ID_M = :id and VIDDOCID = 20 and ISVALID = 1"));
-        billed.bind(QStringLiteral("id"), row.orderId).exec();
-        const bool already = billed.next();
-        billed.close();
-        if (already)
-            return;
+        // The invoice already written for the close document, the contract as it is now, its
+        // balance and its tenant, in one statement.
         fb::Query& contract = tr.prepared(QStringLiteral(
-            "select d.ISVALID, d.ISBLOCKED, d.ISDDS, d.CUST_ID, d.CODENAEM, "
-            "(select first 1 NSALDO from Party p where p.PART_ID = d.PARTIDR and d.PARTIDR > 0) "
-            "from Dogrent d where d.ID = :id"));
-        contract.bind(QStringLiteral("id"), row.dogrentId).exec();
+            "select (select first 1 i.ID from InvPro i where i.ORDER_ID_M = :orderId and i.VIDDOCID = 20 and "
+            "i.ISVALID = 1), d.ISVALID, d.ISBLOCKED, d.ISDDS, d.CUST_ID, d.CODENAEM, "
+            "(select first 1 NSALDO from Party p where p.PART_ID = d.PARTIDR and d.PARTIDR > 0), "
+            "c.REGN, c.RBULSTAT, c.RVATN, c.RNAME "
+            "from Dogrent d left join Cust_By_Id(d.CUST_ID) c on 1 = 1 where d.ID = :id"));
+        contract.bind(QStringLiteral("orderId"), row.orderId)
+            .bind(QStringLiteral("id"), row.dogrentId)
+            .exec();
         if (!contract.next()) {
             contract.close();
             return;
         }
-        const bool live = contract.value(0).toInt() == 1 && contract.value(1).toInt() == 0;
-        const int isDds = contract.value(2).toInt();
-        const int custId = contract.value(3).toInt();
-        const int codeNaem = contract.value(4).toInt();
-        const double saldo = Round2(contract.value(5).toDouble());
+        const bool already = !contract.value(0).isNull();
+        const bool live = contract.value(1).toInt() == 1 && contract.value(2).toInt() == 0;
+        const int isDds = contract.value(3).toInt();
+        const int custId = contract.value(4).toInt();
+        const int codeNaem = contract.value(5).toInt();
+        const double saldo = Round2(contract.value(6).toDouble());
+        const QString egn = Trimmed(contract.value(7));
+        const QString bulstat = Trimmed(contract.value(8));
+        const QString vatn = Trimmed(contract.value(9));
+        const QString name = Trimmed(contract.value(10));
         contract.close();
-        if (!live)
+        if (already || !live)
             return;
         const double amount = RentInvoiceAmount(accrual, saldo);
         if (amount <= 0)
@@ -385,17 +389,6 @@ bool TRentInvoiceCreation::CreateOne(const TRentInvoiceRow& row, QDate documentD
         if (number.isEmpty())
             throw TNumberingStopped{};
         const KindData k = Kind(tr, codeNaem);
-        fb::Query& cust =
-            tr.prepared(QStringLiteral("select REGN, RBULSTAT, RVATN, RNAME from Cust_By_Id(:id)"));
-        cust.bind(QStringLiteral("id"), custId).exec();
-        QString egn, bulstat, vatn, name;
-        if (cust.next()) {
-            egn = Trimmed(cust.value(0));
-            bulstat = Trimmed(cust.value(1));
-            vatn = Trimmed(cust.value(2));
-            name = Trimmed(cust.value(3));
-        }
-        cust.close();
         fb::Query& ins = tr.prepared(QStringLiteral(
             "insert into InvPro (ID, NY, NM, MASTERDEAL, INVNUM, INVDATE, DATE_R, CUST_ID, DNOM, EGN, "
             "BULSTAT, "

@@ -6,7 +6,8 @@
 // alternate over several rounds, each on contracts of its own: the creation collects and bills
 // one kind (one commit per contract); the floor writes the same rows (InvPro, the VAT document
 // in Norders and Oper, the two Ansy months, the two account balances) by plain prepared
-// statements, drawing the invoice number, the document id, the reference number and the
+// statements (the VAT document's number written after it, as the posting writes it), drawing
+// the invoice number, the document id, the reference number and the
 // operation number through the same procedures, one commit per contract. Prints each round,
 // the median rates and the median of the ratios.
 //   bench_rentinvoice [contracts (20000)] [rounds (5)] [other documents per contract (10)]
@@ -175,7 +176,7 @@ void Floor(const Layout& l, int round, QDate day) {
                 "insert into NORDERS (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
                 "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
                 "CUST_ID, TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT, ARTICLEID, REGTYPE, REGID) values ('00', "
-                ":id, 2026, :m, :d, :d, 20, 0, 20, 0, 0, :ref, :refnum, :ref, '6666666666', 'Начислено ДДС "
+                ":id, 2026, :m, :d, :d, 20, 0, 20, 0, 0, '', :refnum, :ref, '6666666666', 'Начислено ДДС "
                 "по "
                 "0000000001', '6666666666', '6666666666', 3, 7, 1, 'Начислен ДДС по Дължима сума за месец', "
                 "0, 0, 0, 0, 0)"));
@@ -185,6 +186,10 @@ void Floor(const Layout& l, int round, QDate day) {
                 .bind(QStringLiteral("ref"), ref)
                 .bind(QStringLiteral("refnum"), refNum)
                 .exec();
+            // The number is written after the document, as the posting writes it.
+            fb::Query& num =
+                tr.prepared(QStringLiteral("update NORDERS set INVOICE_NUM = :ref where ORDER_ID = :id"));
+            num.bind(QStringLiteral("ref"), ref).bind(QStringLiteral("id"), id).exec();
             fb::Query& dt = tr.prepared(
                 QStringLiteral(
                     "update ANSY set D%1 = D%1 + 20 where CODEANS = 419 and NY = 2026 and ONR = '00'")
