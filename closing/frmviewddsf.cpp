@@ -160,7 +160,7 @@ TfrmViewDDSF::TfrmViewDDSF(TSalesJournal& journal, const QString& title, QWidget
     bottom->addWidget(btnExit);
     root->addLayout(bottom);
     Reload();
-    resize(1280, 640);
+    resize(1320, 660);
 }
 
 void TfrmViewDDSF::Reload() {
