@@ -385,6 +385,15 @@ TEST_F(SalesJournalTest, BuildsTheMonthFromBothRegisters) {
     EXPECT_EQ(j.declaration.face, QString());
 }
 
+TEST_F(SalesJournalTest, NumbersWithLettersReadAsZeroAndComeFirst) {
+    invoice(108, 20, "01", "AB00000099", QDate(2026, 3, 31), 1, 10, 2, 10, 20, "Букви");
+    const TSalesJournal j = build({20});
+    ASSERT_FALSE(j.rows.empty());
+    EXPECT_EQ(j.rows.front().docno, QStringLiteral("AB00000099"));
+    EXPECT_EQ(j.rows.front().invNumInt, 0);
+    EXPECT_EQ(j.rows.front().ddate, QStringLiteral("31/03/2026"));  // the month's last day is in
+}
+
 TEST_F(SalesJournalTest, DealFilters) {
     EXPECT_EQ(numbers(build({20, 22}, DealFilter::Taxable)),
               (QStringList{"0000000001", "0000000002", "0000000003"}));
