@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTreeWidget>
 #include <functional>
 #include <optional>
 
@@ -25,6 +27,9 @@
 #include "cashdesk/frmreversal.h"
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
+#include "closing/closingmodules.h"
+#include "closing/frmdnevnf.h"
+#include "closing/frmviewddsf.h"
 #include "db/schema.h"
 #include "foundation/data/employee.h"
 #include "foundation/options/frmdbreg.h"
@@ -573,6 +578,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallRentContractAccModules();
         InstallRentViewsModules();
         InstallObligationModules();
+        InstallClosingModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -864,6 +870,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_obligation_new", [&] { ShowRentTaxEdit(obligationContract, 1, 0, obligationPerson); }},
         {"rent_obligation_edit",
          [&] { ShowRentTaxEdit(obligationContract, 1, obligation, obligationPerson); }},
+<<<<<<< HEAD
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
         {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},
@@ -876,6 +883,27 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"obligation_payments",
          [&] { modules::ShowTaxPayments(obligation, 0, QDate(2026, 1, 1), QDate::currentDate()); }},
         {"obligation_reversal", [&] { ShowRentTaxStorno(obligation); }},
+=======
+        // the sales journal of January: its dialog, view, copy and the registered person
+        {"sales_journal", [] { modules::ShowSalesJournal(); }},
+        {"sales_journal_view",
+         [] {
+             TfrmDnevnF f;
+             SalesJournalForm = &f;
+             f.M1->setCurrentIndex(1);
+             f.y1->setValue(2026);
+             for (int i = 0; i < f.lv->topLevelItemCount(); ++i)
+                 f.lv->topLevelItem(i)->setCheckState(0, Qt::Checked);
+             f.Build();
+             SalesJournalForm = nullptr;
+         }},
+        {"sales_journal_copy",
+         [] {
+             ShowCopyToDrive(QStringLiteral("/tmp/Prodagbi.txt"), QStringLiteral("/tmp/Deklar.txt"),
+                             QStringLiteral("/tmp/Pokupki.txt"));
+         }},
+        {"vat_person_data", [] { ShowVatPersonData(); }},
+>>>>>>> i69
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

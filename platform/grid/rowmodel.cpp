@@ -265,7 +265,30 @@ QVariant RowModel::headerData(int section, Qt::Orientation orientation, int role
 Qt::ItemFlags RowModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const QString& field = columns_[size_t(index.column())].field;
+    return editable_.contains(field, Qt::CaseInsensitive) ? base | Qt::ItemIsEditable : base;
+}
+
+bool RowModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int f = columnField_[size_t(index.column())];
+    if (f < 0)
+        return false;
+    QVariant stored = value;
+    // A number column keeps a number: a text that is none leaves the cell as it was.
+    if (isNumericColumn(index.column()) && value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return false;
+        stored = d;
+    }
+    rows_[size_t(index.row())][f] = stored;
+    emit dataChanged(index, index);
+    emit valueEdited(index.row(), fields_[f], stored);
+    return true;
 }
 
 namespace {

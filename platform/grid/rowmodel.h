@@ -89,6 +89,9 @@ class RowModel : public QAbstractTableModel {
     bool dichromatic() const { return dichromatic_; }
     // A window's own row colour (an invalid colour leaves the alternate colours).
     void setRowBackground(std::function<QColor(int row)> f);
+    // Fields the user may edit in place (none by default); an edit that stands is told
+    // through valueEdited.
+    void setEditableFields(const QStringList& fields) { editable_ = fields; }
 
     // The rows as a template's data set (all fields, the columns' formats).
     void copyTo(rtf::DataSet& set) const;
@@ -98,9 +101,13 @@ class RowModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     static constexpr int RawValueRole = Qt::UserRole + 1;
+
+  signals:
+    void valueEdited(int row, const QString& field, const QVariant& value);
 
   private:
     void indexFields();
@@ -112,6 +119,7 @@ class RowModel : public QAbstractTableModel {
     QString keyField_;
     bool dichromatic_ = true;
     std::function<QColor(int)> rowBackground_;
+    QStringList editable_;
 };
 
 }  // namespace grid

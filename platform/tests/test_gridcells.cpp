@@ -152,3 +152,22 @@ TEST(GridTitles, NoTitleIsNarrowerThanItsTextAndTheMarkerOfItsSorting) {
 }
 
 }  // namespace
+
+TEST(GridEditing, OnlyTheWindowsFieldsAreEditedAndANumberStaysANumber) {
+    grid::RowModel m;
+    m.setColumns(
+        {{QStringLiteral("NAME"), QStringLiteral("Име")}, {QStringLiteral("SUM"), QStringLiteral("Сума")}});
+    m.setRows({QStringLiteral("NAME"), QStringLiteral("SUM")}, {{QStringLiteral("а"), 1.5}});
+    QList<QString> told;
+    QObject::connect(&m, &grid::RowModel::valueEdited, [&](int, const QString& field, const QVariant& v) {
+        told << field + "=" + v.toString();
+    });
+    EXPECT_FALSE(m.setData(m.index(0, 0), QStringLiteral("б")));  // nothing editable yet
+    m.setEditableFields({QStringLiteral("name"), QStringLiteral("SUM")});
+    EXPECT_TRUE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m.setData(m.index(0, 0), QStringLiteral("б")));
+    EXPECT_FALSE(m.setData(m.index(0, 1), QStringLiteral("12,5лв")));  // not a number: kept
+    EXPECT_TRUE(m.setData(m.index(0, 1), QStringLiteral(" 12.5 ")));
+    EXPECT_EQ(m.value(0, 1).toDouble(), 12.5);
+    EXPECT_EQ(told, (QList<QString>{QStringLiteral("NAME=б"), QStringLiteral("SUM=12.5")}));
+}

@@ -29,6 +29,14 @@ QString RecordingUi::saveFileName(const FileRequest& r) {
     return openFileName(r);
 }
 
+QString RecordingUi::folderName(const FileRequest&) {
+    if (folderNames.empty())
+        return QString();
+    QString f = folderNames.front();
+    folderNames.pop_front();
+    return f;
+}
+
 bool RecordingUi::openDocument(const QString& path) {
     openedDocuments.append(path);
     return documentsOpen;

@@ -20,8 +20,9 @@ class RecordingUi : public UiService {
     };
 
     QList<Shown> messages;
-    std::deque<Answer> answers;     // taken in order; when empty, Ok / Yes
-    std::deque<QString> fileNames;  // answers to file choosers; when empty, cancel
+    std::deque<Answer> answers;       // taken in order; when empty, Ok / Yes
+    std::deque<QString> fileNames;    // answers to file choosers; when empty, cancel
+    std::deque<QString> folderNames;  // answers to folder choosers; when empty, cancel
     QStringList openedDocuments;
     bool documentsOpen = true;  // false: as on a desktop without an application for the file
     // Called for each message before it is answered (a test may act on the window here).
@@ -34,6 +35,7 @@ class RecordingUi : public UiService {
     Answer message(const MessageRequest& request) override;
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
+    QString folderName(const FileRequest& request) override;
     bool openDocument(const QString& path) override;
     int execDialog(QDialog& dialog) override;
 

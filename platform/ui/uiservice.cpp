@@ -121,6 +121,16 @@ QString WidgetUiService::saveFileName(const FileRequest& r) {
     return dlg.selectedFiles().first();
 }
 
+QString WidgetUiService::folderName(const FileRequest& r) {
+    QFileDialog dlg(r.owner, r.title, r.directory);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+
 bool WidgetUiService::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -39,6 +39,8 @@ class UiService {
     // Empty when cancelled.
     virtual QString openFileName(const FileRequest& request) = 0;
     virtual QString saveFileName(const FileRequest& request) = 0;
+    // A folder (the destination of a copy); empty when cancelled.
+    virtual QString folderName(const FileRequest& request) = 0;
     // Opens a file with the system's default application (the desktop's opener).
     virtual bool openDocument(const QString& path) = 0;
     // Shows a window modally and returns its result (QDialog::Accepted / Rejected).
@@ -59,6 +61,7 @@ class WidgetUiService : public UiService {
     Answer message(const MessageRequest& request) override;
     QString openFileName(const FileRequest& request) override;
     QString saveFileName(const FileRequest& request) override;
+    QString folderName(const FileRequest& request) override;
     bool openDocument(const QString& path) override;
     int execDialog(QDialog& dialog) override;
 };

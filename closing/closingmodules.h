@@ -1,0 +1,4 @@
+#pragma once
+
+// Puts the windows of the closing and reports behind the entry points of the main menu.
+void InstallClosingModules();
