@@ -862,6 +862,9 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_obligation_new", [&] { ShowRentTaxEdit(obligationContract, 1, 0, obligationPerson); }},
         {"rent_obligation_edit",
          [&] { ShowRentTaxEdit(obligationContract, 1, obligation, obligationPerson); }},
+        // the household-waste fee: its settings and the yearly recalculation
+        {"trash_settings", [] { modules::ShowTrashSettings(); }},
+        {"trash_recalculation", [] { modules::ShowTrashRecalculation(); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
