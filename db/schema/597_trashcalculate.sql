@@ -51,12 +51,16 @@ BEGIN
           INTO :TID, :YS, :DISC, :PARTIDR, :CODEANSR
     DO
     BEGIN
-        /* Rounded half away from zero; the small addend keeps a value stored just
-           below a half cent (1.005) from rounding down. */
+        /* To the cent, a half cent up: the fee and the discount are decimal
+           amounts (82.22 / 4 = 20.555 gives 20.56), and the small addend keeps
+           their product or quotient, computed a hair below the half, from
+           rounding down. */
         DUE = ROUND(YS * (1 - DISC / 100) + 0.0000001, 2);
         PAID = 0;
+        /* By the partida's index alone: the account's index holds every line of
+           the account, and choosing it would read them all for each obligation. */
         SELECT COALESCE(SUM(O.NVALUE), 0) FROM OPER O
-         WHERE O.KTPARTY_ID = :PARTIDR AND O.KTCODEANS = :CODEANSR
+         WHERE O.KTPARTY_ID = :PARTIDR AND O.KTCODEANS + 0 = :CODEANSR
            AND O.DATE_R >= :DFROM AND O.DATE_R < :DTO + 1
           INTO :PAID;
         IF (PAID >= DUE - 0.005) THEN
