@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <memory>
 
+#include "db/schema.h"
 #include "obligations/tests/trashdata.h"
 #include "obligations/trashfee.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
+#include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/testsupport.h"
@@ -110,6 +114,29 @@ TEST(TrashCalculateKill, AKilledRunLeavesEveryObligationAsItWasAndTheRerunRecalc
     RunTrashCalculation(write);
     EXPECT_EQ(scalar(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL > 1")).toInt(), 0);
     EXPECT_TRUE(dues(db) == after);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's prepaid household-waste fee is left due whole, discounted, in March.
+TEST(TrashCalculateDemo, TheDemoTenantWhoPrepaidGetsTheDiscount) {
+    fb::Database db;
+    db.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("trashdemo"))));
+    for (const QString& path : dbschema::demoScripts(testsupport::dbSourceFolder())) {
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << path.toStdString();
+        fb::ScriptRunner(db).run(QString::fromUtf8(script.readAll()), QFileInfo(path).fileName());
+    }
+    fb::Transaction write(db, fb::Isolation::ReadCommitted);
+    RunTrashCalculation(write);
+    EXPECT_EQ(scalar(db, QStringLiteral("select cast(T.D3 as numeric(9, 2)) || '|' || cast(T.D6 as "
+                                        "numeric(9, 2)) || '|' || cast(T.D11 as "
+                                        "numeric(9, 2)) from TAXES T join VIDTAX V on "
+                                        "V.CODE = T.VIDTAX where V.ISTRASH = 1"))
+                  .toString(),
+              QStringLiteral("91.20|0.00|0.00"));
 }
 
 }  // namespace
