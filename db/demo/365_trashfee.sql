@@ -3,7 +3,8 @@
    order of 16 February, credited to the fee's receivable partida and posted as the desk
    posts it (numbers from the counters, the month turnovers, the balances through the
    posting procedures, no turnover of the account pair under a contract). The
-   recalculation then leaves the whole discounted fee due in March.
+   recalculation then leaves the whole discounted fee due in March. A second obligation,
+   not prepaid, is spread into four instalments.
    Runs after 360_obligations.sql. */
 SET SQL DIALECT 1;
 
@@ -67,3 +68,37 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+/* A second obligation of the fee on the same contract (a second property), with its own
+   partidas (the next running numbers) and a yearly fee of 150.50 not paid by 31 March:
+   the recalculation spreads it into four instalments, 37.63 three times and 37.61. */
+INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID)
+    SELECT (SELECT PART_ID FROM UNIQ_ID) + 1, A.CODE, '00', '01', A.PARTID,
+           LPAD(CAST(D.CUST_ID AS VARCHAR(10)), 6, '0'),
+           (SELECT COALESCE(MAX(P.RID), 0) + 1 FROM PART P WHERE P.CODEANS = A.CODE AND P.CUST_ID = D.CUST_ID
+               AND P.ONR = '00' AND P.PAR = '01'),
+           '00', TRIM(C.NAME), D.CUST_ID
+    FROM ANS A, DOGRENT D JOIN CUSTOMERS C ON C.CUST_ID = D.CUST_ID WHERE A.ANS = '411201' AND D.N_DOG = '7/2026';
+INSERT INTO PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, CUST_ID)
+    SELECT (SELECT PART_ID FROM UNIQ_ID) + 2, A.CODE, '00', '02', A.PARTID,
+           LPAD(CAST(D.CUST_ID AS VARCHAR(10)), 6, '0'),
+           (SELECT COALESCE(MAX(P.RID), 0) + 1 FROM PART P WHERE P.CODEANS = A.CODE AND P.CUST_ID = D.CUST_ID
+               AND P.ONR = '00' AND P.PAR = '02'),
+           '00', SUBSTRING(TRIM(C.NAME) || '-лихви' FROM 1 FOR 70), D.CUST_ID
+    FROM ANS A, DOGRENT D JOIN CUSTOMERS C ON C.CUST_ID = D.CUST_ID WHERE A.ANS = '411202' AND D.N_DOG = '7/2026';
+UPDATE PART SET NUM = LPAD(CAST(RID AS VARCHAR(2)), 2, '0') WHERE ID > (SELECT PART_ID FROM UNIQ_ID);
+INSERT INTO PARTY (PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NAME, NUM, CUST_ID, BIN, BINPAR)
+    SELECT P.ID, P.CODEANS, P.ONR, P.PAR, P.PARTID, P.CUSTNUM, P.RID,
+           CASE WHEN P.PAR = '02' THEN SUBSTRING(TRIM(C.NAME) || ' лихви' FROM 1 FOR 70) ELSE P.NAME END,
+           P.NUM, P.CUST_ID, A.BIN, A.BINPAR
+    FROM PART P JOIN ANS A ON A.CODE = P.CODEANS JOIN CUSTOMERS C ON C.CUST_ID = P.CUST_ID
+    WHERE P.ID > (SELECT PART_ID FROM UNIQ_ID);
+UPDATE UNIQ_ID SET PART_ID = PART_ID + 2;
+
+INSERT INTO TAXES (DOG_ID, CUST_ID, VIDTAX, REGTYPE, ONR, ISSTOPED, ISDDS, ISOLIX, CODEANSR, CODEANSL,
+                   PARTIDR, PARTIDL, CODE_GR, CODE_GL, ISVALID, YEARSUMA, MODIFYLEVEL)
+    SELECT D.ID, D.CUST_ID, V.CODE, 1, '00', 0, V.HASDDS, V.HASL, V.AR, V.AL,
+           (SELECT MAX(P.ID) FROM PART P WHERE P.CODEANS = V.AR AND P.CUST_ID = D.CUST_ID),
+           (SELECT MAX(P.ID) FROM PART P WHERE P.CODEANS = V.AL AND P.CUST_ID = D.CUST_ID),
+           V.AR7, V.AL7, 1, 150.50, 1
+    FROM DOGRENT D, VIDTAX V WHERE D.N_DOG = '7/2026' AND V.NAME = 'Такса битови отпадъци';

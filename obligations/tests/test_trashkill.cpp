@@ -120,7 +120,8 @@ TEST(TrashCalculateKill, AKilledRunLeavesEveryObligationAsItWasAndTheRerunRecalc
 
 namespace {
 
-// The demo's prepaid household-waste fee is left due whole, discounted, in March.
+// The demo's household-waste fees: the prepaid one due whole, discounted, in March; the other in
+// four instalments.
 TEST(TrashCalculateDemo, TheDemoTenantWhoPrepaidGetsTheDiscount) {
     fb::Database db;
     db.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("trashdemo"))));
@@ -131,12 +132,14 @@ TEST(TrashCalculateDemo, TheDemoTenantWhoPrepaidGetsTheDiscount) {
     }
     fb::Transaction write(db, fb::Isolation::ReadCommitted);
     RunTrashCalculation(write);
-    EXPECT_EQ(scalar(db, QStringLiteral("select cast(T.D3 as numeric(9, 2)) || '|' || cast(T.D6 as "
-                                        "numeric(9, 2)) || '|' || cast(T.D11 as "
-                                        "numeric(9, 2)) from TAXES T join VIDTAX V on "
-                                        "V.CODE = T.VIDTAX where V.ISTRASH = 1"))
-                  .toString(),
-              QStringLiteral("91.20|0.00|0.00"));
+    // The prepaid fee whole in March; the other one in four instalments.
+    EXPECT_EQ(
+        scalar(db, QStringLiteral("select list(D, ' ') from (select cast(T.D3 as numeric(9, 2)) || '|' || "
+                                  "cast(T.D6 as numeric(9, 2)) || '|' || cast(T.D11 as numeric(9, 2)) D from "
+                                  "TAXES T join VIDTAX V on V.CODE = T.VIDTAX where V.ISTRASH = 1 order by "
+                                  "T.ID)"))
+            .toString(),
+        QStringLiteral("91.20|0.00|0.00 37.63|37.63|37.61"));
 }
 
 }  // namespace
