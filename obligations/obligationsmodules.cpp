@@ -3,6 +3,7 @@
 #include "foundation/shell/modules.h"
 #include "obligations/frmaddfirstsaldobytaxf.h"
 #include "obligations/frmtpayf.h"
+#include "obligations/frmtrash.h"
 #include "obligations/frmvidtax.h"
 
 void InstallObligationModules() {
@@ -14,4 +15,6 @@ void InstallObligationModules() {
     modules::ShowTaxPayments = [](int obligationId, int condition, const QDate& from, const QDate& to) {
         ::ShowTaxPayments(obligationId, condition, from, to);
     };
+    modules::ShowTrashSettings = [] { ::ShowTrashSettings(); };
+    modules::ShowTrashRecalculation = [] { ::ShowTrashRecalculation(); };
 }

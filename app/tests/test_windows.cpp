@@ -870,7 +870,6 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_obligation_new", [&] { ShowRentTaxEdit(obligationContract, 1, 0, obligationPerson); }},
         {"rent_obligation_edit",
          [&] { ShowRentTaxEdit(obligationContract, 1, obligation, obligationPerson); }},
-<<<<<<< HEAD
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
         {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},
@@ -883,7 +882,6 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"obligation_payments",
          [&] { modules::ShowTaxPayments(obligation, 0, QDate(2026, 1, 1), QDate::currentDate()); }},
         {"obligation_reversal", [&] { ShowRentTaxStorno(obligation); }},
-=======
         // the sales journal of January: its dialog, view, copy and the registered person
         {"sales_journal", [] { modules::ShowSalesJournal(); }},
         {"sales_journal_view",
@@ -903,7 +901,9 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
                              QStringLiteral("/tmp/Pokupki.txt"));
          }},
         {"vat_person_data", [] { ShowVatPersonData(); }},
->>>>>>> i69
+        // the household-waste fee: its settings and the yearly recalculation
+        {"trash_settings", [] { modules::ShowTrashSettings(); }},
+        {"trash_recalculation", [] { modules::ShowTrashRecalculation(); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
