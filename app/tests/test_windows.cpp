@@ -50,6 +50,8 @@
 #include "ledger/ledgermodules.h"
 #include "obligations/frmadddoctotaxf.h"
 #include "obligations/frmaddtax.h"
+#include "obligations/frminvdutytaxf.h"
+#include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
@@ -876,6 +878,11 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"obligation_payments",
          [&] { modules::ShowTaxPayments(obligation, 0, QDate(2026, 1, 1), QDate::currentDate()); }},
         {"obligation_reversal", [&] { ShowRentTaxStorno(obligation); }},
+        // the obligations of a contract, their summary, and an obligation invoiced ahead
+        {"rent_obligations", [&] { modules::ShowRentTaxes(obligationContract); }},
+        {"rent_obligations_summary", [&] { ShowRentTaxSummary(obligationContract); }},
+        {"obligation_invoice_ahead", [&] { modules::ShowInvDutyTax(obligation); }},
+        {"obligation_invoice_row", [] { AskInvDutyRow(1); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
