@@ -61,6 +61,8 @@ TfrmAddRowInvDutyF::TfrmAddRowInvDutyF(int vatAllowed, QWidget* parent) : QDialo
     btnExit = ok.btnExit;
     top->addLayout(ok.row);
     btnOk->setEnabled(false);
+    // Enter moves from the text to the amount and the mark, and presses "Добре" last.
+    InstallEnterAsTab(this);
     connect(edtName, &QLineEdit::textChanged, this, [this](const QString& t) {
         // Past 75 characters the text goes on the invoice's second row.
         if (t.size() < 76)
@@ -100,7 +102,10 @@ TfrmInvDutyTaxF::TfrmInvDutyTaxF(int obligationId, QWidget* parent)
     tblFacts->horizontalHeader()->setStretchLastSection(true);
     tblFacts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblFacts->setSelectionMode(QAbstractItemView::NoSelection);
-    tblFacts->setMinimumHeight(150);
+    // The six facts whole, without a scroll bar.
+    const int line = fontMetrics().height() + 6;
+    tblFacts->verticalHeader()->setDefaultSectionSize(line);
+    tblFacts->setMinimumHeight(6 * line + 2 * tblFacts->frameWidth() + 2);
     tblFacts->setFocusPolicy(Qt::NoFocus);
     top->addWidget(tblFacts);
 
@@ -182,7 +187,7 @@ TfrmInvDutyTaxF::TfrmInvDutyTaxF(int obligationId, QWidget* parent)
     connect(rowsGrid_->actAddRow, &QAction::triggered, this, &TfrmInvDutyTaxF::AddRowClick);
     connect(rowsGrid_->actRemoveRow, &QAction::triggered, this, &TfrmInvDutyTaxF::RemoveRowClick);
     connect(btnPost, &QPushButton::clicked, this, &TfrmInvDutyTaxF::PostClick);
-    resize(860, 740);
+    resize(860, 660);
 }
 
 void TfrmInvDutyTaxF::ShowData() {
