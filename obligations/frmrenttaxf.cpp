@@ -177,7 +177,9 @@ TfrmRentTaxF::TfrmRentTaxF(int contractId, QWidget* parent)
     // The dues of the twelve months against the kind's due dates.
     auto* dues = new QGroupBox(this);
     auto* dl = new QGridLayout(dues);
-    dl->addWidget(new QLabel(QStringLiteral("Месец| Задължениe"), dues), 0, 0, 1, 2);
+    // The heading's two levels over the month and its due.
+    dl->addWidget(new QLabel(QStringLiteral("Месец"), dues), 0, 0);
+    dl->addWidget(new QLabel(QStringLiteral("Задължениe"), dues), 0, 1);
     dl->addWidget(new QLabel(QStringLiteral("Падеж на"), dues), 0, 2);
     for (int m = 0; m < 12; ++m) {
         dl->addWidget(new QLabel(QString::number(m + 1), dues), m + 1, 0);
