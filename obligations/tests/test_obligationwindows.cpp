@@ -74,7 +74,7 @@ TEST_F(ObligationWindowsTest, DuesAreSavedFromTheWindowAgainstTheDueDates) {
     f.edD[2]->setFocus();
     f.edD[2]->selectAll();
     testsupport::typeText(f.edD[2], QStringLiteral("12.5"));
-    f.btnSave->setFocus();
+    // Enter in the due presses "Запис".
     testsupport::pressEnter();
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select D3 from Taxes where ID = :id"), taxable), 12.5);
     EXPECT_EQ(f.currentId(), taxable);
