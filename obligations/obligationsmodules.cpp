@@ -2,12 +2,16 @@
 
 #include "foundation/shell/modules.h"
 #include "obligations/frmaddfirstsaldobytaxf.h"
+#include "obligations/frminvdutytaxf.h"
+#include "obligations/frmrenttaxf.h"
 #include "obligations/frmtpayf.h"
 #include "obligations/frmtrash.h"
 #include "obligations/frmvidtax.h"
 
 void InstallObligationModules() {
     modules::ShowRentTaxKinds = [] { ::ShowRentTaxKinds(); };
+    modules::ShowRentTaxes = [](int contractId) { ::ShowRentTaxes(contractId); };
+    modules::ShowInvDutyTax = [](int obligationId) { ::ShowInvDutyTax(obligationId); };
     modules::ShowTaxOpeningBalances = [](int obligationId) { ::ShowTaxOpeningBalances(obligationId); };
     modules::PickDueOrPaidPeriod = [](QDate& from, QDate& to, int& condition) {
         return ::PickDueOrPaidPeriod(from, to, condition);

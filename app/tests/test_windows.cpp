@@ -55,6 +55,8 @@
 #include "ledger/ledgermodules.h"
 #include "obligations/frmadddoctotaxf.h"
 #include "obligations/frmaddtax.h"
+#include "obligations/frminvdutytaxf.h"
+#include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
@@ -904,6 +906,11 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the household-waste fee: its settings and the yearly recalculation
         {"trash_settings", [] { modules::ShowTrashSettings(); }},
         {"trash_recalculation", [] { modules::ShowTrashRecalculation(); }},
+        // the obligations of a contract, their summary, and an obligation invoiced ahead
+        {"rent_obligations", [&] { modules::ShowRentTaxes(obligationContract); }},
+        {"rent_obligations_summary", [&] { ShowRentTaxSummary(obligationContract); }},
+        {"obligation_invoice_ahead", [&] { modules::ShowInvDutyTax(obligation); }},
+        {"obligation_invoice_row", [] { AskInvDutyRow(1); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -99,6 +99,7 @@ EntryPoint<void(int)> ShowInvProInfo{"Месечно издадени факту
 
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};
+EntryPoint<void(int)> ShowInvDutyTax{"Задължение на лице чрез фактура"};
 Routine ShowTrashSettings{"Настройка за такса смет"};
 
 Routine ShowLicPayment{"Плащания на годишни такси по издадени документи [лицензии]"};

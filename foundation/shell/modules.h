@@ -170,6 +170,8 @@ extern EntryPoint<void(int contractId)> ShowInvProInfo;
 // ---- Obligations
 extern Routine ShowTaxFreePayment;
 extern Routine ShowTaxFreeRegister;
+// The register of obliged persons invoices its current obligation ahead of payment.
+extern EntryPoint<void(int obligationId)> ShowInvDutyTax;
 extern Routine ShowTrashSettings;
 
 // ---- Licence fees

@@ -233,16 +233,66 @@ QString RentVatSettingsPath() {
 }
 
 std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
-    const QDate today = QDate::currentDate();
-    const bool interest = in.kind == DutyKind::Interest;
     double quantity = in.quantity, price = in.price;
     const DutyAmounts amounts = ComputeDuty(quantity, price, in.chargeVat, InstitutionConfig.RDDSRATE);
+    InvoiceAhead a;
+    a.interest = in.kind == DutyKind::Interest;
+    a.refLetter = QStringLiteral("N");
+    TFeeRow row;
+    row.id = 1;
+    row.name = in.osn;
+    row.amount = quantity;
+    row.price = price;
+    row.value = amounts.value;
+    row.ddsRate = amounts.base == 0 ? 0 : amounts.rate;
+    row.ddsBase = amounts.base;
+    a.rows.push_back(row);
+    a.totals = {.items = amounts.sum,
+                .base = amounts.base,
+                .rate = amounts.rate,
+                .vat = amounts.vat,
+                .total = amounts.total};
+    a.dateText = in.dateText;
+    a.notes = in.notes;
+    a.applyOsn = in.applyOsn;
+    a.month = in.month;
+    a.token = in.token;
+    a.regType = 1;
+    a.regId = in.contractId;
+    a.articleId = 1;
+    a.osn = in.osn.trimmed();
+    a.vatOsn = (QStringLiteral("Начислен ДДС по ") + in.osn).left(80);
+    a.invProOsn = in.osn.trimmed();
+    const bool interest = a.interest;
+    const int contractId = in.contractId;
+    a.readHolder = [contractId, interest](fb::Transaction& tr) {
+        const DutyContract c = ReadDutyContract(tr, contractId);
+        InvoiceHolder h;
+        h.found = c.found;
+        h.partida = interest ? c.partidL : c.partidR;
+        h.dtCode = interest ? c.codeAnsL : c.codeAnsR;
+        h.ktCode = interest ? c.codeGL : c.codeGR;
+        h.custId = c.custId;
+        h.isDds = c.isDds;
+        h.linkId = c.id;
+        h.nDog = c.nDog;
+        h.dateOk = c.dateOk;
+        h.codeNaem = c.codeNaem;
+        return h;
+    };
+    return PostInvoiceAhead(a);
+}
 
-    if (amounts.sum < 0) {
+std::optional<DutyInvoicePosted> PostInvoiceAhead(const InvoiceAhead& in) {
+    const QDate today = QDate::currentDate();
+    const bool interest = in.interest;
+    const TFeeTotals& amounts = in.totals;
+
+    if (amounts.items < 0) {
         ShowWarning(QStringLiteral("Не се разрешават отрицателни суми!"));
         return std::nullopt;
     }
-    if (Round2(amounts.sum) == 0) {
+    if (Round2(amounts.items) == 0) {
         ShowWarning(QStringLiteral("Въведете размера на задължението!"));
         return std::nullopt;
     }
@@ -270,18 +320,18 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
         return std::nullopt;
     }
 
-    // The contract, its accounts and partida are read afresh: the window may have stood open.
+    // The holder, its accounts and partida are read afresh: the window may have stood open.
     fb::Transaction read(Datam->db, fb::Isolation::ReadCommittedNoWait);
     read.start();
-    const DutyContract c = ReadDutyContract(read, in.contractId);
-    const int partida = interest ? c.partidL : c.partidR;
+    const InvoiceHolder holder = in.readHolder(read);
+    const int partida = holder.found ? holder.partida : 0;
     if (partida < 1) {
         ShowWarning(interest ? QStringLiteral("Липсва партида за сметката лихви(неустойки) по наема")
                              : QStringLiteral("Липсва партида за сметката по наема"));
         return std::nullopt;
     }
-    const Account kt = ReadAccount(read, interest ? c.codeGL : c.codeGR);
-    const Account dt = ReadAccount(read, interest ? c.codeAnsL : c.codeAnsR);
+    const Account kt = ReadAccount(read, holder.ktCode);
+    const Account dt = ReadAccount(read, holder.dtCode);
     const PartidaYear year = ReadPartidaYear(read, partida);
     const SideCheck dtCheck = CheckSide(read, dt, partida, year.par, true);
     if (!dtCheck.ok)
@@ -305,7 +355,7 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
     ClearCust();
     {
         fb::Query q(read, QStringLiteral("Select * from Cust_By_Id(:pCust_id);"));
-        q.bind(QStringLiteral("pCust_id"), c.custId).exec();
+        q.bind(QStringLiteral("pCust_id"), holder.custId).exec();
         if (!q.next()) {
             ShowWarning(QStringLiteral("Лицето е премахнато от регистър клиенти"));
             return std::nullopt;
@@ -333,7 +383,7 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
         return std::nullopt;
     }
 
-    const double items = Round2(amounts.sum);
+    const double items = Round2(amounts.items);
     const double base = Round2(amounts.base);
     const double rate = base == 0 ? 0 : Round2(amounts.rate);
     const double vat = base == 0 ? 0 : Round2(amounts.vat);
@@ -358,25 +408,30 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
         return std::nullopt;
     }
 
+    // One article per row, rows of 0.00 (the first part of a long text) included.
     std::vector<ledger::Article> articles;
-    ledger::Article main;
-    main.dt = Side(dt);
-    main.dt.kindPart = dtParts ? dt.kindPart : 0;
-    main.dt.partyId = dtCheck.partyId;
-    main.dt.part = dtPart;
-    main.kt = Side(kt);
-    main.kt.kindPart = ktParts ? kt.kindPart : 0;
-    main.kt.partyId = ktCheck.partyId;
-    main.kt.part = ktPart;
-    main.kt.kindPartColumn = 0;
-    main.value = items;
-    main.osn = in.osn;
-    main.kindOper = 5;
-    main.amount = quantity;
-    main.price = price;
-    main.ddsRate = rate;
-    main.ddsBase = base;
-    articles.push_back(main);
+    for (const TFeeRow& r : in.rows) {
+        ledger::Article main;
+        main.dt = Side(dt);
+        main.dt.kindPart = dtParts ? dt.kindPart : 0;
+        main.dt.partyId = dtCheck.partyId;
+        main.dt.part = dtPart;
+        main.kt = Side(kt);
+        main.kt.kindPart = ktParts ? kt.kindPart : 0;
+        main.kt.partyId = ktCheck.partyId;
+        main.kt.part = ktPart;
+        main.kt.kindPartColumn = 0;
+        main.value = Round2(r.value);
+        main.osn = r.name;
+        main.kindOper = 5;
+        main.measure = r.measure;
+        main.amount = r.amount;
+        main.price = Round2(r.price);
+        main.ddsRate = r.ddsRate;
+        main.ddsBase = r.ddsBase;
+        main.textOnly = r.value == 0;
+        articles.push_back(main);
+    }
     if (taxable) {
         fb::Transaction vatRead(Datam->db, fb::Isolation::ReadCommittedNoWait);
         vatRead.start();
@@ -385,7 +440,7 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
         v.kt = Side(ReadAccount(vatRead, vatKt));
         vatRead.commit();
         v.value = vat;
-        v.osn = (QStringLiteral("Начислен ДДС по ") + in.osn).left(80);
+        v.osn = in.vatOsn;
         v.kindOper = 5;
         v.measure = QStringLiteral("Бр.");
         v.amount = 1.0;
@@ -398,14 +453,14 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
     ledger::DocumentHeader h;
     h.dateO = invDate;
     h.dateR = Datam->ServerDate();
-    h.refLetters = interest ? QStringLiteral("L") : QStringLiteral("N");
+    h.refLetters = interest ? QStringLiteral("L") : in.refLetter;
     h.typeO = 5;
     h.egn = TCust.REGN;
     h.dnom = TCust.REGN;
     h.custName = TCust.RNAME.left(40);
     h.bulstat = TCust.RBULSTAT;
     h.custId = TCust.Rcust_Id;
-    h.osn = in.osn.trimmed();
+    h.osn = in.osn;
     h.amountItems = items;
     h.amountDds = vat;
     h.amountTotal = total;
@@ -413,9 +468,9 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
     h.ddsRate = rate;
     h.kliId = 0;
     h.kindPaiment = 4;
-    h.articleId = 1;
-    h.regType = 1;
-    h.regId = in.contractId;
+    h.articleId = in.articleId;
+    h.regType = in.regType;
+    h.regId = in.regId;
     h.pkoNum = QStringLiteral("");
     h.vatn = TCust.RVATN;
     h.notes = in.notes.trimmed();
@@ -437,16 +492,15 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
             .arg(d.month)
             .arg(hdr.invoiceNum);
     };
-    const int contractId = in.contractId;
     const int dtCode = dt.code;
     const QString dtPar = year.par;
+    const bool osnOfInvoice = in.osnOfInvoice;
     QString invoiceNumber;  // of the attempt being posted
     auto numbering = [&](ledger::Poster& poster, ledger::DocumentHeader& hdr) {
-        // Another desk may have removed the partida or moved the contract since the checks.
+        // Another desk may have removed the partida or moved the holder since the checks.
         fb::Transaction& tr = poster.transaction();
-        const DutyContract now = ReadDutyContract(tr, contractId);
-        if (!now.found || (interest ? now.partidL : now.partidR) != partida ||
-            (dtParts && FindParty(tr, partida, dtCode, dtPar) == 0))
+        const InvoiceHolder now = in.readHolder(tr);
+        if (!now.found || now.partida != partida || (dtParts && FindParty(tr, partida, dtCode, dtPar) == 0))
             throw RuleError(QStringLiteral("Няма такава партида DT или е премахната или не е въведена"));
         const qint64 n = poster.numbers().invoiceNumber();
         // The numbering's own message, then the window's.
@@ -457,6 +511,8 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
         if (number.trimmed().size() < 10)
             throw RuleError(QStringLiteral("Номера на фактурата не е валиден!"));
         hdr.invoiceNum = number;
+        if (osnOfInvoice)
+            hdr.osn = QStringLiteral("Дължима сума по док.N:%1/%2").arg(number.trimmed(), ShortDate(invDate));
         invoiceNumber = number;
     };
     const QString applyOsn = in.applyOsn.left(40);
@@ -466,39 +522,43 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
             "insert into InvPro (ID, NY, NM, ORDER_ID_M, MASTERDEAL, INVNUM, INVDATE, DNOM, EGN, BULSTAT, "
             "CUSTNAME, CUST_ID, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, VIDDOCID, "
             "DANTYPE, OSN, DOGRENT_ID, N_DOG, DATE_OK, CODENAEM, ONR, DATE_R, ISVALID, ISSENT, KINDPAYMENT, "
-            "ISPAID, BANK_ID, NOMEND, VATN, APPLYOSN, CREATEBYHAND, ISLIXINV, DOCOSN) values "
-            "(gen_id(GEN_INVPRO_ID, 1), :NY, :NM, :ORDER_ID_M, :MASTERDEAL, :INVNUM, :INVDATE, :DNOM, :EGN, "
-            ":BULSTAT, :CUSTNAME, :CUST_ID, :ITEMS, :DDS, :TOTAL, :DDSRATE, :BASE, 20, '01', :OSN, "
+            "ISPAID, BANK_ID, NOMEND, VATN, APPLYOSN, CREATEBYHAND, ISLIXINV, DOCOSN, ISFREETAX, VIDTAX) "
+            "values (gen_id(GEN_INVPRO_ID, 1), :NY, :NM, :ORDER_ID_M, :MASTERDEAL, :INVNUM, :INVDATE, :DNOM, "
+            ":EGN, :BULSTAT, :CUSTNAME, :CUST_ID, :ITEMS, :DDS, :TOTAL, :DDSRATE, :BASE, 20, '01', :OSN, "
             ":DOGRENT_ID, :N_DOG, :DATE_OK, :CODENAEM, :ONR, :DATE_R, 1, 0, 0, 0, 0, 0, :VATN, :APPLYOSN, 1, "
-            ":ISLIXINV, :DOCOSN)"));
-        // The VAT columns follow what the document posted, whatever the contract's flag says.
+            ":ISLIXINV, :DOCOSN, :ISFREETAX, :VIDTAX)"));
+        // The VAT columns follow what the document posted, whatever the holder's flag says; the base
+        // is the taxable rows' base, not the sum of all rows.
+        const bool contract = !holder.obligation;
         ins.bind(QStringLiteral("NY"), today.year())
             .bind(QStringLiteral("NM"), today.month())
             .bind(QStringLiteral("ORDER_ID_M"), d.orderId)
-            .bind(QStringLiteral("MASTERDEAL"), c.isDds)
+            .bind(QStringLiteral("MASTERDEAL"), holder.isDds == 1 ? 1 : 0)
             .bind(QStringLiteral("INVNUM"), invoiceNumber)
             .bind(QStringLiteral("INVDATE"), invDate)
             .bind(QStringLiteral("DNOM"), TCust.REGN.trimmed())
             .bind(QStringLiteral("EGN"), TCust.REGN.trimmed())
             .bind(QStringLiteral("BULSTAT"), TCust.RBULSTAT.trimmed())
             .bind(QStringLiteral("CUSTNAME"), TCust.RNAME.trimmed())
-            .bind(QStringLiteral("CUST_ID"), c.custId)
+            .bind(QStringLiteral("CUST_ID"), holder.custId)
             .bind(QStringLiteral("ITEMS"), items)
             .bind(QStringLiteral("DDS"), taxable ? vat : 0.0)
             .bind(QStringLiteral("TOTAL"), taxable ? total : items)
             .bind(QStringLiteral("DDSRATE"), taxable ? rate : 0.0)
-            .bind(QStringLiteral("BASE"), taxable ? items : 0.0)
-            .bind(QStringLiteral("OSN"), in.osn.trimmed())
-            .bind(QStringLiteral("DOGRENT_ID"), c.id)
-            .bind(QStringLiteral("N_DOG"), c.nDog.trimmed())
-            .bind(QStringLiteral("DATE_OK"), fb::Value::date(c.dateOk))
-            .bind(QStringLiteral("CODENAEM"), c.codeNaem)
+            .bind(QStringLiteral("BASE"), taxable ? base : 0.0)
+            .bind(QStringLiteral("OSN"), in.invProOsn)
+            .bind(QStringLiteral("DOGRENT_ID"), holder.linkId)
+            .bind(QStringLiteral("N_DOG"), contract ? fb::Value(holder.nDog.trimmed()) : fb::Value())
+            .bind(QStringLiteral("DATE_OK"), contract ? fb::Value::date(holder.dateOk) : fb::Value())
+            .bind(QStringLiteral("CODENAEM"), contract ? fb::Value(holder.codeNaem) : fb::Value())
             .bind(QStringLiteral("ONR"), onr)
             .bind(QStringLiteral("DATE_R"), invDate)
             .bind(QStringLiteral("VATN"), TCust.RVATN.trimmed())
             .bind(QStringLiteral("APPLYOSN"), applyOsn)
             .bind(QStringLiteral("ISLIXINV"), interest ? 1 : 0)
             .bind(QStringLiteral("DOCOSN"), docOsn)
+            .bind(QStringLiteral("ISFREETAX"), holder.obligation ? 1 : 0)
+            .bind(QStringLiteral("VIDTAX"), holder.obligation ? holder.vidTax : 0)
             .exec();
     };
     const int month = in.month > 0 ? in.month : today.month();

@@ -5,10 +5,12 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "cashdesk/feeinvoice.h"
 #include "ledger/posting.h"
 #include "platform/fb/transaction.h"
 
@@ -69,6 +71,47 @@ struct DutyInvoicePosted {
 // Checks, asks for the confirmation and posts; every refusal is shown in the system's words.
 // Nothing when refused, declined or failed (then nothing is written).
 std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in);
+
+// Who an invoice issued ahead is issued for: a contract's duty or an obligation. Read before the
+// checks and again inside the posting's transaction, where another desk may have changed it.
+struct InvoiceHolder {
+    bool found = false;
+    int partida = 0;  // the partida debited (0 when the holder has none)
+    int dtCode = 0, ktCode = 0;
+    int custId = 0;
+    // The InvPro row: MASTERDEAL, DOGRENT_ID and, for a contract, its number, date and kind; for an
+    // obligation ISFREETAX 1 and its kind in VIDTAX.
+    int isDds = 0;
+    int linkId = 0;
+    QString nDog;
+    QDate dateOk;
+    int codeNaem = 0;
+    bool obligation = false;
+    int vidTax = 0;
+};
+
+// An invoice issued ahead: its rows (TFeeRows, a long text split into two), the amounts of
+// ComputeFeeTotals and what the document and its InvPro row say of it.
+struct InvoiceAhead {
+    bool interest = false;  // the interest partida and its revenue, reference "L"
+    QString refLetter;      // of the principal: "N" for a contract, "T" for an obligation
+    std::vector<TFeeRow> rows;
+    TFeeTotals totals;
+    QString dateText;  // dd.MM.yyyy as typed
+    QString notes, applyOsn;
+    int month = 0;  // the document's month, fixed at the window's last reset
+    QString token;  // ledger/postingtoken.h
+    int regType = 1, regId = 0, articleId = 1;
+    QString osn;                // the document's basis
+    bool osnOfInvoice = false;  // the basis made of the invoice: "Дължима сума по док.N:<number>/<date>"
+    QString vatOsn;             // the VAT article's text
+    QString invProOsn;
+    std::function<InvoiceHolder(fb::Transaction&)> readHolder;
+};
+
+// The checks, the confirmation and the posting of an invoice issued ahead with its InvPro row in
+// one write transaction. Nothing when refused, declined or failed (then nothing is written).
+std::optional<DutyInvoicePosted> PostInvoiceAhead(const InvoiceAhead& in);
 
 // The menu path named by the messages about the VAT accounts of a contract's documents.
 QString RentVatSettingsPath();
