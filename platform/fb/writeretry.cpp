@@ -7,6 +7,7 @@
 
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 
 namespace fb {
 
@@ -78,6 +79,33 @@ class WriteTurn {
     Transaction turn_;
 };
 
+// A row left by a two-phase commit that never ended: its limbo is resolved in every database of
+// the transaction, once; a row still in limbo afterwards waits for a database out of reach,
+// which the error names.
+void recoverLimboOf(Transaction& tr, const Error& met, bool& recovered) {
+    if (recovered)
+        throw met;
+    recovered = true;
+    std::vector<Database*> databases{&tr.database()};
+    databases.insert(databases.end(), tr.joinedDatabases().begin(), tr.joinedDatabases().end());
+    QStringList waitsFor;
+    for (Database* db : databases) {
+        try {
+            const LimboOutcome outcome = RecoverLimbo(db->params());
+            if (!outcome.settled())
+                waitsFor << (outcome.waitsFor().isEmpty() ? db->params().database : outcome.waitsFor());
+        } catch (const Error&) {
+            waitsFor << db->params().database;
+        }
+    }
+    if (!waitsFor.isEmpty()) {
+        throw Error(QStringLiteral("Записът е от незавършена транзакция между две бази данни, която "
+                                   "чака базата данни:\n") +
+                        waitsFor.join(QLatin1Char('\n')),
+                    met.sqlCode(), met.gdsCodes());
+    }
+}
+
 }  // namespace
 
 const RetryPolicy& CurrentRetryPolicy() {
@@ -116,6 +144,7 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
     WriteParameters parameters(tr, policy.lockTimeoutSeconds);
     const auto first = Clock::now();
     int counted = 0;
+    bool limboRecovered = false;
     for (int attempt = 1;; ++attempt) {
         const auto started = Clock::now();
         int pauseMs = 0;
@@ -126,6 +155,13 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
             guard.commit();
             return;
         } catch (const Error& e) {
+            if (e.isInLimbo()) {
+                tr.abandon();
+                recoverLimboOf(tr, e, limboRecovered);
+                if (beforeRepeat)
+                    beforeRepeat(attempt + 1);
+                continue;
+            }
             if (!IsTransientConflict(e))
                 throw;
             const bool turnCame = e.isUpdateConflict() && since(started) < waitedOutMs;
