@@ -88,6 +88,15 @@ void Transaction::join(Database& other) {
     views_.emplace(&other, std::unique_ptr<Transaction>(new Transaction(*this, other)));
 }
 
+void Transaction::leaveJoined() {
+    if (owner_)
+        return owner_->leaveJoined();
+    if (isActive())
+        throw Error(QStringLiteral("Транзакцията вече е активна"));
+    joined_.clear();
+    views_.clear();
+}
+
 Transaction& Transaction::on(Database& db) {
     if (owner_)
         return owner_->on(db);

@@ -34,6 +34,8 @@ class Transaction {
     // prepared statements and every routine that takes a transaction work on it unchanged.
     // Starting, committing or ending it starts, commits or ends the whole.
     Transaction& on(Database& db);
+    // Lets the joined attachments go: the next start is over this one's database alone.
+    void leaveJoined();
     bool isJoined() const { return !joined_.empty(); }
     const std::vector<Database*>& joinedDatabases() const { return joined_; }
 
