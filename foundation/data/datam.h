@@ -35,6 +35,12 @@ struct TOnr {
 };
 
 // The accounting settings of licence fees.
+// Resolves the transactions that a death between the two phases of a commit over two
+// databases left in limbo in the database of `params`; one that waits for a database out of
+// reach is logged and named to the user. Run at start for the main database and on each
+// connection of an outside one.
+void RecoverLimboOnConnect(const fb::ConnectParams& params);
+
 struct TLicSettings {
     int AccByLic = 0, AccByLix = 0, HasLicDds = 0, HasLixDds = 0, LixMethod = 0, multiple_lic_acc = 0,
         KindDoc = 0;
@@ -97,6 +103,9 @@ class TDatam {
     void CloseDatabase();
     // Reads "Vorlesk.ini" again and (re)connects the licences database.
     void ConnectLicDatabase();
+    // The same without the connection dialog: a failure is passed on (fb::Error), so that a
+    // window that needs the licences database ends its work, not the program.
+    void OpenLicDatabase();
     // Runs one statement on the licences database in a transaction of its own.
     void ExecLicSql(const QString& statement, const QList<QPair<QString, fb::Value>>& params = {});
 
