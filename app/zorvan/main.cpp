@@ -3,6 +3,7 @@
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/startup.h"
 #include "ledger/ledgermodules.h"
+#include "licences/licencemodules.h"
 #include "obligations/obligationsmodules.h"
 #include "persons/personsmodules.h"
 #include "platform/sys/system.h"
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     InstallRentContractAccModules();
     InstallRentViewsModules();
     InstallObligationModules();
+    InstallLicenceModules();
     return RunDeskProgram();
 }
