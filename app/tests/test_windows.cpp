@@ -48,6 +48,7 @@
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
+#include "licences/frmlicregf.h"
 #include "licences/frmtransferlf.h"
 #include "licences/licencemodules.h"
 #include "obligations/frmaddtax.h"
@@ -885,6 +886,10 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the transfer of licence fees and the fees it did not take over
         {"lic_transfer", [] { modules::ShowLicTransfer(); }},
         {"lic_changes", [] { ShowLicChanges({licChanged()}); }},
+        // the accounting settings of licence fees: the one set, the sets per kind, a kind's set
+        {"lic_settings", [] { modules::ShowLicSettings(); }},
+        {"lic_settings_by_kind", [] { modules::ShowLicSettingsByKind(); }},
+        {"lic_kind_settings", [] { ShowLicKindSettingsEdit(1); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -34,13 +34,13 @@ struct TOnr {
     int rProv1309 = 0, rProv491 = 0, rProv671 = 0, rProv672 = 0, rAddLixDay = 0;
 };
 
-// The accounting settings of licence fees.
 // Resolves the transactions that a death between the two phases of a commit over two
 // databases left in limbo in the database of `params`; one that waits for a database out of
 // reach is logged and named to the user. Run at start for the main database and on each
 // connection of an outside one.
 void RecoverLimboOnConnect(const fb::ConnectParams& params);
 
+// The accounting settings of licence fees.
 struct TLicSettings {
     int AccByLic = 0, AccByLix = 0, HasLicDds = 0, HasLixDds = 0, LixMethod = 0, multiple_lic_acc = 0,
         KindDoc = 0;
@@ -128,6 +128,8 @@ class TDatam {
     void LoadLicSettings();
     void LoadLicSettingsForKind(int kindDoc);
     void SaveLicSettings();
+    // Saves the set given (a window's copy); LicSettings is filled by the loaders only.
+    void SaveLicSettings(const TLicSettings& settings);
 
     // Numbers drawn inside the caller's write transaction trWrite (given back on rollback).
     int NextOrderIdEx();
