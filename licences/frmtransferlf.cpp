@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
@@ -61,6 +62,17 @@ TfrmTransferLF::TfrmTransferLF(QWidget* parent) : QDialog(parent) {
 TfrmTransferLF::~TfrmTransferLF() = default;
 
 void TfrmTransferLF::closeEvent(QCloseEvent* event) {
+    // The loops let the window repaint; its close box waits for the end of the work.
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmTransferLF::done(int result) {
+    if (running_)
+        return;
     if (Datam) {
         Datam->trRead.commitIfActive();
         if (Datam->IBDatabaselic.isConnected()) {
@@ -69,7 +81,7 @@ void TfrmTransferLF::closeEvent(QCloseEvent* event) {
             Datam->IBDatabaselic.close();
         }
     }
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 bool TfrmTransferLF::licencesConnected() {
@@ -97,6 +109,8 @@ void TfrmTransferLF::check() {
         return;
     Datam->trRead.commitIfActive();
     std::optional<QStringList> problems;
+    running_ = true;
+    const auto finished = qScopeGuard([this] { running_ = false; });
     try {
         problems = lic::CheckSourceRows(Datam->IBDatabaselic, [this](int done) { step(done % 1000, 1000); });
     } catch (const fb::Error& e) {
@@ -124,6 +138,8 @@ void TfrmTransferLF::start() {
     Datam->trRead.commitIfActive();
     btnStart_->setEnabled(false);
     btnExit_->setEnabled(false);
+    running_ = true;
+    auto finished = qScopeGuard([this] { running_ = false; });
     try {
         lic::LicTransfer transfer(Datam->db, Datam->IBDatabaselic, InstitutionConfig.RRemoteLocationId);
         transfer.lock();
@@ -160,6 +176,8 @@ void TfrmTransferLF::start() {
         btnExit_->setEnabled(true);
         return;
     }
+    finished.dismiss();
+    running_ = false;
     bar_->setValue(0);
     ShowInfo(QStringLiteral("Актуализацията извършена"));
     btnExit_->setEnabled(true);
@@ -173,6 +191,8 @@ void TfrmTransferLF::start() {
 
 void TfrmTransferLF::repair() {
     Datam->trRead.commitIfActive();
+    running_ = true;
+    auto finished = qScopeGuard([this] { running_ = false; });
     try {
         lic::RepairLicReg(Datam->db, [this](int done, int total) { step(done, total); });
     } catch (const fb::Error& e) {
@@ -180,6 +200,8 @@ void TfrmTransferLF::repair() {
         ShowError(e.message());
         return;
     }
+    finished.dismiss();
+    running_ = false;
     bar_->setValue(0);
     ShowInfo(QStringLiteral("Поправката завърши"));
 }

@@ -21,6 +21,8 @@ class TfrmTransferLF : public QDialog {
     void repair();
     const std::vector<lic::ChangedFee>& changed() const { return changed_; }
 
+    void done(int result) override;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -36,6 +38,7 @@ class TfrmTransferLF : public QDialog {
     QPushButton* btnStart_ = nullptr;
     QPushButton* btnExit_ = nullptr;
     bool checked_ = false;
+    bool running_ = false;  // a check, transfer or repair runs: the window does not close
     std::vector<lic::ChangedFee> changed_;
 };
 
