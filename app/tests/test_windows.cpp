@@ -51,7 +51,9 @@
 #include "licences/frmlicregf.h"
 #include "licences/frmtransferlf.h"
 #include "licences/licencemodules.h"
+#include "obligations/frmadddoctotaxf.h"
 #include "obligations/frmaddtax.h"
+#include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
 #include "persons/frmfixcustf.h"
@@ -890,6 +892,18 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"lic_settings", [] { modules::ShowLicSettings(); }},
         {"lic_settings_by_kind", [] { modules::ShowLicSettingsByKind(); }},
         {"lic_kind_settings", [] { ShowLicKindSettingsEdit(1); }},
+        // the accounting of an obligation: documents, opening balances, dues and payments, reversal
+        {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
+        {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},
+        {"obligation_period",
+         [] {
+             QDate from, to;
+             int condition = 0;
+             modules::PickDueOrPaidPeriod(from, to, condition);
+         }},
+        {"obligation_payments",
+         [&] { modules::ShowTaxPayments(obligation, 0, QDate(2026, 1, 1), QDate::currentDate()); }},
+        {"obligation_reversal", [&] { ShowRentTaxStorno(obligation); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -273,7 +273,9 @@ CREATE TABLE NORDERS (
     CRC INTEGER DEFAULT 0 NOT NULL,
     CONSTRAINT PK_NORDERS PRIMARY KEY (ORDER_ID)
 );
-CREATE INDEX IX_NORDERS_REG ON NORDERS (REGTYPE, REGID);
+/* A register's documents of a period (a contract's close documents of a month) are found
+   from the register entry and the date, however many other documents the year holds. */
+CREATE INDEX IX_NORDERS_REG ON NORDERS (REGTYPE, REGID, DATE_R);
 CREATE INDEX IX_NORDERS_CUST ON NORDERS (CUST_ID);
 CREATE INDEX IX_NORDERS_DATE_O ON NORDERS (DATE_O);
 CREATE INDEX IX_NORDERS_DATE_R ON NORDERS (DATE_R);

@@ -25,6 +25,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/sys/system.h"
+#include "tests/support/benchscratch.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct Turnover {
 using Balance = std::map<QString, Turnover>;  // by account text
 
 QString copyTemplate(const QString& name) {
-    const QString target = QStringLiteral(ZV_BENCH_DIR "/") + name;
+    const QString target = testsupport::BenchScratchDir() + QLatin1Char('/') + name;
     QFile::remove(target);
     QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
@@ -259,7 +260,7 @@ int main(int argc, char** argv) {
     if (program.isEmpty()) {
         out << "ledger not found\n";
     } else {
-        const QString journal = QStringLiteral(ZV_BENCH_DIR "/bench_ledgerbooks.ledger");
+        const QString journal = testsupport::BenchScratchDir() + QStringLiteral("/bench_ledgerbooks.ledger");
         writeJournal(db, journal);
         Balance theirs;
         ledgerTime = seconds([&] { theirs = ledgerBalance(program, journal); });

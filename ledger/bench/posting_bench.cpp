@@ -1,6 +1,7 @@
 // Measures the posting sequence against its floor: the same rows the posting writes
 // (the counters, Norders, Oper, Ansy, Ans, Party, OperM) written by plain prepared
-// statements, one commit per document in both, each side on its own copy of the template
+// statements, the numbers drawn and the balances raised through the same procedures (the
+// only writers of those rows), one commit per document in both, each side on its own copy of the template
 // database, warmed up the same way and measured in alternate rounds. Printed for forced
 // writes on and off: the rates of each round and the median of the ratios.
 //   bench_posting [documents per round] [rounds] [off,on: the forced-writes modes to run]
@@ -16,6 +17,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
 #include "platform/sys/system.h"
+#include "tests/support/benchscratch.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ constexpr int kYear = 2026;
 const QDate kDay(2026, 3, 5);
 
 QString copyTemplate(const QString& name) {
-    const QString target = QStringLiteral(ZV_BENCH_DIR "/") + name;
+    const QString target = testsupport::BenchScratchDir() + QLatin1Char('/') + name;
     QFile::remove(target);
     QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
@@ -135,11 +137,10 @@ class FloorSide {
         db_.open(params(copyTemplate(QStringLiteral("floor.fdb")), forcedWrites));
         chart(db_);
         tr_.start();
-        exec(tr_, QStringLiteral(
-                      "update or insert into COUNTERS (NAME, NUM) values ('ORDER_ID', 0) matching (NAME)"));
-        exec(tr_,
-             QStringLiteral("update or insert into COUNTERS (NAME, NUM) values ('OMN3', 0) matching (NAME)"));
-        exec(tr_, QStringLiteral("update or insert into VIDORDER (CODE, NUM) values (7, 0) matching (CODE)"));
+        // The counters exist from the warm-up on both sides; here their first use makes them.
+        fb::Query(tr_, QStringLiteral("execute procedure GetNOrdersId")).exec();
+        fb::Query(tr_, QStringLiteral("execute procedure GetVidOrderNum 7")).exec();
+        fb::Query(tr_, QStringLiteral("execute procedure GetMonthOperNum 3")).exec();
         for (const int code : {1, 2, 3, 4})
             exec(tr_, QStringLiteral("insert into ANSY (CODEANS, NY, ONR) values (%1, %2, '00')")
                           .arg(code)
@@ -165,8 +166,8 @@ class FloorSide {
                 .bind(QStringLiteral("ref"), QStringLiteral("I%1/26").arg(ref))
                 .exec();
             for (const Line& l : kLines) {
-                raise(ansyD_, ansD_, l.dt, l.value, partyD_);
-                raise(ansyK_, ansK_, l.kt, l.value, partyK_);
+                raise(ansyD_, l.dt, l.value, 0);
+                raise(ansyK_, l.kt, l.value, 1);
                 omn_.exec();
                 const int omn = omn_.value(0).toInt();
                 oper_.bind(QStringLiteral("omn"), omn)
@@ -197,21 +198,22 @@ class FloorSide {
     }
 
   private:
-    void raise(fb::Query& ansy, fb::Query& ans, const Side& s, double v, fb::Query& party) {
+    // The balances through the procedures that are the only writers of them, as in the posting.
+    void raise(fb::Query& ansy, const Side& s, double v, int kind) {
         ansy.bind(QStringLiteral("v"), v).bind(QStringLiteral("code"), s.code).exec();
-        if (s.kindPart >= 1)
-            party.bind(QStringLiteral("v"), v).exec();
-        ans.bind(QStringLiteral("v"), v).bind(QStringLiteral("code"), s.code).exec();
+        fb::Query& balance = s.kindPart >= 1 ? party_ : ans_;
+        balance.bind(QStringLiteral("id"), s.kindPart >= 1 ? 1 : s.code)
+            .bind(QStringLiteral("v"), v)
+            .bind(QStringLiteral("k"), kind)
+            .exec();
     }
 
     fb::Database db_;
     fb::Transaction tr_{db_, fb::Isolation::ReadCommitted};
-    fb::Query counter_{
-        tr_, QStringLiteral("update COUNTERS set NUM = NUM + 1 where NAME = 'ORDER_ID' returning NUM")};
-    fb::Query vidOrder_{tr_,
-                        QStringLiteral("update VIDORDER set NUM = NUM + 1 where CODE = 7 returning NUM")};
-    fb::Query omn_{tr_,
-                   QStringLiteral("update COUNTERS set NUM = NUM + 1 where NAME = 'OMN3' returning NUM")};
+    // The numbers are drawn through the numbering procedures, as the posting draws them.
+    fb::Query counter_{tr_, QStringLiteral("execute procedure GetNOrdersId")};
+    fb::Query vidOrder_{tr_, QStringLiteral("execute procedure GetVidOrderNum 7")};
+    fb::Query omn_{tr_, QStringLiteral("execute procedure GetMonthOperNum 3")};
     fb::Query header_{
         tr_, QStringLiteral(
                  "insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
@@ -225,18 +227,8 @@ class FloorSide {
     fb::Query ansyK_{tr_,
                      QStringLiteral("update Ansy set K3 = K3 + :v where CodeAns = :code and ny = 2026 and "
                                     "Onr = '00'")};
-    fb::Query ansD_{
-        tr_, QStringLiteral("update ANS set NDEBIT = NDEBIT + :v, NSALDO = NSALDO - :v, DEBIT = DEBIT + "
-                            ":v, SALDO = SALDO - :v where CODE = :code")};
-    fb::Query ansK_{tr_,
-                    QStringLiteral("update ANS set NKREDIT = NKREDIT + :v, NSALDO = NSALDO + :v, KREDIT = "
-                                   "KREDIT + :v, SALDO = SALDO + :v where CODE = :code")};
-    fb::Query partyD_{tr_,
-                      QStringLiteral("update PARTY set NDEBIT = NDEBIT + :v, NSALDO = NSALDO - :v, DEBIT = "
-                                     "DEBIT + :v, SALDO = SALDO - :v where PART_ID = 1")};
-    fb::Query partyK_{
-        tr_, QStringLiteral("update PARTY set NKREDIT = NKREDIT + :v, NSALDO = NSALDO + :v, KREDIT = "
-                            "KREDIT + :v, SALDO = SALDO + :v where PART_ID = 1")};
+    fb::Query ans_{tr_, QStringLiteral("execute procedure UPDATEANS :id, :v, :k, '00'")};
+    fb::Query party_{tr_, QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :id, :v, :k, '00'")};
     fb::Query oper_{
         tr_,
         QStringLiteral(

@@ -234,6 +234,8 @@ class CutLinkTest : public ::testing::Test {
         ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), viaRelay);
         ini.save(desk->folder + QStringLiteral("/Selvaro.ini"));
         chart.create(*desk);
+        // The gate holds every attempt, but is reached by the attempt that waits there: a first
+        // attempt that waits for no row gives up at the held gate at once and is repeated.
         for (const char* sql : {
                  "create table ZT_GATE (ID integer not null primary key, MODE varchar(10), N integer)",
                  "create table ZT_GATE_LOG (WHAT varchar(10))",
@@ -242,14 +244,16 @@ class CutLinkTest : public ::testing::Test {
                  "  rdb$set_context('USER_TRANSACTION', 'ZT_TOKEN', new.TOKEN); "
                  "  if (new.ORDER_ID is not null and (select MODE from ZT_GATE where ID = 1) = 'insert') "
                  "then begin "
-                 "    in autonomous transaction do insert into ZT_GATE_LOG (WHAT) values ('insert'); "
+                 "    if (rdb$get_context('SYSTEM', 'LOCK_TIMEOUT') <> '0') then "
+                 "      in autonomous transaction do insert into ZT_GATE_LOG (WHAT) values ('insert'); "
                  "    update ZT_GATE set N = N + 1 where ID = 1; "
                  "  end "
                  "end",
                  "create trigger ZT_COMMIT_GATE on transaction commit as begin "
                  "  if (rdb$get_context('USER_TRANSACTION', 'ZT_TOKEN') is not null and "
                  "      (select MODE from ZT_GATE where ID = 1) = 'commit') then begin "
-                 "    in autonomous transaction do insert into ZT_GATE_LOG (WHAT) values ('commit'); "
+                 "    if (rdb$get_context('SYSTEM', 'LOCK_TIMEOUT') <> '0') then "
+                 "      in autonomous transaction do insert into ZT_GATE_LOG (WHAT) values ('commit'); "
                  "    update ZT_GATE set N = N + 1 where ID = 1; "
                  "  end "
                  "end",

@@ -13,6 +13,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
@@ -145,6 +146,19 @@ TEST_F(LicSettingsTest, PerKindListEditsARowAndSavesTheModelOnClosing) {
     f.findChild<QComboBox*>(QStringLiteral("cbModel"))->setCurrentIndex(0);
     f.reject();
     EXPECT_EQ(desk.scalar(QStringLiteral("select MULTIPLE_LIC_ACC from CFGLIC")).toInt(), 0);
+}
+
+// A clerk without a mouse: Enter passes every field of a kind's set and its last press saves.
+TEST_F(LicSettingsTest, EnterThroughAKindsSetSavesIt) {
+    InstitutionConfig.RIsDDS = 1;
+    ui::ScopedRecordingUi rec;
+    TfrmAddLicRegMF f(1);
+    // The two accounts, the two kinds of supplies, the interest model (the percent is off), "Добре".
+    testsupport::typeIntoFields(f, {QString(), QString(), QString(), QString(), QString(), QString()});
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    EXPECT_EQ(desk.scalar(QStringLiteral("select ACCBYLIC || '|' || ACCBYLIX from CFGLICEX where ID = 1"))
+                  .toString(),
+              QStringLiteral("801|802"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/fb/codec.h"
 #include "platform/fb/database.h"
@@ -124,8 +125,13 @@ struct Query::Impl {
     Database& db;
     isc_stmt_handle stmt = 0;
     QString parsedSql;
-    QStringList paramOrder;          // one entry per "?" in order
-    QHash<QString, Value> bindings;  // by upper-cased name
+    QStringList paramOrder;  // one entry per "?" in order
+    // Each name once, upper-cased, with its slot; every "?" knows its slot. A bind costs one
+    // lookup and the execution none: the posting binds a hundred values per document.
+    QHash<QString, int> slotOf;
+    std::vector<int> slotAt;
+    std::vector<Value> values;
+    std::vector<char> bound;
     SqldaPtr in;
     SqldaPtr out;
     std::vector<QByteArray> inBuffers;
@@ -152,20 +158,32 @@ struct Query::Impl {
 Query::Query(Transaction& tr, const QString& sql)
     : tr_(tr), sql_(sql), d_(std::make_unique<Impl>(tr.database())) {
     d_->parsedSql = parseNamedParams(sql, &d_->paramOrder);
+    for (const QString& name : d_->paramOrder) {
+        auto it = d_->slotOf.constFind(name);
+        if (it == d_->slotOf.constEnd())
+            it = d_->slotOf.insert(name, static_cast<int>(d_->slotOf.size()));
+        d_->slotAt.push_back(it.value());
+    }
+    d_->values.resize(static_cast<size_t>(d_->slotOf.size()));
+    d_->bound.assign(static_cast<size_t>(d_->slotOf.size()), 0);
 }
 
 Query::~Query() = default;
 
 Query& Query::bind(const QString& name, const Value& value) {
-    const QString key = name.toUpper();
-    if (!d_->paramOrder.contains(key))
+    auto it = d_->slotOf.constFind(name);  // most names are written upper-case already
+    if (it == d_->slotOf.constEnd())
+        it = d_->slotOf.constFind(name.toUpper());
+    if (it == d_->slotOf.constEnd())
         throw Error(QStringLiteral("Няма параметър %1 в заявката: %2").arg(name, sql_));
-    d_->bindings.insert(key, value);
+    d_->values[static_cast<size_t>(it.value())] = value;
+    d_->bound[static_cast<size_t>(it.value())] = 1;
     return *this;
 }
 
 void Query::clearBindings() {
-    d_->bindings.clear();
+    for (Value& v : d_->values) v = Value();
+    d_->bound.assign(d_->bound.size(), 0);
 }
 
 QStringList Query::paramNames() const {
@@ -475,11 +493,11 @@ void Query::exec() {
     d_->inBuffers.assign(nIn, QByteArray());
     d_->inNulls.assign(nIn, 0);
     for (int i = 0; i < nIn; ++i) {
-        const QString& name = d_->paramOrder.at(i);
-        const auto it = d_->bindings.constFind(name);
-        if (it == d_->bindings.constEnd())
-            throw Error(QStringLiteral("Не е зададена стойност на параметър %1: %2").arg(name, sql_));
-        setParam(d_.get(), tr_, i, it.value());
+        const size_t slot = static_cast<size_t>(d_->slotAt[static_cast<size_t>(i)]);
+        if (!d_->bound[slot])
+            throw Error(
+                QStringLiteral("Не е зададена стойност на параметър %1: %2").arg(d_->paramOrder.at(i), sql_));
+        setParam(d_.get(), tr_, i, d_->values[slot]);
     }
     ISC_STATUS_ARRAY status;
     XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -50,8 +51,8 @@ class WriteParameters {
     int lockTimeout_;
 };
 
-// The desks' turn to write (the one row of WRITE_TURN), taken before the write
-// transaction starts and held to its end. Every posting raises the same counters and
+// The desks' turn to write (the one row of WRITE_TURN), taken by a desk whose first attempt
+// met another desk's row, and held to the end of its write. Every posting raises the same counters and
 // balances; desks that waited for them all met the holder's commit as an update conflict
 // and repeated their work together, over and over. The turn is held by a transaction of
 // its own that only ever rolls back, so a desk waiting for it takes it without a
@@ -142,14 +143,22 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
     const int waitedOutMs =
         std::max(policy.lockTimeoutSeconds * 1000 - 1500, policy.lockTimeoutSeconds * 400);
     WriteParameters parameters(tr, policy.lockTimeoutSeconds);
+    const Isolation waiting = tr.isolation();
     const auto first = Clock::now();
     int counted = 0;
+    // The first attempt goes without the turn and waits for nothing: alone, as a desk mostly
+    // is, it costs one transaction. A row another desk holds ends it at once, before it has
+    // done much; the desk then queues for the turn and keeps it for every repeat.
+    std::optional<WriteTurn> turn;
     bool limboRecovered = false;
     for (int attempt = 1;; ++attempt) {
         const auto started = Clock::now();
         int pauseMs = 0;
+        const bool unqueued = !turn;
         try {
-            WriteTurn turn(tr.database(), policy.lockTimeoutSeconds);
+            if (unqueued && attempt > 1)
+                turn.emplace(tr.database(), policy.lockTimeoutSeconds);
+            tr.setIsolation(turn ? waiting : Isolation::ReadCommittedNoWait);
             TransactionGuard guard(tr);
             body(attempt);
             guard.commit();
@@ -164,8 +173,10 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
             }
             if (!IsTransientConflict(e))
                 throw;
-            const bool turnCame = e.isUpdateConflict() && since(started) < waitedOutMs;
-            if (turnCame) {
+            if (unqueued && attempt == 1) {
+                // Met another desk's row without waiting: queue for the turn, no pause.
+            } else if (e.isUpdateConflict() && since(started) < waitedOutMs) {
+                // Waited for another desk's posting and met its commit: the turn has come.
                 if (since(first) >= policy.turnMs)
                     throw;
             } else {

@@ -42,10 +42,12 @@ class ScopedRetryPolicy {
 // row of an account, the turnover row of an account pair, a counter on its first use).
 bool IsTransientConflict(const Error& e);
 
-// Runs `body` in `tr` (read committed, waiting on locks up to the policy's time-out) and
-// commits. When the body or the commit meets a transient conflict the transaction is
-// rolled back whole, `beforeRepeat` is called, and the body runs again from its start, in
-// a new transaction: whatever it draws or writes, it draws and writes again. When the
+// Runs `body` in `tr` (read committed) and commits. The first attempt waits for no row:
+// when the body meets a row another desk holds, it is rolled back at once and repeated
+// after taking the desks' write turn (WRITE_TURN), kept for every further repeat, waiting on
+// locks up to the policy's time-out. When the body or the commit meets a transient conflict
+// the transaction is rolled back whole, `beforeRepeat` is called, and the body runs again
+// from its start, in a new transaction: whatever it draws or writes, it draws and writes again. When the
 // policy's bounds are spent the conflict is passed on; any other error at once.
 // `attempt` counts from 1. A transaction the caller already started holds work that
 // cannot be repeated: the body then runs once in it.

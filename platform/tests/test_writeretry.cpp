@@ -85,7 +85,9 @@ TEST_F(WriteRetryTest, BodyIsRepeatedWholeOnlyOnTransientConflictsWithinTheBound
         {"other desks' commits", firstOnes({isc_update_conflict, isc_deadlock, isc_update_conflict}), 4, 4,
          true},
         {"twin row, then lock time-out", firstOnes({isc_unique_key_violation, isc_lock_timeout}), 3, 3, true},
-        {"twin row every time", always(isc_unique_key_violation), 3, 3, false},
+        // The first attempt, which waits for nothing, only sends the desk to the turn: it does
+        // not count against the attempts.
+        {"twin row every time", always(isc_unique_key_violation), 4, 4, false},
         {"commits of others for longer than a turn", always(isc_update_conflict), 5, 100000, false},
         {"other error", always(isc_foreign_key), 1, 1, false},
     };
@@ -100,7 +102,8 @@ TEST_F(WriteRetryTest, BodyIsRepeatedWholeOnlyOnTransientConflictsWithinTheBound
                 tr,
                 [&](int attempt) {
                     EXPECT_EQ(attempt, ++attempts);
-                    EXPECT_EQ(tr.isolation(), fb::Isolation::ReadCommitted);
+                    EXPECT_EQ(tr.isolation(), attempt == 1 ? fb::Isolation::ReadCommittedNoWait
+                                                           : fb::Isolation::ReadCommitted);
                     EXPECT_EQ(tr.lockTimeout(), 2);
                     fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
                     if (const long code = c.error(attempt))
@@ -127,9 +130,9 @@ TEST_F(WriteRetryTest, BodyIsRepeatedWholeOnlyOnTransientConflictsWithinTheBound
     EXPECT_DOUBLE_EQ(amount(), commits);
 }
 
-// A balance raised by "X = X + d" while another desk's raise is pending waits for it; the
-// server then reports the other desk's commit as a conflict, and the repeat, at once,
-// adds to its result.
+// A balance raised by "X = X + d" while another desk's raise is pending: the first attempt
+// meets the held row at once, the second waits for it; the server then reports the other
+// desk's commit as a conflict, and the repeat, at once, adds to its result.
 TEST_F(WriteRetryTest, WaitingTransactionRepeatsAtOnceAndAddsToTheOtherDesksRaise) {
     fb::Database other;
     other.open(testsupport::connectParams(path));
@@ -156,14 +159,24 @@ TEST_F(WriteRetryTest, WaitingTransactionRepeatsAtOnceAndAddsToTheOtherDesksRais
     EXPECT_TRUE(waited);
     // Not a lock time-out (3 s), no pause: on at once.
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(done - committed).count(), 2500);
-    EXPECT_LE(attempts, 2);
+    EXPECT_LE(attempts, 3);
     EXPECT_DOUBLE_EQ(amount(), 7);
 }
 
-// With the write turn in the database a second desk waits for the first to finish before
-// its body runs, so it meets no held row and runs once; without the turn (a database made
-// before it) the same write still succeeds, by a repeat.
+// A desk alone writes at its first attempt, without the turn. A desk whose first attempt met
+// another desk's row takes the turn; a second desk that meets the first one's row then waits
+// for its turn to end and writes once more, meeting no held row. Without the turn (a database
+// made before it) the same write still succeeds, by one more repeat.
 TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
+    {
+        fb::Transaction tr(db);
+        int attempts = 0;
+        fb::RunWriteTransaction(tr, [&](int) {
+            ++attempts;
+            fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
+        });
+        EXPECT_EQ(attempts, 1);
+    }
     for (const bool withTurn : {true, false}) {
         SCOPED_TRACE(withTurn ? "with the turn" : "without the turn");
         if (!withTurn)  // the database is made with the turn
@@ -175,7 +188,10 @@ TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
         bool secondWaited = false;
         std::thread firstDesk([&] {
             fb::Transaction tr(other);
-            fb::RunWriteTransaction(tr, [&](int) {
+            fb::RunWriteTransaction(tr, [&](int attempt) {
+                // Its first attempt met a held row: it writes holding the turn.
+                if (attempt == 1)
+                    throw fb::Error(QStringLiteral("x"), 0, {isc_lock_conflict});
                 fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 5 where ID = 1")).exec();
                 firstWrote = true;
                 // Ends once the second desk waits (for the turn, or for the row without it).
@@ -194,7 +210,7 @@ TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
         });
         firstDesk.join();
         EXPECT_TRUE(secondWaited);
-        EXPECT_EQ(attempts, withTurn ? 1 : 2);
+        EXPECT_EQ(attempts, withTurn ? 2 : 3);
         EXPECT_DOUBLE_EQ(amount(), before + 7);
     }
 }

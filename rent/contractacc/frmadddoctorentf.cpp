@@ -200,7 +200,7 @@ void TfrmAddDocToRentF::Recompute() {
 
 void TfrmAddDocToRentF::Save() {
     rentdoc::Input in;
-    in.contractId = contractId_;
+    in.holderId = contractId_;
     in.kind = cbVidDoc->currentIndex();
     in.number = edtInvNum->text();
     in.date = edtInvDate->date();

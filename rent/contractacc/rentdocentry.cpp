@@ -15,6 +15,7 @@ namespace rentdoc {
 const QString kConfirm = QStringLiteral(
     "Потвърдете осчетоводяването!В последствие допуснати грешки се коригират само със счетоводни "
     "операции?");
+const QString kNumbersFailed = QStringLiteral("Грешка при запис на номера за документа");
 const QString kNegativeSum =
     QStringLiteral("Не се разрешават отрицателни суми или суми по-малки от 0.001 лв.");
 
@@ -179,39 +180,53 @@ ledger::ArticleSide VatSide(fb::Transaction& tr, int code) {
 
 }  // namespace
 
-TRentDocEntry::TRentDocEntry(Input input) : in_(std::move(input)) {}
+Holder ContractHolder(fb::Transaction& tr, int contractId) {
+    const Dogrent d = ReadDogrent(tr, contractId).value_or(Dogrent{});
+    Holder h;
+    h.partida = d.partidR;
+    h.debitAccount = d.codeAnsR;
+    h.creditAccount = d.codeGR;
+    h.isDds = d.isDds;
+    h.custId = d.custId;
+    h.regType = 1;
+    h.regId = contractId;
+    h.refLetters = QStringLiteral("N");
+    h.otherMayReverse = true;
+    h.withVatNumber = true;
+    h.invoiceColumns = {{QStringLiteral("N_DOG"), d.nDog.trimmed()},
+                        {QStringLiteral("DATE_OK"), fb::Value::date(d.dateOk)},
+                        {QStringLiteral("CODENAEM"), d.codeNaem}};
+    return h;
+}
+
+TRentDocEntry::TRentDocEntry(Input input, HolderReader holder)
+    : in_(std::move(input)), readHolder_(std::move(holder)) {}
 
 Refusal TRentDocEntry::Check(fb::Transaction& tr) {
     tr.ensureStarted();
     today_ = QDate::currentDate();
     month_ = today_.month();
     const QString onr = InstitutionConfig.RRemoteLocationId;
-    const std::optional<Dogrent> contract = ReadDogrent(tr, in_.contractId);
-    const Dogrent d = contract.value_or(Dogrent{});
-    isDds_ = d.isDds;
-    custId_ = d.custId;
-    codeNaem_ = d.codeNaem;
-    nDog_ = d.nDog.trimmed();
-    dateOk_ = d.dateOk;
+    holder_ = readHolder_(tr, in_.holderId);
+    const Holder& d = holder_;
 
-    // The debit side is the rent receivable with the contract's rent partida, the credit
-    // side the rent revenue.
-    Side kt = ReadSide(tr, d.codeGR);
-    Side dt = ReadSide(tr, d.codeAnsR);
-    const PartyRow party = ReadParty(tr, d.partidR);
+    // The debit side is the receivable with the holder's partida, the credit side the revenue.
+    Side kt = ReadSide(tr, d.creditAccount);
+    Side dt = ReadSide(tr, d.debitAccount);
+    const PartyRow party = ReadParty(tr, d.partida);
     dt.par = party.par;
     dt.custNum = party.custNum;
     dt.num = party.num;
 
     int dtParty = 0, ktParty = 0;
     if (auto r =
-            CheckSide(tr, dt, d.partidR, onr,
+            CheckSide(tr, dt, d.partida, onr,
                       {QStringLiteral("Няма такава сметка ДТ"), QStringLiteral("Няма такава партида ДТ"),
                        QStringLiteral("Няма такава партида DT или е премахната или не е въведена"), true},
                       dtParty))
         return *r;
     if (auto r =
-            CheckSide(tr, kt, d.partidR, onr,
+            CheckSide(tr, kt, d.partida, onr,
                       {QStringLiteral("Няма такава сметка KТ"), QStringLiteral("Няма такава партида KТ"),
                        QStringLiteral("Няма такава партида KT или е премахната или не е въведена"), false},
                       ktParty))
@@ -222,7 +237,7 @@ Refusal TRentDocEntry::Check(fb::Transaction& tr) {
         return Refuse(QStringLiteral("Датата на документа не може да е бъдеща"));
     // No article of 0.00 is posted: a net amount that rounds to nothing is refused for every kind.
     const double net = Round2(in_.net);
-    if (in_.kind == kOtherDocument) {
+    if (in_.kind == kOtherDocument && d.otherMayReverse) {
         if (net == 0)
             return Refuse(kNegativeSum);
         if (Round2(net + party.nDebit) < 0)
@@ -242,16 +257,16 @@ Refusal TRentDocEntry::Check(fb::Transaction& tr) {
         if (c.next()) {
             regn_ = trimmed(c.value(1));
             bulstat_ = trimmed(c.value(2));
-            vatn_ = trimmed(c.value(3));
+            vatn_ = d.withVatNumber ? trimmed(c.value(3)) : QString();
             custName_ = (trimmed(c.value(4)) + QStringLiteral("  ") + trimmed(c.value(5))).trimmed();
         }
         c.close();
     }
     if (d.custId == 0)
         return Refuse(QStringLiteral("Не мога да идентифицирам лицето по документа"));
-    if (d.codeAnsR <= 0)
+    if (d.debitAccount <= 0)
         return Refuse(QStringLiteral("Не сте избрали сметка ДТ за сделката"));
-    if (d.codeGR <= 0)
+    if (d.creditAccount <= 0)
         return Refuse(QStringLiteral("Не сте избрали сметка KТ за сделката"));
     if (in_.kind == kTaxableInvoice &&
         (InstitutionConfig.rddsKTMendansCode <= 0 || InstitutionConfig.rDDSinMendAnsCode <= 0))
@@ -267,8 +282,8 @@ Refusal TRentDocEntry::Check(fb::Transaction& tr) {
 
     ledger::DocumentHeader h;
     h.dateO = in_.date;
-    h.refLetters = QStringLiteral("N");
-    h.typeO = invoice ? 5 : 1;
+    h.refLetters = d.refLetters;
+    h.typeO = d.typeO != 0 ? d.typeO : invoice ? 5 : 1;
     h.invoiceNum = number;
     h.egn = h.dnom = regn_;
     h.custName = custName_;
@@ -286,8 +301,8 @@ Refusal TRentDocEntry::Check(fb::Transaction& tr) {
     h.bankId = 0;
     h.viddocId = 0;
     h.articleId = 1;
-    h.regType = 1;
-    h.regId = in_.contractId;
+    h.regType = d.regType;
+    h.regId = d.regId;
     h.pkoNum = invoice ? QString() : number;
     h.notes = in_.notes.trimmed();
     h.applyOsn = in_.applyOsn.trimmed();
@@ -329,26 +344,35 @@ void TRentDocEntry::Recheck(ledger::Poster& poster) {
         throw RuleError(r.text);
 }
 
+void TRentDocEntry::CheckNumbers(const ledger::PostedDocument& doc) const {
+    if (doc.orderId <= 0 || doc.refNum <= 0 || in_.number.trimmed().isEmpty())
+        throw RuleError(kNumbersFailed);
+}
+
 void TRentDocEntry::WriteInvoiceRow(ledger::Poster& poster, const ledger::PostedDocument& doc) {
     if (in_.kind != kFreeInvoice && in_.kind != kTaxableInvoice)
         return;
-    const bool dds = isDds_ == 1;
-    fb::Query& q = poster.transaction().prepared(QStringLiteral(
-        "insert into InvPro (ID, NY, NM, ORDER_ID_M, MASTERDEAL, INVNUM, INVDATE, DATE_R, DNOM, EGN, "
-        "BULSTAT, "
-        "CUSTNAME, VATN, CUST_ID, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, "
-        "VIDDOCID, "
-        "DANTYPE, OSN, DOGRENT_ID, N_DOG, DATE_OK, CODENAEM, ONR, ISVALID, ISSENT, KINDPAYMENT, ISPAID, "
-        "BANK_ID, APPLYOSN, NOMEND) values (gen_id(GEN_INVPRO_ID, 1), :NY, :NM, :ORDER_ID_M, :MASTERDEAL, "
-        ":INVNUM, :INVDATE, :DATE_R, :DNOM, :EGN, :BULSTAT, :CUSTNAME, :VATN, :CUST_ID, :ITEMS, :DDS, "
-        ":TOTAL, "
-        ":DDSRATE, :BASE, 20, '01', :OSN, :DOGRENT_ID, :N_DOG, :DATE_OK, :CODENAEM, :ONR, 1, 0, 0, 0, 0, "
-        ":APPLYOSN, 1)"));
+    const bool dds = holder_.isDds == 1;
+    QString names, values;
+    for (const auto& column : holder_.invoiceColumns) {
+        names += QStringLiteral(", ") + column.first;
+        values += QStringLiteral(", :") + column.first;
+    }
+    fb::Query& q = poster.transaction().prepared(
+        QStringLiteral(
+            "insert into InvPro (ID, NY, NM, ORDER_ID_M, MASTERDEAL, INVNUM, INVDATE, DATE_R, DNOM, EGN, "
+            "BULSTAT, CUSTNAME, VATN, CUST_ID, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, DDSRATE, "
+            "AMOUNT_DDS_BASE, VIDDOCID, DANTYPE, OSN, DOGRENT_ID, ONR, ISVALID, ISSENT, KINDPAYMENT, ISPAID, "
+            "BANK_ID, APPLYOSN, NOMEND%1) values (gen_id(GEN_INVPRO_ID, 1), :NY, :NM, :ORDER_ID_M, "
+            ":MASTERDEAL, :INVNUM, :INVDATE, :DATE_R, :DNOM, :EGN, :BULSTAT, :CUSTNAME, :VATN, :CUST_ID, "
+            ":ITEMS, :DDS, :TOTAL, :DDSRATE, :BASE, 20, '01', :OSN, :DOGRENT_ID, :ONR, 1, 0, 0, 0, 0, "
+            ":APPLYOSN, 1%2)")
+            .arg(names, values));
     const double net = Round2(in_.net);
     q.bind(QStringLiteral("NY"), today_.year())
         .bind(QStringLiteral("NM"), today_.month())
         .bind(QStringLiteral("ORDER_ID_M"), doc.orderId)
-        .bind(QStringLiteral("MASTERDEAL"), isDds_)
+        .bind(QStringLiteral("MASTERDEAL"), holder_.isDds)
         .bind(QStringLiteral("INVNUM"), in_.number)
         .bind(QStringLiteral("INVDATE"), in_.date)
         .bind(QStringLiteral("DATE_R"), in_.date)
@@ -357,20 +381,18 @@ void TRentDocEntry::WriteInvoiceRow(ledger::Poster& poster, const ledger::Posted
         .bind(QStringLiteral("BULSTAT"), bulstat_)
         .bind(QStringLiteral("CUSTNAME"), custName_)
         .bind(QStringLiteral("VATN"), vatn_)
-        .bind(QStringLiteral("CUST_ID"), custId_)
+        .bind(QStringLiteral("CUST_ID"), holder_.custId)
         .bind(QStringLiteral("ITEMS"), net)
         .bind(QStringLiteral("DDS"), dds ? amounts_.vat : 0.0)
         .bind(QStringLiteral("TOTAL"), dds ? amounts_.total : net)
         .bind(QStringLiteral("DDSRATE"), dds ? amounts_.rate : 0.0)
         .bind(QStringLiteral("BASE"), dds ? net : 0.0)
         .bind(QStringLiteral("OSN"), in_.osn.trimmed())
-        .bind(QStringLiteral("DOGRENT_ID"), in_.contractId)
-        .bind(QStringLiteral("N_DOG"), nDog_)
-        .bind(QStringLiteral("DATE_OK"), fb::Value::date(dateOk_))
-        .bind(QStringLiteral("CODENAEM"), codeNaem_)
+        .bind(QStringLiteral("DOGRENT_ID"), holder_.regId)
         .bind(QStringLiteral("ONR"), InstitutionConfig.RRemoteLocationId)
-        .bind(QStringLiteral("APPLYOSN"), dds ? QString() : in_.applyOsn.trimmed())
-        .exec();
+        .bind(QStringLiteral("APPLYOSN"), dds ? QString() : in_.applyOsn.trimmed());
+    for (const auto& column : holder_.invoiceColumns) q.bind(column.first, column.second);
+    q.exec();
 }
 
 ledger::PostedDocument TRentDocEntry::Post(ledger::Poster& poster) {
@@ -380,7 +402,10 @@ ledger::PostedDocument TRentDocEntry::Post(ledger::Poster& poster) {
     return poster.postDocument(
         header_, articles_, month_, ledger::PostingProfile::ContractDocument(),
         [this](ledger::Poster& p, ledger::DocumentHeader&) { Recheck(p); },
-        [this](ledger::Poster& p, const ledger::PostedDocument& doc) { WriteInvoiceRow(p, doc); });
+        [this](ledger::Poster& p, const ledger::PostedDocument& doc) {
+            CheckNumbers(doc);
+            WriteInvoiceRow(p, doc);
+        });
 }
 
 QString PostedText(const ledger::PostedDocument& doc, const QString& number, QDate today) {
@@ -390,9 +415,9 @@ QString PostedText(const ledger::PostedDocument& doc, const QString& number, QDa
         .arg(number);
 }
 
-std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input,
-                                                       const std::function<void()>& reset) {
-    TRentDocEntry entry(input);
+std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input, const std::function<void()>& reset,
+                                                       const HolderReader& holder) {
+    TRentDocEntry entry(input, holder);
     Refusal refusal;
     {
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
@@ -419,7 +444,10 @@ std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input,
             entry.Recheck(p);
             h = entry.header();
         },
-        [&entry](ledger::Poster& p, const ledger::PostedDocument& doc) { entry.WriteInvoiceRow(p, doc); });
+        [&entry](ledger::Poster& p, const ledger::PostedDocument& doc) {
+            entry.CheckNumbers(doc);
+            entry.WriteInvoiceRow(p, doc);
+        });
     if (posted && reset)
         reset();
     if (posted)

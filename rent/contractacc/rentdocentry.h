@@ -4,6 +4,8 @@
 // It becomes one document with its article on the contract's rent partida (debit) against
 // the contract's rent revenue, a VAT article for a taxable invoice, and, for an invoice, a
 // monthly-invoice row (InvPro, NOMEND 1) that the certification of payments can settle.
+// An obligation's documents are the same on the obligation's receivable partida: what differs
+// is its Holder (obligations/taxdocentry.h).
 // The rules and messages without the window; the window is frmadddoctorentf.h.
 
 #include <QDate>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "ledger/posting.h"
+#include "platform/fb/value.h"
 
 namespace fb {
 class Transaction;
@@ -35,8 +38,30 @@ struct Amounts {
 // VAT and total of a net amount: only a taxable invoice carries VAT, at the configured rate.
 Amounts ComputeAmounts(int kind, double net, double configuredRate);
 
+// What a document is entered on: a rent contract or an obligation differ only in these.
+struct Holder {
+    int partida = 0;        // the receivable partida, on the debit side
+    int debitAccount = 0;   // its account
+    int creditAccount = 0;  // the revenue account
+    int isDds = 0;
+    int custId = 0;
+    int regType = 1, regId = 0;
+    QString refLetters;
+    int typeO = 0;  // the kind of document and of its article; 0: an invoice 5, any other 1
+    // "Друг документ" may take back part of the partida's debit with a negative amount.
+    bool otherMayReverse = false;
+    bool withVatNumber = false;  // the person's VAT number goes onto the document and the invoice row
+    // The invoice row's columns of the holder (names written in the code), after the common ones.
+    std::vector<std::pair<QString, fb::Value>> invoiceColumns;
+};
+using HolderReader = std::function<Holder(fb::Transaction&, int id)>;
+
+// A rent contract: its rent partida and accounts, reference "N", the kind of document by the
+// kind entered, and its number, date and kind on the invoice row.
+Holder ContractHolder(fb::Transaction& tr, int contractId);
+
 struct Input {
-    int contractId = 0;
+    int holderId = 0;  // the contract, or the obligation
     int kind = kFreeInvoice;
     QString number;
     QDate date;
@@ -57,13 +82,14 @@ struct Refusal {
 
 extern const QString kConfirm;
 extern const QString kNegativeSum;
+extern const QString kNumbersFailed;  // "Грешка при запис на номера за документа"
 
 // One document: checked, then posted. The checks run again inside the posting's own
 // transaction, so that a partida removed or a debit reversed meanwhile by another desk
 // refuses the document there.
 class TRentDocEntry {
   public:
-    explicit TRentDocEntry(Input input);
+    explicit TRentDocEntry(Input input, HolderReader holder = ContractHolder);
 
     // The checks of "Запис" in their order, reading in `tr`; an empty refusal when the
     // document may be posted. Builds the header and the articles.
@@ -81,18 +107,21 @@ class TRentDocEntry {
     // Re-check and the invoice row, as the posting's two callbacks.
     void Recheck(ledger::Poster& poster);
     void WriteInvoiceRow(ledger::Poster& poster, const ledger::PostedDocument& doc);
+    // A document without its id, orders number or own number is refused (RuleError), so the
+    // transaction is rolled back whole.
+    void CheckNumbers(const ledger::PostedDocument& doc) const;
+    const Holder& holder() const { return holder_; }
 
   private:
     Input in_;
+    HolderReader readHolder_;
+    Holder holder_;
     Amounts amounts_;
     int month_ = 0;
     QDate today_;
     ledger::DocumentHeader header_;
     std::vector<ledger::Article> articles_;
     // Read by the checks.
-    int isDds_ = 0, custId_ = 0, codeNaem_ = 0;
-    QString nDog_;
-    QDate dateOk_;
     QString regn_, bulstat_, vatn_, custName_;
 };
 
@@ -102,6 +131,7 @@ QString PostedText(const ledger::PostedDocument& doc, const QString& number, QDa
 // "Запис" with the user: the checks (warning and boxes), the confirmation, one write
 // transaction, `reset` and the success message. The document, or nothing.
 std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input,
-                                                       const std::function<void()>& reset = {});
+                                                       const std::function<void()>& reset = {},
+                                                       const HolderReader& holder = ContractHolder);
 
 }  // namespace rentdoc

@@ -36,17 +36,8 @@ QString Money(double v) {
     return report::formatNumber(v, QStringLiteral("#,##0.00"));
 }
 
-QStringList RowLines(const PartyRow& r) {
-    return {QStringLiteral("Нач.салдо ДТ=%1").arg(Money(r.dts)),
-            QStringLiteral("Нач.салдо КТ=%1").arg(Money(r.kts)),
-            QStringLiteral("  Обороти ДТ=%1").arg(Money(r.nDebit)),
-            QStringLiteral("  Обороти КТ=%1").arg(Money(r.nKredit)),
-            QStringLiteral("      Салдо =%1").arg(Money(r.nSaldo))};
-}
+}  // namespace
 
-// Locked, when the caller writes after reading: a posting of another desk on the partida
-// then waits for this transaction, or this one for it, and never slips between the test and
-// the write.
 PartyRow ReadParty(fb::Transaction& tr, int partida, bool lock) {
     PartyRow r;
     if (partida <= 0)
@@ -69,6 +60,16 @@ PartyRow ReadParty(fb::Transaction& tr, int partida, bool lock) {
     q.close();
     return r;
 }
+
+QStringList RowLines(const PartyRow& r) {
+    return {QStringLiteral("Нач.салдо ДТ=%1").arg(Money(r.dts)),
+            QStringLiteral("Нач.салдо КТ=%1").arg(Money(r.kts)),
+            QStringLiteral("  Обороти ДТ=%1").arg(Money(r.nDebit)),
+            QStringLiteral("  Обороти КТ=%1").arg(Money(r.nKredit)),
+            QStringLiteral("      Салдо =%1").arg(Money(r.nSaldo))};
+}
+
+namespace {
 
 bool AccountExists(fb::Transaction& tr, int code) {
     fb::Query& q = tr.prepared(QStringLiteral("select CODE from Ans where CODE = :code"));

@@ -35,6 +35,13 @@ struct PartyRow {
     double amount() const;
 };
 
+// The balance row of a partida (none for 0). Locked, when the caller writes after reading: a
+// posting of another desk on the partida then waits for this transaction, or this one for it,
+// and never slips between the test and the write.
+PartyRow ReadParty(fb::Transaction& tr, int partida, bool lock);
+// The five lines of a loaded row: opening balances, turnovers and balance ("#,##0.00").
+QStringList RowLines(const PartyRow& r);
+
 // What both forms read about a contract.
 struct State {
     std::optional<Dogrent> contract;

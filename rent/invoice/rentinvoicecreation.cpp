@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <map>
+#include <optional>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
@@ -228,19 +229,42 @@ void TRentInvoiceCreation::Collect(fb::Transaction& tr, const std::vector<TRentI
                                    const std::function<void()>& step) {
     rows_.clear();
     // The first close document of the month by its id, so that the same one is billed on
-    // every run.
+    // every run. The contract's few documents of the month are read by the index that starts
+    // at the register entry and the date, named in the plan, and the first is picked here. Left
+    // to itself the server walks the whole year's documents for each contract: in id order for
+    // an "order by" on the id, or the month's documents of every contract by the date alone.
     fb::Query& close = tr.prepared(QStringLiteral(
-        "select first 1 ORDER_ID, DATE_O, OSN, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL from Norders "
-        "where ARTICLEID > 0 and DEFKONT = 0 and REGTYPE = 1 and REGID = :id and TYPE_O = 7 and ISSTORNO = 0 "
-        "and REF starting with 'N' and DATE_R >= :dfrom and DATE_R < :dto order by ORDER_ID"));
+        "select ORDER_ID, DATE_O, OSN, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL from Norders "
+        "where REGTYPE = 1 and REGID = :id and DATE_R >= :dfrom and DATE_R < :dto and ARTICLEID > 0 "
+        "and DEFKONT = 0 and TYPE_O = 7 and ISSTORNO = 0 and REF starting with 'N' "
+        "plan (Norders index (IX_NORDERS_REG))"));
     fb::Query& party =
         tr.prepared(QStringLiteral("select first 1 NDEBIT, NKREDIT, NSALDO from Party where PART_ID = :id"));
+    struct CloseDocument {
+        int orderId = 0;
+        QDate dateO;
+        QString osn;
+        double items = 0, dds = 0, total = 0;
+    };
     for (const TRentInvoiceContract& c : contracts) {
         close.bind(QStringLiteral("id"), c.id)
             .bind(QStringLiteral("dfrom"), from_)
             .bind(QStringLiteral("dto"), to_.addDays(1))
             .exec();
-        if (close.next()) {
+        std::optional<CloseDocument> first;
+        while (close.next()) {
+            const int orderId = close.value(0).toInt();
+            if (first && first->orderId <= orderId)
+                continue;
+            first = CloseDocument{orderId,
+                                  close.value(1).toDate(),
+                                  Trimmed(close.value(2)),
+                                  close.value(3).toDouble(),
+                                  close.value(4).toDouble(),
+                                  close.value(5).toDouble()};
+        }
+        close.close();
+        if (first) {
             TRentInvoiceRow r;
             r.dogrentId = c.id;
             r.nDog = c.nDog.left(20);
@@ -252,13 +276,11 @@ void TRentInvoiceCreation::Collect(fb::Transaction& tr, const std::vector<TRentI
             r.codeNaem = c.codeNaem;
             r.partidR = c.partidR;
             r.isDds = c.isDds;
-            r.orderId = close.value(0).toInt();
-            r.dateO = close.value(1).toDate();
-            const QString closeOsn = Trimmed(close.value(2));
-            r.amountItems = Round2(close.value(3).toDouble());
-            r.amountDds = Round2(close.value(4).toDouble());
-            r.amountTotal = Round2(close.value(5).toDouble());
-            close.close();
+            r.orderId = first->orderId;
+            r.dateO = first->dateO;
+            r.amountItems = Round2(first->items);
+            r.amountDds = Round2(first->dds);
+            r.amountTotal = Round2(first->total);
             if (c.partidR >= 1) {
                 party.bind(QStringLiteral("id"), c.partidR).exec();
                 if (party.next()) {
@@ -268,30 +290,20 @@ void TRentInvoiceCreation::Collect(fb::Transaction& tr, const std::vector<TRentI
                 }
                 party.close();
             }
-            r.osn = RentInvoiceBasis(PeriodText(closeOsn), c.nDog, c.dateOk);
+            r.osn = RentInvoiceBasis(PeriodText(first->osn), c.nDog, c.dateOk);
             rows_.push_back(r);
-        } else {
-            close.close();
         }
         if (step)
             step();
     }
 }
 
-namespace {
-
-struct KindData {
-    int bankId = 0;
-    QString applyOsn;
-};
-
-struct VatAccount {
-    int code = 0;
-    QString sins, ans, subAns;
-    bool found = false;
-};
-
-VatAccount ReadAccount(fb::Transaction& tr, int code, bool onlyWhenOne) {
+TRentInvoiceCreation::VatAccount TRentInvoiceCreation::ReadAccount(fb::Transaction& tr, int code,
+                                                                   bool onlyWhenOne) {
+    const auto key = std::make_pair(code, onlyWhenOne);
+    const auto known = accounts_.find(key);
+    if (known != accounts_.end())
+        return known->second;
     VatAccount a;
     a.code = code;
     fb::Query& q = tr.prepared(QStringLiteral("select SINS, SUBANS, ANS from Ans where CODE = :code"));
@@ -308,10 +320,23 @@ VatAccount ReadAccount(fb::Transaction& tr, int code, bool onlyWhenOne) {
     a.found = onlyWhenOne ? n == 1 : n >= 1;
     if (!a.found)
         a.sins = a.subAns = a.ans = QString();
-    return a;
+    return accounts_[key] = a;
 }
 
-}  // namespace
+const TRentInvoiceCreation::KindData& TRentInvoiceCreation::Kind(fb::Transaction& tr, int code) {
+    const auto known = kindData_.find(code);
+    if (known != kindData_.end())
+        return known->second;
+    fb::Query& kind = tr.prepared(QStringLiteral("select BANK_ID, APPLYOSN from VidNa where CODE = :code"));
+    kind.bind(QStringLiteral("code"), code).exec();
+    KindData k;
+    if (kind.next()) {
+        k.bankId = kind.value(0).isNull() ? 0 : kind.value(0).toInt();
+        k.applyOsn = kind.value(1).isNull() ? QString() : kind.value(1).toString();
+    }
+    kind.close();
+    return kindData_[code] = k;
+}
 
 TRentInvoiceResult TRentInvoiceCreation::Create(QDate documentDate, int postingMonth,
                                                 const std::function<void()>& step) {
@@ -319,6 +344,8 @@ TRentInvoiceResult TRentInvoiceCreation::Create(QDate documentDate, int postingM
     const QString notClosed = CloseNotCompleteText(kinds_, date_.month());
     if (!notClosed.isEmpty())
         throw TCloseIncomplete{notClosed};
+    kindData_.clear();
+    accounts_.clear();
     TRentInvoiceResult result;
     for (const TRentInvoiceRow& row : rows_) {
         CreateOne(row, documentDate, postingMonth, result);
@@ -361,29 +388,33 @@ bool TRentInvoiceCreation::CreateOne(const TRentInvoiceRow& row, QDate documentD
         }
         const double accrual = Round2(lock.value(1).toDouble());
         lock.close();
-        fb::Query& billed = tr.prepared(QStringLiteral(
-            "select first 1 ID from InvPro where ORDER_ID_M = :id and VIDDOCID = 20 and ISVALID = 1"));
-        billed.bind(QStringLiteral("id"), row.orderId).exec();
-        const bool already = billed.next();
-        billed.close();
-        if (already)
-            return;
+        // The invoice already written for the close document, the contract as it is now, its
+        // balance and its tenant, in one statement.
         fb::Query& contract = tr.prepared(QStringLiteral(
-            "select d.ISVALID, d.ISBLOCKED, d.ISDDS, d.CUST_ID, d.CODENAEM, "
-            "(select first 1 NSALDO from Party p where p.PART_ID = d.PARTIDR and d.PARTIDR > 0) "
-            "from Dogrent d where d.ID = :id"));
-        contract.bind(QStringLiteral("id"), row.dogrentId).exec();
+            "select (select first 1 i.ID from InvPro i where i.ORDER_ID_M = :orderId and i.VIDDOCID = 20 and "
+            "i.ISVALID = 1), d.ISVALID, d.ISBLOCKED, d.ISDDS, d.CUST_ID, d.CODENAEM, "
+            "(select first 1 NSALDO from Party p where p.PART_ID = d.PARTIDR and d.PARTIDR > 0), "
+            "c.REGN, c.RBULSTAT, c.RVATN, c.RNAME "
+            "from Dogrent d left join Cust_By_Id(d.CUST_ID) c on 1 = 1 where d.ID = :id"));
+        contract.bind(QStringLiteral("orderId"), row.orderId)
+            .bind(QStringLiteral("id"), row.dogrentId)
+            .exec();
         if (!contract.next()) {
             contract.close();
             return;
         }
-        const bool live = contract.value(0).toInt() == 1 && contract.value(1).toInt() == 0;
-        const int isDds = contract.value(2).toInt();
-        const int custId = contract.value(3).toInt();
-        const int codeNaem = contract.value(4).toInt();
-        const double saldo = Round2(contract.value(5).toDouble());
+        const bool already = !contract.value(0).isNull();
+        const bool live = contract.value(1).toInt() == 1 && contract.value(2).toInt() == 0;
+        const int isDds = contract.value(3).toInt();
+        const int custId = contract.value(4).toInt();
+        const int codeNaem = contract.value(5).toInt();
+        const double saldo = Round2(contract.value(6).toDouble());
+        const QString egn = Trimmed(contract.value(7));
+        const QString bulstat = Trimmed(contract.value(8));
+        const QString vatn = Trimmed(contract.value(9));
+        const QString name = Trimmed(contract.value(10));
         contract.close();
-        if (!live)
+        if (already || !live)
             return;
         const double amount = RentInvoiceAmount(accrual, saldo);
         if (amount <= 0)
@@ -396,26 +427,7 @@ bool TRentInvoiceCreation::CreateOne(const TRentInvoiceRow& row, QDate documentD
         const QString number = Datam->NextInvoiceNumberEx();
         if (number.isEmpty())
             throw TNumberingStopped{};
-        fb::Query& kind =
-            tr.prepared(QStringLiteral("select BANK_ID, APPLYOSN from VidNa where CODE = :code"));
-        kind.bind(QStringLiteral("code"), codeNaem).exec();
-        KindData k;
-        if (kind.next()) {
-            k.bankId = kind.value(0).isNull() ? 0 : kind.value(0).toInt();
-            k.applyOsn = kind.value(1).isNull() ? QString() : kind.value(1).toString();
-        }
-        kind.close();
-        fb::Query& cust =
-            tr.prepared(QStringLiteral("select REGN, RBULSTAT, RVATN, RNAME from Cust_By_Id(:id)"));
-        cust.bind(QStringLiteral("id"), custId).exec();
-        QString egn, bulstat, vatn, name;
-        if (cust.next()) {
-            egn = Trimmed(cust.value(0));
-            bulstat = Trimmed(cust.value(1));
-            vatn = Trimmed(cust.value(2));
-            name = Trimmed(cust.value(3));
-        }
-        cust.close();
+        const KindData k = Kind(tr, codeNaem);
         fb::Query& ins = tr.prepared(QStringLiteral(
             "insert into InvPro (ID, NY, NM, MASTERDEAL, INVNUM, INVDATE, DATE_R, CUST_ID, DNOM, EGN, "
             "BULSTAT, "

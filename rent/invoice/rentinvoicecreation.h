@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace fb {
@@ -157,9 +158,25 @@ class TRentInvoiceCreation {
     bool CreateOne(const TRentInvoiceRow& row, QDate documentDate, int postingMonth,
                    TRentInvoiceResult& result);
 
+    // Reference data of a run, read in its first transaction that needs it: the bank and the
+    // text of each kind, and the two VAT accounts.
+    struct KindData {
+        int bankId = 0;
+        QString applyOsn;
+    };
+    struct VatAccount {
+        int code = 0;
+        QString sins, ans, subAns;
+        bool found = false;
+    };
+    VatAccount ReadAccount(fb::Transaction& tr, int code, bool onlyWhenOne);
+    const KindData& Kind(fb::Transaction& tr, int code);
+
     QString kinds_;
     QDate date_, from_, to_;
     std::vector<TRentInvoiceRow> rows_;
+    std::map<int, KindData> kindData_;
+    std::map<std::pair<int, bool>, VatAccount> accounts_;
 };
 
 }  // namespace rentinv

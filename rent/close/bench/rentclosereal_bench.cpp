@@ -1,16 +1,20 @@
-// Measures the real close of rent contracts against its floor. A desk database gets N
-// contracts of a realistic mix; the real close runs over them as the window runs it (the
-// rebuild of the result, then one document per due contract, each committed on its own) and
-// its posting loop is timed. The books are checked: the debit turnover of the month of the
-// rent account adds up to the posted dues and each posted partida's debit rose by its due
-// exactly once. The floor then writes the same Norders and Oper rows and makes the same
-// turnover calls (ADDANSY, the Ansy month update, UPDATEPARTY_AND_ANS, UPDATEANS) by plain
-// prepared statements, one commit per document, on the same database.
-//   bench_rentclosereal [contracts]
+// Measures the real close of rent contracts against its floor. A desk database in the
+// temporary folder gets contracts of a realistic mix, in as many kinds as there are rounds for
+// the close and as many again for the floor. The real close and the floor alternate: each round
+// the real close runs over one kind as the window runs it (the rebuild of the result, then one
+// document per due contract, each committed on its own) and its posting loop is timed; the
+// floor writes the same rows for the contracts of its own kind by plain prepared statements,
+// one commit per document: the numbers drawn through the same procedures, the Norders row and
+// its number's update, the turnover calls (ADDANSY, the Ansy month update, UPDATEPARTY_AND_ANS,
+// UPDATEANS), the Oper row and the MCLOSEDONE row. The books are checked at the end: the debit
+// turnover of the month of the rent account adds up to the posted dues and each posted
+// partida's debit rose by its due exactly once. Prints each round and the median ratio.
+//   bench_rentclosereal [contracts (20000)] [rounds (5)]
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/data/datam.h"
@@ -33,7 +37,7 @@ struct Row {
 };
 
 // The floor: the rows and turnover calls of each document by plain statements.
-double Floor(fb::Database& db, const std::vector<Row>& rows, int month) {
+double Floor(fb::Database& db, const std::vector<Row>& rows, int month, int closeMonth) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     const QString d = MonthColumn("D", month), k = MonthColumn("K", month);
     QElapsedTimer t;
@@ -53,7 +57,7 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month) {
                 "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
                 "CUST_ID, TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT, ARTICLEID, REGTYPE, REGID) values "
                 "('00', :id, 2026, :nm, :day, :day, :a, 0, :a, 0, 0, :ref, :refnum, "
-                ":ref, :egn, :name, :egn, '', :cust, 8, 5, 'Мес.приключване', 0, 0, 1, 1, :cust)"))
+                ":ref, :egn, :name, :egn, '', :cust, 7, 5, 'Мес.приключване', 0, 0, 1, 1, :cust)"))
             .bind(QStringLiteral("id"), orderId)
             .bind(QStringLiteral("nm"), month)
             .bind(QStringLiteral("day"), QDateTime(QDate::currentDate(), QTime(0, 0)))
@@ -101,9 +105,38 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month) {
             .bind(QStringLiteral("id"), orderId)
             .bind(QStringLiteral("p"), r.partida)
             .exec();
+        tr.prepared(QStringLiteral("Update Norders set INVOICE_NUM=:ref where ORDER_ID=:id"))
+            .bind(QStringLiteral("ref"), ref)
+            .bind(QStringLiteral("id"), orderId)
+            .exec();
+        tr.prepared(QStringLiteral("Insert into MCLOSEDONE (CLOSEKIND, NY, NM, REC_ID, ORDER_ID) "
+                                   "values ('R', 2026, :m, :rec, :doc)"))
+            .bind(QStringLiteral("m"), closeMonth)
+            .bind(QStringLiteral("rec"), r.id)
+            .bind(QStringLiteral("doc"), orderId)
+            .exec();
         tr.commit();
     }
     return t.elapsed() / 1000.0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void exec(fb::Database& db, const QString& sql, int a, int b = 0, int c = 0) {
+    fb::Transaction tr(db);
+    tr.start();
+    fb::Query q(tr, sql);
+    q.bind(QStringLiteral("a"), a);
+    if (sql.contains(QStringLiteral(":b")))
+        q.bind(QStringLiteral("b"), b);
+    if (sql.contains(QStringLiteral(":c")))
+        q.bind(QStringLiteral("c"), c);
+    q.exec();
+    tr.commit();
 }
 
 }  // namespace
@@ -111,33 +144,97 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 20000;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int perRound = std::max(1, n / rounds);
     QTextStream out(stdout);
 
     testsupport::DeskFixture::Options options;
     options.connect = false;
-    testsupport::DeskFixture desk(options);
+    testsupport::DeskFixture desk(options);  // its database is a copy in the temporary folder
     fb::Database db;
-    db.open(testsupport::connectParams(desk.dbPath));
+    {
+        // Written without forced writes: the disk would hide the work on both sides.
+        fb::ConnectParams params = testsupport::connectParams(desk.dbPath);
+        params.forcedWrites = false;
+        db.open(params);
+    }
     realclosedata::WriteSetup(db);
-    const std::map<int, double> dues = realclosedata::WriteContracts(db, n);
+    const std::map<int, double> dues = realclosedata::WriteContracts(db, 2 * perRound * rounds);
+    // Kind 10 + k holds the contracts of slice k: slices 0..rounds-1 close, the others are the floor's.
+    for (int k = 0; k < 2 * rounds; ++k) {
+        exec(db,
+             QStringLiteral(
+                 "insert into VIDNA (CODE, NAME, AR, PR, HASL, AL, PL, AR7, AL7) select :a, NAME, AR, "
+                 "PR, HASL, AL, PL, AR7, AL7 from VIDNA where CODE = 5"),
+             10 + k);
+        exec(db, QStringLiteral("update DogRent set CODENAEM = :a where ID between :b and :c"), 10 + k,
+             k * perRound + 1, (k + 1) * perRound);
+    }
     desk.connect();
     CurUserId = 5;
 
-    QElapsedTimer t, loop;
-    t.start();
-    TRentRealCloseHooks hooks;
-    hooks.progressStart = [&](int) { loop.start(); };
-    const TRentRealCloseOutcome o = RunRentRealClose({5}, QDate(2026, 4, 30), true, hooks);
-    const double loopSeconds = loop.elapsed() / 1000.0;
-    const double allSeconds = t.elapsed() / 1000.0;
+    std::vector<Row> allRows;
+    {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query party(
+            tr,
+            QStringLiteral("select p.PART_ID, c.NAME, c.EGN, d.ID from Party p join DogRent d on "
+                           "d.PARTIDR = p.PART_ID join Customers c on c.CUST_ID = d.CUST_ID order by d.ID"));
+        party.exec();
+        while (party.next()) {
+            const int id = party.value(3).toInt();
+            const auto it = dues.find(id);
+            if (it != dues.end())
+                allRows.push_back({id, party.value(0).toInt(), it->second, party.value(1).toString(),
+                                   party.value(2).toString()});
+        }
+        tr.commit();
+    }
+    const int month = QDate::currentDate().month();
+    const QDate closeDate(2026, 4, 30);
+    out << "forced writes off; contracts " << perRound * rounds << " closed in " << rounds
+        << " rounds (and as many for the floor)\n";
+    out.flush();
+
+    std::vector<double> ratios, closeRates, floorRates;
+    int posted = 0;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<Row> floorRows;
+        const int floorFirst = (rounds + r) * perRound + 1;
+        for (const Row& row : allRows)
+            if (row.id >= floorFirst && row.id < floorFirst + perRound)
+                floorRows.push_back(row);
+        double c = 0, f = 0;
+        const auto runClose = [&] {
+            QElapsedTimer loop;
+            TRentRealCloseHooks hooks;
+            hooks.progressStart = [&](int) { loop.start(); };
+            const TRentRealCloseOutcome o = RunRentRealClose({10 + r}, closeDate, true, hooks);
+            c = o.posted / (loop.nsecsElapsed() / 1e9);
+            posted += o.posted;
+        };
+        const auto runFloor = [&] { f = floorRows.size() / Floor(db, floorRows, month, closeDate.month()); };
+        if (r % 2 == 0) {
+            runClose();
+            runFloor();
+        } else {
+            runFloor();
+            runClose();
+        }
+        closeRates.push_back(c);
+        floorRates.push_back(f);
+        ratios.push_back(c / f);
+        out << "  round " << r + 1 << ": real close " << qRound(c) << " documents/s, floor " << qRound(f)
+            << " documents/s, ratio " << QString::number(c / f, 'f', 2) << "\n";
+        out.flush();
+    }
 
     // The books: the month's debit turnover of the rent account and every partida's debit.
-    const int month = QDate::currentDate().month();
     double total = 0;
-    for (const auto& d : dues) total += d.second;
+    for (const Row& row : allRows) total += row.due;
     int wrongPartidas = 0;
-    std::vector<Row> rows;
     {
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         tr.start();
@@ -145,38 +242,24 @@ int main(int argc, char** argv) {
             tr,
             QStringLiteral("select %1 from Ansy where CodeAns=101 and ny=2026").arg(MonthColumn("D", month)));
         const double debit = ansy.scalar().toDouble();
-        fb::Query party(
-            tr,
-            QStringLiteral("select p.PART_ID, p.NDEBIT, c.NAME, c.EGN, d.ID from Party p join DogRent d on "
-                           "d.PARTIDR = p.PART_ID join Customers c on c.CUST_ID = d.CUST_ID"));
+        fb::Query party(tr, QStringLiteral("select p.NDEBIT, d.ID from Party p join DogRent d on d.PARTIDR = "
+                                           "p.PART_ID"));
         party.exec();
         while (party.next()) {
-            const int id = party.value(4).toInt();
-            const auto it = dues.find(id);
+            const auto it = dues.find(party.value(1).toInt());
             const double expected = it == dues.end() ? 0 : it->second;
-            if (std::abs(party.value(1).toDouble() - expected) > 0.001)
+            if (std::abs(party.value(0).toDouble() - expected) > 0.001)
                 ++wrongPartidas;
-            if (it != dues.end())
-                rows.push_back({id, party.value(0).toInt(), it->second, party.value(2).toString(),
-                                party.value(3).toString()});
         }
         tr.commit();
-        out << "contracts " << n << ", due " << dues.size() << ", posted " << o.posted
-            << (o.completed ? "" : " (not completed)") << "\n";
+        out << "posted by the close " << posted << ", by the floor " << allRows.size() - posted << "\n";
         out << "ledger: debit turnover " << QString::number(debit, 'f', 2) << " of dues "
             << QString::number(total, 'f', 2) << (std::abs(debit - total) < 0.005 ? " ok" : " WRONG")
             << "; partidas off: " << wrongPartidas << "\n";
-        out.flush();
     }
-
-    const double floorSeconds = Floor(db, rows, month);
-    const double rate = o.posted / loopSeconds, floorRate = rows.size() / floorSeconds;
-    out << "real close: " << QString::number(allSeconds, 'f', 1) << " s in all, posting loop "
-        << QString::number(loopSeconds, 'f', 1) << " s, " << QString::number(rate, 'f', 0)
-        << " documents/s\n";
-    out << "floor: " << QString::number(floorSeconds, 'f', 1) << " s, " << QString::number(floorRate, 'f', 0)
-        << " documents/s\n";
-    out << "ratio " << QString::number(rate / floorRate, 'f', 2) << " (target >= 0.50)\n";
+    out << "median: real close " << qRound(median(closeRates)) << " documents/s, floor "
+        << qRound(median(floorRates)) << " documents/s\n";
+    out << "ratio " << QString::number(median(ratios), 'f', 2) << " (target >= 0.50)\n";
     db.close();
     return 0;
 }

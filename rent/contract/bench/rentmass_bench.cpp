@@ -22,14 +22,19 @@
 #include "platform/sys/system.h"
 #include "rent/contract/deed/finplancalc.h"
 #include "rent/contract/mass/rentmass.h"
+#include "tests/support/benchscratch.h"
 
 namespace {
 
 constexpr int kYear = 2026;
 const QDate kChange(2026, 4, 15);
 const QDate kToday(2026, 5, 20);
-const QString kBase = QStringLiteral(ZV_BENCH_DIR "/rentmass_base.fdb");
-const QString kWork = QStringLiteral(ZV_BENCH_DIR "/rentmass_work.fdb");
+QString base() {
+    return testsupport::BenchScratchDir() + QStringLiteral("/rentmass_base.fdb");
+}
+QString work() {
+    return testsupport::BenchScratchDir() + QStringLiteral("/rentmass_work.fdb");
+}
 
 fb::ConnectParams params(const QString& path) {
     return {path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
@@ -76,11 +81,11 @@ void addContracts(fb::Database& db, int n) {
 // The template with the office, a tenant, a kind and n running contracts with plans of their
 // rent in every month; a fifth of them end within the year.
 void buildBase(int n) {
-    QFile::remove(kBase);
-    QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), kBase);
-    QFile::setPermissions(kBase, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(base());
+    QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), base());
+    QFile::setPermissions(base(), QFile::ReadOwner | QFile::WriteOwner);
     fb::Database db;
-    db.open(params(kBase));
+    db.open(params(base()));
     exec(db, QStringLiteral("update or insert into RML (ID, NAME) values ('00', 'Централно управление') "
                             "matching (ID)"));
     exec(db, QStringLiteral("insert into CFG (ID, INSTITUTION, NYEAR, DDSRATE, ISDDS, REMOTELOCATIONID, "
@@ -96,10 +101,10 @@ void buildBase(int n) {
 
 // A fresh copy of the base, opened and read through so that both sides start warm.
 void openWork(fb::Database& db) {
-    QFile::remove(kWork);
-    QFile::copy(kBase, kWork);
-    QFile::setPermissions(kWork, QFile::ReadOwner | QFile::WriteOwner);
-    db.open(params(kWork));
+    QFile::remove(work());
+    QFile::copy(base(), work());
+    QFile::setPermissions(work(), QFile::ReadOwner | QFile::WriteOwner);
+    db.open(params(work()));
     fb::Transaction tr(db);
     tr.start();
     fb::Query(tr, QStringLiteral("select count(*), sum(RENT) from DogRent")).scalar();
@@ -298,7 +303,7 @@ int main(int argc, char** argv) {
     buildBase(n);
     measure(out, "rent change with plans", n, rounds, programRentChange, floorRentChange);
     measure(out, "recalculation of plans", n, rounds, programRecalc, floorRecalc);
-    QFile::remove(kWork);
-    QFile::remove(kBase);
+    QFile::remove(work());
+    QFile::remove(base());
     return 0;
 }

@@ -30,7 +30,7 @@ class RentDocEntryTest : public ::testing::Test {
 
     static rentdoc::Input Input(int contract, int kind, double net, const char* number = "1234") {
         rentdoc::Input in;
-        in.contractId = contract;
+        in.holderId = contract;
         in.kind = kind;
         in.number = u(number);
         in.date = QDate::currentDate().addDays(-3);

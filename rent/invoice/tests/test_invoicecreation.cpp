@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "foundation/base/rulerror.h"
 #include "rent/invoice/rentinvoicecreation.h"
 #include "rent/invoice/tests/invdesk.h"
@@ -269,6 +271,32 @@ TEST_F(InvoiceCreationTest, ARunStoppedMidwayIsRunAgainWithoutTwins) {
     EXPECT_EQ(d->count(u("select count(*) from NORDERS where REF starting with 'I'")), 3);
     EXPECT_EQ(d->count(u("select count(*) from VIDNA where I%1 is not null").arg(today.month())), 1);
     EXPECT_TRUE(d->Faults().isEmpty()) << d->Faults().join(u("\n")).toStdString();
+}
+
+// The working set takes the month's first close document of each contract by its id, and
+// none of another month, whatever the order in which the documents were written.
+TEST_F(InvoiceCreationTest, CollectsTheFirstCloseDocumentOfTheMonth) {
+    const QDate today = QDate::currentDate();
+    const int m = today.month(), y = today.year();
+    const QDate lastMonth = today.addDays(-today.day());
+    const int a = d->Contract(1), b = d->Contract(2), c = d->Contract(3);
+    d->PostCloseDocument(a, 70, lastMonth, lastMonth.month(), lastMonth.year());
+    const int firstA = d->PostCloseDocument(a, 100, today, m, y);
+    d->PostCloseDocument(a, 40, today, m, y);
+    d->PostOnPartida(b, 50);
+    const int firstB = d->PostCloseDocument(b, 60, today, m, y);
+    d->PostCloseDocument(c, 80, lastMonth, lastMonth.month(), lastMonth.year());
+    rentinv::TRentInvoiceCreation run(u("5"), today);
+    fb::Transaction read(Datam->db, fb::Isolation::ReadCommittedNoWait);
+    read.start();
+    run.Collect(read, run.LoadContracts(read));
+    read.commit();
+    std::map<int, std::pair<int, double>> rows;
+    for (const rentinv::TRentInvoiceRow& r : run.rows()) rows[r.dogrentId] = {r.orderId, r.amountItems};
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[a], std::make_pair(firstA, 100.0));
+    EXPECT_EQ(rows[b], std::make_pair(firstB, 60.0));
+    EXPECT_EQ(rows.count(c), 0u);
 }
 
 TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
