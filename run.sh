@@ -20,6 +20,16 @@ if [ ! -f "$DEMO_DB" ]; then
     FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --demo db "$DEMO_DB"
     echo "$STAMP" > demo/schema.stamp
 fi
+# The licences program's database of the demo, for the transfer of licence fees.
+LIC_DB="$PWD/demo/licences.fdb"
+if [ ! -f "$LIC_DB" ]; then
+    echo "Creating the demo licences database $LIC_DB"
+    FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --kind licences --demo db "$LIC_DB"
+fi
+if [ ! -f "$BIN/Vorlesk.ini" ]; then
+    printf '[Vorlesk]\r\ndatabase_name=%s\r\nSrvName=\r\nKindServer=0\r\nKindProtocol=-1\r\nuser_name=SYSDBA\r\nPassword=masterkey\r\n' \
+        "$LIC_DB" > "$BIN/Vorlesk.ini"
+fi
 if [ ! -f "$BIN/Selvaro.ini" ]; then
     printf '[SELVARO]\r\nLogFileName=%s\r\ndatabase_name=%s\r\nSrvName=\r\nKindServer=0\r\nKindProtocol=-1\r\nuser_name=SYSDBA\r\nPassword=masterkey\r\n' \
         "$BIN/Selvaro.log" "$DEMO_DB" > "$BIN/Selvaro.ini"

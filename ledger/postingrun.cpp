@@ -96,6 +96,27 @@ struct ClosedMeanwhile {};
 
 // The closed-month test again inside the posting's own transaction, which sees the
 // other desks' commits: what decided to post must still hold when the rows are written.
+// The outside databases of one posting, joined to the desk's write transaction for it alone.
+class JoinedForPosting {
+  public:
+    JoinedForPosting(fb::Transaction& tr, const std::vector<fb::Database*>& databases)
+        : tr_(tr), any_(!databases.empty()) {
+        for (fb::Database* db : databases) tr_.join(*db);
+    }
+    ~JoinedForPosting() {
+        if (!any_)
+            return;
+        tr_.abandon();
+        tr_.leaveJoined();
+    }
+    JoinedForPosting(const JoinedForPosting&) = delete;
+    JoinedForPosting& operator=(const JoinedForPosting&) = delete;
+
+  private:
+    fb::Transaction& tr_;
+    bool any_;
+};
+
 bool MonthsStillOpen(fb::Transaction& tr, int postingMonth) {
     const int current = QDate::currentDate().month();
     fb::Query& q = tr.prepared(QStringLiteral("select %1, %2 from Mend where ny = :ny")
@@ -232,6 +253,7 @@ std::optional<PostedDocument> PostDocumentInteractive(
         token = given.token;
         DocumentHeader attemptHeader = given;
         try {
+            JoinedForPosting joined(Datam->trWrite, dialogue.joined);
             Poster poster(Datam->trWrite, PostingContext::Current());
             poster.onArticlePosted = [&progress] { progress.step(); };
             fb::RunWriteTransaction(

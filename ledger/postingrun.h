@@ -4,6 +4,7 @@
 // the success or failure message.
 
 #include <optional>
+#include <vector>
 
 #include "ledger/posting.h"
 #include "ledger/postingtoken.h"
@@ -30,6 +31,11 @@ struct PostingDialogue {
     QString confirmText = QStringLiteral("Потвърдете осчетоводяването");
     // The success text, shown with ShowWarning; none when empty.
     std::function<QString(const PostedDocument&, const DocumentHeader&)> successText;
+    // Outside databases (licences, penalties) the posting writes too: joined to its one
+    // transaction, which then commits in two phases, so that the document and its outside
+    // rows are kept or lost together. The family writes them in `afterArticles` through
+    // `poster.transaction().on(db)`.
+    std::vector<fb::Database*> joined;
 };
 
 extern const QString kClosedMonthText;

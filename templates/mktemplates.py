@@ -121,6 +121,15 @@ listing('HronoOperRptnew.rtf', True, 'QryOPer',
         oper + [('Потребител', 'USERNAME', 1300, 'ql', ''), ('Операция', 'KINDOPERNAME', 1300, 'ql', '')])
 listing('HronoReport.Rtf', True, 'QryOper', oper)
 
+# Licence fees offered again by the licences program and not taken over
+licchk = [('За год.', 'NY', 700, 'qc', ''), ('Дълж.сума', 'SUMATOPAY', 1100, 'qr', M),
+          ('Платима до', 'PAYABLETODATE', 1100, 'qc', 'dd.MM.yyyy'), ('Дължими лихви', 'SUMALIX', 1100, 'qr', M),
+          ('Док.N:', 'DOCNUM', 1100, 'ql', ''), ('От дата', 'DOCDATE', 1000, 'qc', ''),
+          ('Вид', 'KINDDOCNAME', 3000, 'ql', ''), ('Дан.N:[Егн]', 'EGN', 1200, 'ql', ''),
+          ('Лице', 'NAME', 3800, 'ql', ''), ('Булстат', 'BULSTAT', 1300, 'ql', '')]
+listing('LicChk.rtf', True, 'QryLic', licchk, variables=('Owner', 'cTitle', 'cFilter', 'cToday'),
+        extra_top=para('<<cToday>>', align='qr', size=16, space_after=60))
+
 # State of accounts
 sins = [('Сметка', 'RANS', 1300, 'ql', ''), ('Наименование', 'RNAME', 3600, 'ql', ''),
         ('Дневен оборот Дебит', 'RDEBIT', 1150, 'qr', M), ('Дневен оборот Кредит', 'RKREDIT', 1150, 'qr', M),

@@ -53,6 +53,9 @@
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
+#include "licences/frmlicregf.h"
+#include "licences/frmtransferlf.h"
+#include "licences/licencemodules.h"
 #include "obligations/frmadddoctotaxf.h"
 #include "obligations/frmaddtax.h"
 #include "obligations/frminvdutytaxf.h"
@@ -385,6 +388,23 @@ class WindowsTest : public personstest::PersonsTest {
     int person = 0;
 };
 
+// A fee offered again, with the longest texts its list shows.
+lic::ChangedFee licChanged() {
+    lic::ChangedFee c;
+    c.dutiesId = 1;
+    c.ny = 2026;
+    c.sumaToPay = 99999.99;
+    c.sumaLix = 9999.99;
+    c.payableToDate = QDate(2026, 3, 31);
+    c.docNum = QStringLiteral("РЗ-0000001/2026");
+    c.docDate = QStringLiteral("31.12.2025");
+    c.kindDocName = QString(60, QChar(0x0428));
+    c.egn = QStringLiteral("8001011234");
+    c.name = QString(40, QChar(0x0428));
+    c.bulstat = QStringLiteral("123456789012345");
+    return c;
+}
+
 struct WindowCase {
     const char* name;
     std::function<void(int account, int person)> open;
@@ -581,6 +601,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallRentViewsModules();
         InstallObligationModules();
         InstallClosingModules();
+        InstallLicenceModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -872,6 +893,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_obligation_new", [&] { ShowRentTaxEdit(obligationContract, 1, 0, obligationPerson); }},
         {"rent_obligation_edit",
          [&] { ShowRentTaxEdit(obligationContract, 1, obligation, obligationPerson); }},
+        // the transfer of licence fees and the fees it did not take over
+        {"lic_transfer", [] { modules::ShowLicTransfer(); }},
+        {"lic_changes", [] { ShowLicChanges({licChanged()}); }},
+        // the accounting settings of licence fees: the one set, the sets per kind, a kind's set
+        {"lic_settings", [] { modules::ShowLicSettings(); }},
+        {"lic_settings_by_kind", [] { modules::ShowLicSettingsByKind(); }},
+        {"lic_kind_settings", [] { ShowLicKindSettingsEdit(1); }},
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
         {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},

@@ -4,6 +4,7 @@
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/startup.h"
 #include "ledger/ledgermodules.h"
+#include "licences/licencemodules.h"
 #include "obligations/obligationsmodules.h"
 #include "persons/personsmodules.h"
 #include "platform/sys/system.h"
@@ -36,5 +37,6 @@ int main(int argc, char** argv) {
     InstallRentViewsModules();
     InstallObligationModules();
     InstallClosingModules();
+    InstallLicenceModules();
     return RunDeskProgram();
 }

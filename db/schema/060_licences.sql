@@ -75,3 +75,12 @@ SET TERM ; ^
 /* Without the row the settings could not be saved and licence payments would
    be refused. */
 INSERT INTO CFGLIC (ID) VALUES (1);
+
+/* Held (updated, never committed) by the running transfer of fees from the licences
+   database for as long as it runs: a second transfer meets the held row and is told one runs;
+   a transfer that dies lets go of it with its connection. */
+CREATE TABLE LICTRANSFER_LOCK (
+    ID SMALLINT NOT NULL,
+    CONSTRAINT PK_LICTRANSFER_LOCK PRIMARY KEY (ID)
+);
+INSERT INTO LICTRANSFER_LOCK (ID) VALUES (1);

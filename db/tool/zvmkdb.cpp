@@ -1,6 +1,7 @@
 // Creates a database of the system from the scripts of db/:
 //   zvmkdb [--replace] [--kind main|licences|penalty|remote] [--demo] DBFOLDER TARGET.fdb
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include "db/schema.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
             scripts.append(dbschema::demoScripts(folder));
     } else {
         scripts.append(folder + QStringLiteral("/external/") + kind + QStringLiteral(".sql"));
+        // Its demo rows, when the demo has any for this kind.
+        const QString demoRows = folder + QStringLiteral("/demo/external/") + kind + QStringLiteral(".sql");
+        if (demo && QFileInfo::exists(demoRows))
+            scripts.append(demoRows);
         // The remote accounting database numbers and posts like our own ledger.
         if (kind == QLatin1String("remote"))
             for (const char* s : {"510_numbering.sql", "530_posting.sql", "532_partbposting.sql"})

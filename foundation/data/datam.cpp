@@ -9,6 +9,7 @@
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/system.h"
 
@@ -154,7 +155,30 @@ bool TDatam::Reconnect() {
     return true;
 }
 
-void TDatam::ConnectLicDatabase() {
+void RecoverLimboOnConnect(const fb::ConnectParams& params) {
+    fb::LimboOutcome outcome;
+    try {
+        outcome = fb::RecoverLimbo(params);
+    } catch (const fb::Error& e) {
+        // No service manager to ask: the transactions stay as they are until the next time.
+        WriteLog(QStringLiteral("Limbo transactions of ") + params.database +
+                 QStringLiteral(" not listed: ") + e.message());
+        return;
+    }
+    if (outcome.resolved > 0)
+        WriteLog(QStringLiteral("Limbo transactions resolved in ") + params.database + QStringLiteral(": ") +
+                 QString::number(outcome.resolved));
+    if (!outcome.settled()) {
+        WriteLog(QStringLiteral("Limbo transactions left in ") + params.database +
+                 QStringLiteral(", waiting for ") + outcome.waitsFor());
+        ShowWarning(
+            QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базата данни:\n%2\n"
+                           "Записите ѝ ще бъдат достъпни, когато тя е на разположение.")
+                .arg(params.database, outcome.waitsFor()));
+    }
+}
+
+void TDatam::OpenLicDatabase() {
     ReadLicIniSettings(licIniPath, licSettings);
     rememberSecrets(*this);
     QMutexLocker guard(&SettingsLock());
@@ -163,8 +187,15 @@ void TDatam::ConnectLicDatabase() {
         trLic_read.abandon();
         IBDatabaselic.close();
     }
+    const fb::ConnectParams params{licSettings.connectionString, licSettings.userName, licSettings.password};
+    IBDatabaselic.open(params);
+    guard.unlock();
+    RecoverLimboOnConnect(params);
+}
+
+void TDatam::ConnectLicDatabase() {
     try {
-        IBDatabaselic.open({licSettings.connectionString, licSettings.userName, licSettings.password});
+        OpenLicDatabase();
     } catch (const fb::Error&) {
         DbConnectionSettings& c = licSettings;
         ShowDBLicRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, c.userName,

@@ -34,6 +34,12 @@ struct TOnr {
     int rProv1309 = 0, rProv491 = 0, rProv671 = 0, rProv672 = 0, rAddLixDay = 0;
 };
 
+// Resolves the transactions that a death between the two phases of a commit over two
+// databases left in limbo in the database of `params`; one that waits for a database out of
+// reach is logged and named to the user. Run at start for the main database and on each
+// connection of an outside one.
+void RecoverLimboOnConnect(const fb::ConnectParams& params);
+
 // The accounting settings of licence fees.
 struct TLicSettings {
     int AccByLic = 0, AccByLix = 0, HasLicDds = 0, HasLixDds = 0, LixMethod = 0, multiple_lic_acc = 0,
@@ -97,6 +103,9 @@ class TDatam {
     void CloseDatabase();
     // Reads "Vorlesk.ini" again and (re)connects the licences database.
     void ConnectLicDatabase();
+    // The same without the connection dialog: a failure is passed on (fb::Error), so that a
+    // window that needs the licences database ends its work, not the program.
+    void OpenLicDatabase();
     // Runs one statement on the licences database in a transaction of its own.
     void ExecLicSql(const QString& statement, const QList<QPair<QString, fb::Value>>& params = {});
 
@@ -119,6 +128,8 @@ class TDatam {
     void LoadLicSettings();
     void LoadLicSettingsForKind(int kindDoc);
     void SaveLicSettings();
+    // Saves the set given (a window's copy); LicSettings is filled by the loaders only.
+    void SaveLicSettings(const TLicSettings& settings);
 
     // Numbers drawn inside the caller's write transaction trWrite (given back on rollback).
     int NextOrderIdEx();

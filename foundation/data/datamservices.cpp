@@ -161,19 +161,23 @@ void TDatam::LoadLicSettingsForKind(int kindDoc) {
 }
 
 void TDatam::SaveLicSettings() {
+    SaveLicSettings(LicSettings);
+}
+
+void TDatam::SaveLicSettings(const TLicSettings& settings) {
     fb::TransactionGuard guard(trWrite);
     fb::Query q(trWrite,
                 QStringLiteral(
                     "update cfgLic set AccByLic = :AccByLic, AccByLix = :AccByLix, HasLicDds = :HasLicDds, "
                     "HasLixDds = :HasLixDds, LixMethod = :LixMethod, LixUsrPr = :LixUsrPr, "
                     "multiple_lic_acc = :multiple_lic_acc"));
-    q.bind(QStringLiteral("AccByLic"), LicSettings.AccByLic)
-        .bind(QStringLiteral("AccByLix"), LicSettings.AccByLix)
-        .bind(QStringLiteral("HasLicDds"), LicSettings.HasLicDds)
-        .bind(QStringLiteral("HasLixDds"), LicSettings.HasLixDds)
-        .bind(QStringLiteral("LixMethod"), LicSettings.LixMethod)
-        .bind(QStringLiteral("LixUsrPr"), LicSettings.LixUsrPr)
-        .bind(QStringLiteral("multiple_lic_acc"), LicSettings.multiple_lic_acc)
+    q.bind(QStringLiteral("AccByLic"), settings.AccByLic)
+        .bind(QStringLiteral("AccByLix"), settings.AccByLix)
+        .bind(QStringLiteral("HasLicDds"), settings.HasLicDds)
+        .bind(QStringLiteral("HasLixDds"), settings.HasLixDds)
+        .bind(QStringLiteral("LixMethod"), settings.LixMethod)
+        .bind(QStringLiteral("LixUsrPr"), settings.LixUsrPr)
+        .bind(QStringLiteral("multiple_lic_acc"), settings.multiple_lic_acc)
         .exec();
     guard.commit();
 }

@@ -65,6 +65,10 @@ int RunDeskProgram() {
         QApplication::closeAllWindows();
     });
     auto datam = std::make_unique<TDatam>();
+    // A desk that died between the two phases of a commit over two databases left its
+    // transaction in limbo: resolved before anyone meets its rows.
+    if (!AppTerminated() && datam->db.isConnected())
+        RecoverLimboOnConnect(datam->db.params());
     std::unique_ptr<TfrmMainf> mainWindow;
     int rc = 0;
     if (!AppTerminated()) {

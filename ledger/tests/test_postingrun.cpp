@@ -4,8 +4,10 @@
 #include "foundation/data/monthcolumn.h"
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgerfixture.h"
+#include "platform/fb/query.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -94,6 +96,48 @@ TEST_F(PostingRunTest, FailureRollsBackAndShowsTheFixedText) {
     EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
     EXPECT_TRUE(rec->lastText().startsWith(QStringLiteral("Грешка при осчетоводяване на документ!")));
     EXPECT_FALSE(desk.datam().trWrite.isActive());
+}
+
+// The family's outside rows are written in the posting's one transaction: a document with its
+// report in the licences database, or neither.
+TEST_F(PostingRunTest, JoinedOutsideDatabaseCommitsWithTheDocumentOrNotAtAll) {
+    fb::Database lic;
+    lic.open(testsupport::connectParams(testsupport::freshExternalDatabase(QStringLiteral("licences"))));
+    const auto paid = [&lic] {
+        fb::Transaction tr(lic);
+        tr.start();
+        return fb::Query(tr, QStringLiteral("select count(*) from PAIMENTS")).scalar().toInt();
+    };
+    struct Case {
+        const char* name;
+        const char* report;
+        bool posts;
+    };
+    const Case cases[] = {
+        {"refused outside", "insert into PAIMENTS (DOCID, NO_SUCH_COLUMN) values (1, :s)", false},
+        {"kept in both", "insert into PAIMENTS (DOCID, PAIDSUMA) values (1, :s)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::ScopedRecordingUi rec;
+        DocumentHeader h;
+        h.dateO = QDate(WorkYear, month, 1);
+        h.refSource = DocumentHeader::RefSource::InternalOrder;
+        PostingDialogue d;
+        d.joined = {&lic};
+        const auto doc = ledger::PostDocumentInteractive(
+            h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 10)}, month,
+            PostingProfile::ManualEntry(), d, {}, [&](ledger::Poster& poster, const ledger::PostedDocument&) {
+                fb::Query(poster.transaction().on(lic), QString::fromLatin1(c.report))
+                    .bind(QStringLiteral("s"), 10.0)
+                    .exec();
+            });
+        EXPECT_EQ(doc.has_value(), c.posts);
+        EXPECT_EQ(documents(), c.posts ? 1 : 0);
+        EXPECT_EQ(paid(), c.posts ? 1 : 0);
+        EXPECT_FALSE(desk.datam().trWrite.isActive());
+        EXPECT_FALSE(desk.datam().trWrite.isJoined());
+    }
 }
 
 }  // namespace

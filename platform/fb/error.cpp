@@ -70,6 +70,10 @@ bool Error::isLockConflict() const {
     return hasCode(isc_lock_conflict) || isLockTimeout() || (noWait_ && conflictCodes(*this));
 }
 
+bool Error::isInLimbo() const {
+    return hasCode(isc_rec_in_limbo);
+}
+
 bool Error::isLockTimeout() const {
     return hasCode(isc_lock_timeout);
 }

@@ -33,6 +33,9 @@ class Error : public std::runtime_error {
     // The connection to the server broke (network error, lost or shut-down attachment):
     // the server was not heard, so whatever was asked last may or may not have been done.
     bool isConnectionLost() const;
+    // The row was written by a transaction prepared in a two-phase commit whose end never
+    // came: neither committed nor rolled back until its limbo is resolved.
+    bool isInLimbo() const;
 
   private:
     QString message_;

@@ -2,6 +2,9 @@
 
 #include <ibase.h>
 
+#include <QRegularExpression>
+#include <algorithm>
+
 #include "platform/fb/error.h"
 
 namespace fb {
@@ -29,6 +32,79 @@ void addString(std::string& spb, char tag, const QByteArray& value) {
 void addInt(std::string& spb, char tag, int value) {
     spb.push_back(tag);
     for (int i = 0; i < 4; ++i) spb.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+void addInt64(std::string& spb, char tag, qint64 value) {
+    spb.push_back(tag);
+    for (int i = 0; i < 8; ++i) spb.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+qint64 readInteger(const std::string& data, size_t pos, int length) {
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(data.data() + pos),
+                                static_cast<short>(length));
+}
+
+// The listing is a run of items: the transaction's id opens each, its databases and their
+// states follow, the advice closes it.
+std::vector<LimboTransaction> parseLimbo(const std::string& data) {
+    std::vector<LimboTransaction> list;
+    size_t pos = 0;
+    const auto need = [&](size_t n) {
+        if (pos + n > data.size())
+            throw Error(
+                QStringLiteral("Непълен отговор на сървъра за транзакциите в неопределено състояние"));
+    };
+    while (pos < data.size()) {
+        const char tag = data[pos++];
+        switch (tag) {
+            case isc_spb_single_tra_id:
+            case isc_spb_multi_tra_id:
+            case isc_spb_single_tra_id_64:
+            case isc_spb_multi_tra_id_64: {
+                const bool wide = tag == isc_spb_single_tra_id_64 || tag == isc_spb_multi_tra_id_64;
+                const int n = wide ? 8 : 4;
+                need(static_cast<size_t>(n));
+                LimboTransaction t;
+                t.id = readInteger(data, pos, n);
+                if (!wide)
+                    t.id = static_cast<quint32>(t.id);
+                t.multiDatabase = tag == isc_spb_multi_tra_id || tag == isc_spb_multi_tra_id_64;
+                list.push_back(t);
+                pos += static_cast<size_t>(n);
+                break;
+            }
+            case isc_spb_tra_id:
+                need(4);
+                pos += 4;
+                break;
+            case isc_spb_tra_id_64:
+                need(8);
+                pos += 8;
+                break;
+            case isc_spb_tra_host_site:
+            case isc_spb_tra_remote_site:
+            case isc_spb_tra_db_path: {
+                need(2);
+                const size_t n = static_cast<size_t>(readInteger(data, pos, 2));
+                pos += 2;
+                need(n);
+                const QString text = QString::fromLocal8Bit(data.data() + pos, static_cast<qsizetype>(n));
+                pos += n;
+                if (tag == isc_spb_tra_db_path && !list.empty() && !text.isEmpty() &&
+                    !list.back().databases.contains(text))
+                    list.back().databases << text;
+                break;
+            }
+            case isc_spb_tra_state:
+            case isc_spb_tra_advise:
+                need(1);
+                ++pos;
+                break;
+            default:
+                return list;  // an item this program does not know: what was read stands
+        }
+    }
+    return list;
 }
 
 }  // namespace
@@ -74,6 +150,55 @@ void Service::run(const std::string& request) {
     }
 }
 
+std::vector<LimboTransaction> Service::listLimbo(const QString& database) {
+    std::string request;
+    request.push_back(isc_action_svc_repair);
+    addString(request, isc_spb_dbname, database.toLocal8Bit());
+    addInt(request, isc_spb_options, isc_spb_rpr_list_limbo_trans);
+    ISC_STATUS_ARRAY status;
+    isc_svc_handle h = handle_;
+    if (isc_service_start(status, &h, nullptr, static_cast<unsigned short>(request.size()), request.data()))
+        throw Error::fromStatus(status);
+    std::string data;
+    const char items[] = {isc_info_svc_limbo_trans};
+    std::vector<char> buffer(16384);
+    for (int round = 0; round < 100000; ++round) {
+        if (isc_service_query(status, &h, nullptr, 0, nullptr, sizeof items, items,
+                              static_cast<unsigned short>(buffer.size()), buffer.data()))
+            throw Error::fromStatus(status);
+        if (buffer[0] != isc_info_svc_limbo_trans)
+            break;
+        const size_t length = static_cast<size_t>(isc_vax_integer(buffer.data() + 1, 2));
+        if (length == 0)
+            break;
+        data.append(buffer.data() + 3, length);
+    }
+    return parseLimbo(data);
+}
+
+void Service::resolve(const QString& database, char action, char action64, qint64 id) {
+    std::string request;
+    request.push_back(isc_action_svc_repair);
+    addString(request, isc_spb_dbname, database.toLocal8Bit());
+    if (id > 0x7fffffff)
+        addInt64(request, action64, id);
+    else
+        addInt(request, action, static_cast<int>(id));
+    run(request);
+}
+
+void Service::recoverTwoPhase(const QString& database, qint64 id) {
+    resolve(database, isc_spb_rpr_recover_two_phase, isc_spb_rpr_recover_two_phase_64, id);
+}
+
+void Service::commitLimbo(const QString& database, qint64 id) {
+    resolve(database, isc_spb_rpr_commit_trans, isc_spb_rpr_commit_trans_64, id);
+}
+
+void Service::rollbackLimbo(const QString& database, qint64 id) {
+    resolve(database, isc_spb_rpr_rollback_trans, isc_spb_rpr_rollback_trans_64, id);
+}
+
 void Service::shutDown(const QString& database, int waitSeconds) {
     std::string request;
     request.push_back(isc_action_svc_properties);
@@ -91,6 +216,75 @@ void Service::bringOnline(const QString& database) {
     request.push_back(isc_spb_prp_online_mode);
     request.push_back(isc_spb_prp_sm_normal);
     run(request);
+}
+
+QString ServiceManagerOf(const QString& connection, QString* databaseName) {
+    static const QRegularExpression remote(QStringLiteral("^([^:\\\\/]{2,}(?:/[0-9A-Za-z_]+)?):(.+)$"));
+    const QRegularExpressionMatch m = remote.match(connection);
+    if (m.hasMatch() && !connection.startsWith(QStringLiteral("inet"))) {
+        if (databaseName)
+            *databaseName = m.captured(2);
+        return m.captured(1) + QStringLiteral(":service_mgr");
+    }
+    if (databaseName)
+        *databaseName = connection;
+    return QStringLiteral("service_mgr");
+}
+
+std::vector<LimboTransaction> ListLimbo(const ConnectParams& params) {
+    QString name;
+    const QString manager = ServiceManagerOf(params.database, &name);
+    return Service(manager, params.user, params.password).listLimbo(name);
+}
+
+QString LimboOutcome::waitsFor() const {
+    QStringList names;
+    if (!failure.isEmpty())
+        names << failure;
+    for (const LimboTransaction& t : unresolved) {
+        for (const QString& d : t.databases) {
+            if (!names.contains(d))
+                names << d;
+        }
+    }
+    return names.join(QLatin1Char('\n'));
+}
+
+LimboOutcome RecoverLimbo(const ConnectParams& params) {
+    QString name;
+    const QString manager = ServiceManagerOf(params.database, &name);
+    Service service(manager, params.user, params.password);
+    LimboOutcome outcome;
+    std::vector<LimboTransaction> found;
+    try {
+        found = service.listLimbo(name);
+    } catch (const Error& e) {
+        // The server lists nothing while another database of a limbo transaction is out of
+        // reach; its message names that database.
+        outcome.failure = e.message();
+        return outcome;
+    }
+    if (found.empty())
+        return outcome;
+    for (const LimboTransaction& t : found) {
+        try {
+            service.recoverTwoPhase(name, t.id);
+        } catch (const Error&) {
+            // Another database of it is out of reach: it stays, and is named below.
+        }
+    }
+    // What the recovery could not settle is still listed.
+    // (A listing that cannot reach another database of a transaction fails whole: then none
+    // of them is known to be settled.)
+    std::vector<LimboTransaction> left;
+    try {
+        left = service.listLimbo(name);
+    } catch (const Error&) {
+        left = found;
+    }
+    outcome.unresolved = left;
+    outcome.resolved = static_cast<int>(found.size() - std::min(found.size(), left.size()));
+    return outcome;
 }
 
 }  // namespace fb

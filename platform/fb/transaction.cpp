@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 
@@ -42,21 +44,81 @@ std::string buildTpb(Isolation isolation, int lockTimeout) {
     return tpb;
 }
 
+std::function<void()>& betweenPhases() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The layout isc_start_multiple expects for each attachment.
+struct TransactionElement {
+    isc_db_handle* db;
+    int tpbLength;
+    const char* tpb;
+};
+
 }  // namespace
+
+ScopedBetweenPhasesHook::ScopedBetweenPhasesHook(std::function<void()> hook) : saved_(betweenPhases()) {
+    betweenPhases() = std::move(hook);
+}
+
+ScopedBetweenPhasesHook::~ScopedBetweenPhasesHook() {
+    betweenPhases() = saved_;
+}
 
 Transaction::Transaction(Database& db, Isolation isolation) : db_(db), isolation_(isolation) {}
 
+Transaction::Transaction(Transaction& owner, Database& db) : db_(db), isolation_(owner.isolation_) {
+    owner_ = &owner;
+}
+
 Transaction::~Transaction() {
-    abandon();
+    if (!owner_)
+        abandon();
+}
+
+void Transaction::join(Database& other) {
+    if (owner_)
+        return owner_->join(other);
+    if (isActive())
+        throw Error(QStringLiteral("Транзакцията вече е активна"));
+    if (&other == &db_ || std::find(joined_.begin(), joined_.end(), &other) != joined_.end())
+        return;
+    joined_.push_back(&other);
+    views_.emplace(&other, std::unique_ptr<Transaction>(new Transaction(*this, other)));
+}
+
+void Transaction::leaveJoined() {
+    if (owner_)
+        return owner_->leaveJoined();
+    if (isActive())
+        throw Error(QStringLiteral("Транзакцията вече е активна"));
+    joined_.clear();
+    views_.clear();
+}
+
+Transaction& Transaction::on(Database& db) {
+    if (owner_)
+        return owner_->on(db);
+    if (&db == &db_)
+        return *this;
+    const auto it = views_.find(&db);
+    if (it == views_.end())
+        throw Error(QStringLiteral("Базата данни не участва в транзакцията"));
+    return *it->second;
 }
 
 void Transaction::setIsolation(Isolation isolation) {
+    if (owner_)
+        return owner_->setIsolation(isolation);
     if (handle_)
         throw Error(QStringLiteral("Транзакцията вече е активна"));
     isolation_ = isolation;
 }
 
 void Transaction::setLockTimeout(int seconds) {
+    if (owner_)
+        return owner_->setLockTimeout(seconds);
     if (handle_)
         throw Error(QStringLiteral("Транзакцията вече е активна"));
     lockTimeout_ = seconds > 0 ? seconds : 0;
@@ -75,23 +137,42 @@ Query& Transaction::prepared(const QString& sql) {
 }
 
 void Transaction::start() {
+    if (owner_)
+        return owner_->start();
     if (handle_)
         throw Error(QStringLiteral("Транзакцията вече е активна"));
     if (!db_.isConnected())
         throw Error(QStringLiteral("Няма връзка с базата данни"));
+    for (Database* other : joined_) {
+        if (!other->isConnected())
+            throw Error(QStringLiteral("Няма връзка с базата данни ") + other->params().database);
+    }
     const std::string tpb = buildTpb(isolation_, lockTimeout_);
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = 0;
-    if (isc_start_transaction(status, &h, 1, db_.handlePtr(), static_cast<unsigned short>(tpb.size()),
-                              tpb.data())) {
-        throw Error::fromStatus(status);
+    if (joined_.empty()) {
+        if (isc_start_transaction(status, &h, 1, db_.handlePtr(), static_cast<unsigned short>(tpb.size()),
+                                  tpb.data())) {
+            throw Error::fromStatus(status);
+        }
+    } else {
+        std::vector<TransactionElement> elements;
+        elements.push_back({db_.handlePtr(), static_cast<int>(tpb.size()), tpb.data()});
+        for (Database* other : joined_)
+            elements.push_back({other->handlePtr(), static_cast<int>(tpb.size()), tpb.data()});
+        if (isc_start_multiple(status, &h, static_cast<short>(elements.size()), elements.data()))
+            throw Error::fromStatus(status);
     }
     handle_ = h;
 }
 
 void Transaction::commit() {
+    if (owner_)
+        return owner_->commit();
     if (!handle_)
         throw Error(QStringLiteral("Транзакцията не е активна"));
+    if (!joined_.empty())
+        return commitTwoPhase();
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
     if (isc_commit_transaction(status, &h))
@@ -99,7 +180,24 @@ void Transaction::commit() {
     handle_ = 0;
 }
 
+// Every database first makes the work durable and promises to keep it; only then is it
+// committed. A program that dies between the two leaves it "in limbo" in each database, to be
+// resolved from the others' states by the limbo recovery (see fb::RecoverLimbo).
+void Transaction::commitTwoPhase() {
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle h = handle_;
+    if (isc_prepare_transaction(status, &h))
+        throw Error::fromStatus(status);
+    if (betweenPhases())
+        betweenPhases()();
+    if (isc_commit_transaction(status, &h))
+        throw Error::fromStatus(status);
+    handle_ = 0;
+}
+
 void Transaction::commitRetaining() {
+    if (owner_)
+        return owner_->commitRetaining();
     if (!handle_)
         throw Error(QStringLiteral("Транзакцията не е активна"));
     ISC_STATUS_ARRAY status;
@@ -109,6 +207,8 @@ void Transaction::commitRetaining() {
 }
 
 void Transaction::rollback() {
+    if (owner_)
+        return owner_->rollback();
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
@@ -120,6 +220,8 @@ void Transaction::rollback() {
 }
 
 void Transaction::abandon() noexcept {
+    if (owner_)
+        return owner_->abandon();
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;

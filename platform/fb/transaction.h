@@ -2,8 +2,10 @@
 // A transaction of one attachment, with its own parameters.
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/fb/database.h"
 
@@ -24,6 +26,19 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    // Makes `other` a second attachment of this transaction: it starts over both at once and
+    // commits in two phases (prepared in both, then committed), so that a write here and its
+    // write there are kept or lost together. Only between transactions.
+    void join(Database& other);
+    // The same transaction bound to `db` (this one's own database or a joined one): queries,
+    // prepared statements and every routine that takes a transaction work on it unchanged.
+    // Starting, committing or ending it starts, commits or ends the whole.
+    Transaction& on(Database& db);
+    // Lets the joined attachments go: the next start is over this one's database alone.
+    void leaveJoined();
+    bool isJoined() const { return !joined_.empty(); }
+    const std::vector<Database*>& joinedDatabases() const { return joined_; }
+
     void start();
     void commit();
     void commitRetaining();
@@ -33,7 +48,7 @@ class Transaction {
     // gone, and the server drops the work with it) must not take the place of that error
     // or of the message the user has to see.
     void abandon() noexcept;
-    bool isActive() const { return handle_ != 0; }
+    bool isActive() const { return owner_ ? owner_->isActive() : handle_ != 0; }
     // Starts the transaction when it is not active (the common "start when not active").
     void ensureStarted() {
         if (!isActive())
@@ -58,15 +73,34 @@ class Transaction {
     // attachment, so that work repeated for every document does not prepare it again.
     // Its parameters keep their values between uses: bind all of them each time.
     Query& prepared(const QString& sql);
-    Handle* handlePtr() { return &handle_; }
+    Handle* handlePtr() { return owner_ ? owner_->handlePtr() : &handle_; }
 
   private:
+    Transaction(Transaction& owner, Database& db);
+    void commitTwoPhase();
+
+    Transaction* owner_ = nullptr;  // set on a view made by on()
+    std::vector<Database*> joined_;
+    std::map<Database*, std::unique_ptr<Transaction>> views_;
     Database& db_;
     Isolation isolation_;
     int lockTimeout_ = 0;
     Handle handle_ = 0;  // isc_tr_handle
     std::map<QString, std::unique_ptr<Query>> statements_;
     quint64 statementsAttachment_ = 0;  // the attachment they were prepared on
+};
+
+// For tests only: runs `hook` in every two-phase commit after both databases prepared and
+// before either committed, as a program that dies at that moment would have left them.
+class ScopedBetweenPhasesHook {
+  public:
+    explicit ScopedBetweenPhasesHook(std::function<void()> hook);
+    ~ScopedBetweenPhasesHook();
+    ScopedBetweenPhasesHook(const ScopedBetweenPhasesHook&) = delete;
+    ScopedBetweenPhasesHook& operator=(const ScopedBetweenPhasesHook&) = delete;
+
+  private:
+    std::function<void()> saved_;
 };
 
 // Starts the transaction when needed and rolls it back on every path that did not commit.

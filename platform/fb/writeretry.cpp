@@ -8,6 +8,7 @@
 
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 
 namespace fb {
 
@@ -79,6 +80,33 @@ class WriteTurn {
     Transaction turn_;
 };
 
+// A row left by a two-phase commit that never ended: its limbo is resolved in every database of
+// the transaction, once; a row still in limbo afterwards waits for a database out of reach,
+// which the error names.
+void recoverLimboOf(Transaction& tr, const Error& met, bool& recovered) {
+    if (recovered)
+        throw met;
+    recovered = true;
+    std::vector<Database*> databases{&tr.database()};
+    databases.insert(databases.end(), tr.joinedDatabases().begin(), tr.joinedDatabases().end());
+    QStringList waitsFor;
+    for (Database* db : databases) {
+        try {
+            const LimboOutcome outcome = RecoverLimbo(db->params());
+            if (!outcome.settled())
+                waitsFor << (outcome.waitsFor().isEmpty() ? db->params().database : outcome.waitsFor());
+        } catch (const Error&) {
+            waitsFor << db->params().database;
+        }
+    }
+    if (!waitsFor.isEmpty()) {
+        throw Error(QStringLiteral("Записът е от незавършена транзакция между две бази данни, която "
+                                   "чака базата данни:\n") +
+                        waitsFor.join(QLatin1Char('\n')),
+                    met.sqlCode(), met.gdsCodes());
+    }
+}
+
 }  // namespace
 
 const RetryPolicy& CurrentRetryPolicy() {
@@ -122,6 +150,7 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
     // is, it costs one transaction. A row another desk holds ends it at once, before it has
     // done much; the desk then queues for the turn and keeps it for every repeat.
     std::optional<WriteTurn> turn;
+    bool limboRecovered = false;
     for (int attempt = 1;; ++attempt) {
         const auto started = Clock::now();
         int pauseMs = 0;
@@ -135,6 +164,13 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
             guard.commit();
             return;
         } catch (const Error& e) {
+            if (e.isInLimbo()) {
+                tr.abandon();
+                recoverLimboOf(tr, e, limboRecovered);
+                if (beforeRepeat)
+                    beforeRepeat(attempt + 1);
+                continue;
+            }
             if (!IsTransientConflict(e))
                 throw;
             if (unqueued && attempt == 1) {

@@ -1,7 +1,10 @@
 // A second process for the shared-access test: opens a database, inserts a row
 // into T_PEER with the given value, commits, and reports the row count.
+// With "twophase MAIN OTHER VALUE" it sets T_TWO's row to VALUE in both databases in one
+// joined transaction and dies between the two phases of its commit.
 #include <QCoreApplication>
 #include <QTextStream>
+#include <csignal>
 
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -10,6 +13,30 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "twophase") {
+        try {
+            fb::Database main;
+            fb::Database other;
+            main.open(
+                {QString::fromLocal8Bit(argv[2]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+            other.open(
+                {QString::fromLocal8Bit(argv[3]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+            fb::Transaction tr(main);
+            tr.join(other);
+            tr.start();
+            for (fb::Database* db : {&main, &other}) {
+                fb::Query(tr.on(*db), QStringLiteral("update T_TWO set V = :v where ID = 1"))
+                    .bind(QStringLiteral("v"), QString::fromLocal8Bit(argv[4]).toInt())
+                    .exec();
+            }
+            fb::ScopedBetweenPhasesHook die([] { std::raise(SIGKILL); });
+            tr.commit();
+        } catch (const fb::Error& e) {
+            QTextStream(stderr) << e.message() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 3)
         return 2;
     try {

@@ -1,0 +1,3 @@
+#pragma once
+// Assigns the licence fees' entry points of the main menu.
+void InstallLicenceModules();

@@ -1,0 +1,93 @@
+// A transfer killed midway, and killed between the two phases of a fee's commit; the next
+// desk recovers the limbo at its start and transfers again: no twin fee or person, every
+// source row marked, no limbo left.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "platform/fb/database.h"
+#include "platform/fb/query.h"
+#include "platform/fb/service.h"
+#include "platform/fb/transaction.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+constexpr int kFees = 40;
+constexpr int kHolders = 12;
+
+int count(const QString& path, const QString& sql) {
+    fb::Database db;
+    db.open(testsupport::connectParams(path));
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    return fb::Query(tr, sql).scalar().toInt();
+}
+
+// Runs the desk process; its exit as it ended.
+std::pair<QProcess::ExitStatus, int> runDesk(const QStringList& args, QString* output = nullptr) {
+    QProcess desk;
+    desk.start(QStringLiteral(ZV_LICTRANSFERDESK), args);
+    EXPECT_TRUE(desk.waitForFinished(180000));
+    if (output)
+        *output = QString::fromLocal8Bit(desk.readAllStandardOutput() + desk.readAllStandardError());
+    return {desk.exitStatus(), desk.exitCode()};
+}
+
+TEST(LicTransferKill, KilledMidwayAndBetweenThePhasesThenRunAgain) {
+    const QString mainPath = testsupport::freshDatabase(QStringLiteral("killmain"));
+    const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+    {
+        fb::Database lic;
+        lic.open(testsupport::connectParams(licPath));
+        fb::Transaction tr(lic);
+        tr.start();
+        fb::Query(tr, QStringLiteral("insert into KINDDOC (ID, NAME) values (1, 'Разрешение')")).exec();
+        fb::Query m(tr, QStringLiteral("insert into MANAGER (OMANAGERS_ID, NAME, DNOM, BULSTAT) values (:id, "
+                                       ":name, :dnom, '')"));
+        for (int h = 1; h <= kHolders; ++h) {
+            // Every third holder has no identifier at all.
+            m.bind(QStringLiteral("id"), h)
+                .bind(QStringLiteral("name"), QStringLiteral("Титуляр %1").arg(h))
+                .bind(QStringLiteral("dnom"),
+                      h % 3 == 0 ? QString() : QStringLiteral("%1").arg(7000000000LL + h))
+                .exec();
+        }
+        fb::Query d(tr, QStringLiteral("insert into DOCS (ID, KINDDOC, DOCNUM, OMANAGERS_ID) values (:id, 1, "
+                                       "'Р', :h)"));
+        fb::Query f(tr, QStringLiteral("insert into DUTIES (ID, DOCID, NY, SUMATOPAY, SUMAREMAINING, "
+                                       "PAYABLETODATE) values (:id, :id, 2026, 10, 10, '2026-03-31')"));
+        for (int i = 1; i <= kFees; ++i) {
+            d.bind(QStringLiteral("id"), i).bind(QStringLiteral("h"), 1 + (i - 1) % kHolders).exec();
+            f.bind(QStringLiteral("id"), i).exec();
+        }
+        tr.commit();
+    }
+    const QStringList dbs{mainPath, licPath};
+    // Killed after 7 fees; then killed between the phases of the 5th fee of the next run.
+    EXPECT_EQ(runDesk(dbs + QStringList{QStringLiteral("die-after"), QStringLiteral("7")}).first,
+              QProcess::CrashExit);
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from LICREG")), 7);
+    EXPECT_EQ(runDesk(dbs + QStringList{QStringLiteral("die-between"), QStringLiteral("5")}).first,
+              QProcess::CrashExit);
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(licPath)).size(), 1u);
+
+    QString output;
+    const auto [status, code] = runDesk(dbs + QStringList{QStringLiteral("run")}, &output);
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(code, 0) << output.toStdString();
+
+    for (const QString& path : dbs) EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from LICREG")), kFees);
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(distinct DUTIES_ID) from LICREG")), kFees);
+    EXPECT_EQ(count(licPath, QStringLiteral("select count(*) from DUTIES where CRC <> MODIFYLEVEL")), 0);
+    // One person per holder, and no person without a fee.
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from CUSTOMERS")), kHolders);
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(distinct CUST_ID) from LICREG")), kHolders);
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from (select CUSTLIC_ID from LICREG group by "
+                                             "CUSTLIC_ID having count(distinct CUST_ID) > 1)")),
+              0);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// One transaction over two databases: started over both, committed in two phases, repeated
+// whole; the transactions a death between the phases leaves in limbo, listed and resolved.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/script.h"
+#include "platform/fb/service.h"
+#include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+class TwoPhaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mainPath = testsupport::freshDatabase(QStringLiteral("twomain"));
+        otherPath = testsupport::freshDatabase(QStringLiteral("twoother"));
+        for (const QString& path : {mainPath, otherPath}) {
+            fb::Database db;
+            db.open(testsupport::connectParams(path));
+            fb::ScriptRunner(db).run(
+                QStringLiteral("CREATE TABLE T_TWO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER);\n"
+                               "INSERT INTO T_TWO VALUES (1, 0);\n"));
+        }
+        main.open(testsupport::connectParams(mainPath));
+        other.open(testsupport::connectParams(otherPath));
+    }
+    static int valueIn(const QString& path) {
+        fb::Database db;
+        db.open(testsupport::connectParams(path));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        return fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt();
+    }
+    static void setIn(fb::Transaction& tr, int v) {
+        fb::Query(tr, QStringLiteral("update T_TWO set V = :v where ID = 1"))
+            .bind(QStringLiteral("v"), v)
+            .exec();
+    }
+    // A process that sets the row to `v` in both databases and dies between the phases.
+    void dieBetweenPhases(int v) {
+        main.close();
+        other.close();
+        QProcess peer;
+        peer.start(QStringLiteral(ZV_FBPEER),
+                   {QStringLiteral("twophase"), mainPath, otherPath, QString::number(v)});
+        ASSERT_TRUE(peer.waitForFinished(60000));
+        ASSERT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardError().toStdString();
+        main.open(testsupport::connectParams(mainPath));
+        other.open(testsupport::connectParams(otherPath));
+    }
+    QString mainPath, otherPath;
+    fb::Database main, other;
+};
+
+TEST_F(TwoPhaseTest, JoinedTransactionCommitsOrRollsBackInBothDatabases) {
+    struct Case {
+        const char* name;
+        bool commit;
+        int expected;
+    };
+    const Case cases[] = {{"rolled back", false, 0}, {"committed", true, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::Transaction tr(main);
+        tr.join(other);
+        EXPECT_EQ(&tr.on(main), &tr);
+        fb::Database stranger;
+        EXPECT_THROW(tr.on(stranger), fb::Error);
+        {
+            fb::TransactionGuard guard(tr.on(other));  // starts the whole over both
+            EXPECT_TRUE(tr.isActive());
+            setIn(tr, c.expected);
+            // A statement kept with the view is prepared on the joined attachment.
+            tr.on(other)
+                .prepared(QStringLiteral("update T_TWO set V = :v where ID = 1"))
+                .bind(QStringLiteral("v"), c.expected)
+                .exec();
+            EXPECT_THROW(tr.join(other), fb::Error);  // only between transactions
+            if (c.commit)
+                guard.commit();
+        }
+        EXPECT_FALSE(tr.isActive());
+        EXPECT_EQ(valueIn(mainPath), c.expected);
+        EXPECT_EQ(valueIn(otherPath), c.expected);
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
+    }
+}
+
+// The outside row is held by another attachment: the whole transaction, the local write
+// with it, is rolled back and repeated, and each write is made once.
+TEST_F(TwoPhaseTest, ConflictInTheJoinedDatabaseRepeatsTheWhole) {
+    fb::ScriptRunner(main).run(QStringLiteral("CREATE TABLE T_LOG (N INTEGER);\n"));
+    fb::Database holderDb;
+    holderDb.open(testsupport::connectParams(otherPath));
+    fb::Transaction holder(holderDb);
+    holder.start();
+    setIn(holder, 99);
+    fb::Transaction tr(main);
+    tr.join(other);
+    int attempts = 0;
+    fb::RunWriteTransaction(
+        tr,
+        [&](int attempt) {
+            attempts = attempt;
+            fb::Query(tr, QStringLiteral("insert into T_LOG (N) values (:n)"))
+                .bind(QStringLiteral("n"), attempt)
+                .exec();
+            setIn(tr.on(other), 5);
+        },
+        [&](int) { holder.rollback(); }, fb::RetryPolicy{3, 1, 1, 300});
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(valueIn(otherPath), 5);
+    fb::Transaction check(main);
+    check.start();
+    EXPECT_EQ(fb::Query(check, QStringLiteral("select count(*) from T_LOG")).scalar().toInt(), 1);
+    EXPECT_EQ(fb::Query(check, QStringLiteral("select N from T_LOG")).scalar().toInt(), 2);
+}
+
+TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsListedAndRecoveredAtTheNextStart) {
+    dieBetweenPhases(42);
+    for (const QString& path : {mainPath, otherPath}) {
+        const auto limbo = fb::ListLimbo(testsupport::connectParams(path));
+        ASSERT_EQ(limbo.size(), 1u);
+        EXPECT_TRUE(limbo[0].multiDatabase);
+        EXPECT_GT(limbo[0].id, 0);
+        EXPECT_TRUE(limbo[0].databases.join(QLatin1Char(' ')).contains(QStringLiteral("twoother")))
+            << limbo[0].databases.join(QLatin1Char(' ')).toStdString();
+    }
+    // With the other database out of reach it stays, named by the database it waits for.
+    const QString away = otherPath + QStringLiteral(".away");
+    other.close();
+    ASSERT_TRUE(QFile::rename(otherPath, away));
+    const fb::LimboOutcome waiting = fb::RecoverLimbo(testsupport::connectParams(mainPath));
+    EXPECT_EQ(waiting.resolved, 0);
+    EXPECT_FALSE(waiting.settled());
+    EXPECT_TRUE(waiting.waitsFor().contains(QStringLiteral("twoother"))) << waiting.waitsFor().toStdString();
+    ASSERT_TRUE(QFile::rename(away, otherPath));
+
+    // Both databases had prepared it: the recovery commits it in the one and the other alike.
+    const fb::LimboOutcome outcome = fb::RecoverLimbo(testsupport::connectParams(mainPath));
+    EXPECT_EQ(outcome.resolved, 1);
+    EXPECT_TRUE(outcome.settled());
+    EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(otherPath)).settled());
+    for (const QString& path : {mainPath, otherPath}) {
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+        EXPECT_EQ(valueIn(path), 42);
+    }
+}
+
+// A write that meets the row of a limbo transaction resolves the limbo once and repeats.
+TEST_F(TwoPhaseTest, WriteMeetingALimboRowRecoversOnceAndRepeats) {
+    dieBetweenPhases(42);
+    fb::Transaction tr(main);
+    tr.join(other);
+    int attempts = 0;
+    fb::RunWriteTransaction(
+        tr,
+        [&](int attempt) {
+            attempts = attempt;
+            setIn(tr, 8);
+            setIn(tr.on(other), 8);
+        },
+        {}, fb::RetryPolicy{3, 1, 1, 300});
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(valueIn(mainPath), 8);
+    EXPECT_EQ(valueIn(otherPath), 8);
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherPath)).empty());
+}
+
+TEST(ServiceManagerOf, SplitsTheConnectionString) {
+    struct Case {
+        const char* connection;
+        const char* manager;
+        const char* database;
+    };
+    const Case cases[] = {
+        {"/data/main.fdb", "service_mgr", "/data/main.fdb"},
+        {"srv:/data/main.fdb", "srv:service_mgr", "/data/main.fdb"},
+        {"srv/3051:/data/main.fdb", "srv/3051:service_mgr", "/data/main.fdb"},
+        {"C:\\data\\main.fdb", "service_mgr", "C:\\data\\main.fdb"},
+        {"srv:C:\\data\\main.fdb", "srv:service_mgr", "C:\\data\\main.fdb"},
+    };
+    for (const Case& c : cases) {
+        QString database;
+        EXPECT_EQ(fb::ServiceManagerOf(QString::fromUtf8(c.connection), &database),
+                  QString::fromUtf8(c.manager))
+            << c.connection;
+        EXPECT_EQ(database, QString::fromUtf8(c.database)) << c.connection;
+    }
+}
+
+}  // namespace
