@@ -1,5 +1,6 @@
 // Zorvan, the desk program.
 #include "cashdesk/cashdeskmodules.h"
+#include "closing/closingmodules.h"
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/startup.h"
 #include "ledger/ledgermodules.h"
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     InstallRentContractAccModules();
     InstallRentViewsModules();
     InstallObligationModules();
+    InstallClosingModules();
     return RunDeskProgram();
 }

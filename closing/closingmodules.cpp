@@ -1,0 +1,10 @@
+#include "closing/closingmodules.h"
+
+#include "closing/frmemployeeops.h"
+#include "closing/frmrevenueops.h"
+#include "foundation/shell/modules.h"
+
+void InstallClosingModules() {
+    modules::ShowRevenueOperations = [] { ShowRevenueOperations(); };
+    modules::ShowEmployeeOperations = [] { ShowEmployeeOperations(); };
+}
