@@ -27,12 +27,9 @@
 namespace {
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QString::fromLatin1(name));
     const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
+    QDateEdit* d = DayEdit(parent, name, bg.dateFormat(QLocale::LongFormat));
     d->setLocale(bg);
-    d->setDisplayFormat(bg.dateFormat(QLocale::LongFormat));
-    d->setCalendarPopup(true);
     return d;
 }
 
@@ -73,6 +70,7 @@ TfrmUserSprF::TfrmUserSprF(QWidget* parent) : QDialog(parent) {
     deTo = dateEdit(this, "deTo");
     cbEmployee = new QComboBox(this);
     cbEmployee->setObjectName(QStringLiteral("cbEmployee"));
+    cbEmployee->setMinimumContentsLength(30);
     chkAllEmployees = new QCheckBox(QStringLiteral("За избран служител"), this);
     chkAllEmployees->setObjectName(QStringLiteral("chkAllEmployees"));
     chkAccount = new QCheckBox(QStringLiteral("За всички счетоводни сметки"), this);
@@ -118,8 +116,8 @@ TfrmUserSprF::TfrmUserSprF(QWidget* parent) : QDialog(parent) {
     fields->addWidget(chkAccount, 2, 0, 1, 2);
     fields->addWidget(cbAccount, 2, 2);
     fields->addWidget(lblAccount, 2, 3);
-    fields->addWidget(btnOk, 3, 3, Qt::AlignRight);
-    fields->setColumnStretch(3, 1);
+    fields->addWidget(btnOk, 2, 4, Qt::AlignRight);
+    fields->setColumnStretch(4, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -18,22 +18,12 @@
 #include "platform/fb/transaction.h"
 #include "platform/ui/uiservice.h"
 
-namespace {
-
-QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TfrmDetailnoF::TfrmDetailnoF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Операции - детайлно"));
-    deFrom = dateEdit(this, "deFrom");
-    deTo = dateEdit(this, "deTo");
+    deFrom = DayEdit(this, "deFrom");
+    deTo = DayEdit(this, "deTo");
     cbReport = new QComboBox(this);
     cbReport->setObjectName(QStringLiteral("cbReport"));
     cbReport->addItems(revops::ReportTitles());

@@ -34,14 +34,6 @@ namespace {
 const QString kSelected = QStringLiteral("Избрано наемно отношение");
 const QString kAll = QStringLiteral("За всички наемни отношения");
 
-QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 // Waits until the worker answers, while the window keeps painting.
 std::optional<qint64> WaitForEventPumping(TBaseDb_Thread& worker, const std::function<void()>& request) {
     std::optional<qint64> count;
@@ -79,8 +71,8 @@ TfrmMainF::TfrmMainF(const rentrep::ReportIni& ini, QWidget* parent) : QDialog(p
     cbKind->setObjectName(QStringLiteral("cbKind"));
     chkAll = new QCheckBox(kSelected, this);
     chkAll->setObjectName(QStringLiteral("chkAll"));
-    deFrom = dateEdit(this, "deFrom");
-    deTo = dateEdit(this, "deTo");
+    deFrom = DayEdit(this, "deFrom");
+    deTo = DayEdit(this, "deTo");
     cbAmount = new QComboBox(this);
     cbAmount->setObjectName(QStringLiteral("cbAmount"));
     cbAmount->addItems(rentrep::AmountKindTexts());

@@ -14,6 +14,7 @@
 #include "foundation/tests/desktest.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
@@ -161,6 +162,21 @@ TEST_F(EmployeeOps, WindowRunsAndEnablesItsReports) {
     EXPECT_EQ(rec->lastText(), QStringLiteral("Няма данни отговорящи на Вашето условие"));
     EXPECT_FALSE(w.actBin->isEnabled());
     EXPECT_TRUE(w.TableReport().isEmpty());
+}
+
+// Worked from the keyboard: Enter goes through the fields to "Добре" and presses it.
+TEST_F(EmployeeOps, EnterReachesAndPressesOk) {
+    TfrmUserSprF w;
+    w.chkAllEmployees->setChecked(true);
+    w.deFrom->setDate(kTo);
+    w.deTo->setDate(kFrom);
+    w.deFrom->setFocus();
+    testsupport::typeIntoFields(w, {});
+    for (int i = 0; i < 12 && testsupport::focusedButtonText() != QStringLiteral("Добре"); ++i)
+        testsupport::pressEnter();
+    ASSERT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
+    testsupport::pressEnter();
+    EXPECT_EQ(rec->lastText(), QStringLiteral("Виж оправи датите"));
 }
 
 }  // namespace

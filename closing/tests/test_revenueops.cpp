@@ -10,6 +10,7 @@
 #include "closing/tests/revenuefixture.h"
 #include "foundation/tests/desktest.h"
 #include "platform/fb/transaction.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
@@ -124,6 +125,20 @@ TEST_F(RevenueOps, DialogWarnsOrShowsTheReport) {
     const QStringList lines = dlg.MakeReport();
     ASSERT_GT(lines.size(), 3);
     EXPECT_EQ(lines[2], QStringLiteral("Справка за такси и услуги от 01.03.2026 до 31.03.2026"));
+}
+
+// Worked from the keyboard: Enter goes through the fields to "Направи справка" and presses it.
+TEST_F(RevenueOps, EnterRunsTheReport) {
+    TfrmDetailnoF dlg;
+    dlg.deFrom->setDate(QDate(2025, 1, 1));
+    dlg.deTo->setDate(QDate(2025, 1, 31));
+    testsupport::typeIntoFields(dlg, {QString(), QString(), QString(), QString()});
+    ASSERT_NE(testsupport::keyboardFocus(), nullptr);
+    EXPECT_EQ(testsupport::focusedButtonText(), QStringLiteral("Направи справка"))
+        << testsupport::keyboardFocus()->metaObject()->className() << " "
+        << testsupport::keyboardFocus()->objectName().toStdString();
+    testsupport::pressEnter();
+    EXPECT_EQ(rec->lastText(), revops::kNoDataText);
 }
 
 // Amounts wider than their column are never cut; the grouped amounts group thousands.

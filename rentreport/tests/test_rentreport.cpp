@@ -17,6 +17,7 @@
 #include "platform/sys/system.h"
 #include "rentreport/frmrentreport.h"
 #include "rentreport/rentreport.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -243,6 +244,20 @@ TEST_F(RentReport, WindowRefusesAndWritesItsDocuments) {
     EXPECT_TRUE(Decoded(QString::fromLatin1(text1))
                     .contains(QStringLiteral("за операции по платени суми по договорни отношения")));
     EXPECT_FALSE(text1.contains("<<"));
+}
+
+// Worked from the keyboard: Enter goes through the fields to "Добре" and presses it.
+TEST_F(RentReport, EnterReachesAndPressesOk) {
+    drusel::TfrmMainF w(ini());
+    w.cbKind->setCurrentIndex(w.cbKind->findText(QStringLiteral("Гаражи")));
+    testsupport::typeIntoFields(w, {});
+    for (int i = 0; i < 12 && testsupport::focusedButtonText() != QStringLiteral("Добре"); ++i)
+        testsupport::pressEnter();
+    ASSERT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
+    testsupport::pressEnter();
+    EXPECT_EQ(
+        rec->lastText(),
+        QStringLiteral("За избрания от Вас вид договорни отношения не намирам въвеждани в базата данни"));
 }
 
 }  // namespace
