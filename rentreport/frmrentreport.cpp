@@ -55,6 +55,17 @@ std::optional<qint64> WaitForEventPumping(TBaseDb_Thread& worker, const std::fun
     return count;
 }
 
+// Shows the progress window for a run and hides it however the run ends.
+struct GaugeShown {
+    explicit GaugeShown(int maximum) {
+        CreateFGauge();
+        FGauge->Bar->setRange(0, maximum);
+        FGauge->Bar->setValue(0);
+        FGauge->show();
+    }
+    ~GaugeShown() { FGauge->hide(); }
+};
+
 }  // namespace
 
 TfrmMainF::TfrmMainF(const rentrep::ReportIni& ini, QWidget* parent) : QDialog(parent) {
@@ -186,17 +197,14 @@ void TfrmMainF::ReportSelectedContracts() {
     f.setValue(QStringLiteral("cToday"), rentrep::TodayText(QDateTime::currentDateTime()));
     // One snapshot for the contracts, their documents and operations.
     fb::Transaction tr(db_, fb::Isolation::Snapshot);
-    CreateFGauge();
-    FGauge->Bar->setRange(0, int(*count));
-    FGauge->Bar->setValue(0);
-    FGauge->show();
+    std::optional<GaugeShown> gauge(std::in_place, int(*count));
     rentrep::PrepareSelectedContracts(f, tr, kind, deFrom->date(), deTo->date(), amount, [] {
         if (FGauge->Bar->value() < FGauge->Bar->maximum())
             FGauge->StepIt();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     const bool done = f.fillAndOpen(rentrep::kModel0Template, rentrep::kModel0Output, folder);
-    FGauge->hide();
+    gauge.reset();
     tr.commitIfActive();
     if (!done)
         ShowWarning(QStringLiteral("Не намирам файл RentExspr.Rtf"));
@@ -223,10 +231,7 @@ void TfrmMainF::ReportContractsWithOperations() {
                    all ? std::nullopt : std::optional<QString>(cbKind->currentText())));
     f.setValue(QStringLiteral("cToday"), rentrep::TodayText(QDateTime::currentDateTime()));
     fb::Transaction tr(db_, fb::Isolation::Snapshot);
-    CreateFGauge();
-    FGauge->Bar->setRange(0, 100);
-    FGauge->Bar->setValue(0);
-    FGauge->show();
+    std::optional<GaugeShown> gauge(std::in_place, 100);
     rentrep::PrepareContractsWithOperations(f, tr, kind, deFrom->date(), deTo->date(), amount, [] {
         if (FGauge->Bar->value() >= 100)
             FGauge->Bar->setValue(0);
@@ -234,7 +239,7 @@ void TfrmMainF::ReportContractsWithOperations() {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     const bool done = f.fillAndOpen(rentrep::kModel1Template, rentrep::kModel1Output, folder);
-    FGauge->hide();
+    gauge.reset();
     tr.commitIfActive();
     if (!done)
         ShowWarning(QStringLiteral("Не намирам файл RentNExspr.Rtf"));

@@ -51,10 +51,11 @@ void BindPeriod(fb::Query& q, const QDate& from, const QDate& to) {
 // Each document's operations are read as the template reaches the document.
 void ReloadOperations(rtf::TemplateFiller& f, fb::Transaction& tr, int orderId) {
     rtf::DataSet& ops = f.dataSet(QStringLiteral("QryO"));
-    fb::Query q(tr, QStringLiteral("select * from OPER where ORDER_ID = :Order_ID order by ID"));
+    fb::Query& q = tr.prepared(QStringLiteral("select * from OPER where ORDER_ID = :Order_ID order by ID"));
     q.bind(QStringLiteral("Order_ID"), orderId).exec();
     ops.clear();
     ops.load(q);
+    q.close();
 }
 
 void Formats(rtf::TemplateFiller& f) {
@@ -161,11 +162,12 @@ void PrepareSelectedContracts(rtf::TemplateFiller& f, fb::Transaction& tr, int k
                                                                                         int row) {
         if (set.compare(QStringLiteral("QryDog"), Qt::CaseInsensitive) == 0) {
             *contractRow = row;
-            fb::Query q(tr, docsSql);
+            fb::Query& q = tr.prepared(docsSql);
             BindPeriod(q, from, to);
             q.bind(QStringLiteral("regid"), contracts.value(row, QStringLiteral("RID")).toInt()).exec();
             docs.clear();
             docs.load(q);
+            q.close();
         } else if (set.compare(QStringLiteral("QryN"), Qt::CaseInsensitive) == 0) {
             ReloadOperations(f, tr, docs.value(row, QStringLiteral("ORDER_ID")).toInt());
         }
