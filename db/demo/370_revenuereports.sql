@@ -3,7 +3,8 @@
    items, a paid annual licence fee, and the withheld sum and the accrued interest of the
    flower pavilion's contract 24/2026 (its paid rent is in 350_rentreversal.sql). Each is
    posted as the desk posts it: numbers from the counters, the month turnovers, the balances
-   through the posting procedures (a partida's with its account) and the turnover of the pair.
+   through the posting procedures (a partida's with its account) and, for the fees, the
+   turnover of the pair.
    Runs after 350_rentreversal.sql. */
 SET SQL DIALECT 1;
 
@@ -105,11 +106,15 @@ BEGIN
                           AMOUNT, PRICE, DTPARTY_ID, KTPARTY_ID, DEFKONT)
             VALUES ('00', 2026, 3, :NOMN, :SDT, :CDT, :NDT, :SKT, :CKT, :NKT, :D, :D, :NUSER, :COSN, :NV, 1, :NID,
                     :CDTPART, '', IIF(:NDTPARTY > 0, 1, 0), 0, '', 1, :NV, :NDTPARTY, 0, :NDEFKONT);
-        UPDATE OPERM SET M3 = M3 + :NV
-            WHERE NY = 2026 AND DTCODEANS = :NDT AND KTCODEANS = :NKT AND ONR = '00';
-        IF (ROW_COUNT = 0) THEN
-            INSERT INTO OPERM (ONR, NY, DTANS, DTCODEANS, KTANS, KTCODEANS, DTSINS, KTSINS, M3)
-                VALUES ('00', 2026, :CDT, :NDT, :CKT, :NKT, :SDT, :SKT, :NV);
+        /* Documents under a rent contract keep no turnover of the account pair. */
+        IF (NREGTYPE <> 1) THEN
+        BEGIN
+            UPDATE OPERM SET M3 = M3 + :NV
+                WHERE NY = 2026 AND DTCODEANS = :NDT AND KTCODEANS = :NKT AND ONR = '00';
+            IF (ROW_COUNT = 0) THEN
+                INSERT INTO OPERM (ONR, NY, DTANS, DTCODEANS, KTANS, KTCODEANS, DTSINS, KTSINS, M3)
+                    VALUES ('00', 2026, :CDT, :NDT, :CKT, :NKT, :SDT, :SKT, :NV);
+        END
     END
 END^
 
