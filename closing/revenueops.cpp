@@ -267,6 +267,17 @@ bool Takes(const OperRow& o, int account, RentCondition condition) {
 
 void KindGroups(QStringList& out, const std::vector<KindAccount>& kinds, const std::vector<OperRow>& opers,
                 RentCondition condition, const QString& prefix) {
+    // The operations of each account of the kinds, in the statement's order.
+    std::map<int, std::vector<const OperRow*>> byAccount;
+    for (const KindAccount& k : kinds) byAccount[k.code];
+    for (const OperRow& o : opers) {
+        const auto dt = byAccount.find(o.dtCode);
+        const auto kt = byAccount.find(o.ktCode);
+        if (kt != byAccount.end() && Takes(o, o.ktCode, condition))
+            kt->second.push_back(&o);
+        if (dt != byAccount.end() && dt != kt && Takes(o, o.dtCode, condition))
+            dt->second.push_back(&o);
+    }
     for (const KindAccount& k : kinds) {
         out << QString()
             << prefix + k.kindName + QStringLiteral(" [по сметка: ") + k.ans.trimmed() + QStringLiteral("]")
@@ -368,32 +379,39 @@ std::vector<OperRow> ReadOpers(fb::Transaction& tr, const QString& sql, const QD
     fb::Query q(tr, sql);
     BindPeriod(q, from, to);
     q.exec();
+    // The columns by their place, found once: the statements differ in the columns they have.
+    const QStringList names = q.columnNames();
+    auto at = [&](const char* c) { return int(names.indexOf(QString::fromLatin1(c), 0)); };
+    const int defkont = at("DEFKONT"), dt = at("DTCODEANS"), kt = at("KTCODEANS"), regId = at("REGID"),
+              kind = at("CODENAEM"), date = at("DATE_R"), order = at("ORDER_ID"), osn = at("OSN"),
+              value = at("NVALUE"), invoice = at("INVOICE_NUM"), ref = at("REF"), egn = at("EGN"),
+              bulstat = at("BULSTAT"), cust = at("CUSTNAME");
+    auto text = [&](int c) { return q.value(c).toString().trimmed(); };
     std::vector<OperRow> rows;
     while (q.next()) {
         OperRow r;
-        auto has = [&](const char* c) { return q.hasColumn(QString::fromLatin1(c)); };
-        if (has("DEFKONT"))
-            r.defkont = q.value(QStringLiteral("DEFKONT")).toInt();
-        if (has("DTCODEANS")) {
-            r.dtCode = q.value(QStringLiteral("DTCODEANS")).toInt();
-            r.ktCode = q.value(QStringLiteral("KTCODEANS")).toInt();
-        }
-        if (has("REGID"))
-            r.regId = q.value(QStringLiteral("REGID")).toInt();
-        if (has("CODENAEM") && !q.value(QStringLiteral("CODENAEM")).isNull()) {
-            r.kindCode = q.value(QStringLiteral("CODENAEM")).toInt();
+        if (defkont >= 0)
+            r.defkont = q.value(defkont).toInt();
+        if (dt >= 0)
+            r.dtCode = q.value(dt).toInt();
+        if (kt >= 0)
+            r.ktCode = q.value(kt).toInt();
+        if (regId >= 0)
+            r.regId = q.value(regId).toInt();
+        if (kind >= 0 && !q.value(kind).isNull()) {
+            r.kindCode = q.value(kind).toInt();
             r.hasKind = true;
         }
-        r.dateR = q.value(QStringLiteral("DATE_R")).toDate();
-        r.orderId = q.value(QStringLiteral("ORDER_ID")).toInt();
-        r.osn = Text(q, "OSN");
-        r.value = q.value(QStringLiteral("NVALUE")).toDouble();
-        r.invoiceNum = Text(q, "INVOICE_NUM");
-        r.ref = Text(q, "REF");
-        r.egn = Text(q, "EGN");
-        r.bulstat = Text(q, "BULSTAT");
-        r.custName = Text(q, "CUSTNAME");
-        rows.push_back(r);
+        r.dateR = q.value(date).toDate();
+        r.orderId = q.value(order).toInt();
+        r.osn = text(osn);
+        r.value = q.value(value).toDouble();
+        r.invoiceNum = text(invoice);
+        r.ref = text(ref);
+        r.egn = text(egn);
+        r.bulstat = text(bulstat);
+        r.custName = text(cust);
+        rows.push_back(std::move(r));
     }
     return rows;
 }

@@ -51,7 +51,9 @@ void BindPeriod(fb::Query& q, const QDate& from, const QDate& to) {
 // Each document's operations are read as the template reaches the document.
 void ReloadOperations(rtf::TemplateFiller& f, fb::Transaction& tr, int orderId) {
     rtf::DataSet& ops = f.dataSet(QStringLiteral("QryO"));
-    fb::Query& q = tr.prepared(QStringLiteral("select * from OPER where ORDER_ID = :Order_ID order by ID"));
+    // Sorted, not read along the key's index: that would pass over every operation of the books.
+    fb::Query& q =
+        tr.prepared(QStringLiteral("select * from OPER where ORDER_ID = :Order_ID order by ID + 0"));
     q.bind(QStringLiteral("Order_ID"), orderId).exec();
     ops.clear();
     ops.load(q);
@@ -156,7 +158,7 @@ void PrepareSelectedContracts(rtf::TemplateFiller& f, fb::Transaction& tr, int k
         QStringLiteral(
             "select * from NORDERS where DATE_O >= :d1 and DATE_O < :d2 and REGID = :regid and "
             "REGTYPE = 1") +
-        RefCondition(amount, true, QString()) + QStringLiteral(" order by DATE_O, ORDER_ID");
+        RefCondition(amount, true, QString()) + QStringLiteral(" order by DATE_O + 0, ORDER_ID + 0");
     auto contractRow = std::make_shared<int>(-1);
     f.onScanRecord = [&f, &tr, &contracts, &docs, docsSql, from, to, step, contractRow](const QString& set,
                                                                                         int row) {
