@@ -154,10 +154,11 @@ void PrepareSelectedContracts(rtf::TemplateFiller& f, fb::Transaction& tr, int k
     }
     f.setValue(QStringLiteral("c1"), QString());
     rtf::DataSet& docs = f.dataSet(QStringLiteral("QryN"));
+    // Found by the contract's index; the period alone would pass over every document of the year.
     const QString docsSql =
         QStringLiteral(
-            "select * from NORDERS where DATE_O >= :d1 and DATE_O < :d2 and REGID = :regid and "
-            "REGTYPE = 1") +
+            "select * from NORDERS where REGTYPE = 1 and REGID = :regid and DATE_O + 0 >= :d1 and "
+            "DATE_O + 0 < :d2") +
         RefCondition(amount, true, QString()) + QStringLiteral(" order by DATE_O + 0, ORDER_ID + 0");
     auto contractRow = std::make_shared<int>(-1);
     f.onScanRecord = [&f, &tr, &contracts, &docs, docsSql, from, to, step, contractRow](const QString& set,
