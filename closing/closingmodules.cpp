@@ -1,8 +1,12 @@
 #include "closing/closingmodules.h"
 
 #include "closing/frmdnevnf.h"
+#include "closing/frmemployeeops.h"
+#include "closing/frmrevenueops.h"
 #include "foundation/shell/modules.h"
 
 void InstallClosingModules() {
     modules::ShowSalesJournal = [] { ShowSalesJournal(); };
+    modules::ShowRevenueOperations = [] { ShowRevenueOperations(); };
+    modules::ShowEmployeeOperations = [] { ShowEmployeeOperations(); };
 }

@@ -376,3 +376,56 @@ body += '\\page\r\n'
 s += scan('InvPro', body)
 s += '}\r\n'
 open(os.path.join(OUT, 'etiketinv.rtf'), 'w', newline='').write(s)
+
+# The rent report program: the documents of a period by contract (model 0) and the documents
+# with their contracts (model 1), each document with its operations
+rent_ops = [('Дата на опр.', 'DATE_D', 1100, 'qc', 'dd.MM.yyyy'), ('С-ка ДТ', 'DTANS', 1500, 'ql', ''),
+            ('Партида ДТ', 'DTPART', 2400, 'ql', ''), ('С-ка КТ', 'KTANS', 1500, 'ql', ''),
+            ('Партида КТ', 'KTPART', 2400, 'ql', ''), ('Сума в лв', 'NVALUE', 1200, 'qr', M),
+            ('Основание за операцията', 'OSN', 4200, 'ql', '')]
+rent_docs = [('Дата на Док.', 'DATE_O', 1100, 'qc', 'dd.MM.yyyy'), ('Док.N:', 'INVOICE_NUM', 1100, 'ql', ''),
+             ('Документ', 'REF', 900, 'ql', ''), ('Сума в лв', 'AMAUNT_ITEMS', 1200, 'qr', M),
+             ('Начислен ДДС', 'AMAUNT_DDS', 1200, 'qr', M), ('Всичко  в лв', 'AMAUNT_TOTAL', 1200, 'qr', M),
+             ('Основание', 'OSN', 3700, 'ql', ''), ('Платец', 'CUSTNAME', 3000, 'ql', ''),
+             ('ПКО N:', 'PKO_NUM', 1100, 'ql', '')]
+
+
+def cells(dataset, cols):
+    return ['<<%s.%s%s>>' % (dataset, c[1], (':' + c[4]) if c[4] else '') for c in cols]
+
+
+def rent_report(fname, contract_level):
+    s = head(True)
+    s += para('<<Owner>>', bold=True, size=20)
+    s += para('', size=10)
+    s += para('<<cTitle>>', align='qc', bold=True, size=26, space_after=120)
+    s += para('<<cToday>>', align='qr', size=16, space_after=120)
+    dw = [c[2] for c in rent_docs]
+    ow = [c[2] for c in rent_ops]
+    ops = row(ow, [t(c[0]) for c in rent_ops], ['qc'] * len(rent_ops), shade=True, left=1100, size=14)
+    ops += scan('QryO', row(ow, cells('QryO', rent_ops), [c[3] for c in rent_ops], left=1100, size=14))
+    doc = row(dw, cells('QryN', rent_docs), [c[3] for c in rent_docs], bold=True) + ops
+    if contract_level:
+        body = para(t('Договор N: ') + '<<QryDog.RN_DOG>>' + t(' от ') + '<<QryDog.RDATE_OK:dd.MM.yyyy>>' +
+                    t(' до ') + '<<QryDog.RDATE_DO:dd.MM.yyyy>>' + t('   Наемател: ') + '<<QryDog.RCUSTNAME>>' +
+                    t('   Прекратен: ') + '<<c1>>', bold=True, size=18, space_after=60)
+        body += row(dw, [t(c[0]) for c in rent_docs], ['qc'] * len(rent_docs), bold=True, shade=True)
+        body += scan('QryN', doc)
+        body += para('', size=10, space_after=120)
+        s += scan('QryDog', body)
+    else:
+        model1 = [('Договор N:', 'N_DOG', 1100, 'ql', ''), ('От дата', 'DATE_OK', 1050, 'qc', 'dd.MM.yyyy'),
+                  ('Вид', 'CODENAEM', 600, 'qc', '')] + rent_docs
+        w = [c[2] for c in model1]
+        avail = 15704
+        if sum(w) > avail:
+            w = [int(x * avail / sum(w)) for x in w]
+        s += row(w, [t(c[0]) for c in model1], ['qc'] * len(model1), bold=True, header=True, shade=True)
+        s += scan('QryN', row(w, cells('QryN', model1), [c[3] for c in model1], bold=True) + ops)
+    s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+    with open(os.path.join(OUT, fname), 'w', newline='') as f:
+        f.write(s)
+
+
+rent_report('RentExspr.rtf', True)
+rent_report('RentNExspr.rtf', False)

@@ -28,8 +28,10 @@
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "closing/closingmodules.h"
+#include "closing/employeeops.h"
 #include "closing/frmdnevnf.h"
 #include "closing/frmviewddsf.h"
+#include "closing/revenueops.h"
 #include "db/schema.h"
 #include "foundation/data/employee.h"
 #include "foundation/options/frmdbreg.h"
@@ -70,6 +72,7 @@
 #include "persons/personsmodules.h"
 #include "persons/tests/personsfixture.h"
 #include "platform/fb/script.h"
+#include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "rent/close/frmrentmdlgf.h"
 #include "rent/close/frmrentmf.h"
@@ -96,6 +99,7 @@
 #include "rent/register/rentregistermodules.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
+#include "rentreport/frmrentreport.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/windowcheck.h"
 
@@ -939,12 +943,42 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_obligations_summary", [&] { ShowRentTaxSummary(obligationContract); }},
         {"obligation_invoice_ahead", [&] { modules::ShowInvDutyTax(obligation); }},
         {"obligation_invoice_row", [] { AskInvDutyRow(1); }},
+        // the closing's reports
+        {"revenue_operations", [] { modules::ShowRevenueOperations(); }},
+        {"employee_operations", [] { modules::ShowEmployeeOperations(); }},
+        // the rent report program's window
+        {"drusel",
+         [&] {
+             rentrep::ReportIni ini;
+             ini.connectionString = desk->dbPath;
+             ini.user = QStringLiteral("SYSDBA");
+             ini.password = QStringLiteral("masterkey");
+             drusel::TfrmMainF w(ini);
+             ui::execDialog(w);
+         }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);
         const QStringList faults = check(QString::fromLatin1(name), open);
         EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
     }
+}
+
+// The demo lets a newcomer make every revenue report and the employee table of March 2026.
+TEST_F(DemoWindowsTest, TheDemoGivesEveryRevenueReportAndTheEmployeeTable) {
+    fb::Transaction tr(desk->datam().db, fb::Isolation::Snapshot);
+    for (int r = 0; r < 8; ++r) {
+        revops::RevenueChoice c;
+        c.report = r;
+        c.from = QDate(2026, 3, 1);
+        c.to = QDate(2026, 3, 31);
+        const QStringList lines = revops::BuildRevenueReport(tr, c, QStringLiteral("Община"), QDateTime());
+        EXPECT_GT(lines.size(), 12) << "report " << r;
+    }
+    const auto rows =
+        empops::BuildAccountTable(tr, {QDate(2026, 3, 1), QDate(2026, 3, 31), std::nullopt, std::nullopt});
+    EXPECT_GE(rows.size(), 3u);
+    tr.commitIfActive();
 }
 
 }  // namespace

@@ -38,10 +38,11 @@ void TBaseDb_Thread::stopAndWait() {
     wait();
 }
 
-void TBaseDb_Thread::Request(const QString& sql) {
+void TBaseDb_Thread::Request(const QString& sql, Binds binds) {
     {
         QMutexLocker lock(&mutex_);
         sql_ = sql;
+        binds_ = std::move(binds);
         request_ = true;
         cond_.wakeAll();
     }
@@ -61,11 +62,17 @@ bool TBaseDb_Thread::terminated() const {
 }
 
 bool TBaseDb_Thread::takeRequest(QString& sql) {
+    Binds binds;
+    return takeRequest(sql, binds);
+}
+
+bool TBaseDb_Thread::takeRequest(QString& sql, Binds& binds) {
     QMutexLocker lock(&mutex_);
     if (!request_)
         return false;
     request_ = false;
     sql = sql_;
+    binds = binds_;
     return true;
 }
 
@@ -97,7 +104,8 @@ void TGetRecordCount_Thread::run() {
     waitForWork();
     while (!terminated()) {
         QString sql;
-        if (takeRequest(sql)) {
+        Binds binds;
+        if (takeRequest(sql, binds)) {
             if (announceResume_)
                 emit RecCountStatus(kResume);
             try {
@@ -105,6 +113,7 @@ void TGetRecordCount_Thread::run() {
                 qint64 count = 0;
                 {
                     fb::Query q(tr_, sql);
+                    for (const auto& [name, value] : binds) q.bind(name, value);
                     q.exec();
                     if (q.next())
                         count = q.value(0).toInt64();

@@ -8,9 +8,12 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/fb/database.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/value.h"
 
 class TBaseDb_Thread : public QThread {
     Q_OBJECT
@@ -22,8 +25,10 @@ class TBaseDb_Thread : public QThread {
     // Ends the thread (after a count in progress) and closes the connection.
     ~TBaseDb_Thread() override;
 
-    // Hands a statement to the worker and wakes it. A request not yet taken is replaced.
-    void Request(const QString& sql);
+    using Binds = std::vector<std::pair<QString, fb::Value>>;
+    // Hands a statement (with the values of its parameters) to the worker and wakes it. A
+    // request not yet taken is replaced.
+    void Request(const QString& sql, Binds binds = {});
     bool RequestPending() const;
     // The rent report program's worker also announces "Resume" when it takes a request.
     void setAnnounceResume(bool on) { announceResume_ = on; }
@@ -41,6 +46,7 @@ class TBaseDb_Thread : public QThread {
 
     // Takes the pending request, clearing it; false when there is none.
     bool takeRequest(QString& sql);
+    bool takeRequest(QString& sql, Binds& binds);
     // Sleeps until a request comes or the thread is ended.
     void waitForWork();
     // After a request: unless ended or another request is pending, announces "suspend" and sleeps.
@@ -58,6 +64,7 @@ class TBaseDb_Thread : public QThread {
     mutable QMutex mutex_;
     QWaitCondition cond_;
     QString sql_;
+    Binds binds_;
     bool request_ = false;
     bool terminated_ = false;
 };

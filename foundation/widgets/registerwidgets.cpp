@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -83,6 +84,26 @@ OkExitRow MakeOkExitRow(QDialog* dialog) {
     r.row->addWidget(r.btnExit);
     QObject::connect(r.btnExit, &QPushButton::clicked, dialog, &QDialog::reject);
     return r;
+}
+
+namespace {
+
+class TDayEdit : public QDateEdit {
+  public:
+    using QDateEdit::QDateEdit;
+
+  protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+}  // namespace
+
+QDateEdit* DayEdit(QWidget* parent, const char* objectName, const QString& displayFormat) {
+    auto* d = new TDayEdit(QDate::currentDate(), parent);
+    d->setObjectName(QString::fromLatin1(objectName));
+    d->setDisplayFormat(displayFormat);
+    d->setCalendarPopup(true);
+    return d;
 }
 
 QLineEdit* LimitedEdit(QWidget* parent, int maxLength, const char* objectName) {

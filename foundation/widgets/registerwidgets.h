@@ -12,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QDateEdit;
 class QDialog;
 class QFormLayout;
 class QHBoxLayout;
@@ -77,6 +78,10 @@ OkExitRow MakeOkExitRow(QDialog* dialog);
 
 // A line edit that takes at most maxLength characters, under the object name given.
 QLineEdit* LimitedEdit(QWidget* parent, int maxLength, const char* objectName = nullptr);
+// A date field with today's date, a calendar to drop down and the given display format, which
+// Tab (and so Enter) leaves as a whole instead of walking through its day, month and year.
+QDateEdit* DayEdit(QWidget* parent, const char* objectName,
+                   const QString& displayFormat = QStringLiteral("dd.MM.yyyy"));
 // The same, added to a form under its label.
 QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* parent, int maxLength,
                           const char* objectName = nullptr);

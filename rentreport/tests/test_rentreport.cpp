@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+#include "closing/tests/revenuefixture.h"
+#include "foundation/base/inifile.h"
+#include "foundation/tests/desktest.h"
+#include "platform/fb/transaction.h"
+#include "platform/rtf/rtftemplate.h"
+#include "platform/sys/system.h"
+#include "rentreport/frmrentreport.h"
+#include "rentreport/rentreport.h"
+#include "tests/support/keyboard.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+const QDate kFrom(2026, 3, 1);
+const QDate kTo(2026, 3, 31);
+
+// The data sets and their nesting, as a template of three levels shows them.
+const QByteArray kModel0Probe =
+    "<<scan QryDog>>[<<QryDog.RN_DOG>> <<c1>>:<<scan QryN>>(<<QryN.REF>> <<QryN.AMAUNT_TOTAL>>"
+    "<<scan QryO>>{<<QryO.NVALUE>> <<c1>>}<<endscan>>)<<endscan>>]<<endscan>>";
+const QByteArray kModel1Probe =
+    "<<scan QryN>>(<<QryN.N_DOG>> <<QryN.CODENAEM>> <<QryN.REF>><<scan QryO>>{<<QryO.NVALUE>>}<<endscan>>)"
+    "<<endscan>>";
+
+// The filled text with its Cyrillic runs ("{\\uc1 \\u1053\\'cd...}") read back.
+QString Decoded(const QString& rtfText) {
+    static const QRegularExpression run(QStringLiteral("\\{\\\\uc1 ([^{}]*)\\}"));
+    static const QRegularExpression one(QStringLiteral("\\\\u(\\d+)\\\\'[0-9a-f]{2}"));
+    QString out;
+    qsizetype at = 0;
+    for (auto m = run.globalMatch(rtfText); m.hasNext();) {
+        const auto r = m.next();
+        out += rtfText.mid(at, r.capturedStart() - at);
+        const QString inner = r.captured(1);
+        qsizetype k = 0;
+        for (auto c = one.globalMatch(inner); c.hasNext();) {
+            const auto ch = c.next();
+            out += inner.mid(k, ch.capturedStart() - k) + QChar(ch.captured(1).toInt());
+            k = ch.capturedEnd();
+        }
+        out += inner.mid(k);
+        at = r.capturedEnd();
+    }
+    return out + rtfText.mid(at);
+}
+
+class RentReport : public desktest::DeskTest {
+  protected:
+    void SetUp() override {
+        DeskTest::SetUp();
+        closingtest::AddRevenueLedger(*desk);
+        exec(QStringLiteral("insert into VIDNA (CODE, NAME) values (3, 'Гаражи')"));
+        exec(QStringLiteral("update NORDERS set PKO_NUM = '17' where ORDER_ID = 200"));
+    }
+    QString model0(int kind, rentrep::AmountKind amount) {
+        rtf::TemplateFiller f;
+        fb::Transaction tr(datam->db, fb::Isolation::Snapshot);
+        int steps = 0;
+        rentrep::PrepareSelectedContracts(f, tr, kind, kFrom, kTo, amount, [&] { ++steps; });
+        const QString out = QString::fromLatin1(f.fill(kModel0Probe));
+        lastSteps = steps;
+        return out;
+    }
+    QString model1(std::optional<int> kind, rentrep::AmountKind amount) {
+        rtf::TemplateFiller f;
+        fb::Transaction tr(datam->db, fb::Isolation::Snapshot);
+        rentrep::PrepareContractsWithOperations(f, tr, kind, kFrom, kTo, amount);
+        return QString::fromLatin1(f.fill(kModel1Probe));
+    }
+    rentrep::ReportIni ini() const {
+        rentrep::ReportIni r;
+        r.databaseName = r.connectionString = dbPath;
+        r.user = QStringLiteral("SYSDBA");
+        r.password = QStringLiteral("masterkey");
+        return r;
+    }
+    int lastSteps = 0;
+};
+
+// Model 0: every contract of the kind, its documents of the period by their reference letters,
+// each document's operations; c1 follows the contract's end. Model 1: the documents with
+// their contracts (a document of a missing contract is not one), of one kind or all.
+TEST_F(RentReport, ModelsFillTheirDataSets) {
+    struct Case {
+        const char* name;
+        int model;
+        std::optional<int> kind;
+        rentrep::AmountKind amount;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0 paid", 0, 1, rentrep::Paid, "[1/2026 НЕ:(F1         122.00{120.00 НЕ}{2.00 НЕ})]"},
+        {"0 withheld, ended contract", 0, 2, rentrep::Withheld, "[2/2026 ДА:(N1         50.00{50.00 ДА})]"},
+        {"0 interest", 0, 1, rentrep::Interest, "[1/2026 НЕ:(L1         3.25{3.25 НЕ})]"},
+        {"0 a contract without documents", 0, 2, rentrep::Paid, "[2/2026 ДА:]"},
+        {"1 paid, all kinds", 1, std::nullopt, rentrep::Paid, "(1/2026 1 F1        {120.00}{2.00})"},
+        {"1 withheld, kind 2", 1, 2, rentrep::Withheld, "(2/2026 2 N1        {50.00})"},
+        {"1 paid, kind 2", 1, 2, rentrep::Paid, ""},
+        {"1 interest, all kinds", 1, std::nullopt, rentrep::Interest, "(1/2026 1 L1        {3.25})"},
+    };
+    for (const Case& c : cases) {
+        const QString got = Decoded(c.model == 0 ? model0(*c.kind, c.amount) : model1(c.kind, c.amount));
+        EXPECT_EQ(got.toStdString(), c.expected) << c.name;
+    }
+    model0(1, rentrep::Paid);
+    EXPECT_EQ(lastSteps, 4);  // a step for every record: contract, document, two operations
+}
+
+TEST_F(RentReport, TitlesAndHeader) {
+    EXPECT_EQ(rentrep::SelectedContractsTitle(rentrep::Paid, kFrom, kTo, QStringLiteral(" Помещения ")),
+              QStringLiteral("Справка за платени суми от: 01.03.2026 до: 31.03.2026 за Помещения"));
+    EXPECT_EQ(rentrep::ContractsWithOperationsTitle(rentrep::Withheld, kFrom, kTo, std::nullopt),
+              QStringLiteral(
+                  "Справкаот 01.03.2026 до 31.03.2026 за операции по удържани суми по договорни отношения"));
+    EXPECT_EQ(rentrep::ContractsWithOperationsTitle(rentrep::Interest, kFrom, kTo, QStringLiteral("Земя")),
+              QStringLiteral("Справка от 01.03.2026 до 31.03.2026 за операции по начислени лихви по Земя"));
+    EXPECT_EQ(rentrep::TodayText(closingtest::kNow),
+              QStringLiteral("02.04.2026 [09:15] Изготвил:................ "));
+    exec(QStringLiteral("update CFG set INSTITUTION = ' Община Тест ', ADDRESS = null"));
+    fb::Transaction tr(datam->db);
+    const QString owner = rentrep::LoadOwnerHeader(tr);
+    EXPECT_TRUE(owner.startsWith(QStringLiteral("Община Тест "))) << owner.toStdString();
+}
+
+// The connection string by the protocol, as the other programs build it; the login of the
+// file, or the system's default.
+TEST_F(RentReport, SettingsFile) {
+    struct Case {
+        const char* name;
+        int protocol;
+        const char *server, *user;
+        QString connection, expectedUser, expectedPassword;
+    };
+    const QString path = QStringLiteral("/data/selvaro.fdb");
+    const Case cases[] = {
+        {"local", -1, "srv", "", path, QStringLiteral("SYSDBA"), QStringLiteral("vrzp")},
+        {"local, empty server", -1, "", "", path, QStringLiteral("SYSDBA"), QStringLiteral("vrzp")},
+        {"TCP/IP", 0, "srv", "ivan", QStringLiteral("srv:") + path, QStringLiteral("ivan"),
+         QStringLiteral("p1")},
+    };
+    for (const Case& c : cases) {
+        const QString file = folder + QStringLiteral("/SELVARO.INI");
+        IniFile f;
+        f.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), path);
+        f.writeString(QStringLiteral("SELVARO"), QStringLiteral("SrvName"), QString::fromUtf8(c.server));
+        f.writeInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol"), c.protocol);
+        if (*c.user) {
+            f.writeString(QStringLiteral("SELVARO"), QStringLiteral("user_name"), QString::fromUtf8(c.user));
+            f.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("p1"));
+        }
+        ASSERT_TRUE(f.save(file));
+        // Found whatever the case of its name.
+        const rentrep::ReportIni r = rentrep::ReadReportIni(sys::findFileNoCase(folder, rentrep::kIniName));
+        EXPECT_EQ(r.connectionString, c.connection) << c.name;
+        EXPECT_EQ(r.user, c.expectedUser) << c.name;
+        EXPECT_EQ(r.password, c.expectedPassword) << c.name;
+        QFile::remove(file);
+    }
+}
+
+// The window: its refusals, the question of model 1, a failed count, and both documents
+// written from the shipped templates and opened.
+TEST_F(RentReport, WindowRefusesAndWritesItsDocuments) {
+    const QString docs = testsupport::scratchDir() + QStringLiteral("/drusel");
+    QDir(docs).removeRecursively();
+    QDir().mkpath(docs);
+    drusel::TfrmMainF w(ini());
+    w.folder = docs;
+    w.deFrom->setDate(kFrom);
+    w.deTo->setDate(kTo);
+    EXPECT_EQ(w.cbKind->currentIndex(), -1);
+    EXPECT_EQ(w.cbAmount->currentText(), QStringLiteral("платени суми"));
+    EXPECT_TRUE(w.rbModel0->isChecked());
+
+    w.OkClick();
+    EXPECT_EQ(rec->lastText(), QStringLiteral("Избери наемно отношение"));
+    EXPECT_EQ(w.lblCount->text(), QStringLiteral("?"));
+
+    w.cbKind->setCurrentIndex(w.cbKind->findText(QStringLiteral("Гаражи")));
+    w.OkClick();
+    EXPECT_EQ(
+        rec->lastText(),
+        QStringLiteral("За избрания от Вас вид договорни отношения не намирам въвеждани в базата данни"));
+    EXPECT_EQ(w.lblCount->text(), QStringLiteral("?"));
+
+    w.cbKind->setCurrentIndex(w.cbKind->findText(QStringLiteral("Помещения")));
+    w.OkClick();  // no template in the folder
+    EXPECT_EQ(rec->lastText(), QStringLiteral("Не намирам файл RentExspr.Rtf"));
+    EXPECT_EQ(w.lblCount->text(), QStringLiteral("1"));
+    EXPECT_TRUE(rec->openedDocuments.isEmpty());
+
+    // A failed count ends the wait with its message.
+    EXPECT_FALSE(w.CountOnWorker(QStringLiteral("select count(*) from NO_SUCH_TABLE where 1 = :kind"), 1));
+    EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Error"));
+
+    for (const char* name : {"RentExspr.rtf", "RentNExspr.rtf"})
+        ASSERT_TRUE(QFile::copy(sys::findFileNoCase(testsupport::binFolder(), QString::fromLatin1(name)),
+                                docs + QLatin1Char('/') + QString::fromLatin1(name)));
+    w.OkClick();
+    ASSERT_EQ(rec->openedDocuments.size(), 1);
+    EXPECT_EQ(QFileInfo(rec->openedDocuments[0]).fileName(), QStringLiteral("RentExspr.Doc"));
+    QFile out(rec->openedDocuments[0]);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray text = out.readAll();
+    EXPECT_TRUE(text.contains("1/2026"));
+    EXPECT_TRUE(text.contains(rtf::encodeText(QStringLiteral("Наем за март 2026"))));
+    const QString decoded = Decoded(QString::fromLatin1(text));
+    EXPECT_TRUE(decoded.contains(
+        QStringLiteral("Справка за платени суми от: 01.03.2026 до: 31.03.2026 за Помещения")));
+    EXPECT_TRUE(decoded.contains(QStringLiteral("НЕ"))) << "c1";
+    EXPECT_FALSE(text.contains("<<"));
+
+    // Model 1 without a kind asks first; No produces nothing.
+    w.rbModel1->setChecked(true);
+    w.cbKind->setCurrentIndex(-1);
+    rec->answers.push_back(ui::Answer::No);
+    w.OkClick();
+    EXPECT_EQ(rec->messages.last().buttons, ui::Buttons::YesNoCancel);
+    EXPECT_EQ(rec->openedDocuments.size(), 1);
+    EXPECT_FALSE(QFile::exists(docs + QStringLiteral("/RentnExspr.Doc")));
+
+    // A kind with the box "За всички наемни отношения" ticked reports all kinds.
+    w.cbKind->setCurrentIndex(w.cbKind->findText(QStringLiteral("Земя")));
+    w.chkAll->setChecked(true);
+    EXPECT_EQ(w.chkAll->text(), QStringLiteral("За всички наемни отношения"));
+    w.OkClick();
+    ASSERT_EQ(rec->openedDocuments.size(), 2);
+    EXPECT_EQ(QFileInfo(rec->openedDocuments[1]).fileName(), QStringLiteral("RentnExspr.Doc"));
+    QFile out1(rec->openedDocuments[1]);
+    ASSERT_TRUE(out1.open(QIODevice::ReadOnly));
+    const QByteArray text1 = out1.readAll();
+    EXPECT_TRUE(text1.contains("F1"));
+    EXPECT_TRUE(Decoded(QString::fromLatin1(text1))
+                    .contains(QStringLiteral("за операции по платени суми по договорни отношения")));
+    EXPECT_FALSE(text1.contains("<<"));
+}
+
+// Worked from the keyboard: Enter goes through the fields to "Добре" and presses it.
+TEST_F(RentReport, EnterReachesAndPressesOk) {
+    drusel::TfrmMainF w(ini());
+    w.cbKind->setCurrentIndex(w.cbKind->findText(QStringLiteral("Гаражи")));
+    testsupport::typeIntoFields(w, {});
+    for (int i = 0; i < 12 && testsupport::focusedButtonText() != QStringLiteral("Добре"); ++i)
+        testsupport::pressEnter();
+    ASSERT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
+    testsupport::pressEnter();
+    EXPECT_EQ(
+        rec->lastText(),
+        QStringLiteral("За избрания от Вас вид договорни отношения не намирам въвеждани в базата данни"));
+}
+
+}  // namespace
