@@ -57,6 +57,8 @@
 #include "platform/grid/gridview.h"
 #include "rent/close/frmrentmdlgf.h"
 #include "rent/close/frmrentmf.h"
+#include "rent/close/frmrenttaxdlgf.h"
+#include "rent/close/frmtaxmf.h"
 #include "rent/close/rentclosemodules.h"
 #include "rent/contract/deed/dogrentside.h"
 #include "rent/contract/deed/frmfinplanf.h"
@@ -557,6 +559,30 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              ::ShowRentClose(QStringLiteral("1"),
                              QStringLiteral("Дата на месечно приключване:30.04.2026    За: Наем"),
                              QDate(2026, 4, 30), true);
+         }},
+        // the monthly close of contract obligations: its choice, its window, its filter and search
+        {"tax_close_choice",
+         [] {
+             QString kinds, title;
+             QDate date;
+             ::AskTaxCloseKinds(kinds, title, date);
+         }},
+        {"tax_close_window",
+         [] {
+             ::ShowTaxClose(QStringLiteral("1"),
+                            QStringLiteral("Дата на приключване:30.04.2026    За: Такса битови отпадъци"),
+                            QDate(2026, 4, 30));
+         }},
+        {"tax_close_filter",
+         [] {
+             rentclose::CloseFilter filter;
+             AskTaxCloseFilter(filter);
+         }},
+        {"tax_close_search",
+         [] {
+             int criterion = 0;
+             QString text;
+             AskTaxCloseSearch(criterion, text);
          }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},
         {"rent_kind_new", [] { ShowVidNaEdit(0); }},
