@@ -33,7 +33,8 @@ TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
     edDate->setCalendarPopup(true);
     const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
     edDate->setLocale(bg);
-    edDate->setDisplayFormat(bg.dateFormat(QLocale::LongFormat));
+    // The long date without the weekday, which the user does not edit.
+    edDate->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
 
     lvKinds = new QTreeWidget(this);
     lvKinds->setObjectName(QStringLiteral("lvKinds"));

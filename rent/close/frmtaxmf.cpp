@@ -74,11 +74,6 @@ QPixmap countingCircle(bool counting) {
     return pm;
 }
 
-// A title of two rows: the caption and the column's number.
-QString title2(const QString& caption, int n) {
-    return caption + QLatin1Char('\n') + QString::number(n);
-}
-
 std::vector<grid::GridColumn> taxColumns() {
     const QString m = QStringLiteral("##0.00");
     const QString d = QStringLiteral("dd.MM.yyyy");
@@ -89,25 +84,24 @@ std::vector<grid::GridColumn> taxColumns() {
         return v.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0");
     };
     std::vector<grid::GridColumn> c{mark};
-    c.push_back({QStringLiteral("N_DOG"), title2(QStringLiteral("Док.N:"), 1)});
-    c.push_back({QStringLiteral("DATE_OK"), title2(QStringLiteral("От дата"), 2), d});
-    c.push_back({QStringLiteral("DATE_DO"), title2(QStringLiteral("До дата"), 3), d});
-    grid::GridColumn mdate{QStringLiteral("MDATE"), title2(QStringLiteral("Прикл. на"), 4), d};
+    c.push_back({QStringLiteral("N_DOG"), QStringLiteral("Док.N:")});
+    c.push_back({QStringLiteral("DATE_OK"), QStringLiteral("От дата"), d});
+    c.push_back({QStringLiteral("DATE_DO"), QStringLiteral("До дата"), d});
+    grid::GridColumn mdate{QStringLiteral("MDATE"), QStringLiteral("Прикл. на"), d};
     mdate.footerText = QStringLiteral("Брой");
     c.push_back(mdate);
-    int n = 5;
     for (const auto& [field, caption] : std::vector<std::pair<QString, QString>>{
              {QStringLiteral("DEPTSUMA"), QStringLiteral("Дължими за месеца")},
              {QStringLiteral("PAIDSUMA"), QStringLiteral("Платени за месеца")},
              {QStringLiteral("LSALDO"), QStringLiteral("Лихва до момента")},
              {QStringLiteral("ALLDUTY"), QStringLiteral("Общо дължими и дължими от минали периоди")}}) {
-        grid::GridColumn col{field, title2(caption, n++), m};
+        grid::GridColumn col{field, caption, m};
         col.footerSum = true;
         c.push_back(col);
     }
-    c.push_back({QStringLiteral("CUSTNAME"), title2(QStringLiteral("Наемател"), 9)});
-    c.push_back({QStringLiteral("CUSTEGN"), title2(QStringLiteral("Дан.N: / Егн"), 10)});
-    c.push_back({QStringLiteral("CUSTBULSTAT"), title2(QStringLiteral("Булстат"), 11)});
+    c.push_back({QStringLiteral("CUSTNAME"), QStringLiteral("Наемател")});
+    c.push_back({QStringLiteral("CUSTEGN"), QStringLiteral("Дан.N: / Егн")});
+    c.push_back({QStringLiteral("CUSTBULSTAT"), QStringLiteral("Булстат")});
     return c;
 }
 
