@@ -60,6 +60,8 @@
 #include "rent/close/frmrenttaxdlgf.h"
 #include "rent/close/frmtaxmf.h"
 #include "rent/close/rentclosemodules.h"
+#include "rent/close/taxclose.h"
+#include "rent/close/taxcloserealrun.h"
 #include "rent/contract/deed/dogrentside.h"
 #include "rent/contract/deed/frmfinplanf.h"
 #include "rent/contract/mass/frmdogprovf.h"
@@ -568,8 +570,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              ::AskTaxCloseKinds(kinds, title, date);
          }},
         {"tax_close_window",
-         [] {
-             ::ShowTaxClose(QStringLiteral("1"),
+         [&] {
+             ::ShowTaxClose(QString::number(taxKind),
                             QStringLiteral("Дата на приключване:30.04.2026    За: Такса битови отпадъци"),
                             QDate(2026, 4, 30));
          }},
@@ -780,6 +782,23 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         const QStringList faults = check(QString::fromLatin1(name), open);
         EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
     }
+}
+
+// A newcomer closes a month of the contract obligations on the demo: the household-waste fee
+// of 7/2026 is accrued and its kind marked.
+TEST_F(DemoWindowsTest, ObligationsCloseRunsOnTheDemo) {
+    const int taxKind = first(QStringLiteral("select min(CODE) from VIDTAX where ISTRASH = 1"));
+    const QDate closeDate(2026, 4, 30);
+    EXPECT_GE(RunTaxTestClose({taxKind}, closeDate), 1);
+    EXPECT_DOUBLE_EQ(
+        desk->scalar(QStringLiteral("select sum(DEPTSUMA) from MTaxtest where ISACCVALID = 1")).toDouble(),
+        8.0);
+    const TRentRealCloseOutcome out = RunTaxRealClose({taxKind}, closeDate, true);
+    EXPECT_TRUE(out.completed);
+    EXPECT_EQ(out.posted, 1);
+    EXPECT_EQ(first(QStringLiteral("select count(*) from Norders where TYPE_O = 10")), 1);
+    EXPECT_EQ(
+        first(QStringLiteral("select M4 from VidTaxDone where VIDTAXCODE = ") + QString::number(taxKind)), 1);
 }
 
 }  // namespace

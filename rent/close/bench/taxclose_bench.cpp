@@ -351,6 +351,8 @@ int main(int argc, char** argv) {
                .arg(median(testRates), 0, 'f', 0)
                .arg(median(testFloors), 0, 'f', 0)
                .arg(median(testRatios), 0, 'f', 2);
+    if (realRatios.empty())
+        return 0;
     out << QStringLiteral(
                "median real close: %1 documents/s, floor %2 documents/s, ratio %3 (target >= 0.50)\n")
                .arg(median(realRates), 0, 'f', 0)
