@@ -156,6 +156,14 @@ rentm = [('Договор N:', 'N_DOG', 1100, 'ql', ''), ('От дата', 'DATE
          ('Наемател', 'CUSTNAME', 3000, 'ql', ''), ('Дан.N: / Егн', 'CUSTEGN', 1200, 'ql', ''),
          ('Булстат', 'CUSTBULSTAT', 1300, 'ql', ''), ('Обект N:', 'OBJ_N', 1100, 'ql', '')]
 listing('RentM.Rtf', True, 'QryM', rentm)
+# Result of the monthly close of contract obligations
+taxm = [('Док.N:', 'N_DOG', 1200, 'ql', ''), ('От дата', 'DATE_OK', 1050, 'qc', 'dd.MM.yyyy'),
+        ('До дата', 'DATE_DO', 1050, 'qc', 'dd.MM.yyyy'), ('Прикл. на', 'MDATE', 1050, 'qc', 'dd.MM.yyyy'),
+        ('Дължими за месеца', 'DEPTSUMA', 1150, 'qr', M), ('Платени за месеца', 'PAIDSUMA', 1150, 'qr', M),
+        ('Лихва до момента', 'LSALDO', 1150, 'qr', M), ('Общо дължими', 'ALLDUTY', 1200, 'qr', M),
+        ('Наемател', 'CUSTNAME', 3600, 'ql', ''), ('Дан.N: / Егн', 'CUSTEGN', 1300, 'ql', ''),
+        ('Булстат', 'CUSTBULSTAT', 1400, 'ql', '')]
+listing('TaxM.Rtf', True, 'QryM', taxm)
 # Accounting report of posted monthly closes: each document with its operations
 listing('RentMSpr.Rtf', True, 'QryN', docs, detail=('QryO', lines, 1100),
         extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))

@@ -76,7 +76,11 @@
 #include "platform/grid/gridview.h"
 #include "rent/close/frmrentmdlgf.h"
 #include "rent/close/frmrentmf.h"
+#include "rent/close/frmrenttaxdlgf.h"
+#include "rent/close/frmtaxmf.h"
 #include "rent/close/rentclosemodules.h"
+#include "rent/close/taxclose.h"
+#include "rent/close/taxcloserealrun.h"
 #include "rent/contract/deed/dogrentside.h"
 #include "rent/contract/deed/frmfinplanf.h"
 #include "rent/contract/mass/frmdogprovf.h"
@@ -707,6 +711,30 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
                              QStringLiteral("Дата на месечно приключване:30.04.2026    За: Наем"),
                              QDate(2026, 4, 30), true);
          }},
+        // the monthly close of contract obligations: its choice, its window, its filter and search
+        {"tax_close_choice",
+         [] {
+             QString kinds, title;
+             QDate date;
+             ::AskTaxCloseKinds(kinds, title, date);
+         }},
+        {"tax_close_window",
+         [&] {
+             ::ShowTaxClose(QString::number(taxKind),
+                            QStringLiteral("Дата на приключване:30.04.2026    За: Такса битови отпадъци"),
+                            QDate(2026, 4, 30));
+         }},
+        {"tax_close_filter",
+         [] {
+             rentclose::CloseFilter filter;
+             AskTaxCloseFilter(filter);
+         }},
+        {"tax_close_search",
+         [] {
+             int criterion = 0;
+             QString text;
+             AskTaxCloseSearch(criterion, text);
+         }},
         {"rent_kinds", [] { ShowVidNaRegister(); }},
         {"rent_kind_new", [] { ShowVidNaEdit(0); }},
         {"rent_kind_edit", [&] { ShowVidNaEdit(kind); }},
@@ -979,6 +1007,32 @@ TEST_F(DemoWindowsTest, TheDemoGivesEveryRevenueReportAndTheEmployeeTable) {
         empops::BuildAccountTable(tr, {QDate(2026, 3, 1), QDate(2026, 3, 31), std::nullopt, std::nullopt});
     EXPECT_GE(rows.size(), 3u);
     tr.commitIfActive();
+}
+
+// A newcomer closes a month of the contract obligations on the demo: the household-waste fee
+// of 7/2026, due by the quarters, is accrued for March and its kind marked.
+TEST_F(DemoWindowsTest, ObligationsCloseRunsOnTheDemo) {
+    const int taxKind = first(QStringLiteral("select min(CODE) from VIDTAX where ISTRASH = 1"));
+    const QDate closeDate(2026, 3, 31);
+    const double due =
+        desk->scalar(QStringLiteral("select sum(D3) from TAXES where VIDTAX = %1 and REGTYPE < 4 "
+                                    "and ISVALID = 1")
+                         .arg(taxKind))
+            .toDouble();
+    EXPECT_GT(due, 0);
+    EXPECT_GE(RunTaxTestClose({taxKind}, closeDate), 1);
+    EXPECT_DOUBLE_EQ(
+        desk->scalar(QStringLiteral("select sum(DEPTSUMA) from MTaxtest where ISACCVALID = 1")).toDouble(),
+        due);
+    const int toPost =
+        first(QStringLiteral("select count(*) from MTaxtest where ISACCVALID = 1 and DEPTSUMA > 0"));
+    const int before = first(QStringLiteral("select count(*) from Norders where TYPE_O = 10"));
+    const TRentRealCloseOutcome out = RunTaxRealClose({taxKind}, closeDate, true);
+    EXPECT_TRUE(out.completed);
+    EXPECT_EQ(out.posted, toPost);
+    EXPECT_EQ(first(QStringLiteral("select count(*) from Norders where TYPE_O = 10")), before + toPost);
+    EXPECT_EQ(
+        first(QStringLiteral("select M3 from VidTaxDone where VIDTAXCODE = ") + QString::number(taxKind)), 1);
 }
 
 }  // namespace

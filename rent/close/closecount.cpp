@@ -10,6 +10,7 @@
 #include "foundation/data/basedbtr.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/waitwindows.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 
@@ -43,6 +44,33 @@ qint64 CountInDeskConnection(const QString& sql) {
     const fb::Value v = q.scalar();
     guard.commit();
     return v.isNull() ? 0 : v.toInt64();
+}
+
+TCloseCounter::TCloseCounter() = default;
+TCloseCounter::~TCloseCounter() = default;
+
+qint64 TCloseCounter::count(const QString& sql, const std::function<void(bool)>& counting) {
+    if (!worker_ && answers_) {
+        try {
+            worker_ =
+                std::make_unique<TGetRecordCount_Thread>(fb::Isolation::ReadCommitted, MainDatabaseParams());
+        } catch (const fb::Error&) {
+            answers_ = false;  // no second connection: the desk's own one counts
+        }
+    }
+    std::optional<qint64> n;
+    if (worker_ && answers_) {
+        if (counting)
+            counting(true);
+        n = WaitForRecordCountWithin(*worker_, sql, timeoutMs);
+        if (counting)
+            counting(false);
+        if (!n)
+            answers_ = false;
+    }
+    if (!n)
+        n = CountInDeskConnection(sql);
+    return *n;
 }
 
 TCloseProgress::TCloseProgress(int total) : every_(std::max(1, total / 200)) {

@@ -445,26 +445,8 @@ int TfrmRentMF::ContractCount() {
 }
 
 int TfrmRentMF::CountRows(const QString& sql) {
-    if (!counter_ && counterAnswers_) {
-        try {
-            counter_ =
-                std::make_unique<TGetRecordCount_Thread>(fb::Isolation::ReadCommitted, MainDatabaseParams());
-        } catch (const fb::Error&) {
-            counterAnswers_ = false;  // no second connection: the desk's own one counts
-        }
-    }
-    std::optional<qint64> count;
-    if (counter_ && counterAnswers_) {
-        setCounting(true);
-        count = WaitForRecordCountWithin(*counter_, sql, countTimeoutMs);
-        setCounting(false);
-        // A late answer of a worker that timed out would be taken for the next count's.
-        if (!count)
-            counterAnswers_ = false;
-    }
-    if (!count)
-        count = CountInDeskConnection(sql);
-    return int(*count);
+    counter_.timeoutMs = countTimeoutMs;
+    return int(counter_.count(sql, [this](bool counting) { setCounting(counting); }));
 }
 
 void TfrmRentMF::Reload() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "rent/close/closecount.h"
 #include "rent/close/rentcloseview.h"
 
 class QAction;
@@ -118,8 +119,7 @@ class TfrmRentMF : public QDialog {
     std::vector<rentclose::SortMark> marks_;
     QString orderLine_;
     bool realCloseAllowed_ = true;
-    std::unique_ptr<TGetRecordCount_Thread> counter_;
-    bool counterAnswers_ = true;
+    TCloseCounter counter_;
     bool counted_ = false;
     int contractCount_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
 #include "rent/close/closelock.h"
+#include "rent/close/closeposting.h"
 #include "rent/close/rentcloserun.h"
 
 namespace realclose {
@@ -82,17 +83,7 @@ namespace {
 
 using namespace realclose;
 
-// A row of Mtest that the posting reads.
-struct PostRow {
-    int id = 0;
-    QString nDog;
-    QDate dateOk;
-    int custId = 0;
-    QString custName, custEgn, custBulstat;
-    int partidR = 0, codeGR = 0;
-    double due = 0;
-    bool valid = false;
-};
+using PostRow = TClosePostRow;
 
 QString kindsText(const QList<int>& kinds) {
     QStringList parts;
@@ -130,7 +121,8 @@ std::vector<PostRow> ReadPostRows(fb::Transaction& tr) {
     q.exec();
     while (q.next()) {
         PostRow r;
-        r.id = q.value(0).toInt();
+        r.recId = q.value(0).toInt();
+        r.regId = r.recId;
         r.nDog = q.value(1).toString();
         r.dateOk = q.value(2).toDate();
         r.custId = q.value(3).toInt();
@@ -144,132 +136,6 @@ std::vector<PostRow> ReadPostRows(fb::Transaction& tr) {
         rows.push_back(r);
     }
     return rows;
-}
-
-QSet<int> JournaledContracts(fb::Transaction& tr, int year, int month) {
-    QSet<int> done;
-    fb::Query q(tr, QStringLiteral("Select REC_ID from MCLOSEDONE where CLOSEKIND='R' and NY=:y and NM=:m"));
-    q.bind(QStringLiteral("y"), year).bind(QStringLiteral("m"), month).exec();
-    while (q.next()) done.insert(q.value(0).toInt());
-    return done;
-}
-
-// The account of a code as the article's side (empty texts and code 0 when none).
-ledger::ArticleSide AccountSide(fb::Transaction& tr, int code) {
-    ledger::ArticleSide side;
-    if (code == 0)
-        return side;
-    fb::Query& q = tr.prepared(QStringLiteral("Select SINS, SUBANS, ANS, CODE from Ans Where code=:pCode"));
-    q.bind(QStringLiteral("pCode"), code).exec();
-    if (q.next()) {
-        side.sins = q.value(0).toString();
-        side.subAns = q.value(1).toString();
-        side.ans = q.value(2).toString();
-        side.codeAns = q.value(3).toInt();
-    }
-    q.close();
-    return side;
-}
-
-// The debit side: the account the rent partida was opened under and the partida's text.
-ledger::ArticleSide PartidaSide(fb::Transaction& tr, int partidR) {
-    fb::Query& q =
-        tr.prepared(QStringLiteral("Select codeans, Onr, Par, custnum, num from Party where Part_id=:Id"));
-    q.bind(QStringLiteral("Id"), partidR).exec();
-    int code = 0;
-    QString text;
-    if (q.next()) {
-        code = q.value(0).isNull() ? 0 : q.value(0).toInt();
-        if (code > 0) {
-            QStringList parts;
-            for (int i = 1; i <= 4; ++i) parts << q.value(i).toString().trimmed();
-            text = parts.join(u';');
-        }
-    }
-    q.close();
-    ledger::ArticleSide side = AccountSide(tr, code);
-    side.codeAns = code;
-    side.part = text;
-    side.writePartText = true;
-    side.partyId = partidR;
-    side.kindPart = 1;  // the partida's turnovers go through the partida procedure
-    side.kindPartColumn = 0;
-    return side;
-}
-
-// One contract's document in the transaction; the journal row is written with it.
-void PostContract(ledger::Poster& poster, const PostRow& r, const QDate& serverDate, int postingMonth,
-                  int closeYear, int closeMonth) {
-    fb::Transaction& tr = poster.transaction();
-    const double amount = Round2(r.due);
-
-    ledger::DocumentHeader h;
-    h.dateO = serverDate;
-    h.dateR = serverDate;
-    h.refLetters = QStringLiteral("N");
-    h.refSource = ledger::DocumentHeader::RefSource::OrdersNum;
-    h.typeO = 7;
-    h.egn = r.custEgn;
-    h.dnom = r.custEgn;
-    h.custName = r.custName.left(40);
-    h.bulstat = r.custBulstat;
-    h.custId = r.custId;
-    h.osn = QStringLiteral("Мес.приключване за месец %1/%2 г. ")
-                .arg(closeMonth)
-                .arg(poster.context().today.year())
-                .left(80);
-    h.amountItems = amount;
-    h.amountDds = 0;
-    h.amountTotal = amount;
-    h.kliId = 0;
-    h.kindPaiment = 0;
-    h.articleId = 1;
-    h.regType = 1;
-    h.regId = r.id;
-
-    ledger::Article a;
-    a.kt = AccountSide(tr, r.codeGR);
-    a.dt = PartidaSide(tr, r.partidR);
-    a.kt.kindPartColumn = 0;
-    // The rows were checked when the result was built; an account gone since then must not
-    // receive the turnover of account 0.
-    if (a.dt.codeAns == 0 || a.kt.codeAns == 0)
-        throw RuleError(QStringLiteral("Договор %1: липсва сметка за осчетоводяване (%2)")
-                            .arg(r.nDog.trimmed(),
-                                 a.dt.codeAns == 0 ? QStringLiteral("дебит") : QStringLiteral("кредит")));
-    a.value = amount;
-    a.osn = (QStringLiteral("Мес.Прикл. дог. ") + r.nDog.trimmed() + QLatin1Char('/') +
-             r.dateOk.toString(QStringLiteral("dd.MM.yyyy")))
-                .left(80);
-    a.kindOper = 7;
-    a.measure = QStringLiteral("Бр.");
-    a.amount = 1.0;
-    a.price = amount;
-
-    poster.postDocument(
-        h, {a}, postingMonth, ledger::PostingProfile::ContractDocument(), {},
-        [&](ledger::Poster& p, const ledger::PostedDocument& doc) {
-            fb::Transaction& t = p.transaction();
-            fb::Query& num =
-                t.prepared(QStringLiteral("Update Norders set INVOICE_NUM=:ref where ORDER_ID=:id"));
-            num.bind(QStringLiteral("ref"), doc.ref).bind(QStringLiteral("id"), doc.orderId).exec();
-            fb::Query& journal =
-                t.prepared(QStringLiteral("Insert into MCLOSEDONE (CLOSEKIND, NY, NM, REC_ID, ORDER_ID) "
-                                          "values ('R', :y, :m, :rec, :doc)"));
-            journal.bind(QStringLiteral("y"), closeYear)
-                .bind(QStringLiteral("m"), closeMonth)
-                .bind(QStringLiteral("rec"), r.id)
-                .bind(QStringLiteral("doc"), doc.orderId)
-                .exec();
-        });
-}
-
-QString CauseOf(const std::exception& e) {
-    if (auto* rule = dynamic_cast<const RuleError*>(&e))
-        return rule->message();
-    if (auto* db = dynamic_cast<const fb::Error*>(&e))
-        return db->message();
-    return QString::fromStdString(e.what());
 }
 
 }  // namespace
@@ -325,7 +191,7 @@ TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& clo
         notPosted = countOf(read, QStringLiteral("Select count(dogrent_id) from Mtest where isend=0 and "
                                                  "((IsAccValid<>1) or (DeptSuma<=0))"));
         rows = ReadPostRows(read);
-        journaled = JournaledContracts(read, closeYear, closeMonth);
+        journaled = JournaledRecords(read, 'R', closeYear, closeMonth);
         guard.commit();
     }
     out.rows = static_cast<int>(rows.size());
@@ -346,15 +212,17 @@ TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& clo
             hooks.step();
         if (!r.valid || r.due <= 0)
             continue;
-        if (journaled.contains(r.id)) {
+        if (journaled.contains(r.recId)) {
             ++out.alreadyPosted;
             continue;
         }
         try {
-            fb::RunWriteTransaction(
-                tr, [&](int) { PostContract(poster, r, serverDate, postingMonth, closeYear, closeMonth); });
+            fb::RunWriteTransaction(tr, [&](int) {
+                PostCloseDocument(poster, RentCloseDocKind(), r, serverDate, postingMonth, closeYear,
+                                  closeMonth);
+            });
         } catch (const std::exception& e) {
-            throw TRentRealCloseFailure(r.id, CauseOf(e));
+            throw TRentRealCloseFailure(r.recId, CloseFailureCause(e));
         }
         ++out.posted;
     }
@@ -366,7 +234,7 @@ TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& clo
             mark.bind(QStringLiteral("closed"), closeDate.toString(QStringLiteral("dd.MM.yyyy"))).exec();
         });
     } catch (const std::exception& e) {
-        throw TRentRealCloseFailure(0, CauseOf(e));
+        throw TRentRealCloseFailure(0, CloseFailureCause(e));
     }
     lock.release();
     out.completed = true;

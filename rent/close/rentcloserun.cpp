@@ -172,11 +172,12 @@ QString CloseDateRangeText() {
            WorkYearLastDay.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-int RunRentTestClose(const QList<int>& kinds, const QDate& closeDate, const std::function<void()>& step) {
+int RunCloseRebuild(TCloseLock::Table table, const QList<int>& kinds, const QDate& closeDate,
+                    const std::function<int(fb::Transaction&)>& rebuild) {
     if (!closeDate.isValid() || closeDate < WorkYearFirstDay || closeDate > WorkYearLastDay)
         throw RuleError(CloseDateRangeText());
     checkKinds(kinds);
-    TCloseLock lock(Datam->db, TCloseLock::Table::Rent, CurUserId);
+    TCloseLock lock(Datam->db, table, CurUserId);
     lock.take();  // refuses with the busy text when any row is there
 
     fb::Transaction& tr = Datam->trWrite;
@@ -184,11 +185,17 @@ int RunRentTestClose(const QList<int>& kinds, const QDate& closeDate, const std:
     int count = 0;
     {
         fb::TransactionGuard guard(tr);
-        std::vector<TMtestRow> rows = BuildRentCloseRows(tr, kinds, closeDate, WorkYear, step);
-        RebuildMtest(tr, rows);
+        count = rebuild(tr);
         guard.commit();
-        count = static_cast<int>(rows.size());
     }
     lock.release();
     return count;
+}
+
+int RunRentTestClose(const QList<int>& kinds, const QDate& closeDate, const std::function<void()>& step) {
+    return RunCloseRebuild(TCloseLock::Table::Rent, kinds, closeDate, [&](fb::Transaction& tr) {
+        std::vector<TMtestRow> rows = BuildRentCloseRows(tr, kinds, closeDate, WorkYear, step);
+        RebuildMtest(tr, rows);
+        return static_cast<int>(rows.size());
+    });
 }

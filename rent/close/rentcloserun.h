@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "rent/close/closelock.h"
 #include "rent/close/closemoney.h"
 
 namespace fb {
@@ -43,7 +44,14 @@ std::vector<TMtestRow> BuildRentCloseRows(fb::Transaction& tr, const QList<int>&
 // Empties Mtest and inserts the rows, in the caller's transaction.
 void RebuildMtest(fb::Transaction& tr, const std::vector<TMtestRow>& rows);
 
-// The test run: a close date outside the working year and a lock held by anyone are
+// The test run of a close over its lock's table: a close date outside the working year and a
+// lock held by anyone are refused (RuleError, nothing written); then, under the lock, rebuild
+// empties and refills the close's result table in one transaction of trWrite, so a failed run
+// leaves the previous result. The lock is released on every path. Returns rebuild's count.
+int RunCloseRebuild(TCloseLock::Table table, const QList<int>& kinds, const QDate& closeDate,
+                    const std::function<int(fb::Transaction&)>& rebuild);
+
+// The test run of rent contracts: a close date outside the working year and a lock held by anyone are
 // refused (RuleError, nothing written); then, under the lock, Mtest is rebuilt in one
 // transaction of trWrite, so a failed run leaves the previous result. The lock is released
 // on every path. Returns the number of rows; step is called once per contract.

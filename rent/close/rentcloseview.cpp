@@ -84,10 +84,13 @@ const std::vector<QString>& SortableFields() {
 }
 
 QString OrderText(const std::vector<SortMark>& marks) {
+    return OrderText(marks, SortableFields());
+}
+
+QString OrderText(const std::vector<SortMark>& marks, const std::vector<QString>& allowed) {
     QStringList parts;
     for (const SortMark& m : marks) {
         const QString field = m.field.trimmed().toUpper();
-        const auto& allowed = SortableFields();
         if (std::find(allowed.begin(), allowed.end(), field) == allowed.end())
             throw RuleError(QStringLiteral("Не може да се подрежда по %1").arg(m.field));
         parts << (m.descending ? field + QStringLiteral(" DESC") : field);
@@ -256,20 +259,31 @@ QStringList CheckContractsAccounts(const std::vector<int>& contracts, const std:
 
 // ---------------------------------------------------------------- the reports
 
+const ResultReport& RentResultReport() {
+    static const ResultReport report{kResultTemplate, QStringLiteral("RentM.Doc"),
+                                     QStringLiteral("месечно приключване на наеми")};
+    return report;
+}
+
 bool PrintCloseResult(const grid::RowModel& rows, const QString& title, const QString& filterCaption,
                       bool realRun, const QString& folder) {
-    if (!rtf::TemplateFiller::templateExists(kResultTemplate, folder)) {
-        ShowWarning(QStringLiteral("Липсва файл RentM.Rtf за изготвяне на справка"));
+    return PrintCloseResult(RentResultReport(), rows, title, filterCaption, realRun, folder);
+}
+
+bool PrintCloseResult(const ResultReport& report, const grid::RowModel& rows, const QString& title,
+                      const QString& filterCaption, bool realRun, const QString& folder) {
+    if (!rtf::TemplateFiller::templateExists(report.templateName, folder)) {
+        ShowWarning(QStringLiteral("Липсва файл %1 за изготвяне на справка").arg(report.templateName));
         return false;
     }
     rtf::TemplateFiller f;
     f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cTitle=Справка за ") +
-               (realRun ? QStringLiteral("реално") : QStringLiteral("тестово")) +
-               QStringLiteral(" месечно приключване на наеми"));
+               (realRun ? QStringLiteral("реално") : QStringLiteral("тестово")) + QLatin1Char(' ') +
+               report.subject);
     f.addValue(QStringLiteral("cFilter=") + title + QLatin1Char(' ') + filterCaption);
     rows.copyTo(f.dataSet(QStringLiteral("QryM")));
-    return f.fillAndOpen(kResultTemplate, QStringLiteral("RentM.Doc"), folder);
+    return f.fillAndOpen(report.templateName, report.documentName, folder);
 }
 
 const QStringList& MonthItems() {

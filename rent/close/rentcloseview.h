@@ -48,6 +48,8 @@ const std::vector<QString>& SortableFields();
 // " ORDER BY f1, f2 DESC" in marking order; empty without marks. A field outside the fixed list
 // is refused with RuleError, so only the grid's own names reach the statement.
 QString OrderText(const std::vector<SortMark>& marks);
+// The same over another window's list of fields.
+QString OrderText(const std::vector<SortMark>& marks, const std::vector<QString>& allowed);
 
 // The grid's statement: the filter's (or every row) followed by the order line.
 QString GridStatement(const CloseFilter& filter, const QString& orderLine);
@@ -98,10 +100,21 @@ QStringList CheckContractsAccounts(const std::vector<int>& contracts, const std:
 inline const QString kResultTemplate = QStringLiteral("RentM.Rtf");
 inline const QString kCloseReportTemplate = QStringLiteral("RentMSpr.Rtf");
 
+// The report of a close's result: its template, the document it fills and what the title
+// says was closed.
+struct ResultReport {
+    QString templateName;
+    QString documentName;
+    QString subject;
+};
+const ResultReport& RentResultReport();
+
 // The report of the close result over the grid's rows (data set "QryM"); false, with the
 // warning shown and nothing written, when the template is missing.
 bool PrintCloseResult(const grid::RowModel& rows, const QString& title, const QString& filterCaption,
                       bool realRun, const QString& folder = QString());
+bool PrintCloseResult(const ResultReport& report, const grid::RowModel& rows, const QString& title,
+                      const QString& filterCaption, bool realRun, const QString& folder = QString());
 
 // "<Неизбран>", "Януари" .. "Декември".
 const QStringList& MonthItems();

@@ -231,6 +231,7 @@ int evaluate(fb::Transaction& tr, const AccRow& r, QStringList* out, TDogRentSal
 }
 
 const QString kDogRentAcc = QStringLiteral("Select * from viewDogrentAcc(:nId)");
+const QString kTaxAcc = QStringLiteral("Select * from ViewTaxAcc(:nId)");
 
 }  // namespace
 
@@ -302,9 +303,18 @@ bool IsDogRentAccValid(fb::Transaction& tr, int contractId) {
 
 bool IsTaxAccValid(int obligationId) {
     FreshRead read;
-    return evaluate(read.tr(),
-                    readAccRow(read.tr(), QStringLiteral("Select * from ViewTaxAcc(:nId)"), obligationId),
-                    nullptr, nullptr) == 0;
+    return IsTaxAccValid(read.tr(), obligationId);
+}
+
+bool IsTaxAccValid(fb::Transaction& tr, int obligationId) {
+    return evaluate(tr, readAccRow(tr, kTaxAcc, obligationId), nullptr, nullptr) == 0;
+}
+
+bool CheckTaxAcc(int obligationId, QStringList& messages) {
+    messages.clear();
+    FreshRead read;
+    evaluate(read.tr(), readAccRow(read.tr(), kTaxAcc, obligationId), &messages, nullptr);
+    return messages.isEmpty();
 }
 
 int NextTaxesId() {

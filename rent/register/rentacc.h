@@ -75,6 +75,11 @@ bool IsDogRentAccValid(int contractId);
 bool IsDogRentAccValid(fb::Transaction& tr, int contractId);
 // The same rules on the accounts of an obligation.
 bool IsTaxAccValid(int obligationId);
+// The same in the caller's transaction, whose prepared statements it keeps (a close).
+bool IsTaxAccValid(fb::Transaction& tr, int obligationId);
+// The same rules with the contract check's texts: clears the list and adds one line per
+// failed rule (no closing line: the caller names the obligation); true when it stays empty.
+bool CheckTaxAcc(int obligationId, QStringList& messages);
 
 // The id of a new obligation (0 when the database gives none).
 int NextTaxesId();

@@ -198,6 +198,8 @@ TEST_F(RentCloseDialogTest, MenuItemOpensTheDialogThenTheWindowWithBothRuns) {
     }
     modules::AskRentCloseKinds.reset();
     modules::ShowRentClose.reset();
+    modules::AskTaxCloseKinds.reset();
+    modules::ShowTaxClose.reset();
     modules::ShowRentModule.reset();
     EmplRights = TEmplRights{};
 }

@@ -254,9 +254,13 @@ TEST_F(RentMenuTest, ToolButtonsRunTheirItemsAndTheModuleIsInstalled) {
     EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Договори за отдадени ДА под наем, Такси, ...")});
     EXPECT_TRUE(modules::AskRentCloseKinds.installed());
     EXPECT_TRUE(modules::ShowRentClose.installed());
+    EXPECT_TRUE(modules::AskTaxCloseKinds.installed());
+    EXPECT_TRUE(modules::ShowTaxClose.installed());
     modules::ShowRentModule.reset();
     modules::AskRentCloseKinds.reset();
     modules::ShowRentClose.reset();
+    modules::AskTaxCloseKinds.reset();
+    modules::ShowTaxClose.reset();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// A desk that runs the real close of rent contracts of kind 5 for 30.04.2026 on a server
-// database, every question answered yes, for the test that kills it midway.
-//   zv_realclosedesk FOLDER CONNECTION
+// A desk that runs the real close of rent contracts of kind 5 (or, with "tax", of contract
+// obligations of kind 3) for 30.04.2026 on a server database, every question answered yes, for
+// the tests that kill it midway.
+//   zv_realclosedesk FOLDER CONNECTION [tax]
 // Ends with 0 and prints "posted N already M" when the close completed; 1 when it failed.
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/close/rentcloserealrun.h"
+#include "rent/close/taxcloserealrun.h"
 #include "tests/support/childdesk.h"
 
 int main(int argc, char** argv) {
@@ -42,7 +44,9 @@ int main(int argc, char** argv) {
     CurUserId = 5;
     QTextStream out(stdout);
     try {
-        const TRentRealCloseOutcome o = RunRentRealClose({5}, QDate(2026, 4, 30), true);
+        const bool tax = args.size() > 3 && args.at(3) == QStringLiteral("tax");
+        const TRentRealCloseOutcome o = tax ? RunTaxRealClose({3}, QDate(2026, 4, 30), true)
+                                            : RunRentRealClose({5}, QDate(2026, 4, 30), true);
         out << "posted " << o.posted << " already " << o.alreadyPosted << "\n";
         return o.completed ? 0 : 1;
     } catch (const TRentRealCloseFailure& e) {

@@ -1,0 +1,133 @@
+#include "rent/close/frmrenttaxdlgf.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/data/datam.h"
+#include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/registerwidgets.h"
+#include "platform/ui/uiservice.h"
+#include "rent/close/taxclose.h"
+
+namespace {
+bool realCloseAllowed = false;
+}  // namespace
+
+TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmRentTaxDlgF"));
+    setWindowTitle(QStringLiteral("Избор на видове договори за месечно приключване"));
+    resize(560, 440);
+
+    Datam->Transaction.commitIfActive();
+    edDate = new QDateEdit(QDate::currentDate(), this);
+    edDate->setObjectName(QStringLiteral("edDate"));
+    edDate->setCalendarPopup(true);
+    const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
+    edDate->setLocale(bg);
+    // The long date without the weekday, which the user does not edit.
+    edDate->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
+
+    lvKinds = new QTreeWidget(this);
+    lvKinds->setObjectName(QStringLiteral("lvKinds"));
+    lvKinds->setRootIsDecorated(false);
+    lvKinds->setColumnCount(2);
+    lvKinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид финансово отношение")});
+    lvKinds->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (const TTaxCloseKind& k : TaxCloseKinds()) {
+        auto* item = new QTreeWidgetItem(
+            lvKinds, {k.codeNull ? QStringLiteral("?") : QString::number(k.code), k.name});
+        item->setData(0, Qt::UserRole, k.codeNull ? 0 : k.code);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    lvKinds->resizeColumnToContents(0);
+
+    auto* note = new QLabel(
+        QStringLiteral(
+            "Видовете финансови отношения могат да се приключват за един и същи месец по различно "
+            "време: маркирайте тези, които приключвате сега. Приключеният вече месец на избран вид "
+            "позволява само тестово приключване."),
+        this);
+    note->setWordWrap(true);
+    cbAll = new QCheckBox(QStringLiteral("Маркирай всички"), this);
+    btnInfo = new QPushButton(QStringLiteral("Информация"), this);
+    btnInfo->setAutoDefault(false);
+    const OkExitRow ok = MakeOkExitRow(this);
+    btnOk = ok.btnOk;
+    btnExit = ok.btnExit;
+
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(new QLabel(QStringLiteral("Приключи избраните финансови отношения към дата:"), this));
+    dateRow->addWidget(edDate);
+    dateRow->addStretch();
+    auto* markRow = new QHBoxLayout;
+    markRow->addWidget(cbAll);
+    markRow->addStretch();
+    markRow->addWidget(btnInfo);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(dateRow);
+    layout->addWidget(lvKinds, 1);
+    layout->addWidget(note);
+    layout->addLayout(markRow);
+    layout->addLayout(ok.row);
+
+    connect(cbAll, &QCheckBox::toggled, this, [this](bool on) {
+        for (int i = 0; i < lvKinds->topLevelItemCount(); ++i)
+            lvKinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        cbAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
+    });
+    connect(btnInfo, &QPushButton::clicked, this, &TfrmRentTaxDlgF::InfoClick);
+    connect(btnOk, &QPushButton::clicked, this, &TfrmRentTaxDlgF::OkClick);
+}
+
+void TfrmRentTaxDlgF::OkClick() {
+    QList<int> ticked;
+    for (int i = 0; i < lvKinds->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvKinds->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked)
+            ticked << item->data(0, Qt::UserRole).toInt();
+    }
+    try {
+        choice = CheckTaxCloseChoice(ticked, edDate->date());
+    } catch (const RuleError& e) {
+        ShowWarning(e.message());
+        return;
+    }
+    if (!choice.closedLines.isEmpty()) {
+        QStringList lines = choice.closedLines;
+        ShowTextViewer(lines, QStringLiteral("Внимание!"), true, false);
+    }
+    accept();
+}
+
+void TfrmRentTaxDlgF::InfoClick() {
+    QStringList lines = TaxCloseInfoLines(edDate->date());
+    ShowTextViewer(
+        lines, QStringLiteral("Информация за извършено месечно приключване за видове финансови отношения!"),
+        true, false);
+}
+
+void AskTaxCloseKinds(QString& kinds, QString& title, QDate& date) {
+    kinds.clear();
+    title.clear();
+    date = QDate();
+    TfrmRentTaxDlgF dlg;
+    if (ui::execDialog(dlg) != QDialog::Accepted)
+        return;
+    kinds = dlg.choice.kinds;
+    title = dlg.choice.title;
+    date = dlg.choice.closeDate;
+    realCloseAllowed = dlg.choice.realCloseAllowed;
+}
+
+bool TaxRealCloseAllowed() {
+    return realCloseAllowed;
+}
