@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
@@ -843,9 +844,13 @@ TfrmAddVidTaxFreeF::TfrmAddVidTaxFreeF(int code, QWidget* parent)
     layout->addLayout(buttons.row);
     InstallEnterAsTab(this);
 
-    FillComboFromQuery(cbAr, tr_, kArAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"), true);
-    FillComboFromQuery(cbAr7, tr_, kRevenueAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
-                       true);
+    {
+        const QSignalBlocker blockAr(cbAr), blockAr7(cbAr7);
+        FillComboFromQuery(cbAr, tr_, kArAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
+                           true);
+        FillComboFromQuery(cbAr7, tr_, kRevenueAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
+                           true);
+    }
     connect(cbAr, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAr, cbPr); });
     connect(cbAl, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAl, cbPl); });
     connect(cbAr7, &QComboBox::currentIndexChanged, this, [this] { UpdateNumbers(); });
@@ -890,13 +895,15 @@ void TfrmAddVidTaxFreeF::InterestChanged(int index) {
         c->setEnabled(on && code_ <= 0);
     }
     if (on) {
+        // The boxes' own handlers read in the same transaction: they run once the lists are full.
+        const QSignalBlocker blockAl(cbAl), blockAl7(cbAl7);
         FillComboFromQuery(cbAl, tr_, kAlAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
                            true);
         FillComboFromQuery(cbAl7, tr_, kRevenueAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
                            true);
         tr_.commitIfActive();
     }
-    UpdateNumbers();
+    AccountChanged(cbAl, cbPl);
 }
 
 void TfrmAddVidTaxFreeF::AccountChanged(QComboBox* account, QComboBox* part) {
@@ -997,6 +1004,7 @@ TfrmAddTaxFreeF::TfrmAddTaxFreeF(QWidget* parent)
 void TfrmAddTaxFreeF::ReloadKinds() {
     const QVariant chosen = ComboCode(cbKind);
     tr_.commitIfActive();
+    const QSignalBlocker block(cbKind);  // the kind's handler reads in the same transaction
     FillComboFromQuery(
         cbKind, tr_, QStringLiteral("Select * from ViewVidTax Where rregtype=:regtype\nOrder By Rcode;"),
         {{QStringLiteral("regtype"), taxfree::kRegType}}, QStringLiteral("RCODE"), QStringLiteral("RNAME"));
@@ -1085,7 +1093,10 @@ TfrmAddTaxFreeDtF::TfrmAddTaxFreeDtF(int obligationId, QWidget* parent)
     gridMonths->setObjectName(QStringLiteral("gridMonths"));
     std::vector<grid::GridColumn> cols;
     for (int m = 1; m <= 12; ++m)
-        cols.push_back({MonthColumn("D", m), taxfreeacc::MonthName(m), QStringLiteral("##0.00 лв."), 0});
+        cols.push_back(
+            {MonthColumn("D", m), taxfreeacc::MonthName(m), {}, 0, {}, {}, false, {}, [](const QVariant& v) {
+                 return money(v);
+             }});
     gridMonths->setColumns(cols);
     gridMonths->setFixedHeight(gridMonths->fontMetrics().lineSpacing() * 4 + 16);
     mLayout->addWidget(gridMonths);
@@ -1117,6 +1128,7 @@ TfrmAddTaxFreeDtF::TfrmAddTaxFreeDtF(int obligationId, QWidget* parent)
     btnExit->setAutoDefault(false);
 
     auto* input = new QFormLayout;
+    input->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* monthRow = new QHBoxLayout;
     monthRow->addWidget(cbMonth);
     monthRow->addWidget(new QLabel(QStringLiteral("Год."), this));
@@ -1179,6 +1191,7 @@ TfrmAddTaxFreeDtF::TfrmAddTaxFreeDtF(int obligationId, QWidget* parent)
     connect(cbMonth, &QComboBox::currentIndexChanged, this, [this] { MonthChanged(); });
     connect(btnPost, &QPushButton::clicked, this, [this] { Post(); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    resize(1120, sizeHint().height());
     edAmount->setFocus();
     edAmount->selectAll();
 }

@@ -21,6 +21,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
 #include "foundation/data/monthcolumn.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "ledger/postingtoken.h"
 #include "ledger/tests/ledgercheck.h"
 #include "obligations/frmtaxfree.h"
@@ -718,6 +719,33 @@ TEST_F(TaxFreeTest, TheFilterDialogListsTheKindsAndFindsThePerson) {
     EXPECT_EQ(rec->texts(), QStringList{taxfree::kNoPerson});
     EXPECT_EQ(d.person->personId, 0);
     EXPECT_EQ(d.Filter().kinds.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaxFreeTest, TheKindFormOffersEachAccountsOwnKindOfPartida) {
+    TfrmAddVidTaxFreeF f(0);
+    f.cbInterest->setCurrentIndex(1);
+    ASSERT_TRUE(SelectComboCode(f.cbAr, ar));
+    ASSERT_TRUE(SelectComboCode(f.cbAl, al));
+    ASSERT_TRUE(SelectComboCode(f.cbAr7, ar7));
+    ASSERT_TRUE(SelectComboCode(f.cbAl7, al7));
+    EXPECT_EQ(ComboCodeOr(f.cbPr, 0), 1);
+    EXPECT_EQ(ComboCodeOr(f.cbPl, 0), 2);
+    EXPECT_EQ(f.lbArNum->text(), QStringLiteral("411901"));
+    f.edName->setText(QStringLiteral("Такса реклама"));
+    rec->answers = {ui::Answer::Yes};
+    f.btnOk->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted) << rec->texts().join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VidTax where REGTYPE = 4 and HASL = 1 and PL = 2")),
+              1);
+
+    // The opening form offers it with its interest.
+    TfrmAddTaxFreeF opening;
+    EXPECT_EQ(opening.cbKind->count(), 1);
+    EXPECT_EQ(opening.cbOlix->currentText(), QStringLiteral("ДА"));
 }
 
 }  // namespace
