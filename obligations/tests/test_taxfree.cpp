@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -35,6 +36,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "rent/register/rentacc.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
@@ -746,6 +748,51 @@ TEST_F(TaxFreeTest, TheKindFormOffersEachAccountsOwnKindOfPartida) {
     TfrmAddTaxFreeF opening;
     EXPECT_EQ(opening.cbKind->count(), 1);
     EXPECT_EQ(opening.cbOlix->currentText(), QStringLiteral("ДА"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaxFreeAccrualTest, TheNoticeDialogPrintsInEachWayAndStaysOpen) {
+    const auto r = accrue(obligation, 5, 12);
+    ASSERT_TRUE(r);
+    FillIOFromInstitution();
+    LoadCustById(kPerson);
+    TfrmDTPrnF d(r->orderId, 0);
+    QStringList seen;
+    rec->dialogHandlers = {[&seen](QDialog& v) {
+                               seen << v.windowTitle();
+                               return int(QDialog::Rejected);
+                           },
+                           [&seen](QDialog& v) {
+                               seen << v.windowTitle();
+                               return int(QDialog::Rejected);
+                           }};
+    d.PrintChosen();  // the text-mode preview
+    d.rbMode[2]->setChecked(true);
+    d.PrintChosen();  // the desktop preview
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("ИЗВЕСТИЕ ЗА ПЛАЩАНЕ"), QStringLiteral("ИЗВЕСТИЕ ЗА ПЛАЩАНЕ")}));
+    EXPECT_EQ(d.result(), 0);  // still open for another way
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TaxFreeAccrualTest, TheAccrualFormWorksFromTheKeyboard) {
+    TfrmAddTaxFreeDtF f(obligation);
+    rec->answers = {ui::Answer::Yes};
+    // The amount, then Enter through the date's day, month and year and the basis onto "Осчетоводи",
+    // which Enter presses.
+    testsupport::typeIntoFields(f, {QStringLiteral("25"), QString(), QString(), QString(), QString()});
+    EXPECT_EQ(testsupport::focusedButtonText(), QStringLiteral("Осчетоводи"))
+        << testsupport::keyboardFocus()->metaObject()->className() << " "
+        << testsupport::keyboardFocus()->objectName().toStdString() << " " << f.edAmount->value();
+    testsupport::pressEnter();
+    EXPECT_FALSE(f.btnPost->isEnabled()) << rec->texts().join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(taxes(QDate::currentDate().month()), 25);
 }
 
 }  // namespace
