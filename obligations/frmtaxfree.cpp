@@ -358,9 +358,7 @@ TfrmTaxRegF::TfrmTaxRegF(ledger::ReportQuery query, QWidget* parent)
     actSaveAs = mHelp->addAction(QStringLiteral("Запази селектираното като..."));
     actPrint = mHelp->addAction(QStringLiteral("Печат на таблицата"));
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addAction(actExit);
+    QToolBar* bar = MakeRegisterToolBar(this, {C::Exit}).bar;
     auto* tbNew = bar->addAction(QStringLiteral("Ново лице"));
     tbNew->setToolTip(actNew->text());
     connect(tbNew, &QAction::triggered, actNew, &QAction::trigger);
