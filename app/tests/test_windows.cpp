@@ -62,6 +62,7 @@
 #include "obligations/frmaddtax.h"
 #include "obligations/frminvdutytaxf.h"
 #include "obligations/frmrenttaxf.h"
+#include "obligations/frmtaxfree.h"
 #include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
@@ -649,9 +650,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         first(QStringLiteral("select DOG_ID from TAXES where ID = ") + QString::number(obligation));
     const int obligationPerson =
         first(QStringLiteral("select CUST_ID from TAXES where ID = ") + QString::number(obligation));
+    // The obligation of an obliged person and its kind.
+    const int freeObligation = first(QStringLiteral("select min(ID) from TAXES where REGTYPE = 4"));
+    const int freeKind = first(QStringLiteral("select min(CODE) from VIDTAX where REGTYPE = 4"));
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(obligation, 0);
+    ASSERT_GT(freeObligation, 0);
     ASSERT_GT(object, 0);
     ASSERT_GT(contract, 0);
     const std::vector<std::pair<const char*, std::function<void()>>> windows = {
@@ -984,6 +989,16 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              drusel::TfrmMainF w(ini);
              ui::execDialog(w);
          }},
+        // the obligations of obliged persons
+        {"tax_free_filter", [] { modules::ShowTaxFreeRegister(); }},
+        {"tax_free_register", [] { ShowTaxFreeRegisterWindow(taxfree::RegisterQuery({})); }},
+        {"tax_free_search", [] { AskTaxFreeSearch(); }},
+        {"tax_free_kinds", [] { ShowTaxFreeKinds(); }},
+        {"tax_free_kind_new", [] { ShowTaxFreeKind(0); }},
+        {"tax_free_kind_edit", [&] { ShowTaxFreeKind(freeKind); }},
+        {"tax_free_new", [] { ShowNewTaxFree(); }},
+        {"tax_free_accrual", [&] { ShowTaxFreeAccrual(freeObligation); }},
+        {"payment_notice", [] { ShowPaymentNotice(0, 0); }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

@@ -1,0 +1,19 @@
+#pragma once
+// The windows of the obligations of obliged persons that the register opens and that other
+// modules bring: each says that it is not available until its module assigns it.
+
+#include <QDate>
+
+#include "foundation/shell/modules.h"
+
+namespace modules {
+
+extern EntryPoint<void(int obligationId)> ShowTaxFreeStop;
+extern EntryPoint<void(int obligationId, int custId)> ShowTaxFreeStorno;
+extern Routine ShowTaxFreeSummary;
+// The period of the operations of a person; false when cancelled.
+extern EntryPoint<bool(QDate& from, QDate& to)> AskTaxFreePeriod;
+extern EntryPoint<void(int custId, const QDate& from, const QDate& to)> ShowTaxFreeOperations;
+extern EntryPoint<void(int custId)> ShowTaxFreeByPerson;
+
+}  // namespace modules
