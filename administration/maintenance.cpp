@@ -388,8 +388,11 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     // The restored copy stands beside the database until they swap: about as large as the
     // database, and never smaller than the backup.
     const qint64 needed = std::max(backup.size(), QFileInfo(live).size());
-    if (FreeSpace(folder) < needed) {
-        WriteLog(QStringLiteral("Restore: %1 bytes free, %2 needed").arg(FreeSpace(folder)).arg(needed));
+    // A folder whose free space cannot be read (-1, as in a chroot) is not refused: a disk that
+    // fills during the restore is still caught, and the database is then left as it was.
+    const qint64 free = FreeSpace(folder);
+    if (free >= 0 && free < needed) {
+        WriteLog(QStringLiteral("Restore: %1 bytes free, %2 needed").arg(free).arg(needed));
         return {RestoreResult::NoRoom, QString()};
     }
 

@@ -140,6 +140,12 @@ TEST(Restore, EachCaseReplacesTheDatabaseWholeOrLeavesItAsItWas) {
              return o.backup;
          },
          QString()},
+        {"free space that cannot be read (a chroot)",
+         [](Office& o, auto&) {
+             admin::SetFreeSpaceProbe([](const QString&) { return qint64(-1); });
+             return o.backup;
+         },
+         QString()},
         {"no room for the copy",
          [](Office& o, auto&) {
              const qint64 room = o.needed() / 2;

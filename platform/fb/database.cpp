@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <atomic>
@@ -32,10 +33,18 @@ void addString(std::string& dpb, char tag, const QByteArray& value) {
 // engine would name nobody): the administration program names the desks that keep a
 // database it has to take out of use.
 QByteArray processName() {
-    QString program = QCoreApplication::applicationName();
+    // The program's file name (Zorvan, Kelmit): the desk's application name is its Cyrillic title.
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (program.isEmpty())
+        program = QCoreApplication::applicationName();
     if (program.isEmpty())
         program = QStringLiteral("program");
-    return (program + QLatin1Char('@') + QSysInfo::machineHostName()).toLocal8Bit().left(250);
+    // The client reads the name in the system's character set, which may be plain ASCII (no
+    // LANG): a letter outside it would refuse the connection, so only ASCII is passed on.
+    QByteArray name;
+    for (const QChar c : program + QLatin1Char('@') + QSysInfo::machineHostName())
+        name.append(c.unicode() >= 0x20 && c.unicode() < 0x7f ? static_cast<char>(c.unicode()) : '_');
+    return name.left(250);
 }
 
 std::string buildDpb(const ConnectParams& p, bool forCreate) {
