@@ -4,6 +4,7 @@
 #include "obligations/frmaddfirstsaldobytaxf.h"
 #include "obligations/frminvdutytaxf.h"
 #include "obligations/frmrenttaxf.h"
+#include "obligations/frmtaxinvprof.h"
 #include "obligations/frmtpayf.h"
 #include "obligations/frmtrash.h"
 #include "obligations/frmvidtax.h"
@@ -12,6 +13,7 @@ void InstallObligationModules() {
     modules::ShowRentTaxKinds = [] { ::ShowRentTaxKinds(); };
     modules::ShowRentTaxes = [](int contractId) { ::ShowRentTaxes(contractId); };
     modules::ShowInvDutyTax = [](int obligationId) { ::ShowInvDutyTax(obligationId); };
+    modules::ShowTaxInvProCertification = [](int custId) { ::ShowTaxInvProCertification(custId); };
     modules::ShowTaxOpeningBalances = [](int obligationId) { ::ShowTaxOpeningBalances(obligationId); };
     modules::PickDueOrPaidPeriod = [](QDate& from, QDate& to, int& condition) {
         return ::PickDueOrPaidPeriod(from, to, condition);
