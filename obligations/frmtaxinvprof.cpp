@@ -161,9 +161,11 @@ TfrmTaxInvProF::TfrmTaxInvProF(int custId, QWidget* parent)
     DBGridEh1->setColumns(cols);
     DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
     N1 = new QAction(QStringLiteral("Премахни неплатен документ"), this);
+    N4 = new QAction(QStringLiteral("Анулирай неплатен документ"), this);
+    N2 = new QAction(QStringLiteral("Сторнирай платен документ"), this);
     N6 = new QAction(QStringLiteral("Печат на документ"), this);
     N8 = new QAction(QStringLiteral("Изчисли неустойка"), this);
-    for (QAction* a : {N1, N6, N8}) DBGridEh1->addAction(a);
+    for (QAction* a : {N1, N4, N2, N6, N8}) DBGridEh1->addAction(a);
     DBGridEh1->installEventFilter(this);
     top->addWidget(DBGridEh1, 1);
 
@@ -235,6 +237,8 @@ TfrmTaxInvProF::TfrmTaxInvProF(int custId, QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmTaxInvProF::CertifyClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(N1, &QAction::triggered, this, &TfrmTaxInvProF::N1Click);
+    connect(N4, &QAction::triggered, this, &TfrmTaxInvProF::N4Click);
+    connect(N2, &QAction::triggered, this, &TfrmTaxInvProF::N2Click);
     connect(N6, &QAction::triggered, this, &TfrmTaxInvProF::PrintClick);
     connect(N8, &QAction::triggered, this, &TfrmTaxInvProF::PenaltyClick);
 
@@ -517,4 +521,110 @@ void TfrmTaxInvProF::PenaltyClick() {
     if (row < 0 || row >= int(rows_.size()))
         return;
     ShowPenaltyCalc(rows_[size_t(row)].invDate, rows_[size_t(row)].items);
+}
+
+void TfrmTaxInvProF::N4Click() {
+    const std::optional<invprorev::TInvoiceRecord> inv = CurrentInvoice();
+    if (!inv)
+        return;
+    const invprorev::TAnnulChoice choice =
+        invprorev::ChooseAnnulment(*inv, EmplRights, WorkYear, QDate::currentDate());
+    switch (choice.treatment) {
+        case invprorev::TTreatment::Refused:
+            ShowWarning(choice.refusal);
+            return;
+        case invprorev::TTreatment::AnnulRow:
+        case invprorev::TTreatment::ReverseAccrual:
+            PostInvoiceReversal(invprorev::TInvoicePosting::Kind::ReverseAccrual, *inv);
+            break;
+        case invprorev::TTreatment::CreditRow:
+        case invprorev::TTreatment::CreditAccrual:
+            PostInvoiceReversal(invprorev::TInvoicePosting::Kind::CreditAccrual, *inv);
+            break;
+    }
+}
+
+void TfrmTaxInvProF::N2Click() {
+    const std::optional<invprorev::TInvoiceRecord> inv = CurrentInvoice();
+    if (!inv)
+        return;
+    if (inv->Int(QStringLiteral("ISPAID")) < 1) {
+        ShowWarning(invprorev::kNotPaid);
+        return;
+    }
+    PostInvoiceReversal(invprorev::TInvoicePosting::Kind::Storno, *inv);
+}
+
+void TfrmTaxInvProF::PostInvoiceReversal(invprorev::TInvoicePosting::Kind kind,
+                                         const invprorev::TInvoiceRecord& invoice) {
+    // The window shows the invoice taken back: its payment kind and its amounts.
+    const bool cash = invoice.Int(QStringLiteral("KINDPAYMENT")) == 0;
+    cbCashe->setChecked(cash);
+    cbNoCashe->setChecked(!cash);
+    edSum->setText(Money(Round2(invoice.Num(QStringLiteral("AMAUNT_ITEMS")))));
+    edDds->setText(Money(Round2(invoice.Num(QStringLiteral("AMAUNT_DDS")))));
+    edTotal->setText(Money(Round2(invoice.Num(QStringLiteral("AMAUNT_TOTAL")))));
+
+    invprorev::TInvoicePosting posting(kind, invoice, taxinvpro::ObligationOwner());
+    posting.today = QDate::currentDate();
+    posting.documentDate = ddateinvoice->date();
+    posting.month = month_;
+    try {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        posting.Prepare(tr);
+        tr.commit();
+    } catch (const RuleError& e) {
+        ShowWarning(e.message());
+        return;
+    }
+    if (!ConfirmYesNo(posting.ConfirmText()))
+        return;
+    const QString refusal = posting.Refusal();
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    // One reversal of this invoice, whatever the connection does at the commit.
+    if (reversalOf_ != invoice.id())
+        reversalToken_.reset();
+    reversalOf_ = invoice.id();
+    posting.header.token = reversalToken_.take();
+    std::optional<ledger::PostedDocument> posted;
+    QString warning, error;
+    ShowRecording();
+    try {
+        ledger::Poster poster(Datam->trWrite, ledger::PostingContext::Current());
+        fb::RunWriteTransaction(Datam->trWrite, [&](int) { posted = posting.Post(poster); });
+    } catch (const RuleError& e) {
+        posted.reset();
+        warning = e.message();
+    } catch (const fb::Error& e) {
+        posted.reset();
+        error = posting.FailureText() + e.message();
+        if (e.isConnectionLost()) {
+            std::optional<ledger::StoredDocument> stored;
+            switch (ledger::ResolveLostPosting(posting.header.token, &stored)) {
+                case ledger::PostingOutcome::Written:
+                    posted = stored->doc;
+                    error.clear();
+                    break;
+                case ledger::PostingOutcome::Unknown:
+                    error = ledger::kOutcomeUnknownText;
+                    break;
+                case ledger::PostingOutcome::NotWritten:
+                    break;
+            }
+        }
+    }
+    HideRecording();
+    if (posted)
+        reversalToken_.reset();
+    LoadCertificationList();
+    if (!warning.isEmpty())
+        ShowWarning(warning);
+    else if (!error.isEmpty())
+        ShowError(error);
+    else
+        ShowWarning(posting.SuccessText(*posted));
 }

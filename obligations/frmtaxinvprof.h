@@ -10,6 +10,7 @@
 
 #include "ledger/postingtoken.h"
 #include "obligations/taxinvprocert.h"
+#include "obligations/taxinvproreversal.h"
 #include "rent/invoice/invproreversal.h"
 
 class QAction;
@@ -38,7 +39,10 @@ class TfrmTaxInvProF : public QDialog {
     void ToggleRow(int row);
     // "Осчетоводи плащането по маркираните фактури".
     void CertifyClick();
-    void N1Click();       // "Премахни неплатен документ"
+    void N1Click();  // "Премахни неплатен документ"
+    // "Анулирай неплатен документ": annulment in its month, a credit note otherwise.
+    void N4Click();
+    void N2Click();       // "Сторнирай платен документ"
     void PrintClick();    // "Печат на документ"
     void PenaltyClick();  // "Изчисли неустойка"
 
@@ -72,6 +76,8 @@ class TfrmTaxInvProF : public QDialog {
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QAction* N1;
+    QAction* N4;
+    QAction* N2;
     QAction* N6;
     QAction* N8;
 
@@ -82,6 +88,7 @@ class TfrmTaxInvProF : public QDialog {
     void ShowRows();
     void CurrentChanged(int row);
     std::optional<invprorev::TInvoiceRecord> CurrentInvoice();
+    void PostInvoiceReversal(invprorev::TInvoicePosting::Kind kind, const invprorev::TInvoiceRecord& invoice);
 
     int custId_;
     int month_;
@@ -89,4 +96,7 @@ class TfrmTaxInvProF : public QDialog {
     std::vector<invpro::TInvProRow> rows_;
     // The identity of the certification of the ticked invoices: a second press never posts it twice.
     ledger::PostingToken token_;
+    // The identity of the reversal of one invoice (reversalOf_) while it is being posted.
+    ledger::PostingToken reversalToken_;
+    int reversalOf_ = 0;
 };

@@ -39,14 +39,19 @@ invpro::TPayer TObligation::payer() const {
     return p;
 }
 
-std::optional<TObligation> ReadObligation(fb::Transaction& tr, int custId, int vidTax) {
+namespace {
+
+// The first of the person's obligations of the kind, or the one of that id (not 0).
+std::optional<TObligation> ReadOne(fb::Transaction& tr, int custId, int vidTax, int obligationId) {
     fb::Query q(tr,
                 QStringLiteral("select RID, RDOG_ID, RDOGRENT_ID, RREGTYPE, RCUST_ID, RCUSTNAME, RCUSTEGN, "
                                "RCUSTBULSTAT, RVIDNAME, RCODEANSR, RCODEANSL, RPARTIDR, RPARTIDL "
-                               "from VIEWTAXESFREEBYCUST_ID(:cust, 4, :onr) where RVIDTAX = :vidtax"));
+                               "from VIEWTAXESFREEBYCUST_ID(:cust, 4, :onr) where RVIDTAX = :vidtax and "
+                               "(:id = 0 or RID = :id)"));
     q.bind(QStringLiteral("cust"), custId)
         .bind(QStringLiteral("onr"), InstitutionConfig.RRemoteLocationId)
         .bind(QStringLiteral("vidtax"), vidTax)
+        .bind(QStringLiteral("id"), obligationId)
         .exec();
     if (!q.next())
         return std::nullopt;
@@ -65,6 +70,16 @@ std::optional<TObligation> ReadObligation(fb::Transaction& tr, int custId, int v
     o.partidR = q.value(11).toInt();
     o.partidL = q.value(12).toInt();
     return o;
+}
+
+}  // namespace
+
+std::optional<TObligation> ReadObligation(fb::Transaction& tr, int custId, int vidTax) {
+    return ReadOne(tr, custId, vidTax, 0);
+}
+
+std::optional<TObligation> ReadObligationById(fb::Transaction& tr, int custId, int vidTax, int obligationId) {
+    return ReadOne(tr, custId, vidTax, obligationId);
 }
 
 TBalances ReadBalances(fb::Transaction& tr, int obligationId) {

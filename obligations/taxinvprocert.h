@@ -35,6 +35,8 @@ struct TObligation {
     invpro::TPayer payer() const;
 };
 std::optional<TObligation> ReadObligation(fb::Transaction& tr, int custId, int vidTax);
+// The person's obligation of that id and kind, read the same way.
+std::optional<TObligation> ReadObligationById(fb::Transaction& tr, int custId, int vidTax, int obligationId);
 
 // The balances of one obligation: due, paid and rest of the receivable and of the interest.
 struct TBalances {

@@ -12,6 +12,7 @@
 #include "obligations/frmtaxinvprof.h"
 #include "obligations/taxinvoice.h"
 #include "obligations/taxinvprocert.h"
+#include "obligations/taxinvproreversal.h"
 #include "obligations/tests/taxaccfixture.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
@@ -344,6 +345,205 @@ TEST_F(TaxInvProTest, TheWindowCertifiesTheTickedInvoices) {
     ShowTaxInvProCertification(0);
     EXPECT_EQ(rec->lastText(), taxinvpro::kChoosePerson);
     InstitutionConfig.rIsDdsInMend = 0;
+}
+
+// ---------------------------------------------------------------- reversals
+
+class TaxInvProReversalTest : public TaxInvProTest {
+  protected:
+    invprorev::TInvoiceRecord Read(int id) {
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        auto inv = invprorev::ReadInvoice(tr, id);
+        tr.commit();
+        EXPECT_TRUE(inv.has_value());
+        return inv ? *inv : invprorev::TInvoiceRecord{};
+    }
+    // Prepares and posts one reversal in one transaction, as the window does.
+    ledger::PostedDocument Reverse(invprorev::TInvoicePosting::Kind kind, int id) {
+        invprorev::TInvoicePosting p(kind, Read(id), taxinvpro::ObligationOwner());
+        p.today = QDate::currentDate();
+        p.documentDate = QDate::currentDate();
+        p.month = QDate::currentDate().month();
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+        fb::TransactionGuard guard(tr);
+        p.Prepare(tr);
+        const QString refusal = p.Refusal();
+        if (!refusal.isEmpty())
+            throw RuleError(refusal);
+        ledger::Poster poster(tr, ledger::PostingContext::Current());
+        const ledger::PostedDocument doc = p.Post(poster);
+        guard.commit();
+        return doc;
+    }
+    int Col(const QString& sql, int id) { return count(sql, {{QStringLiteral("id"), id}}); }
+};
+
+TEST_F(TaxInvProReversalTest, StornoOfPaidInvoicesTakesThePaymentBackFromEachPartida) {
+    std::vector<invpro::TInvProRow> rows = List();
+    for (auto& r : rows) r.sel = true;
+    const int payment = Post(Certification(rows), datam->db).orderId;
+    struct Case {
+        const char* name;
+        int row;
+        int partida;
+        double value;
+    } cases[] = {{"receivable", 0, partida(first), 100}, {"interest", 2, partida(first, "PARTIDL"), 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int id = rows[size_t(c.row)].id;
+        const double before = credit(c.partida);
+        const int storno = Reverse(invprorev::TInvoicePosting::Kind::Storno, id).orderId;
+        EXPECT_DOUBLE_EQ(credit(c.partida), before - c.value);
+        EXPECT_EQ(
+            Col(QStringLiteral("select count(*) from OPER where ORDER_ID = :id and NVALUE < 0"), storno),
+            c.row == 0 ? 2 : 1);
+        EXPECT_EQ(Col(QStringLiteral("select KTPARTY_ID from OPER where ORDER_ID = :id and KTCODEANS <> ") +
+                          QString::number(vatSales),
+                      storno),
+                  c.partida);
+        EXPECT_EQ(Col(QStringLiteral("select ISPAID from INVPRO where ID = :id"), id), 0);
+        EXPECT_EQ(Col(QStringLiteral("select ORDER_ID_P from INVPRO where ID = :id"), id), storno);
+        EXPECT_NE(storno, payment);
+        // Unpaid now: a second storno is refused.
+        EXPECT_THROW(Reverse(invprorev::TInvoicePosting::Kind::Storno, id), RuleError);
+    }
+    EXPECT_TRUE(faults().isEmpty()) << faults().join(u'\n').toStdString();
+}
+
+TEST_F(TaxInvProReversalTest, AnnulmentChoiceByDateRightsAndPayment) {
+    TEmplRights rights;
+    rights.CanModify = 1;
+    auto record = [](QDate date, int valid, int paid) {
+        invprorev::TInvoiceRecord r;
+        r.values[QStringLiteral("INVDATE")] = date;
+        r.values[QStringLiteral("ISVALID")] = valid;
+        r.values[QStringLiteral("ISPAID")] = paid;
+        r.values[QStringLiteral("CREATEBYHAND")] = 1;
+        return r;
+    };
+    using T = invprorev::TTreatment;
+    const QDate today(2009, 3, 15);
+    struct Case {
+        const char* name;
+        invprorev::TInvoiceRecord r;
+        int workYear;
+        T treatment;
+        QString refusal;
+    } cases[] = {
+        {"in its month", record(QDate(2009, 3, 2), 1, 0), 2009, T::ReverseAccrual, QString()},
+        {"an earlier month", record(QDate(2009, 2, 27), 1, 0), 2009, T::CreditAccrual, QString()},
+        {"December, annulled in January of the same working year", record(QDate(2008, 12, 20), 1, 0), 2008,
+         T::CreditAccrual, QString()},
+        {"the last day before the cut-off", record(QDate(2006, 12, 31), 1, 0), 2009, T::Refused,
+         invprorev::kBefore2007},
+        {"the first day after it", record(QDate(2007, 1, 1), 1, 0), 2009, T::CreditAccrual, QString()},
+        {"paid", record(QDate(2009, 3, 2), 1, 1), 2009, T::Refused, invprorev::kPaidNotAnnullable},
+        {"annulled", record(QDate(2009, 3, 2), 0, 0), 2009, T::Refused, invpro::kAnnulled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const invprorev::TAnnulChoice choice = invprorev::ChooseAnnulment(c.r, rights, c.workYear, today);
+        EXPECT_EQ(choice.treatment, c.treatment);
+        EXPECT_EQ(choice.refusal, c.refusal);
+    }
+    rights.CanModify = 0;
+    EXPECT_EQ(invprorev::ChooseAnnulment(cases[0].r, rights, 2009, today).refusal,
+              invprorev::kNoModifyRights);
+}
+
+TEST_F(TaxInvProReversalTest, AnnulmentInItsMonthZeroesTheInvoice) {
+    const int id = List()[0].id;
+    const double debit = num(QStringLiteral("select NDEBIT from PARTY where PART_ID = :id"), partida(first));
+    const int doc = Reverse(invprorev::TInvoicePosting::Kind::ReverseAccrual, id).orderId;
+    EXPECT_EQ(Col(QStringLiteral("select count(*) from INVPRO where ID = :id and AMAUNT_ITEMS = 0 and "
+                                 "AMAUNT_DDS = 0 and AMAUNT_TOTAL = 0 and ISVALID = 0 and VIDDOCID = 20 and "
+                                 "DANTYPE = '01'"),
+                  id),
+              1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NDEBIT from PARTY where PART_ID = :id"), partida(first)),
+                     debit - 100);
+    EXPECT_EQ(Col(QStringLiteral("select count(*) from OPER where ORDER_ID = :id and NVALUE < 0"), doc), 2);
+    EXPECT_TRUE(
+        text(QStringLiteral("select REF from NORDERS where ORDER_ID = :id"), {{QStringLiteral("id"), doc}})
+            .startsWith(QLatin1Char('F')));
+    // Annulled now: a second annulment is refused and writes nothing.
+    const int before = written();
+    EXPECT_THROW(Reverse(invprorev::TInvoicePosting::Kind::ReverseAccrual, id), RuleError);
+    EXPECT_EQ(written(), before);
+    EXPECT_TRUE(faults().isEmpty()) << faults().join(u'\n').toStdString();
+}
+
+TEST_F(TaxInvProReversalTest, ACreditNoteWithItsProtocolInOneTransaction) {
+    const int id = List()[0].id;
+    exec(QStringLiteral("update CUSTOMERS set VATN = 'BG7501010010' where CUST_ID = :c"),
+         {{QStringLiteral("c"), kPerson}});
+    // Nothing at all when the protocol cannot be written.
+    exec(QStringLiteral("alter table INVPRO add constraint NO_PROTOCOL check (VIDDOCID <> 23)"));
+    const int before = written();
+    EXPECT_THROW(Reverse(invprorev::TInvoicePosting::Kind::CreditAccrual, id), fb::Error);
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(Col(QStringLiteral("select ISVALID from INVPRO where ID = :id"), id), 1);
+    exec(QStringLiteral("alter table INVPRO drop constraint NO_PROTOCOL"));
+
+    const int doc = Reverse(invprorev::TInvoicePosting::Kind::CreditAccrual, id).orderId;
+    EXPECT_EQ(Col(QStringLiteral("select ISVALID from INVPRO where ID = :id"), id), 0);
+    const int note = Col(QStringLiteral("select ID from INVPRO where VIDDOCID = 22 and ORDER_ID_M = "
+                                        "(select ORDER_ID_M from INVPRO where ID = :id)"),
+                         id);
+    ASSERT_GT(note, 0);
+    EXPECT_EQ(Col(QStringLiteral("select count(*) from INVPRO where ID = :id and AMAUNT_ITEMS = -100 and "
+                                 "AMAUNT_DDS = -20 and ISVALID = 0 and DANTYPE = '03' and ISFREETAX = 1 and "
+                                 "VIDTAX = 5"),
+                  note),
+              1);
+    EXPECT_EQ(
+        Col(QStringLiteral("select count(*) from INVPRO where VIDDOCID = 23 and ISVALID = 1 and "
+                           "DANTYPE = '09' and AMAUNT_ITEMS = 100 and OLDINV_ID = :id and NEWINV_ID = ") +
+                QString::number(note) + QStringLiteral(" and coalesce(ISFREETAX, 0) = 0"),
+            id),
+        1);
+    // The credit note's document: kind of payment 4, the obligation, the person's own VAT number.
+    EXPECT_EQ(Col(QStringLiteral("select KINDPAIMENT * 1000 + REGTYPE * 100 + ARTICLEID * 10 from NORDERS "
+                                 "where ORDER_ID = :id"),
+                  doc),
+              4420);
+    EXPECT_EQ(Col(QStringLiteral("select REGID from NORDERS where ORDER_ID = :id"), doc), first);
+    EXPECT_EQ(Col(QStringLiteral("select VIDDOCID from NORDERS where ORDER_ID = :id"), doc), 20);
+    EXPECT_EQ(
+        text(QStringLiteral("select VATN from NORDERS where ORDER_ID = :id"), {{QStringLiteral("id"), doc}})
+            .trimmed(),
+        QStringLiteral("BG7501010010"));
+    // The protocol is never offered for payment; the credit note is listed but refused.
+    std::vector<invpro::TInvProRow> all = List(invpro::TState::All);
+    for (const auto& r : all) EXPECT_NE(r.viddocId, 23);
+    EXPECT_TRUE(faults().isEmpty()) << faults().join(u'\n').toStdString();
+}
+
+// The menu of the window on the current invoice: a storno of an unpaid one refused, the
+// annulment in its month posted and the list read again.
+TEST_F(TaxInvProReversalTest, TheWindowAnnulsTheCurrentInvoice) {
+    InstitutionConfig.rIsDdsInMend = 1;
+    rec->dialogHandlers.push_back([&](QDialog& dlg) {
+        auto& f = static_cast<TfrmTaxInvProF&>(dlg);
+        EXPECT_EQ(f.rows().size(), 3u);
+        if (f.rows().size() != 3u)
+            return 0;
+        f.DBGridEh1->setCurrentRow(0);
+        f.N2Click();
+        EXPECT_EQ(rec->lastText(), invprorev::kNotPaid);
+        rec->answers = {ui::Answer::Yes};
+        f.N4Click();
+        EXPECT_TRUE(
+            rec->lastText().startsWith(QStringLiteral("Анулирането извършено! Осчетоводена е операция")))
+            << rec->lastText().toStdString();
+        EXPECT_EQ(f.rows().size(), 3u);  // unpaid, the annulled one among them
+        EXPECT_EQ(f.rows()[0].isValid, 0);
+        return 0;
+    });
+    ShowTaxInvProCertification(kPerson);
+    InstitutionConfig.rIsDdsInMend = 0;
+    EXPECT_TRUE(faults().isEmpty()) << faults().join(u'\n').toStdString();
 }
 
 }  // namespace obligationstest
