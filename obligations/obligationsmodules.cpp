@@ -5,6 +5,7 @@
 #include "obligations/frminvdutytaxf.h"
 #include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxfree.h"
+#include "obligations/frmtaxinvprof.h"
 #include "obligations/frmtpayf.h"
 #include "obligations/frmtrash.h"
 #include "obligations/frmvidtax.h"
@@ -14,6 +15,7 @@ void InstallObligationModules() {
     modules::ShowRentTaxes = [](int contractId) { ::ShowRentTaxes(contractId); };
     modules::ShowInvDutyTax = [](int obligationId) { ::ShowInvDutyTax(obligationId); };
     modules::ShowTaxFreeRegister = [] { ::ShowTaxFreeRegister(); };
+    modules::ShowTaxInvProCertification = [](int custId) { ::ShowTaxInvProCertification(custId); };
     modules::ShowTaxOpeningBalances = [](int obligationId) { ::ShowTaxOpeningBalances(obligationId); };
     modules::PickDueOrPaidPeriod = [](QDate& from, QDate& to, int& condition) {
         return ::PickDueOrPaidPeriod(from, to, condition);

@@ -999,6 +999,36 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"tax_free_new", [] { ShowNewTaxFree(); }},
         {"tax_free_accrual", [&] { ShowTaxFreeAccrual(freeObligation); }},
         {"payment_notice", [] { ShowPaymentNotice(0, 0); }},
+        // the certification of an obliged person's invoices issued ahead: one unpaid, one paid
+        {"obligation_invoice_certification",
+         [&] {
+             desk->exec(QStringLiteral(
+                 "insert into VIDTAX (CODE, NAME, AR, PR, AR7, HASL, HASDDS, REGTYPE) select max(CODE) + 1, "
+                 "'Наем на терен за търговия', (select CODE from ANS where ANS = '411201'), 1, (select CODE "
+                 "from ANS where ANS = '7041'), 0, 1, 4 from VIDTAX"));
+             desk->exec(
+                 QStringLiteral(
+                     "insert into TAXES (CUST_ID, VIDTAX, REGTYPE, ONR, ISVALID, ISDDS, CODEANSR, CODE_GR) "
+                     "select "
+                     ":c, max(CODE), 4, '00', 1, 1, AR, AR7 from VIDTAX where REGTYPE = 4 group by AR, AR7"),
+                 {{QStringLiteral("c"), obligationPerson}});
+             for (int paid : {1, 0})
+                 desk->exec(
+                     QStringLiteral(
+                         "insert into INVPRO (NY, NM, INVNUM, INVDATE, DATE_R, CUST_ID, AMAUNT_ITEMS, "
+                         "AMAUNT_DDS, "
+                         "AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, VIDDOCID, DANTYPE, OSN, DOGRENT_ID, ONR, "
+                         "ISVALID, ISPAID, ISFREETAX, VIDTAX, CREATEBYHAND) select 2026, 3, :n, "
+                         "'2026-03-02', "
+                         "'2026-03-02', :c, 250, 50, 300, 20, 250, 20, '01', 'Наем на терен за м.03.2026', "
+                         "max(ID), '00', 1, :p, 1, max(VIDTAX), 1 from TAXES where REGTYPE = 4"),
+                     {{QStringLiteral("c"), obligationPerson},
+                      {QStringLiteral("n"), QStringLiteral("000000950") + QString::number(paid)},
+                      {QStringLiteral("p"), paid}});
+             InstitutionConfig.rIsDdsInMend = 1;
+             modules::ShowTaxInvProCertification(obligationPerson);
+             InstitutionConfig.rIsDdsInMend = 0;
+         }},
     };
     for (const auto& [name, open] : windows) {
         SCOPED_TRACE(name);

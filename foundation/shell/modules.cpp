@@ -100,6 +100,7 @@ EntryPoint<void(int)> ShowInvProInfo{"Месечно издадени факту
 Routine ShowTaxFreePayment{"Плащания на финансово задължени лица"};
 Routine ShowTaxFreeRegister{"Регистър - задължени лица"};
 EntryPoint<void(int)> ShowInvDutyTax{"Задължение на лице чрез фактура"};
+EntryPoint<void(int)> ShowTaxInvProCertification{"Заверка на издадени фактури  за задължения"};
 Routine ShowTrashSettings{"Настройка за такса смет"};
 
 Routine ShowLicPayment{"Плащания на годишни такси по издадени документи [лицензии]"};

@@ -172,6 +172,8 @@ extern Routine ShowTaxFreePayment;
 extern Routine ShowTaxFreeRegister;
 // The register of obliged persons invoices its current obligation ahead of payment.
 extern EntryPoint<void(int obligationId)> ShowInvDutyTax;
+// The desk payment of obligations opens the certification of a person's invoices issued ahead.
+extern EntryPoint<void(int custId)> ShowTaxInvProCertification;
 extern Routine ShowTrashSettings;
 
 // ---- Licence fees

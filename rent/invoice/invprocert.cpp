@@ -19,14 +19,18 @@ QString Trimmed(const fb::Value& v) {
 
 }  // namespace
 
-std::vector<TInvProRow> LoadCertificationList(fb::Transaction& tr, int contractId, const TFilter& filter) {
+namespace {
+
+std::vector<TInvProRow> LoadList(fb::Transaction& tr, const QString& owner, int ownerId, int vidTax,
+                                 const TFilter& filter) {
+    // `owner` is one of the two conditions written below, never typed text.
     QString sql = QStringLiteral(
-        "select i.ID, i.DOGRENT_ID, i.INVNUM, i.INVDATE, i.OSN, i.AMAUNT_ITEMS, i.AMAUNT_DDS, "
-        "i.AMAUNT_TOTAL, "
-        "i.DDSRATE, i.AMOUNT_DDS_BASE, i.ISLIXINV, i.ISPAID, i.ISVALID, i.VIDDOCID, i.CUST_ID, i.BANK_ID, "
-        "v.NAME from InvPro i join Viddoc v on v.ID = i.VIDDOCID where i.DOGRENT_ID = :id and i.ISFREETAX = "
-        "0 "
-        "and i.VIDTAX = 0");
+                      "select i.ID, i.DOGRENT_ID, i.INVNUM, i.INVDATE, i.OSN, i.AMAUNT_ITEMS, i.AMAUNT_DDS, "
+                      "i.AMAUNT_TOTAL, "
+                      "i.DDSRATE, i.AMOUNT_DDS_BASE, i.ISLIXINV, i.ISPAID, i.ISVALID, i.VIDDOCID, i.CUST_ID, "
+                      "i.BANK_ID, "
+                      "v.NAME from InvPro i join Viddoc v on v.ID = i.VIDDOCID where ") +
+                  owner;
     if (filter.state == TState::Unpaid)
         sql += QStringLiteral(" and i.ISPAID = 0");
     else if (filter.state == TState::Paid)
@@ -35,7 +39,9 @@ std::vector<TInvProRow> LoadCertificationList(fb::Transaction& tr, int contractI
         sql += QStringLiteral(" and i.INVDATE >= :dfrom and i.INVDATE < :dto");
     sql += QStringLiteral(" order by i.ID");
     fb::Query q(tr, sql);
-    q.bind(QStringLiteral("id"), contractId);
+    q.bind(QStringLiteral("id"), ownerId);
+    if (vidTax >= 0)
+        q.bind(QStringLiteral("vidtax"), vidTax);
     if (filter.period)
         q.bind(QStringLiteral("dfrom"), filter.from).bind(QStringLiteral("dto"), filter.to.addDays(1));
     q.exec();
@@ -62,6 +68,26 @@ std::vector<TInvProRow> LoadCertificationList(fb::Transaction& tr, int contractI
         rows.push_back(r);
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<TInvProRow> LoadCertificationList(fb::Transaction& tr, int contractId, const TFilter& filter) {
+    return LoadList(tr, QStringLiteral("i.DOGRENT_ID = :id and i.ISFREETAX = 0 and i.VIDTAX = 0"), contractId,
+                    -1, filter);
+}
+
+std::vector<TInvProRow> LoadObligationInvoiceList(fb::Transaction& tr, int custId, int vidTax,
+                                                  const TFilter& filter) {
+    return LoadList(tr, QStringLiteral("i.CUST_ID = :id and i.ISFREETAX = 1 and i.VIDTAX = :vidtax"), custId,
+                    vidTax, filter);
+}
+
+QString TickedRefusal(const std::vector<TInvProRow>& rows) {
+    for (const TInvProRow& r : rows)
+        if (r.sel && r.isValid != 1)
+            return kAnnulled;
+    return QString();
 }
 
 bool ToggleTick(TInvProRow& row) {
@@ -137,24 +163,35 @@ ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertific
     acc.bind(QStringLiteral("id"), c.contractId).exec();
     if (!acc.next())
         throw RuleError(kBadCredit);
-    const int codeR = acc.value(0).toInt(), codeL = acc.value(1).toInt();
-    const QString partR = acc.value(2).isNull() ? QString() : acc.value(2).toString();
-    const QString partL = acc.value(3).isNull() ? QString() : acc.value(3).toString();
-    const int partidR = acc.value(4).toInt(), partidL = acc.value(5).toInt();
+    TCreditAccounts credit;
+    credit.codeR = acc.value(0).toInt();
+    credit.codeL = acc.value(1).toInt();
+    credit.partR = acc.value(2).isNull() ? QString() : acc.value(2).toString();
+    credit.partL = acc.value(3).isNull() ? QString() : acc.value(3).toString();
+    credit.partidR = acc.value(4).toInt();
+    credit.partidL = acc.value(5).toInt();
     acc.close();
     fb::Query cust(
         tr, QStringLiteral("select RCUST_ID, RCUSTEGN, RCUSTNAME, RCUSTBULSTAT from ViewDogRent_By_Id(:id)"));
     cust.bind(QStringLiteral("id"), c.contractId).exec();
-    int custId = 0;
-    QString egn, name, bulstat;
+    TPayer payer;
+    payer.regId = c.contractId;
     if (cust.next()) {
-        custId = cust.value(0).toInt();
-        egn = Trimmed(cust.value(1));
-        name = cust.value(2).isNull() ? QString() : cust.value(2).toString();
-        bulstat = Trimmed(cust.value(3));
+        payer.custId = cust.value(0).toInt();
+        payer.egn = Trimmed(cust.value(1));
+        payer.name = cust.value(2).isNull() ? QString() : cust.value(2).toString();
+        payer.bulstat = Trimmed(cust.value(3));
     }
     cust.close();
+    return PostInvoicePayment(poster, c, payer,
+                              [credit](fb::Transaction&, const TInvProRow&) { return credit; });
+}
 
+ledger::PostedDocument PostInvoicePayment(ledger::Poster& poster, const TCertification& c,
+                                          const TPayer& payer, const TCreditOf& creditOf) {
+    fb::Transaction& tr = poster.transaction();
+    if (std::optional<ledger::StoredDocument> stored = ledger::FindPostedByToken(tr, c.token))
+        return stored->doc;
     // The header adds up exactly the rows posted below: every row given, whatever its mark.
     std::vector<TInvProRow> posted = c.ticked;
     for (TInvProRow& row : posted) row.sel = true;
@@ -166,11 +203,11 @@ ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertific
     h.refLetters = QStringLiteral("F");
     h.refSource = ledger::DocumentHeader::RefSource::OrdersNum;
     h.typeO = 5;
-    h.egn = egn;
-    h.dnom = egn;
-    h.bulstat = bulstat;
-    h.custName = name.left(40);
-    h.custId = custId;
+    h.egn = payer.egn;
+    h.dnom = payer.egn;
+    h.bulstat = payer.bulstat;
+    h.custName = payer.name.left(40);
+    h.custId = payer.custId;
     h.osn = c.accounts.Osn;
     h.amountItems = totals.items;
     h.amountDds = totals.dds;
@@ -179,9 +216,9 @@ ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertific
     h.ddsRate = taxable ? InstitutionConfig.RDDSRATE : 0;
     h.kliId = 0;
     h.kindPaiment = c.paymentKind;
-    h.articleId = 1;
-    h.regType = 1;
-    h.regId = c.contractId;
+    h.articleId = payer.articleId;
+    h.regType = payer.regType;
+    h.regId = payer.regId;
     h.pkoNum = QString();
     h.vatn = QString();
     h.notes = QString();
@@ -201,7 +238,8 @@ ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertific
     std::vector<ledger::Article> articles;
     for (const TInvProRow& row : c.ticked) {
         const bool lix = row.isLixInv == 1;
-        const int code = lix ? codeL : codeR;
+        const TCreditAccounts credit = creditOf(tr, row);
+        const int code = lix ? credit.codeL : credit.codeR;
         if (!accounts.count(code))
             accounts[code] = ReadCreditAccount(tr, code);
         const Account& k = accounts[code];
@@ -211,9 +249,9 @@ ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertific
         a.kt.sins = k.sins;
         a.kt.ans = k.ans;
         a.kt.subAns = k.subAns;
-        a.kt.part = lix ? partL : partR;
+        a.kt.part = lix ? credit.partL : credit.partR;
         a.kt.writePartText = true;
-        a.kt.partyId = lix ? partidL : partidR;
+        a.kt.partyId = lix ? credit.partidL : credit.partidR;
         // Without a partida of the invoice's kind the account alone is raised.
         a.kt.kindPart = a.kt.partyId != 0 ? 1 : 0;
         a.kt.kindPartColumn = 0;

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct TFilter {
 
 // The contract's invoices (not those of obligations) by the filters, ordered by id, unticked.
 std::vector<TInvProRow> LoadCertificationList(fb::Transaction& tr, int contractId, const TFilter& filter);
+// A person's invoices issued ahead for obligations of one kind, by the same filters.
+std::vector<TInvProRow> LoadObligationInvoiceList(fb::Transaction& tr, int custId, int vidTax,
+                                                  const TFilter& filter);
 
 // The tick rule: only an unpaid invoice takes a tick. Returns the tick as it now stands.
 bool ToggleTick(TInvProRow& row);
@@ -83,6 +87,34 @@ struct TCertification {
 QString AccountsRefusal(const TDTRec& accounts, bool taxable);
 // Taxable: a VAT total above 0.01.
 bool Taxable(const TTotals& totals);
+
+// Who pays and how the document is registered: what differs between the invoices of a
+// contract and those of obligations.
+struct TPayer {
+    int custId = 0;
+    QString egn, name, bulstat;
+    int articleId = 1, regType = 1, regId = 0;
+};
+
+// The accounts and partidas an invoice is credited to: the receivable's (R) or, for an
+// invoice of interest, the interest's (L).
+struct TCreditAccounts {
+    int codeR = 0, codeL = 0;
+    QString partR, partL;
+    int partidR = 0, partidL = 0;
+};
+// Read inside the posting's transaction for each ticked invoice; RuleError kBadCredit when
+// the invoice's owner has no accounts.
+using TCreditOf = std::function<TCreditAccounts(fb::Transaction&, const TInvProRow&)>;
+
+// The one posting of a certification: the payment document, one credit article per ticked
+// invoice on the accounts `creditOf` gives it, the VAT article, and every ticked invoice
+// claimed (kTaken) and marked paid. `c.contractId` is not used.
+ledger::PostedDocument PostInvoicePayment(ledger::Poster& poster, const TCertification& c,
+                                          const TPayer& payer, const TCreditOf& creditOf);
+
+// The refusal of the ticked invoices as the list shows them (one annulled among them), or empty.
+QString TickedRefusal(const std::vector<TInvProRow>& rows);
 
 // Builds and posts the payment document; an active transaction is required. Reads the
 // contract's accounts and partidas, and locks each ticked invoice, inside it. A credit

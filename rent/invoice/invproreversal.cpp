@@ -4,6 +4,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/numbering.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "rent/invoice/invprocert.h"
@@ -184,11 +185,14 @@ void RemoveInvoice(fb::Transaction& tr, int id) {
 
 // ---------------------------------------------------------------- annulment
 
-TAnnulChoice ChooseAnnulment(const TInvoiceRecord& r, const TEmplRights& rights, int workYear, QDate today) {
+TAnnulChoice ChooseAnnulment(const TInvoiceRecord& r, const TEmplRights& rights, int workYear, QDate today,
+                             bool refusePaid) {
     if (rights.CanModify == 0)
         return {TTreatment::Refused, kNoModifyRights};
     if (r.Int(QStringLiteral("ISVALID")) != 1)
         return {TTreatment::Refused, invpro::kAnnulled};
+    if (refusePaid && r.Int(QStringLiteral("ISPAID")) >= 1)
+        return {TTreatment::Refused, kPaidNotAnnullable};
     const QDate date = r.Date(QStringLiteral("INVDATE"));
     if (!date.isValid() || date < QDate(2007, 1, 1))
         return {TTreatment::Refused, kBefore2007};
@@ -239,14 +243,49 @@ TReversalFamily MonthlyInvoiceFamily() {
     return f;
 }
 
-TInvoicePosting::TInvoicePosting(Kind kind, TInvoiceRecord invoice)
-    : kind_(kind), inv_(std::move(invoice)), family_(MonthlyInvoiceFamily()) {}
+TInvoiceOwner ContractOwner() {
+    TInvoiceOwner o;
+    o.accounts = [](fb::Transaction& tr,
+                    const TInvoiceRecord& inv) -> std::optional<invpro::TCreditAccounts> {
+        fb::Query acc(tr, QStringLiteral("select RCODEANSR, RCODEANSL, RPR_INTERNALACC, RPL_INTERNALACC, "
+                                         "RPARTIDR, RPARTIDL from ViewDogRentAcc(:id)"));
+        acc.bind(QStringLiteral("id"), inv.Int(QStringLiteral("DOGRENT_ID"))).exec();
+        if (!acc.next())
+            return std::nullopt;
+        invpro::TCreditAccounts a;
+        a.codeR = acc.value(0).toInt();
+        a.codeL = acc.value(1).toInt();
+        a.partR = acc.value(2).isNull() ? QString() : acc.value(2).toString();
+        a.partL = acc.value(3).isNull() ? QString() : acc.value(3).toString();
+        a.partidR = acc.value(4).toInt();
+        a.partidL = acc.value(5).toInt();
+        return a;
+    };
+    o.payer = [](fb::Transaction& tr, const TInvoiceRecord& inv) {
+        const int contract = inv.Int(QStringLiteral("DOGRENT_ID"));
+        fb::Query cust(tr, QStringLiteral("select RCUSTEGN, RCUSTNAME, RCUSTBULSTAT, RCUST_ID from "
+                                          "ViewDogRent_By_Id(:id)"));
+        cust.bind(QStringLiteral("id"), contract).exec();
+        invpro::TPayer p;
+        p.regId = contract;
+        if (cust.next()) {
+            p.egn = cust.value(0).isNull() ? QString() : cust.value(0).toString().trimmed();
+            p.name = cust.value(1).isNull() ? QString() : cust.value(1).toString();
+            p.bulstat = cust.value(2).isNull() ? QString() : cust.value(2).toString().trimmed();
+            p.custId = cust.value(3).toInt();
+        }
+        return p;
+    };
+    return o;
+}
+
+TInvoicePosting::TInvoicePosting(Kind kind, TInvoiceRecord invoice, TInvoiceOwner owner)
+    : kind_(kind), inv_(std::move(invoice)), family_(MonthlyInvoiceFamily()), owner_(std::move(owner)) {}
 
 void TInvoicePosting::Prepare(fb::Transaction& tr) {
     const bool storno = kind_ == Kind::Storno;
     if (storno && inv_.Int(QStringLiteral("ISPAID")) < 1)
         throw RuleError(kNotPaid);
-    const int contract = inv_.Int(QStringLiteral("DOGRENT_ID"));
     const int paymentKind = inv_.Int(QStringLiteral("KINDPAYMENT")) == 0 ? 0 : 1;
     const double items = Round2(inv_.Num(QStringLiteral("AMAUNT_ITEMS")));
     const double vat = Round2(inv_.Num(QStringLiteral("AMAUNT_DDS")));
@@ -269,20 +308,14 @@ void TInvoicePosting::Prepare(fb::Transaction& tr) {
     vatFound_ = vatLine_ && ReadAccount(tr, lines.vatCredit, vatAccount) == 1;
     vatAccount.kindPartColumn = 0;
 
-    // The contract's accounts and partidas as they stand now.
-    fb::Query acc(tr,
-                  QStringLiteral("select RCODEANSR, RCODEANSL, RPR_INTERNALACC, RPL_INTERNALACC, RPARTIDR, "
-                                 "RPARTIDL from ViewDogRentAcc(:id)"));
-    acc.bind(QStringLiteral("id"), contract).exec();
+    // The owner's accounts and partidas as they stand now.
     int contractCode = 0, partida = 0;
     QString partText;
-    if (acc.next()) {
-        contractCode = acc.value(lix ? 1 : 0).toInt();
-        partText = acc.value(lix ? 3 : 2).isNull() ? QString() : acc.value(lix ? 3 : 2).toString();
-        partida = acc.value(lix ? 5 : 4).toInt();
+    if (const std::optional<invpro::TCreditAccounts> acc = owner_.accounts(tr, inv_)) {
+        contractCode = lix ? acc->codeL : acc->codeR;
+        partText = lix ? acc->partL : acc->partR;
+        partida = lix ? acc->partidL : acc->partidR;
     }
-    acc.close();
-
     ledger::Article a;
     a.value = -inv_.Num(QStringLiteral("AMAUNT_ITEMS"));
     a.osn = inv_.Text(QStringLiteral("OSN")).trimmed();
@@ -340,17 +373,12 @@ void TInvoicePosting::Prepare(fb::Transaction& tr) {
         }
     }
 
-    fb::Query cust(tr, QStringLiteral("select RCUSTEGN, RCUSTNAME, RCUSTBULSTAT, RCUST_ID from "
-                                      "ViewDogRent_By_Id(:id)"));
-    cust.bind(QStringLiteral("id"), contract).exec();
+    const invpro::TPayer payer = owner_.payer(tr, inv_);
     header = ledger::DocumentHeader();
-    if (cust.next()) {
-        header.egn = cust.value(0).isNull() ? QString() : cust.value(0).toString().trimmed();
-        header.custName = cust.value(1).isNull() ? QString() : cust.value(1).toString().left(40);
-        header.bulstat = cust.value(2).isNull() ? QString() : cust.value(2).toString().trimmed();
-        header.custId = cust.value(3).toInt();
-    }
-    cust.close();
+    header.egn = payer.egn;
+    header.custName = payer.name.left(40);
+    header.bulstat = payer.bulstat;
+    header.custId = payer.custId;
     const QString basis = (storno ? QStringLiteral("Сторнирана сума за документ %1/%2")
                                   : QStringLiteral("Анулиране на документ %1/%2"))
                               .arg(inv_.Text(QStringLiteral("INVNUM")).trimmed(),
@@ -369,10 +397,12 @@ void TInvoicePosting::Prepare(fb::Transaction& tr) {
     header.ddsRate = taxable_ ? InstitutionConfig.RDDSRATE : 0;
     header.kliId = 0;
     header.kindPaiment = paymentKind;
-    header.articleId = 1;
-    header.regType = 1;
-    header.regId = contract;
+    header.articleId = payer.articleId;
+    header.regType = payer.regType;
+    header.regId = payer.regId;
     header.pkoNum = QString();
+    if (kind_ == Kind::CreditAccrual && owner_.creditNoteHeader)
+        owner_.creditNoteHeader(tr, inv_, header);
 }
 
 QString TInvoicePosting::Refusal() const {
@@ -459,8 +489,12 @@ void TInvoicePosting::writeRows(ledger::Poster& poster, const ledger::PostedDocu
             note[QStringLiteral("DATE_R")] = today;
             note[QStringLiteral("ISVALID")] = 0;
             note[QStringLiteral("DOCOSN")] = QStringLiteral("КТ известие към ") + about;
-            creditNoteRowId = InsertRow(tr, note);
             Row protocol = note;
+            if (owner_.freeTax) {
+                note[QStringLiteral("ISFREETAX")] = 1;
+                note[QStringLiteral("VIDTAX")] = inv_.value(QStringLiteral("VIDTAX"));
+            }
+            creditNoteRowId = InsertRow(tr, note);
             for (const QString& c : kAmounts) protocol[c] = inv_.Num(c);
             protocol[QStringLiteral("INVNUM")] = NextInvoiceNumber(tr);
             protocol[QStringLiteral("VIDDOCID")] = kViddocProtocol;
@@ -480,6 +514,11 @@ void TInvoicePosting::writeRows(ledger::Poster& poster, const ledger::PostedDocu
 }
 
 ledger::PostedDocument TInvoicePosting::Post(ledger::Poster& poster) {
+    // Reversed by an earlier attempt whose answer did not come back.
+    if (!header.token.isEmpty())
+        if (std::optional<ledger::StoredDocument> stored =
+                ledger::FindPostedByToken(poster.transaction(), header.token))
+            return stored->doc;
     ledger::DocumentHeader h = header;
     return poster.postDocument(
         h, articles, month, family_.posting,

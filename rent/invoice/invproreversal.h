@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "foundation/data/employee.h"
 #include "ledger/posting.h"
 #include "platform/fb/value.h"
+#include "rent/invoice/invprocert.h"
 
 namespace fb {
 class Transaction;
@@ -36,6 +38,7 @@ inline const QString kBefore2007 = QStringLiteral(
     "сила от 01.01.2007г. и не можете да анулирате избрания документ.\r"
     "Можете да използвате версии на продукта от 2006 г за да извършите желаното действие.");
 inline const QString kConfirmAnnulRow = QStringLiteral("Потвърдете анулирането на документа");
+inline const QString kPaidNotAnnullable = QStringLiteral("Платена фактура не може да бъде анулирана");
 inline const QString kNotPaid = QStringLiteral("Неплатена фактура не може да бъде сторнирана");
 inline const QString kDebitInit = QStringLiteral("Грешка при инициализация на страна ДТ по операцията");
 inline const QString kConfirmStorno = QStringLiteral("Потвърдете сторнирането");
@@ -84,8 +87,11 @@ struct TAnnulChoice {
     QString refusal;
 };
 // The treatment by the row's date and origin: its month is the current one when the year of
-// its date is the working year and its month today's.
-TAnnulChoice ChooseAnnulment(const TInvoiceRecord& r, const TEmplRights& rights, int workYear, QDate today);
+// its date is the working year and its month today's. With `refusePaid` a paid invoice is
+// refused: voided while its payment stays booked, it would leave the books disagreeing with the
+// register of invoices.
+TAnnulChoice ChooseAnnulment(const TInvoiceRecord& r, const TEmplRights& rights, int workYear, QDate today,
+                             bool refusePaid = true);
 
 // Zeroes a still valid invoice and marks it annulled; nothing is posted.
 void AnnulInvoiceRow(fb::Transaction& tr, int id);
@@ -96,12 +102,28 @@ int AddCreditNoteRow(fb::Transaction& tr, int id, QDate today, QDate documentDat
 
 // ---------------------------------------------------------------- postings
 
+// What the reversals read of an invoice's owner as it stands now: the contract of a monthly
+// invoice, the obligation of an invoice issued ahead.
+struct TInvoiceOwner {
+    // The accounts and partidas its lines are taken back from; nothing when the owner is gone.
+    std::function<std::optional<invpro::TCreditAccounts>(fb::Transaction&, const TInvoiceRecord&)> accounts;
+    // Who is registered on the document.
+    std::function<invpro::TPayer(fb::Transaction&, const TInvoiceRecord&)> payer;
+    // A credit note's own registration, when its owner's differs from the storno's; may be empty.
+    std::function<void(fb::Transaction&, const TInvoiceRecord&, ledger::DocumentHeader&)> creditNoteHeader;
+    // The credit note keeps the invoice's obligation marks (ISFREETAX, VIDTAX); the protocol never
+    // does, so that it is never offered for payment.
+    bool freeTax = false;
+};
+// The contract of a monthly invoice (its DOGRENT_ID).
+TInvoiceOwner ContractOwner();
+
 // The reversals that post: the storno of a payment, and the two reversals of an invoice's own
 // accounting document. The window's month is the posting month; the document is dated today.
 class TInvoicePosting {
   public:
     enum class Kind { Storno, ReverseAccrual, CreditAccrual };
-    TInvoicePosting(Kind kind, TInvoiceRecord invoice);
+    TInvoicePosting(Kind kind, TInvoiceRecord invoice, TInvoiceOwner owner = ContractOwner());
 
     QDate today;         // the local date of the press
     QDate documentDate;  // the window's "Дата на документа": the credit note's date
@@ -135,6 +157,7 @@ class TInvoicePosting {
     Kind kind_;
     TInvoiceRecord inv_;
     TReversalFamily family_;
+    TInvoiceOwner owner_;
     int sourceOrder_ = 0;
     bool taxable_ = false;
     bool debitFound_ = false, vatLine_ = false, vatFound_ = false, creditFound_ = false;

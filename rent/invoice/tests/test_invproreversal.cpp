@@ -277,6 +277,14 @@ TEST_F(InvProReversalTest, AnnulmentTreatmentByDateAndOrigin) {
          QString()},
         {"duty invoice earlier", record(QDate(2009, 1, 31), 1, 0, 1), rights, 2009, T::CreditAccrual,
          QString()},
+        // Its payment stays booked: voiding it would leave the books disagreeing with the register.
+        {"paid",
+         [&] {
+             invprorev::TInvoiceRecord r = record(QDate(2009, 3, 10), 1, 0, 0);
+             r.values[u("ISPAID")] = 1;
+             return r;
+         }(),
+         rights, 2009, T::Refused, invprorev::kPaidNotAnnullable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
