@@ -12,6 +12,7 @@
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgercheck.h"
 #include "licences/frmadddutiesf.h"
+#include "licences/frminvlicf.h"
 #include "licences/frmrowinvlicf.h"
 #include "licences/licfees.h"
 #include "licences/licpayment.h"
@@ -561,6 +562,89 @@ TEST_F(LicPaymentTest, TheReportOfLicencePaymentsHasItsLines) {
     EXPECT_EQ(all.size(), 13);
     EXPECT_EQ(all[2],
               QStringLiteral("Справка за платени суми по годишни такси към 04.03.2026 [09:05] от лице"));
+}
+
+// The person search binds what is typed, and opens the payment only of a person with fees while
+// the accounts of the one set are given.
+TEST_F(LicPaymentTest, ThePersonSearchFindsByBoundCriteriaAndOpensAPersonWithFees) {
+    const int other = addPerson(QStringLiteral("О'Нийл"), QStringLiteral("7001010001"), QString(), 1);
+    TfrmFindLicF f;
+    int opened = 0;
+    f.openPayment = [&opened](int custId) { opened = custId; };
+    f.SearchClick();
+    EXPECT_EQ(rec->lastText(), lictexts::kNoCriterion);
+    struct Case {
+        const char* name;
+        QString egn, bulstat, text;
+        int rows;
+    };
+    const Case cases[] = {
+        {"a quote in the name is a letter", {}, {}, QStringLiteral("о'ний"), 1},
+        {"the name in any case", {}, {}, QStringLiteral("дУНАВ"), 1},
+        {"the tax number", feetest::kEgn, {}, {}, 1},
+        {"all three must hold", feetest::kEgn, QStringLiteral("115012340"), QStringLiteral("нийл"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.AgainClick();
+        f.edtEgn->setText(c.egn);
+        f.edtBulstat->setText(c.bulstat);
+        f.edtName->setText(c.text);
+        f.SearchClick();
+        EXPECT_EQ(f.Grid->rows().rowCount(), c.rows);
+    }
+    f.AgainClick();
+    f.edtName->setText(QStringLiteral("нийл"));
+    f.SearchClick();
+    f.Grid->setCurrentRow(0);
+    f.ChooseClick();
+    EXPECT_EQ(rec->lastText(), lictexts::kNoFees);
+    EXPECT_EQ(opened, 0);
+    f.AgainClick();
+    f.edtName->setText(QStringLiteral("дунав"));
+    f.SearchClick();
+    f.Grid->setCurrentRow(0);
+    exec(QStringLiteral("update CFGLIC set ACCBYLIX = 0"));
+    f.ChooseClick();
+    EXPECT_EQ(rec->lastText(), lictexts::kNoLixAccount);
+    EXPECT_EQ(opened, 0);
+    exec(QStringLiteral("update CFGLIC set ACCBYLIX = :x"), {{QStringLiteral("x"), lixAcc}});
+    f.ChooseClick();
+    EXPECT_EQ(opened, person);
+    EXPECT_NE(other, person);
+}
+
+// The payment window as the cashier works it: rows from the fee dialog, "Отмени" after its question,
+// and closing with rows asks first.
+TEST_F(LicPaymentTest, ThePaymentWindowComposesAndCancelsItsRows) {
+    TfrmInvLicF w(person);
+    ASSERT_TRUE(w.ShowPerson());
+    w.askRow = [this](int, int& id, int& vat, LicPart& part, const lic::TLicRows*) {
+        const TLicSettings s = settingsOf(shopFee);
+        Ttemp = lic::LicRowTemp(s, LicPart::Fee, 12, QString(90, QChar(u'ж')), false, 0);
+        id = shopFee;
+        vat = 0;
+        part = LicPart::Fee;
+        return false;
+    };
+    w.AddRowClick();
+    ASSERT_EQ(w.rows().rows().size(), 2u);  // the long basis makes a text line and the row
+    EXPECT_EQ(w.rows().rows()[0].feeId, 0);
+    EXPECT_EQ(w.rows().rows()[1].feeId, shopFee);
+    EXPECT_EQ(w.edtMol->text(), QStringLiteral("Петър Петров"));
+    rec->answers.push_back(ui::Answer::No);
+    w.CancelClick();
+    EXPECT_EQ(w.rows().rows().size(), 2u);
+    rec->answers.push_back(ui::Answer::Yes);
+    w.CancelClick();
+    EXPECT_TRUE(w.rows().rows().empty());
+    w.AddRowClick();
+    rec->answers.push_back(ui::Answer::No);
+    w.reject();
+    EXPECT_EQ(w.rows().rows().size(), 2u);
+    rec->answers.push_back(ui::Answer::Yes);
+    w.reject();
+    EXPECT_TRUE(w.rows().rows().empty());
 }
 
 }  // namespace
