@@ -259,8 +259,7 @@ void TfrmRowInvLicF::OkClick() {
         return;
     }
     const bool vat = cbDDS->isEnabled() && cbDDS->isChecked();
-    const bool taxed = Part == lic::LicPart::Fee ? settings.HasLicDds != 0 : settings.HasLixDds != 0;
-    if (vat && !taxed && !ConfirmDlg(lic::texts::kVatQuestion))
+    if (lic::LicRowAsksVat(settings, vat) && !ConfirmDlg(lic::texts::kVatQuestion))
         return;
     InitTemp();
     Ttemp = lic::LicRowTemp(settings, Part, amount, edtOsn->text(), vat, InstitutionConfig.RDDSRATE);
