@@ -55,7 +55,10 @@
 #include "ledger/frmparts.h"
 #include "ledger/frmsmp.h"
 #include "ledger/ledgermodules.h"
+#include "licences/frmadddutiesf.h"
+#include "licences/frminvlicf.h"
 #include "licences/frmlicregf.h"
+#include "licences/frmrowinvlicf.h"
 #include "licences/frmtransferlf.h"
 #include "licences/licencemodules.h"
 #include "obligations/frmadddoctotaxf.h"
@@ -653,6 +656,16 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     // The obligation of an obliged person and its kind.
     const int freeObligation = first(QStringLiteral("select min(ID) from TAXES where REGTYPE = 4"));
     const int freeKind = first(QStringLiteral("select min(CODE) from VIDTAX where REGTYPE = 4"));
+    // A licence fee of a person as the transfer takes it over, with the longest texts its list shows.
+    const int licPerson = first(QStringLiteral("select min(CUST_ID) from CUSTOMERS where CUST_ID > 0"));
+    desk->exec(
+        QStringLiteral("insert into LICREG (DUTIES_ID, DOCID, NY, KINDDOC, KINDDOCNAME, CUSTLIC_ID, CUST_ID, "
+                       "SUMATOPAY, PAYABLETODATE, LASTOLIXDATE, SUMALIX, DOCNUM, DOCDATE, NK, NS, NLK, NLS) "
+                       "values (99, 1, 2026, 1, 'Разрешение за търговия на открито', 1, :c, 99999.99, "
+                       "'2026-03-31', '2026-03-31', 9999.99, 'РЗ-0000001/2026', '31.12.2025', 0, -99999.99, "
+                       "0, -9999.99)"),
+        {{QStringLiteral("c"), licPerson}});
+    const int licFee = first(QStringLiteral("select max(ID) from LICREG"));
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(obligation, 0);
@@ -937,6 +950,16 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"lic_settings", [] { modules::ShowLicSettings(); }},
         {"lic_settings_by_kind", [] { modules::ShowLicSettingsByKind(); }},
         {"lic_kind_settings", [] { ShowLicKindSettingsEdit(1); }},
+        // the desk payment of licence fees: the search, the document, the fee row and the fee edit
+        {"lic_payment_search", [] { modules::ShowLicPayment(); }},
+        {"lic_payment", [&] { ShowLicPaymentForm(licPerson); }},
+        {"lic_fee_row",
+         [&] {
+             int id = 0, vat = 0;
+             lic::LicPart part = lic::LicPart::Fee;
+             PickLicFeeRow(licPerson, id, vat, part);
+         }},
+        {"lic_fee_edit", [&] { ShowLicFeeEdit(licFee); }},
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
         {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},

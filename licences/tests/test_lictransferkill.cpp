@@ -3,6 +3,7 @@
 // source row marked, no limbo left.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QProcess>
 
 #include "platform/fb/database.h"
@@ -25,9 +26,10 @@ int count(const QString& path, const QString& sql) {
 }
 
 // Runs the desk process; its exit as it ended.
-std::pair<QProcess::ExitStatus, int> runDesk(const QStringList& args, QString* output = nullptr) {
+std::pair<QProcess::ExitStatus, int> runDesk(const QStringList& args, QString* output = nullptr,
+                                             const QString& program = QStringLiteral(ZV_LICTRANSFERDESK)) {
     QProcess desk;
-    desk.start(QStringLiteral(ZV_LICTRANSFERDESK), args);
+    desk.start(program, args);
     EXPECT_TRUE(desk.waitForFinished(180000));
     if (output)
         *output = QString::fromLocal8Bit(desk.readAllStandardOutput() + desk.readAllStandardError());
@@ -88,6 +90,73 @@ TEST(LicTransferKill, KilledMidwayAndBetweenThePhasesThenRunAgain) {
     EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from (select CUSTLIC_ID from LICREG group by "
                                              "CUSTLIC_ID having count(distinct CUST_ID) > 1)")),
               0);
+}
+
+}  // namespace
+
+namespace {
+
+// A licence payment killed between the two phases of its commit is committed whole or rolled back
+// whole at the next start: its document, the fee's paid amount and the report agree.
+TEST(LicPaymentKill, KilledBetweenThePhasesIsRecoveredWhole) {
+    const QString mainPath = testsupport::freshDatabase(QStringLiteral("paykillmain"));
+    const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+    const int year = QDate::currentDate().year();
+    {
+        fb::Database main;
+        main.open(testsupport::connectParams(mainPath));
+        fb::Transaction tr(main);
+        tr.start();
+        fb::Query(tr, QStringLiteral(
+                          "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', "
+                          "'5011', 'Каса', 1)"))
+            .exec();
+        fb::Query(tr, QStringLiteral(
+                          "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7048', '', "
+                          "'7048', 'Приходи от такси', 0)"))
+            .exec();
+        fb::Query(tr, QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
+                                     "'Платец')"))
+            .exec();
+        fb::Query(tr, QStringLiteral(
+                          "insert into LICREG (ID, DOCID, NY, KINDDOC, CUST_ID, SUMATOPAY, NS) values (1, "
+                          "7, :ny, 1, 1, 100, -100)"))
+            .bind(QStringLiteral("ny"), year)
+            .exec();
+        tr.commit();
+    }
+    const auto code = [&](const char* ans) {
+        return QString::number(
+            count(mainPath, QStringLiteral("select CODE from Ans where ANS = '%1'").arg(QLatin1String(ans))));
+    };
+    const QStringList payment{mainPath,     licPath,      QStringLiteral("1"),
+                              code("5011"), code("7048"), QString::number(year)};
+    QString output;
+    EXPECT_EQ(
+        runDesk(payment + QStringList{QStringLiteral("die-between")}, &output, QStringLiteral(ZV_LICPAYDESK))
+            .first,
+        QProcess::CrashExit)
+        << output.toStdString();
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(licPath)).size(), 1u);
+
+    const auto [status, exit] =
+        runDesk({mainPath, licPath, QStringLiteral("recover")}, &output, QStringLiteral(ZV_LICPAYDESK));
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(exit, 0) << output.toStdString();
+    for (const QString& path : {mainPath, licPath})
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    const int documents = count(mainPath, QStringLiteral("select count(*) from NORDERS"));
+    EXPECT_EQ(count(licPath, QStringLiteral("select count(*) from PAIMENTS")), documents);
+    EXPECT_EQ(count(mainPath, QStringLiteral("select cast(NK as integer) from LICREG")), 25 * documents);
+
+    // A payment that runs to its end afterwards is kept in both.
+    EXPECT_EQ(
+        runDesk(payment + QStringList{QStringLiteral("pay")}, &output, QStringLiteral(ZV_LICPAYDESK)).second,
+        0)
+        << output.toStdString();
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS")), documents + 1);
+    EXPECT_EQ(count(licPath, QStringLiteral("select count(*) from PAIMENTS")), documents + 1);
 }
 
 }  // namespace

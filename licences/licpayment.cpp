@@ -1,0 +1,401 @@
+#include "licences/licpayment.h"
+
+#include <map>
+
+#include "cashdesk/deskdocument.h"
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "ledger/postingrun.h"
+#include "platform/fb/database.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+namespace lic {
+
+namespace {
+
+double money(const fb::Query& q, const char* column) {
+    const fb::Value v = q.value(QString::fromLatin1(column));
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+}  // namespace
+
+std::vector<LicFee> LoadLicFees(fb::Transaction& tr, int custId) {
+    std::vector<LicFee> fees;
+    fb::Query q(tr, QStringLiteral("Select * from LicReg where cust_id=:cust_id\nOrder by ny, id"));
+    q.bind(QStringLiteral("cust_id"), custId).exec();
+    while (q.next()) {
+        LicFee f;
+        f.id = q.value(QStringLiteral("ID")).toInt();
+        f.ny = q.value(QStringLiteral("NY")).toInt();
+        f.kindDocName = q.value(QStringLiteral("KINDDOCNAME")).toString();
+        f.custId = q.value(QStringLiteral("CUST_ID")).toInt();
+        f.payableToDate = q.value(QStringLiteral("PAYABLETODATE")).toDate();
+        f.docNum = q.value(QStringLiteral("DOCNUM")).toString();
+        f.docDate = q.value(QStringLiteral("DOCDATE")).toString();
+        const fb::Value kind = q.value(QStringLiteral("KINDDOC"));
+        f.kindDoc = kind.isNull() ? -1 : kind.toInt();
+        f.docId = q.value(QStringLiteral("DOCID")).toInt();
+        f.nd = money(q, "SUMATOPAY");
+        f.nk = money(q, "NK");
+        f.ns = money(q, "NS");
+        f.nld = money(q, "SUMALIX");
+        f.nlk = money(q, "NLK");
+        f.nls = money(q, "NLS");
+        f.sumaToPay = -f.ns;
+        f.sumaLix = -f.nls;
+        fees.push_back(f);
+    }
+    return fees;
+}
+
+QString LicRowBasis(const LicFee& fee, LicPart part) {
+    const QString pattern = part == LicPart::Fee ? QStringLiteral("Год. такса за %1 г.по док %2/%3 %4")
+                                                 : QStringLiteral("Лихва за %1 г.по док %2/%3 %4");
+    return pattern.arg(QString::number(fee.ny), fee.docNum.trimmed(), fee.docDate.trimmed(),
+                       fee.kindDocName.trimmed());
+}
+
+QString LicRowRefusal(const TLicSettings& settings, const LicFee& fee, LicPart part, double amount,
+                      double alreadyTaken) {
+    if (settings.multiple_lic_acc > 0 && fee.kindDoc < 0)
+        return texts::kNoKind;
+    if (amount == 0)
+        return texts::kNoAmount;
+    const double due = part == LicPart::Fee ? fee.sumaToPay : fee.sumaLix;
+    if (Round2(amount) > Round2(due - alreadyTaken))
+        return part == LicPart::Fee ? texts::kAboveFee : texts::kAboveInterest;
+    if (settings.AccByLic == 0 || settings.AccByLix == 0)
+        return texts::kNoAccounts;
+    return QString();
+}
+
+bool LicRowAsksVat(const TLicSettings& settings, bool vatTicked) {
+    return vatTicked && settings.HasLicDds == 0;
+}
+
+TTempRec LicRowTemp(const TLicSettings& settings, LicPart part, double amount, const QString& basis,
+                    bool vatTicked, double vatRate) {
+    TTempRec t;
+    t.Article_id = kLicSubject;
+    t.KindPart = 0;
+    t.ItemId = 0;
+    t.CodeAns = part == LicPart::Fee ? settings.AccByLic : settings.AccByLix;
+    t.Unit = QStringLiteral("Бр.");
+    t.RowText = basis;
+    t.Price = Round2(amount);
+    t.Quantity = 1;
+    t.Value = Round2(amount);
+    t.HasDds = vatTicked ? 1 : 0;
+    if (vatTicked) {
+        t.DdsRate = vatRate;
+        t.DdsBase = Round2(t.Price * t.Quantity);
+    }
+    return t;
+}
+
+// ---------------------------------------------------------------- rows
+
+void TLicRows::AddFromTemp(const TTempRec& t, int feeId, LicPart part) {
+    const size_t before = split_.rows().size();
+    split_.AddFromTemp(t);
+    const std::vector<TFeeRow>& all = split_.rows();
+    for (size_t i = before; i < all.size(); ++i) {
+        TLicRow row;
+        static_cast<TFeeRow&>(row) = all[i];
+        row.textOnly = i + 1 < all.size();
+        // The text line of a long basis pays nothing: it names no fee, so the fee gets no
+        // article of 0 and no report of 0.
+        row.feeId = row.textOnly ? 0 : feeId;
+        row.part = part;
+        rows_.push_back(row);
+    }
+}
+
+void TLicRows::Remove(size_t index) {
+    if (index >= rows_.size())
+        return;
+    split_.Remove(index);
+    rows_.erase(rows_.begin() + std::ptrdiff_t(index));
+}
+
+void TLicRows::Clear() {
+    split_.Clear();
+    rows_.clear();
+}
+
+TFeeTotals TLicRows::Totals(double configuredRate) const {
+    return ComputeFeeTotals(std::vector<TFeeRow>(rows_.begin(), rows_.end()), configuredRate);
+}
+
+double TLicRows::Taken(int feeId, LicPart part) const {
+    double sum = 0;
+    for (const TLicRow& r : rows_)
+        if (r.feeId == feeId && r.part == part && !r.textOnly)
+            sum += r.value;
+    return Round2(sum);
+}
+
+int TLicRows::LastFee() const {
+    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it)
+        if (it->feeId > 0)
+            return it->feeId;
+    return 0;
+}
+
+// ---------------------------------------------------------------- checks
+
+QString LicPaymentRefusal(TLicPaymentInput& in, const TLicRows& rows) {
+    if (in.custId <= 0)
+        return feetexts::kChoosePerson;
+    if (!in.cash && !in.bank)
+        return feetexts::kChoosePayment;
+    if (rows.counter() < 1)
+        return feetexts::kNoRows;
+    in.paymentKind = in.cash ? kPayCash : kPayBank;
+    if (rows.Totals(InstitutionConfig.RDDSRATE).items < 0.01)
+        return feetexts::kNegativeSum;
+    if (!IsDateText(in.dateText))
+        return texts::kBadInvoiceDate;
+    const QString refusal = FeeDateRefusal(in.dateText, &in.date);
+    return refusal == feetexts::kBadDate ? texts::kBadInvoiceDate : refusal;
+}
+
+// ---------------------------------------------------------------- posting
+
+namespace {
+
+TFeeDocument FeeDocumentOf(const TLicPaymentInput& in, const std::vector<TLicRow>& rows) {
+    TFeeDocument d;
+    d.subject = kLicSubject;
+    d.viddocId = in.viddocId;
+    d.danCode = in.danCode;
+    d.custId = in.custId;
+    d.egn = in.egn;
+    d.bulstat = in.bulstat;
+    d.vatn = in.vatn;
+    d.custName = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
+    d.date = in.date;
+    d.dateText = in.dateText;
+    d.serverDate = in.serverDate;
+    d.month = in.month;
+    d.paymentKind = in.paymentKind;
+    d.notes = in.notes;
+    d.applyOsn = in.applyOsn;
+    d.bankId = in.bankId;
+    d.rows.assign(rows.begin(), rows.end());
+    return d;
+}
+
+TDTRec WithoutDebitPartida(TDTRec accounts) {
+    accounts.DtPart.clear();
+    return accounts;
+}
+
+}  // namespace
+
+TLicPosting::TLicPosting(TLicPaymentInput input, std::vector<TLicRow> rows, TDTRec accounts,
+                         double configuredRate, fb::Database* licDb)
+    : in_(std::move(input)),
+      rows_(std::move(rows)),
+      fee_(FeeDocumentOf(in_, rows_), WithoutDebitPartida(std::move(accounts)), configuredRate),
+      licDb_(licDb) {}
+
+QString TLicPosting::Refusal() const {
+    return fee_.Refusal();
+}
+
+void TLicPosting::Prepare(fb::Transaction& tr) {
+    fee_.Prepare(tr);
+    ledger::DocumentHeader& h = fee_.header;
+    h.regType = kLicRegType;
+    int last = 0;
+    for (const TLicRow& r : rows_)
+        if (r.feeId > 0)
+            last = r.feeId;
+    h.regId = last;
+    h.defKont.reset();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        ledger::Article& a = fee_.articles[i];
+        // The fee is named on the credit side; it is not a partida, so the revenue account's
+        // balance is raised as it is for every fee document.
+        a.kt.partyId = rows_[i].feeId;
+        a.kt.kindPart = 0;
+        a.textOnly = rows_[i].textOnly;
+        a.defKont.reset();
+    }
+}
+
+void TLicPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& header) {
+    fee_.Number(poster, header);
+}
+
+void TLicPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
+    fee_.AfterArticles(poster, doc);
+    fb::Transaction& tr = poster.transaction();
+
+    // What the document pays of each fee and of its interest, summed over its rows.
+    struct Paid {
+        double fee = 0, interest = 0;
+    };
+    std::map<int, Paid> paid;
+    for (const TLicRow& r : rows_) {
+        if (r.feeId <= 0 || r.textOnly)
+            continue;
+        (r.part == LicPart::Fee ? paid[r.feeId].fee : paid[r.feeId].interest) += r.value;
+    }
+
+    struct Report {
+        int docId = 0, ny = 0;
+    };
+    std::map<int, Report> reports;
+    for (const auto& [feeId, p] : paid) {
+        // Read again under a lock: another desk may have paid the fee since the row was composed.
+        fb::Query read(tr,
+                       QStringLiteral("select DOCID, NY, SUMATOPAY, SUMALIX, NK, NLK, NS, NLS, KINDDOCNAME, "
+                                      "DOCNUM from LICREG where ID = :id with lock"));
+        read.bind(QStringLiteral("id"), feeId).exec();
+        if (!read.next())
+            throw RuleError(texts::kFeeGone.arg(feeId));
+        const double toPay = money(read, "SUMATOPAY"), lix = money(read, "SUMALIX");
+        const double nk = money(read, "NK"), nlk = money(read, "NLK");
+        const double ns = money(read, "NS"), nls = money(read, "NLS");
+        reports[feeId] = {read.value(QStringLiteral("DOCID")).toInt(),
+                          read.value(QStringLiteral("NY")).toInt()};
+        read.close();
+        if (Round2(p.fee) > Round2(-ns))
+            throw RuleError(texts::kAboveFee);
+        if (Round2(p.interest) > Round2(-nls))
+            throw RuleError(texts::kAboveInterest);
+        const double newNk = Round2(nk + p.fee), newNlk = Round2(nlk + p.interest);
+        fb::Query update(tr, QStringLiteral("update LICREG set NK = :nk, NS = :ns, NLK = :nlk, NLS = :nls "
+                                            "where ID = :id"));
+        update.bind(QStringLiteral("nk"), newNk)
+            .bind(QStringLiteral("ns"), Round2(newNk - toPay))
+            .bind(QStringLiteral("nlk"), newNlk)
+            .bind(QStringLiteral("nls"), Round2(newNlk - lix))
+            .bind(QStringLiteral("id"), feeId)
+            .exec();
+    }
+
+    // Each fee row is reported; interest is not. The report belongs to the same transaction.
+    bool anyReport = false;
+    for (const TLicRow& r : rows_)
+        anyReport = anyReport || (r.feeId > 0 && !r.textOnly && r.part == LicPart::Fee);
+    if (!anyReport)
+        return;
+    if (!licDb_ || !licDb_->isConnected())
+        throw RuleError(texts::kLicDbUnreachable);
+    fb::Query ins(
+        tr.on(*licDb_),
+        QStringLiteral("insert into PAIMENTS (DOCID, NY, MY, PAIDSUMA, PAIDDATE, PAIDDOC) values (:doc, "
+                       ":ny, :my, :suma, :day, :ref)"));
+    for (const TLicRow& r : rows_) {
+        if (r.feeId <= 0 || r.textOnly || r.part != LicPart::Fee)
+            continue;
+        const Report& rep = reports[r.feeId];
+        ins.bind(QStringLiteral("doc"), rep.docId)
+            .bind(QStringLiteral("ny"), rep.ny)
+            .bind(QStringLiteral("my"), poster.context().workYear)
+            .bind(QStringLiteral("suma"), Round2(r.value))
+            .bind(QStringLiteral("day"), fb::Value::date(QDate::currentDate()))
+            .bind(QStringLiteral("ref"), doc.ref)
+            .exec();
+    }
+}
+
+ledger::PostedDocument TLicPosting::Post(ledger::Poster& poster) {
+    return poster.postDocument(
+        fee_.header, fee_.articles, in_.month, ledger::PostingProfile::FeeDocument(),
+        [this](ledger::Poster& p, ledger::DocumentHeader& h) { Number(p, h); },
+        [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
+}
+
+std::optional<ledger::PostedDocument> PostLicPaymentInteractive(TLicPosting& posting) {
+    // A licences database out of reach refuses the payment before anything is written.
+    if (!posting.licDb() || !posting.licDb()->isConnected()) {
+        ShowWarning(texts::kLicDbUnreachable);
+        return std::nullopt;
+    }
+    ledger::PostingDialogue dialogue;
+    dialogue.progress = ledger::PostingDialogue::Progress::Recording;
+    dialogue.failureText = texts::kPostingFailed;
+    dialogue.withErrorText = true;
+    dialogue.refusalsAlone = true;
+    dialogue.joined = {posting.licDb()};
+    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+        posting.number() = h.invoiceNum.trimmed();
+        return texts::kPosted.arg(
+            QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
+            QString::number(doc.month), posting.number());
+    };
+    return ledger::PostDocumentInteractive(
+        posting.header(), posting.articles(), posting.input().month, ledger::PostingProfile::FeeDocument(),
+        dialogue, [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
+        [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+}
+
+namespace {
+
+// The institution and the person as the printouts of the document show them.
+void FillPrintRecords(const TLicPaymentInput& in) {
+    FillIOFromInstitution();
+    ClearCust();
+    TCust.Rcust_Id = in.custId;
+    TCust.RNAME = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
+    TCust.RNASMENAME = in.nasmeName;
+    TCust.RAddr = in.addr;
+    TCust.RMOL = in.mol.trimmed();
+    TCust.REGN = in.egn;
+    TCust.RBULSTAT = in.bulstat;
+    TCust.Receiver = {QString(), in.receiptDate, in.receiver, in.idCard, in.certificate};
+    TCust.RVATN = in.vatn;
+}
+
+}  // namespace
+
+std::optional<TLicPosted> PostLicPayment(TLicPaymentInput in, const TLicRows& rows) {
+    in.serverDate = Datam->ServerDate();
+    const QString refusal = LicPaymentRefusal(in, rows);
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return std::nullopt;
+    }
+    if (!ledger::PostingMonthsOpen(in.month))
+        return std::nullopt;
+    const TFeeTotals totals = rows.Totals(InstitutionConfig.RDDSRATE);
+    const QString basis = rows.rows().empty() ? QString() : rows.rows().front().name;
+    if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, kLicSubject, basis))
+        return std::nullopt;
+    FillPrintRecords(in);
+
+    TLicPosting posting(in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &Datam->IBDatabaselic);
+    const QString accountsRefusal = posting.Refusal();
+    if (!accountsRefusal.isEmpty()) {
+        ShowWarning(accountsRefusal);
+        return std::nullopt;
+    }
+    {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        try {
+            posting.Prepare(tr);
+        } catch (const RuleError& e) {
+            ShowWarning(e.message());
+            return std::nullopt;
+        }
+        tr.commit();
+    }
+    posting.header().token = in.token;
+    const std::optional<ledger::PostedDocument> posted = PostLicPaymentInteractive(posting);
+    if (!posted)
+        return std::nullopt;
+    desk::ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
+                                  posting.invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
+    return TLicPosted{posted->orderId, posting.number()};
+}
+
+}  // namespace lic
