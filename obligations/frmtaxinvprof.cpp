@@ -118,98 +118,7 @@ TfrmTaxInvProF::TfrmTaxInvProF(int custId, QWidget* parent)
     head->addWidget(balances, 2);
     top->addLayout(head);
 
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("Условие"), this));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->addItems({QStringLiteral("Неплатени фактури"), QStringLiteral("Платени фактури"),
-                         QStringLiteral("Неплатени и платени")});
-    filters->addWidget(ComboBox1);
-    cb1 = new QCheckBox(QStringLiteral("Хронология на издаване"), this);
-    filters->addWidget(cb1);
-    filters->addWidget(new QLabel(QStringLiteral("Издадени от"), this));
-    d1 = new QDateEdit(QDate::currentDate(), this);
-    d1->setDisplayFormat(kDateFormat);
-    d1->setCalendarPopup(true);
-    filters->addWidget(d1);
-    filters->addWidget(new QLabel(QStringLiteral("Издадени до"), this));
-    d2 = new QDateEdit(QDate::currentDate(), this);
-    d2->setDisplayFormat(kDateFormat);
-    d2->setCalendarPopup(true);
-    filters->addWidget(d2);
-    filters->addStretch(1);
-    top->addLayout(filters);
-
-    DBGridEh1 = new grid::GridView(this);
-    std::vector<grid::GridColumn> cols(7);
-    cols[0] = {QStringLiteral("SEL"), QStringLiteral("[избор]")};
-    cols[0].text = [](const QVariant& v) { return v.toBool() ? QStringLiteral("X") : QString(); };
-    cols[0].align = Qt::AlignCenter;
-    cols[1] = {QStringLiteral("ISPAID"), QStringLiteral("Платена")};
-    cols[1].text = [](const QVariant& v) {
-        return v.toInt() == 1 ? QStringLiteral("ДА") : QStringLiteral("НЕ");
-    };
-    cols[1].color = Qt::red;
-    cols[2] = {QStringLiteral("INVNUM"), QStringLiteral("Документ N:")};
-    cols[3] = {QStringLiteral("INVDATE"), QStringLiteral("Издадена на"), QStringLiteral("dd.MM.yyyy")};
-    cols[4] = {QStringLiteral("ISVALID"), QStringLiteral("[]")};
-    cols[4].text = [](const QVariant& v) {
-        return v.toInt() == 1 ? QStringLiteral("✓") : QStringLiteral("✗");
-    };
-    cols[4].align = Qt::AlignCenter;
-    cols[5] = {QStringLiteral("OSN"), QStringLiteral("Основание")};
-    cols[6] = {QStringLiteral("AMAUNT_ITEMS"), QStringLiteral("Сума за плащане"), QStringLiteral("#,##0.00")};
-    DBGridEh1->setColumns(cols);
-    DBGridEh1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    N1 = new QAction(QStringLiteral("Премахни неплатен документ"), this);
-    N4 = new QAction(QStringLiteral("Анулирай неплатен документ"), this);
-    N2 = new QAction(QStringLiteral("Сторнирай платен документ"), this);
-    N6 = new QAction(QStringLiteral("Печат на документ"), this);
-    N8 = new QAction(QStringLiteral("Изчисли неустойка"), this);
-    for (QAction* a : {N1, N4, N2, N6, N8}) DBGridEh1->addAction(a);
-    DBGridEh1->installEventFilter(this);
-    top->addWidget(DBGridEh1, 1);
-
-    auto* kind = new QHBoxLayout;
-    kind->addWidget(new QLabel(QStringLiteral("Вид документ:"), this));
-    lbVidDoc = new QLabel(this);
-    lbVidDoc->setFont(bold);
-    kind->addWidget(lbVidDoc, 1);
-    top->addLayout(kind);
-
-    auto* bottom = new QHBoxLayout;
-    auto* pay = new QGroupBox(QStringLiteral("Начин на плащане"), this);
-    auto* payLayout = new QVBoxLayout(pay);
-    cbCashe = new QCheckBox(QStringLiteral("В брой"), pay);
-    cbNoCashe = new QCheckBox(QStringLiteral("Платежно нареждане"), pay);
-    payLayout->addWidget(cbCashe);
-    payLayout->addWidget(cbNoCashe);
-    bottom->addWidget(pay);
-    auto* dates = new QFormLayout;
-    ddateinvoice = new QDateEdit(this);
-    ddateinvoice->setDisplayFormat(kDateFormat);
-    ddateinvoice->setCalendarPopup(true);
-    dates->addRow(QStringLiteral("Дата на документа"), ddateinvoice);
-    edSum = new QLineEdit(this);
-    edDds = new QLineEdit(this);
-    edTotal = new QLineEdit(this);
-    for (QLineEdit* e : {edSum, edDds, edTotal}) {
-        SetReadOnlyLook(e);
-        e->setAlignment(Qt::AlignRight);
-    }
-    dates->addRow(QStringLiteral("Сума"), edSum);
-    dates->addRow(QStringLiteral("ДДС"), edDds);
-    dates->addRow(QStringLiteral("Общо"), edTotal);
-    bottom->addLayout(dates);
-    auto* buttons = new QVBoxLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("Сума"), this);
-    BitBtn1 = new QPushButton(QStringLiteral("Осчетоводи плащането по маркираните фактури"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("Изход"), this);
-    buttons->addWidget(SpeedButton1);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    bottom->addLayout(buttons);
-    top->addLayout(bottom);
+    BuildCertificationBody(this, top);
     SetPanelMargins(top);
 
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TfrmTaxInvProF::LoadCertificationList);
@@ -220,14 +129,6 @@ TfrmTaxInvProF::TfrmTaxInvProF(int custId, QWidget* parent)
     });
     connect(d1, &QDateEdit::dateChanged, this, &TfrmTaxInvProF::LoadCertificationList);
     connect(d2, &QDateEdit::dateChanged, this, &TfrmTaxInvProF::LoadCertificationList);
-    connect(cbCashe, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            cbNoCashe->setChecked(false);
-    });
-    connect(cbNoCashe, &QCheckBox::clicked, this, [this](bool on) {
-        if (on)
-            cbCashe->setChecked(false);
-    });
     connect(DBGridEh1, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == 0)
             ToggleRow(index.row());
@@ -235,7 +136,6 @@ TfrmTaxInvProF::TfrmTaxInvProF(int custId, QWidget* parent)
     connect(DBGridEh1, &grid::GridView::currentRowChanged, this, &TfrmTaxInvProF::CurrentChanged);
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmTaxInvProF::SumTickedInvoices);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmTaxInvProF::CertifyClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(N1, &QAction::triggered, this, &TfrmTaxInvProF::N1Click);
     connect(N4, &QAction::triggered, this, &TfrmTaxInvProF::N4Click);
     connect(N2, &QAction::triggered, this, &TfrmTaxInvProF::N2Click);
@@ -248,7 +148,7 @@ TfrmTaxInvProF::TfrmTaxInvProF(int custId, QWidget* parent)
         for (const auto& [code, name] : taxinvpro::LoadKinds(tr)) dblA->addItem(name, code);
         tr.commit();
     }
-    ddateinvoice->setDate(Datam->ServerDate());
+    edDate->setDate(Datam->ServerDate());
     d1->setEnabled(false);
     d2->setEnabled(false);
     cbCashe->setChecked(true);
@@ -381,7 +281,7 @@ void TfrmTaxInvProF::CertifyClick() {
     }
     invpro::TCertification c;
     c.paymentKind = paymentKind;
-    c.documentDate = ddateinvoice->date();
+    c.documentDate = edDate->date();
     c.serverDate = serverDate;
     c.month = month_;
     c.accounts = TDT;
@@ -567,7 +467,7 @@ void TfrmTaxInvProF::PostInvoiceReversal(invprorev::TInvoicePosting::Kind kind,
 
     invprorev::TInvoicePosting posting(kind, invoice, taxinvpro::ObligationOwner());
     posting.today = QDate::currentDate();
-    posting.documentDate = ddateinvoice->date();
+    posting.documentDate = edDate->date();
     posting.month = month_;
     try {
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);

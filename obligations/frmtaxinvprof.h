@@ -11,6 +11,7 @@
 #include "ledger/postingtoken.h"
 #include "obligations/taxinvprocert.h"
 #include "obligations/taxinvproreversal.h"
+#include "rent/invoice/invprocertbody.h"
 #include "rent/invoice/invproreversal.h"
 
 class QAction;
@@ -28,7 +29,8 @@ class GridView;
 // issued ahead or without a person, otherwise shows the window.
 void ShowTaxInvProCertification(int custId);
 
-class TfrmTaxInvProF : public QDialog {
+// The shared body (invprocertbody.h) gives the list, its commands, the totals and the buttons.
+class TfrmTaxInvProF : public QDialog, public invpro::TCertificationBody {
     Q_OBJECT
   public:
     explicit TfrmTaxInvProF(int custId, QWidget* parent = nullptr);
@@ -60,26 +62,6 @@ class TfrmTaxInvProF : public QDialog {
     QLabel* lbLDt;
     QLabel* lbLKt;
     QLabel* lbLSd;
-    QComboBox* ComboBox1;  // "Условие"
-    QCheckBox* cb1;        // "Хронология на издаване"
-    QDateEdit* d1;
-    QDateEdit* d2;
-    grid::GridView* DBGridEh1;
-    QLabel* lbVidDoc;
-    QCheckBox* cbCashe;
-    QCheckBox* cbNoCashe;
-    QDateEdit* ddateinvoice;
-    QLineEdit* edSum;
-    QLineEdit* edDds;
-    QLineEdit* edTotal;
-    QPushButton* SpeedButton1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QAction* N1;
-    QAction* N4;
-    QAction* N2;
-    QAction* N6;
-    QAction* N8;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

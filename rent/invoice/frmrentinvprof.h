@@ -8,6 +8,7 @@
 
 #include "ledger/postingtoken.h"
 #include "rent/invoice/invprocert.h"
+#include "rent/invoice/invprocertbody.h"
 #include "rent/invoice/invproreversal.h"
 
 class QCheckBox;
@@ -23,7 +24,8 @@ class GridView;
 
 void ShowRentInvProCertificationWindow(int contractId);
 
-class TfrmRentInvProF : public QDialog {
+// The shared body (invprocertbody.h) gives the list, its commands, the totals and the buttons.
+class TfrmRentInvProF : public QDialog, public invpro::TCertificationBody {
     Q_OBJECT
   public:
     explicit TfrmRentInvProF(int contractId, QWidget* parent = nullptr);
@@ -54,26 +56,6 @@ class TfrmRentInvProF : public QDialog {
     QLabel* lbTenant;
     QLabel* lbEgn;
     QLabel* lbBulstat;
-    QComboBox* ComboBox1;  // "Условие"
-    QCheckBox* cb1;        // "Хронология на издаване"
-    QDateEdit* d1;
-    QDateEdit* d2;
-    grid::GridView* DBGridEh1;
-    QLabel* lbVidDoc;
-    QCheckBox* cbCashe;    // "В брой"
-    QCheckBox* cbNoCashe;  // "Платежно нареждане"
-    QDateEdit* edDate;     // "Дата на документа"
-    QLineEdit* edSum;
-    QLineEdit* edDds;
-    QLineEdit* edTotal;
-    QPushButton* SpeedButton1;  // "Сума"
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    QAction* N1;
-    QAction* N4;
-    QAction* N2;
-    QAction* N6;
-    QAction* N8;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
