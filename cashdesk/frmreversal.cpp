@@ -264,6 +264,8 @@ void TfrmInvAnF::fill() {
 }
 
 void TfrmInvAnF::ReverseDocument() {
+    if (beforeReverse && !beforeReverse())
+        return;
     if (!loaded_ || posted || doc_.lines.empty()) {
         ShowWarning(loaded_ && !doc_.personFound ? reversaltexts::kChoosePerson : reversaltexts::kNoLines);
         return;
@@ -415,6 +417,9 @@ TfrmGetDocF::TfrmGetDocF(bool cashOrders, int kind, QWidget* parent)
     connect(btnReset, &QPushButton::clicked, this, &TfrmGetDocF::ResetClick);
     connect(btnChoose, &QPushButton::clicked, this, &TfrmGetDocF::ChooseClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter searches while a criterion is being typed and chooses once the list is filled.
+    for (QLineEdit* e : {edNumber, edDate, edDnom, edBulstat, edName})
+        connect(e, &QLineEdit::textEdited, this, [this] { btnSearch->setDefault(true); });
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (doubleClickText.isEmpty())
             ChooseClick();
@@ -434,6 +439,7 @@ void TfrmGetDocF::ResetClick() {
     lbCurrent->clear();
     lbStatus->clear();
     edNumber->setFocus();
+    btnSearch->setDefault(true);
 }
 
 void TfrmGetDocF::SetInvoiceColumns(const QString& counterpart, bool bulstatColumn) {
@@ -498,8 +504,10 @@ void TfrmGetDocF::SearchClick() {
     q.close();
     tr.commitIfActive();
     Grid->setFocus();
-    if (Grid->rows().rowCount() > 0)
+    if (Grid->rows().rowCount() > 0) {
         Grid->setCurrentIndex(Grid->rows().index(0, 0));
+        btnChoose->setDefault(true);
+    }
     UpdateStatus();
 }
 

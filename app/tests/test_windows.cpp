@@ -58,6 +58,7 @@
 #include "licences/frmadddutiesf.h"
 #include "licences/frminvlicf.h"
 #include "licences/frmlicregf.h"
+#include "licences/frmlicreversal.h"
 #include "licences/frmrowinvlicf.h"
 #include "licences/frmtransferlf.h"
 #include "licences/licencemodules.h"
@@ -960,6 +961,16 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              PickLicFeeRow(licPerson, id, vat, part);
          }},
         {"lic_fee_edit", [&] { ShowLicFeeEdit(licFee); }},
+        // the reversals of licence-fee documents: the two searches, the annulment of an invoice, the
+        // credit note and the annulment of a cash order (shown on the demo's fee documents)
+        {"lic_invoice_reversal", [] { modules::ShowLicInvoiceStorno(); }},
+        {"lic_pko_reversal", [] { modules::ShowLicPkoAnnulment(); }},
+        {"lic_invoice_annulment", [&] { ShowLicInvoiceAnnul(invoiceRow, 20); }},
+        {"lic_credit_note", [&] { ShowLicCreditNote(invoiceRow, 22); }},
+        {"lic_pko_annulment",
+         [&] {
+             ShowLicPkoAnnul(first(QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1")));
+         }},
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
         {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},
