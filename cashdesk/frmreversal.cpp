@@ -18,6 +18,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/data/globalrecords.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "persons/frmrefregisters.h"
 #include "platform/fb/transaction.h"
@@ -305,6 +306,10 @@ void TfrmInvAnF::ReverseDocument() {
     if (family_.kind == Kind::CreditNote) {
         edNumber->setText(posting.number);
         creditNoteRowId_ = posting.creditNoteRowId;
+        // The printout names the institution and the person from the global records: they are
+        // those of the reversed document, not of whatever the desk printed last.
+        FillIOFromInstitution();
+        LoadCustById(doc_.custId);
         TQinvoiceF print;
         print.orderId = posted->orderId;
         print.taxable = posting.amounts().taxable ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/data/globalrecords.h"
 #include "foundation/shell/modules.h"
 #include "licences/frmlicreversal.h"
 #include "licences/licencemodules.h"
@@ -87,8 +88,15 @@ TEST_F(LicReversalWindows, AnInvoiceOfAnEarlierMonthGetsACreditNoteAndItsProtoco
         EXPECT_EQ(w.btnProtocol->text(), QStringLiteral("Издай протокол"));
         EXPECT_FALSE(w.btnProtocol->isEnabled());
         w.printProtocol = [&](int, int newRowId) { printed = newRowId; };
+        // What the desk printed last must not stand as the credit note's person.
+        TCust.RNAME = QStringLiteral("Предишен платец");
+        TCust.Rcust_Id = 0;
+        ClearIO();
         w.btnReverse->click();
         ASSERT_TRUE(w.posted.has_value()) << rec->lastText().toStdString();
+        EXPECT_EQ(TCust.Rcust_Id, person);
+        EXPECT_TRUE(TCust.RNAME.startsWith(QStringLiteral("Дунав"))) << TCust.RNAME.toStdString();
+        EXPECT_EQ(TIO.RInstitution.trimmed(), InstitutionConfig.RInstitution.trimmed());
         EXPECT_EQ(w.edNumber->text(), QStringLiteral("0000000124"));
         EXPECT_TRUE(w.btnProtocol->isEnabled());
         w.btnProtocol->click();
