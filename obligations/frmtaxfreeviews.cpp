@@ -226,7 +226,7 @@ TfrmTaxFreePayF::TfrmTaxFreePayF(int custId, const QDate& from, const QDate& to,
     layout->addLayout(info);
     layout->addWidget(gridOper, 2);
     layout->addLayout(status);
-    resize(1000, 600);
+    resize(1100, 600);
 
     connect(actCopy, &QAction::triggered, this, [this] { FocusedOrMain()->copySelection(); });
     connect(actSelect, &QAction::triggered, this, [this] { FocusedOrMain()->selectAllCells(); });

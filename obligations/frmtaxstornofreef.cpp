@@ -95,7 +95,7 @@ TfrmTaxStornoFreeF::TfrmTaxStornoFreeF(int obligationId, int custId, QWidget* pa
     layout->addWidget(gridDocs, 3);
     layout->addWidget(gridOper, 2);
     layout->addLayout(buttons);
-    resize(1000, 600);
+    resize(1100, 600);
 
     connect(gridDocs, &grid::GridView::currentRowChanged, this, [this] { DocumentChanged(); });
     connect(btnStorno, &QPushButton::clicked, this, [this] { StornoClick(); });
