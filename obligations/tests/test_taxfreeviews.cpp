@@ -23,6 +23,7 @@
 #include "obligations/taxfreeviews.h"
 #include "obligations/taxstorno.h"
 #include "obligations/tests/taxfreefixture.h"
+#include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
 #include "rent/register/rentbase.h"
@@ -184,6 +185,25 @@ TEST_F(TaxFreeStornoTest, AnObligationRemovedMeanwhileFailsTheWholeReversal) {
     EXPECT_DOUBLE_EQ(taxes(5), 30);
     EXPECT_FALSE(datam->trWrite.isActive());
     exec(QStringLiteral("drop trigger TEST_GONE"));
+
+    // A statement that fails: the failure text, everything rolled back, nothing reloaded.
+    exec(QStringLiteral("create exception TEST_FAIL 'broken'"));
+    exec(QStringLiteral(
+        "create trigger TEST_FAIL_OPER for OPER before insert as begin exception TEST_FAIL; end"));
+    TfrmTaxStornoFreeF f(obligation, kPerson);
+    f.Load();
+    ASSERT_EQ(f.gridDocs->rows().rowCount(), 1);
+    rec->messages.clear();
+    rec->answers = {ui::Answer::Yes};
+    f.StornoClick();
+    EXPECT_EQ(rec->lastText(), QStringLiteral("Грешка при осчетоводяване на сторнировъчна операция"));
+    EXPECT_EQ(documents(), before);
+    EXPECT_DOUBLE_EQ(taxes(5), 30);
+    EXPECT_EQ(f.gridDocs->rows().rowCount(), 1);
+    EXPECT_TRUE(f.btnStorno->isEnabled());
+    EXPECT_FALSE(datam->trWrite.isActive());
+    f.reject();
+    exec(QStringLiteral("drop trigger TEST_FAIL_OPER"));
     EXPECT_EQ(faults(), QStringList());
 }
 
@@ -304,6 +324,18 @@ TEST_F(TaxFreeStornoTest, AStopOverAChangeAtAnotherDeskIsRefusedAndWritesNothing
     stopped.ActionClick();
     EXPECT_EQ(rec->texts(), QStringList{taxfreeacc::kTaxGone});
     EXPECT_FALSE(datam->trWrite.isActive());
+}
+
+TEST_F(TaxFreeStornoTest, AFailedStopWritesNothingAndTheFormStaysOpen) {
+    exec(QStringLiteral("create exception TEST_FAIL 'broken'"));
+    exec(QStringLiteral(
+        "create trigger TEST_FAIL_TAXES for TAXES before update as begin exception TEST_FAIL; end"));
+    TfrmTaxStopedF f(obligation);
+    f.edOsn->setText(QStringLiteral("Заповед 7"));
+    EXPECT_THROW(f.ActionClick(), fb::Error);
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(datam->trWrite.isActive());
+    EXPECT_EQ(count(QStringLiteral("select coalesce(ISSTOPED, 0) from TAXES")), 0);
 }
 
 TEST_F(TaxFreeStornoTest, TheStopFormWorksFromTheKeyboard) {
