@@ -70,6 +70,7 @@
 #include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
+#include "obligations/taxfreemodules.h"
 #include "persons/frmfixcustf.h"
 #include "persons/frmklif.h"
 #include "persons/frmoregf.h"
@@ -1033,6 +1034,31 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"tax_free_new", [] { ShowNewTaxFree(); }},
         {"tax_free_accrual", [&] { ShowTaxFreeAccrual(freeObligation); }},
         {"payment_notice", [] { ShowPaymentNotice(0, 0); }},
+        // its reversal, stop and views, on the demo's accrual of February
+        {"tax_free_reversal",
+         [&] {
+             modules::ShowTaxFreeStorno(freeObligation,
+                                        first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                              QString::number(freeObligation)));
+         }},
+        {"tax_free_stop", [&] { modules::ShowTaxFreeStop(freeObligation); }},
+        {"tax_free_period",
+         [] {
+             QDate from, to;
+             modules::AskTaxFreePeriod(from, to);
+         }},
+        {"tax_free_operations",
+         [&] {
+             modules::ShowTaxFreeOperations(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                                  QString::number(freeObligation)),
+                                            QDate(2026, 1, 1), QDate::currentDate());
+         }},
+        {"tax_free_by_person",
+         [&] {
+             modules::ShowTaxFreeByPerson(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                                QString::number(freeObligation)));
+         }},
+        {"tax_free_summary", [] { modules::ShowTaxFreeSummary(); }},
         // the certification of an obliged person's invoices issued ahead: one unpaid, one paid
         {"obligation_invoice_certification",
          [&] {
