@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMutex>
 #include <QProcess>
@@ -23,6 +24,7 @@
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "tests/support/keyboard.h"
 
 namespace {
 
@@ -446,22 +448,46 @@ TEST_F(PenaltyTest, TheSearchWindowStopsMidwayAndSearchesAgain) {
     f.reject();
 }
 
-TEST_F(PenaltyTest, ChoosingAPersonInTheWindowLinksItAndReturnsTheThree) {
+TEST_F(PenaltyTest, TheSearchWindowIsWorkedFromTheKeyboardAndReturnsTheThree) {
     penalty::TfrmSrchF f;
     f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.cbKind->setCurrentIndex(f.cbKind->findData(kKind0));
     f.cbType->setCurrentIndex(int(SearchType::Egn));
-    f.cbText->setEditText(QStringLiteral("8001010008"));
-    f.StartClick();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.searching(), 60000);
-    ASSERT_EQ(f.rowCount(), 1);
+    f.cbText->setFocus();
+    testsupport::typeText(f.cbText->lineEdit(), QStringLiteral("8001010008"));
+    testsupport::pressEnter();  // Enter in the search text starts the search
+    QTRY_VERIFY_WITH_TIMEOUT(!f.searching() && f.rowCount() == 1, 60000);
+    f.lv->setFocus();
     f.lv->setCurrentCell(0, 0);
-    f.ChooseClick();
+    testsupport::pressEnter();  // Enter in the list chooses
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(f.penaltyPersonId, 1);
     EXPECT_EQ(f.kindId, kKind0);
-    // The fixture's person has the same EGN and no BULSTAT of the penalty person: a new one.
+    // The fixture's person has the same EGN but a BULSTAT the penalty person has not: a new one.
     EXPECT_EQ(f.localCustId, count(QStringLiteral("select CUST_ID from CUSTOMERS where C20 = 1")));
+    EXPECT_NE(f.localCustId, person);
+}
+
+TEST_F(PenaltyTest, TheRowDialogIsConfirmedWithEnter) {
+    const penalty::TPenaltyRow row{
+        10, QStringLiteral("Глоба"), QStringLiteral("НП-15"), QStringLiteral("03.02.2026"), 100, 20, 80};
+    penalty::TfrmInvRowPenaltyF f(TPenaltyModel::Model0(), kind(kKind0), row, 30);
+    EXPECT_EQ(f.edDue->text(), QStringLiteral("сума по НП N:НП-15/03.02.2026"));
+    EXPECT_EQ(f.edPrice->value(), 50.0);  // what the document's rows leave of the decree
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (int i = 0; i < 10 && f.isVisible(); ++i) testsupport::pressEnter();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(Ttemp.Value, 50.0);
+    EXPECT_EQ(Ttemp.CodeAns, fees);
+    EXPECT_EQ(Ttemp.Article_id, kKind0);
+
+    penalty::TfrmInvRowPenaltyPlvF m(kind(kKind1), row, 0);
+    EXPECT_EQ(m.edDue->text(), QStringLiteral("сума по N:НП-15/03.02.2026 по Глоба"));
+    EXPECT_EQ(m.edText->text(), QStringLiteral("Платена сума по док.N: НП-15/03.02.2026 по Глоба "));
 }
 
 // ---------------------------------------------------------------- the local person
@@ -587,6 +613,50 @@ TEST_F(PenaltyTest, ACashOrderAloneOfModel1AndOfKind21) {
         << rec->lastText().toStdString();
     EXPECT_EQ(p21->scalar(QStringLiteral("select PAIDSUMA from DUTIES where ID = 30")).toDouble(), 15.0);
     EXPECT_EQ(p21->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 30")).toInt(), 1);
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(PenaltyTest, EachModelPostsBothKindsOfDocument) {
+    const struct {
+        const char* name;
+        const TPenaltyModel& model;
+        int kind, decree, kindDoc;
+    } cases[] = {
+        {"model 0 cash order alone", TPenaltyModel::Model0(), kKind0, 10, kDocPkoOnly},
+        {"model 1 invoice with cash order", TPenaltyModel::Model1(), kKind1, 20, kDocInvoiceAndPko},
+        {"kind 21 invoice with cash order", TPenaltyModel::Model0(), kKind21, 30, kDocInvoiceAndPko},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        penalty::TPenaltyRows rows;
+        addRow(rows, c.kind, c.decree, 5);
+        PenaltyDb& db = c.kind == kKind0 ? *p0 : c.kind == kKind21 ? *p21 : *p1;
+        const auto doc = pay(c.model, c.kind, rows, c.kindDoc, 1, &db.db);
+        ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+        const testsupport::Params id{{QStringLiteral("id"), doc->orderId}};
+        EXPECT_EQ(count(QStringLiteral("select TYPE_O from NORDERS where ORDER_ID = :id"), id),
+                  c.kindDoc == kDocPkoOnly ? 1 : 5);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from INVOICES where ORDER_ID = :id and MASTERDEAL = %1")
+                      .arg(c.kind),
+                  id),
+            c.kindDoc == kDocPkoOnly ? 0 : 1);
+        EXPECT_EQ(count(QStringLiteral(
+                            "select count(*) from OPER where ORDER_ID = :id and PKIND = %1 and KTPARTY_ID "
+                            "= %2")
+                            .arg(c.kind)
+                            .arg(c.decree),
+                        id),
+                  1);
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = %1 and PAIDDOC = '%2' and "
+                                     "ORDER_ID %3")
+                          .arg(c.decree)
+                          .arg(number, c.model.writeOrderId ? QStringLiteral("= %1").arg(doc->orderId)
+                                                            : QStringLiteral("is null")))
+                .toInt(),
+            1);
+    }
     EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
 }
 
