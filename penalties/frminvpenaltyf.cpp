@@ -63,7 +63,9 @@ TfrmInvRowPenaltyF::TfrmInvRowPenaltyF(const TPenaltyModel& model, const TPenalt
     form->addRow(QStringLiteral("Дължима сума"), edImposed);
     form->addRow(QStringLiteral("Платена сума"), edPaid);
     form->addRow(QStringLiteral("Остатък за плащане"), edRemaining);
-    form->addRow(QStringLiteral("Счетоводен текст [основание за плащането]"), edText);
+    // The long caption stands above its field.
+    form->addRow(new QLabel(QStringLiteral("Счетоводен текст [основание за плащането]"), this));
+    form->addRow(edText);
     form->addRow(QStringLiteral("Мярка"), cbMeasure);
     form->addRow(QStringLiteral("Ед.Цена"), edPrice);
     form->addRow(QStringLiteral("Кол-во"), edAmount);
@@ -146,8 +148,9 @@ TfrmInvPenaltyF::TfrmInvPenaltyF(const TPenaltyModel& model, int penaltyPersonId
 
     auto* title = new QHBoxLayout;
     lbPlace = new QLabel(this);
-    EdtInvNum = LimitedEdit(this, 10, "EdtInvNum");
-    EdtInvNum->setReadOnly(true);
+    EdtInvNum = desk::ReadOnlyBox(this);
+    EdtInvNum->setObjectName(QStringLiteral("EdtInvNum"));
+    EdtInvNum->setMaxLength(10);
     EdtInvNum->setFixedWidth(110);
     edtInvDAte = LimitedEdit(this, 10, "edtInvDAte");
     edtInvDAte->setInputMask(QStringLiteral("99.99.9999;_"));
@@ -230,8 +233,9 @@ TfrmInvPenaltyF::TfrmInvPenaltyF(const TPenaltyModel& model, int penaltyPersonId
     auto* lower = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* rf = new QFormLayout;
-    edtPolDAte = LimitedEdit(this, 10, "edtPolDAte");
-    edtPolDAte->setReadOnly(true);
+    edtPolDAte = desk::ReadOnlyBox(this);
+    edtPolDAte->setObjectName(QStringLiteral("edtPolDAte"));
+    edtPolDAte->setMaxLength(10);
     edtPolDAte->setFixedWidth(100);
     rf->addRow(QStringLiteral("Стоката/услугата получена на"), edtPolDAte);
     receiver_ = desk::AddReceiverRows(rf, this, "edtPol", "edtLK", "edtUdoNum");
@@ -334,6 +338,7 @@ bool TfrmInvPenaltyF::Open() {
     btnTake->setText(viddocName_);
     Clear();
     ListDecrees();
+    gridDecrees->setFocus();
     return true;
 }
 
