@@ -326,6 +326,7 @@ bool TfrmInvPenaltyF::Open() {
         person_.bulstat = p.bulstat;
         person_.vatn = p.vatn;
         person_.mol = p.mol.isEmpty() ? p.name : p.mol;
+        personMol_ = p.mol;
         person->Show(p);
     }
     try {
@@ -337,6 +338,8 @@ bool TfrmInvPenaltyF::Open() {
     setWindowTitle(kind_.name);
     btnTake->setText(viddocName_);
     Clear();
+    person->edMol->setText(personMol_);
+    edtPol->setText(model_.receiverIsPerson ? person_.mol : QString());
     ListDecrees();
     gridDecrees->setFocus();
     return true;
@@ -357,7 +360,6 @@ void TfrmInvPenaltyF::Clear() {
     edtPolDAte->setText(today.toString(QStringLiteral("dd.MM.yyyy")));
     payment->Set(kPayCash);
     receiver_.Clear();
-    person->edMol->setText(model_.workstationDate ? person_.mol : QString());
 }
 
 void TfrmInvPenaltyF::ListDecrees() {

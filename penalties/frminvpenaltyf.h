@@ -118,6 +118,7 @@ class TfrmInvPenaltyF : public QDialog {
     TPenaltyKind kind_;
     TPenaltyPaymentInput person_;
     QString viddocName_, danCode_;
+    QString personMol_;
     int month_ = 0;
     int lastDecree_ = 0;
     std::vector<TDecree> decrees_;

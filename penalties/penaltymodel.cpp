@@ -37,6 +37,7 @@ const TPenaltyModel& TPenaltyModel::Model1() {
         m.writeOrderId = true;
         m.raiseDecree = false;
         m.workstationDate = true;
+        m.receiverIsPerson = true;
         m.dueTextPattern = QStringLiteral("сума по N:%1/%2 по %3");
         m.rowTextPattern = QStringLiteral("Платена сума по док.N: %1/%2 по %3 ");
         m.nothingLeftPattern = QStringLiteral("%1 по %2/%3 - дължима сума %4 - платена сума %5 остатък=%6");

@@ -28,11 +28,12 @@ struct TPenaltyModel {
     // paid columns (duties for kind 21).
     bool writeOrderId = false;
     bool raiseDecree = true;
-    bool workstationDate = false;  // the document date proposed on clearing
-    QString dueTextPattern;        // "Дължими по док."
-    QString rowTextPattern;        // the accounting text
-    QString nothingLeftPattern;    // the warning on a decree paid in full
-    QString historyPattern;        // a line of the payment history
+    bool workstationDate = false;   // the document date proposed on clearing
+    bool receiverIsPerson = false;  // "От:" takes the person's MOL (or name) on opening
+    QString dueTextPattern;         // "Дължими по док."
+    QString rowTextPattern;         // the accounting text
+    QString nothingLeftPattern;     // the warning on a decree paid in full
+    QString historyPattern;         // a line of the payment history
 
     static const TPenaltyModel& Model0();
     static const TPenaltyModel& Model1();

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMutex>
 #include <QProcess>
@@ -18,12 +19,14 @@
 #include "penalties/frmsrchf.h"
 #include "penalties/penaltypayment.h"
 #include "penalties/penaltysearch.h"
+#include "platform/fb/codec.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/system.h"
 #include "tests/support/keyboard.h"
 
 namespace {
@@ -488,6 +491,54 @@ TEST_F(PenaltyTest, TheRowDialogIsConfirmedWithEnter) {
     penalty::TfrmInvRowPenaltyPlvF m(kind(kKind1), row, 0);
     EXPECT_EQ(m.edDue->text(), QStringLiteral("сума по N:НП-15/03.02.2026 по Глоба"));
     EXPECT_EQ(m.edText->text(), QStringLiteral("Платена сума по док.N: НП-15/03.02.2026 по Глоба "));
+}
+
+TEST_F(PenaltyTest, TheRecentTextsKeepTenAndTheListIsSavedAndAppended) {
+    const QString mru = QStringLiteral("\\Software\\Tamrel\\BasesFind\\FindResourceBasesMRU");
+    sys::writeUserValue(mru, QStringLiteral("MRUList"), QString());
+    {
+        penalty::TfrmSrchF f;
+        f.cbKind->setCurrentIndex(f.cbKind->findData(kKind0));
+        f.cbType->setCurrentIndex(int(SearchType::Egn));
+        const auto searchFor = [&](const QString& text) {
+            f.cbText->setEditText(text);
+            f.StartClick();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.searching(), 60000);
+        };
+        for (int i = 0; i < 10; ++i) searchFor(QStringLiteral("текст %1").arg(i));
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("MRUList"), QString()).toString(),
+                  QStringLiteral("jihgfedcba"));
+        searchFor(QStringLiteral("ТЕКСТ 3"));  // the same text in other letter case
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("MRUList"), QString()).toString(),
+                  QStringLiteral("djihgfecba"));
+        searchFor(QStringLiteral("8001010008"));  // an eleventh text takes the least recently used letter
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("MRUList"), QString()).toString(),
+                  QStringLiteral("adjihgfecb"));
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("a"), QString()).toString(),
+                  QStringLiteral("8001010008"));
+        ASSERT_EQ(f.rowCount(), 1);
+
+        // "Запази като..." writes the list anew as a text file; "Запази" appends to it.
+        const QString path = testsupport::scratchDir() + QStringLiteral("/found.lst");
+        rec->fileNames.push_back(path);
+        f.SaveAsClick();
+        const QString txt = testsupport::scratchDir() + QStringLiteral("/found.txt");
+        QFile file(txt);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString once = fb::fromWin1251(file.readAll());
+        file.close();
+        EXPECT_TRUE(once.contains(QStringLiteral("8001010008                     ")));
+        EXPECT_TRUE(once.contains(QStringLiteral("Иван Петров")));
+        EXPECT_TRUE(once.contains(QStringLiteral("\r\n*** Егн [дан.N:] (")));
+        f.SaveClick();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fb::fromWin1251(file.readAll()).count(QStringLiteral("Иван Петров")), 2);
+        f.reject();
+    }
+    // The next window offers the ten texts as they were read.
+    penalty::TfrmSrchF g;
+    EXPECT_EQ(g.cbText->count(), 10);
+    EXPECT_EQ(g.cbText->itemText(0), QStringLiteral("8001010008"));
 }
 
 // ---------------------------------------------------------------- the local person
