@@ -198,6 +198,8 @@ TfrmSrchF::~TfrmSrchF() {
         while (!thread_->wait(20)) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         thread_.reset();
     }
+    if (searching_ && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 int TfrmSrchF::rowCount() const {
@@ -285,6 +287,7 @@ void TfrmSrchF::StartClick() {
     const std::optional<TSearchStatement> statement = SearchStatement(
         model_, kindId, SearchType(cbType->currentIndex()), typed, chkAnywhere->isChecked(), &refusal);
     if (!statement) {
+        EnableActions();
         ShowWarning(refusal);
         return;
     }

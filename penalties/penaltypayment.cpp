@@ -362,6 +362,15 @@ void TPenaltyPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& hea
 
 void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
     fee_.AfterArticles(poster, doc);
+    {
+        // The kind may have been disabled or removed since the window opened.
+        fb::Query k(poster.transaction(), QStringLiteral("select ISENABLED from PENALTYKIND where ID = :id"));
+        k.bind(QStringLiteral("id"), kind_.id).exec();
+        const bool enabled = k.next() && !k.value(0).isNull() && k.value(0).toInt() > 0;
+        k.close();
+        if (!enabled)
+            throw RuleError(texts::kKindGone);
+    }
     if (!db_ || !db_->isConnected())
         throw RuleError(texts::kDbUnreachable);
     fb::Transaction& tr = poster.transaction().on(*db_);

@@ -752,6 +752,14 @@ TEST_F(PenaltyTest, AFailureInThePenaltyDatabaseLeavesNeitherSideWritten) {
     expectNothingPosted();
     EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 20.0);
 
+    // A kind disabled meanwhile is refused inside the transaction.
+    p0->exec(QStringLiteral("alter table NPPAID drop constraint CK_TEST"));
+    exec(QStringLiteral("update PENALTYKIND set ISENABLED = 0 where ID = :id"),
+         {{QStringLiteral("id"), kKind0}});
+    EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &p0->db).has_value());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kKindGone);
+    expectNothingPosted();
+
     // A penalty database out of reach refuses before anything is written.
     fb::Database closed;
     EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &closed).has_value());
@@ -843,6 +851,8 @@ TEST(PenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentAfterTheNextStart)
             .exec();
         fb::Query(tr, QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
                                      "'Платец')"))
+            .exec();
+        fb::Query(tr, QStringLiteral("insert into PENALTYKIND (ID, NAME, ISENABLED) values (20, 'Глоби', 1)"))
             .exec();
         tr.commit();
         fb::Database pen;
