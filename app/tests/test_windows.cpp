@@ -71,6 +71,8 @@
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
 #include "obligations/taxfreemodules.h"
+#include "penalties/frminvpenaltyf.h"
+#include "penalties/penaltymodules.h"
 #include "persons/frmfixcustf.h"
 #include "persons/frmklif.h"
 #include "persons/frmoregf.h"
@@ -616,6 +618,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallObligationModules();
         InstallClosingModules();
         InstallLicenceModules();
+        InstallPenaltyModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -668,6 +671,26 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
                        "0, -9999.99)"),
         {{QStringLiteral("c"), licPerson}});
     const int licFee = first(QStringLiteral("select max(ID) from LICREG"));
+    // The penalty databases of the demo's kinds: kind 20 of model 0 with the demo's decrees, kind 21
+    // (enabled here) of model 1 with the same rows.
+    for (const auto& [kindId, fixture] : {std::pair{20, "penalty"}, std::pair{21, "penalty1"}}) {
+        const QString path = testsupport::freshExternalDatabase(QString::fromLatin1(fixture));
+        fb::Database db;
+        db.open(testsupport::connectParams(path));
+        QFile script(testsupport::dbSourceFolder() + QStringLiteral("/demo/external/penalty.sql"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        fb::ScriptRunner(db).run(QString::fromUtf8(script.readAll()), QStringLiteral("penalty.sql"));
+        desk->exec(QStringLiteral("update PENALTYKIND set ISENABLED = 1, DBPATH = :p, DBUSERNAME = 'SYSDBA', "
+                                  "DBUSERPASS = 'masterkey' where ID = :id"),
+                   {{QStringLiteral("p"), path}, {QStringLiteral("id"), kindId}});
+    }
+    const penalty::TPenaltyRow penaltyRow{3,
+                                          QStringLiteral("Имуществена санкция"),
+                                          QStringLiteral("1234567890"),
+                                          QStringLiteral("05.03.2026"),
+                                          99999.99,
+                                          9999.99,
+                                          90000.00};
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(obligation, 0);
@@ -971,6 +994,30 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"lic_pko_annulment",
          [&] {
              ShowLicPkoAnnul(first(QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1")));
+         }},
+        // fines and sanctions of models 0 and 1: the search, the payment and its row
+        {"penalty_search",
+         [] {
+             int p = 0, k = 0, l = 0;
+             modules::PickPenaltyPayer(p, k, l);
+         }},
+        {"penalty_search_model1",
+         [] {
+             int p = 0, k = 0, l = 0;
+             modules::PickPenaltyPayerModel1(p, k, l);
+         }},
+        {"penalty_payment", [&] { modules::ShowPenaltyPayment(1, 20, licPerson); }},
+        {"penalty_payment_model1", [&] { modules::ShowPenaltyPaymentModel1(1, 21, licPerson); }},
+        {"penalty_row",
+         [&] {
+             int vat = 0;
+             TPenaltyKind k;
+             penalty::ShowPenaltyRow(penalty::TPenaltyModel::Model0(), k, penaltyRow, 0, vat);
+         }},
+        {"penalty_row_model1",
+         [&] {
+             int vat = 0;
+             penalty::ShowPenaltyRowModel1(TPenaltyKind{}, penaltyRow, 0, vat);
          }},
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
