@@ -213,6 +213,8 @@ PostedDocument Poster::postDocument(
     if (numbering)
         numbering(*this, header);
     header.token = token;
+    if (header.invoiceNumIsRef)
+        header.invoiceNum = doc.ref;
     insertHeader(doc, header, month);
     if (!token.isEmpty())
         WritePostingToken(tr_, token, doc.orderId);
@@ -290,19 +292,20 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
 void Poster::checkSide(const ArticleSide& side, const PostingProfile& profile) {
     if (!profile.partyBalances || side.kindPart < 1)
         return;
-    if (side.partyId <= 0)
+    const int partida = side.balancePartida > 0 ? side.balancePartida : side.partyId;
+    if (partida <= 0)
         throw RuleError(
             QStringLiteral("Сметка %1 се води по партиди, а не е избрана партида").arg(side.ans.trimmed()));
     // The side's turnovers (Ansy, Oper, OperM) go to the side's account; a partida opened
     // under another account would raise that account's balance instead.
     fb::Query& owner = prepared(partyAccountStatement(profile.partyProcedure));
-    owner.bind(QStringLiteral("NID"), side.partyId).exec();
+    owner.bind(QStringLiteral("NID"), partida).exec();
     const fb::Value account = owner.next() ? owner.value(0) : fb::Value();
     owner.close();
     if (!account.isNull() && account.toInt() != side.codeAns)
         throw RuleError(
             QStringLiteral("Партида %1 е открита по друга сметка, а не по сметката на операцията %2")
-                .arg(side.partyId)
+                .arg(partida)
                 .arg(side.ans.trimmed()));
 }
 
@@ -316,7 +319,7 @@ void Poster::checkArticle(const Article& a, const PostingProfile& profile) {
 void Poster::raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile) {
     if (profile.partyBalances && side.kindPart >= 1) {
         fb::Query& q = prepared(partyStatement(profile.partyProcedure));
-        q.bind(QStringLiteral("NID"), side.partyId)
+        q.bind(QStringLiteral("NID"), side.balancePartida > 0 ? side.balancePartida : side.partyId)
             .bind(QStringLiteral("NSUMA"), amount)
             .bind(QStringLiteral("NKINDUPDATE"), kind)
             .bind(QStringLiteral("CONR"), ctx_.onr)

@@ -60,6 +60,9 @@ struct ArticleSide {
     QString part;      // partida description; empty without partidas
     int kindPart = 0;  // the account's kind of partida (0 or -1: none)
     int partyId = 0;   // Part.ID of the partida; 0 when none
+    // The partida the balance procedure raises when it is not the one the line names in its
+    // party column (a budget partida credited for a line that names the decree it pays).
+    int balancePartida = 0;
     int har = 0;
     // What DTKINDPART / KTKINDPART receive: the kind of partida (manual entry) or the
     // payment kind (desk payments write it on the debit side and 0 on the credit side).
@@ -95,6 +98,8 @@ struct DocumentHeader {
     RefSource refSource = RefSource::OrdersNum;
     int typeO = 7;
     QString invoiceNum;
+    // INVOICE_NUM is the reference drawn for the document (an internal document of its own).
+    bool invoiceNumIsRef = false;
     QString egn, dnom, bulstat, custName;
     int custId = 0;
     QString osn;

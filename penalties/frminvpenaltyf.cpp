@@ -110,8 +110,29 @@ void TfrmInvRowPenaltyF::OkClick() {
         return;
     }
     Ttemp = PenaltyRowTemp(kind_, edText->text(), cbMeasure->currentText(), edAmount->value(),
-                           edPrice->value(), vat(), InstitutionConfig.RDDSRATE);
+                           edPrice->value(), vat(), InstitutionConfig.RDDSRATE, partText_);
     accept();
+}
+
+namespace {
+
+TPenaltyKind RemoteKind(int kindId, int localCreditAccount) {
+    TPenaltyKind k;
+    k.id = kindId;
+    k.name = texts::kRemoteCaption;
+    k.isEnabled = 1;
+    k.accR7 = localCreditAccount;
+    return k;
+}
+
+}  // namespace
+
+TfrmInvRowPenaltyRemotePlvF::TfrmInvRowPenaltyRemotePlvF(int kindId, int localPartida, int localCreditAccount,
+                                                         const TPenaltyRow& row, double alreadyTaken,
+                                                         QWidget* parent)
+    : TfrmInvRowPenaltyF(TPenaltyModel::Remote(), RemoteKind(kindId, localCreditAccount), row, alreadyTaken,
+                         parent) {
+    partText_ = QString::number(localPartida);
 }
 
 bool ShowPenaltyRow(const TPenaltyModel& model, const TPenaltyKind& kind, const TPenaltyRow& row,
@@ -126,6 +147,15 @@ bool ShowPenaltyRow(const TPenaltyModel& model, const TPenaltyKind& kind, const 
 bool ShowPenaltyRowModel1(const TPenaltyKind& kind, const TPenaltyRow& row, double alreadyTaken,
                           int& vatFlag) {
     return ShowPenaltyRow(TPenaltyModel::Model1(), kind, row, alreadyTaken, vatFlag);
+}
+
+bool ShowRemotePenaltyRow(const TPenaltyRow& row, double alreadyTaken, int& vatFlag, int kindId,
+                          int localPartida, int localCreditAccount) {
+    TfrmInvRowPenaltyRemotePlvF f(kindId, localPartida, localCreditAccount, row, alreadyTaken);
+    if (ui::execDialog(f) != QDialog::Accepted)
+        return false;
+    vatFlag = f.vat() ? 1 : 0;
+    return true;
 }
 
 // ---------------------------------------------------------------- the payment window
@@ -287,19 +317,39 @@ TfrmInvPenaltyF::~TfrmInvPenaltyF() {
     }
 }
 
+bool TfrmInvPenaltyF::ReadKind(fb::Transaction& tr) {
+    const std::optional<TPenaltyKind> kind = LoadPenaltyKind(tr, kindId_);
+    if (!kind || kind->isEnabled <= 0 || kind->id != kindId_)
+        return false;
+    kind_ = *kind;
+    return true;
+}
+
+bool TfrmInvPenaltyF::ConnectDatabases() {
+    try {
+        ConnectPenaltyDatabase(db_, kind_);
+    } catch (const fb::Error& e) {
+        ShowError(texts::kDbUnreachable + QStringLiteral("\n") + e.message());
+        return false;
+    }
+    return true;
+}
+
+std::optional<TPenaltyPosted> TfrmInvPenaltyF::PostRows(const TPenaltyPaymentInput& in) {
+    return PostPenaltyPayment(model_, kind_, in, rows_, db_);
+}
+
 bool TfrmInvPenaltyF::Open() {
     {
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
         tr.start();
-        const std::optional<TPenaltyKind> kind = LoadPenaltyKind(tr, kindId_);
-        if (!kind || kind->isEnabled <= 0 || kind->id != kindId_) {
+        if (!ReadKind(tr)) {
             tr.commit();
             // The kind was disabled or removed after it was chosen: this window closes, the
             // program goes on.
             ShowError(texts::kKindGone);
             return false;
         }
-        kind_ = *kind;
         int rowsRead = 0;
         bool found = false;
         desk::TDeskPerson p =
@@ -329,12 +379,8 @@ bool TfrmInvPenaltyF::Open() {
         personMol_ = p.mol;
         person->Show(p);
     }
-    try {
-        ConnectPenaltyDatabase(db_, kind_);
-    } catch (const fb::Error& e) {
-        ShowError(texts::kDbUnreachable + QStringLiteral("\n") + e.message());
+    if (!ConnectDatabases())
         return false;
-    }
     setWindowTitle(kind_.name);
     btnTake->setText(viddocName_);
     Clear();
@@ -483,7 +529,7 @@ void TfrmInvPenaltyF::PostClick() {
     in.month = month_;
     in.lastDecree = lastDecree_;
     in.token = token_.take();
-    const std::optional<TPenaltyPosted> posted = PostPenaltyPayment(model_, kind_, in, rows_, db_);
+    const std::optional<TPenaltyPosted> posted = PostRows(in);
     if (!posted)
         return;
     token_.reset();
@@ -523,6 +569,66 @@ void ShowPenaltyPayment(int penaltyPersonId, int kindId, int localCustId) {
 
 void ShowPenaltyPaymentModel1(int penaltyPersonId, int kindId, int localCustId) {
     TfrmInvPenaltyPlvF f(penaltyPersonId, kindId, localCustId);
+    ShowPayment(f);
+}
+
+// ---------------------------------------------------------------- the remote model
+
+TfrmInvPenaltyRemotePlvF::TfrmInvPenaltyRemotePlvF(int penaltyPersonId, int kindId, int localCustId,
+                                                   const QString& penaltyDbPath, int localPartida,
+                                                   int remotePartida, int remoteAccount, int baseIndex,
+                                                   QWidget* parent)
+    : TfrmInvPenaltyF(TPenaltyModel::Remote(), penaltyPersonId, kindId, localCustId, parent),
+      penaltyDbPath_(penaltyDbPath),
+      localPartida_(localPartida),
+      remotePartida_(remotePartida),
+      remoteAccount_(remoteAccount),
+      baseIndex_(baseIndex) {
+    setWindowTitle(texts::kRemoteCaption);
+    askRow = [this](const TPenaltyRow& row, double taken, int& vatFlag) {
+        return ShowRemotePenaltyRow(row, taken, vatFlag, kindId_, localPartida_, kind_.accR7);
+    };
+}
+
+TfrmInvPenaltyRemotePlvF::~TfrmInvPenaltyRemotePlvF() {
+    try {
+        if (remoteDb_.isConnected())
+            remoteDb_.close();
+    } catch (const fb::Error&) {
+    }
+}
+
+bool TfrmInvPenaltyRemotePlvF::ReadKind(fb::Transaction& tr) {
+    // No PenaltyKind row: the base fixes the kind; the rows credit the local budget partida's account.
+    kind_ = RemoteKind(kindId_, BudgetPartidaAccount(tr, localPartida_));
+    return true;
+}
+
+bool TfrmInvPenaltyRemotePlvF::ConnectDatabases() {
+    // The settings file is read again at every use: the remote database is the one it names now.
+    const QString remote = Tremote_penalty.Remote_main_db;
+    for (const auto& [db, name] : {std::pair<fb::Database*, QString>{&db_, penaltyDbPath_},
+                                   std::pair<fb::Database*, QString>{&remoteDb_, remote}}) {
+        try {
+            ConnectRemoteDatabase(*db, name);
+        } catch (const fb::Error& e) {
+            ShowError(texts::kNoConnection.arg(name) + QStringLiteral("\n") + e.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<TPenaltyPosted> TfrmInvPenaltyRemotePlvF::PostRows(const TPenaltyPaymentInput& in) {
+    return PostPenaltyPayment(
+        model_, kind_, in, rows_, db_,
+        TRemotePenaltyTarget{localPartida_, remotePartida_, remoteAccount_, &remoteDb_});
+}
+
+void ShowRemotePenaltyPayment(int penaltyPersonId, int kindId, int localCustId, const QString& penaltyDbPath,
+                              int localPartida, int remotePartida, int remoteAccount, int baseIndex) {
+    TfrmInvPenaltyRemotePlvF f(penaltyPersonId, kindId, localCustId, penaltyDbPath, localPartida,
+                               remotePartida, remoteAccount, baseIndex);
     ShowPayment(f);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The penalty payment: the window "Глоби, санкции, неустойки..." (TfrmInvPenaltyF of model 0,
-// TfrmInvPenaltyPlvF of model 1) with the person, the decrees of the penalty database, the rows
-// of the document made of the desk document pieces, and the row dialog "Ред от фактурата"
-// (TfrmInvRowPenaltyF, TfrmInvRowPenaltyPlvF). The rules are in penaltypayment.h.
+// TfrmInvPenaltyPlvF of model 1, TfrmInvPenaltyRemotePlvF of the remote model) with the person,
+// the decrees of the penalty database, the rows of the document made of the desk document pieces,
+// and the row dialog "Ред от фактурата" (TfrmInvRowPenaltyF, TfrmInvRowPenaltyPlvF,
+// TfrmInvRowPenaltyRemotePlvF). The rules are in penaltypayment.h.
 
 #include <QDialog>
 #include <functional>
@@ -43,10 +44,11 @@ class TfrmInvRowPenaltyF : public QDialog {
     QCheckBox* chkVat;
     QPushButton *btnOk, *btnExit;
 
-  private:
+  protected:
     TPenaltyKind kind_;
     TPenaltyRow row_;
     double taken_;
+    QString partText_;  // the credit partida text of the row
 };
 
 class TfrmInvRowPenaltyPlvF : public TfrmInvRowPenaltyF {
@@ -57,12 +59,23 @@ class TfrmInvRowPenaltyPlvF : public TfrmInvRowPenaltyF {
         : TfrmInvRowPenaltyF(TPenaltyModel::Model1(), kind, row, alreadyTaken, parent) {}
 };
 
+// The remote model's row dialog: the row of the base's kind, crediting the local budget partida's
+// account, with the partida's id as its partida text.
+class TfrmInvRowPenaltyRemotePlvF : public TfrmInvRowPenaltyF {
+    Q_OBJECT
+  public:
+    TfrmInvRowPenaltyRemotePlvF(int kindId, int localPartida, int localCreditAccount, const TPenaltyRow& row,
+                                double alreadyTaken, QWidget* parent = nullptr);
+};
+
 // The row dialog for the decree; true on "Добре" with the row in Ttemp and vatFlag 1 when it
 // bears VAT. `alreadyTaken` is what the document's rows already take of the decree.
 bool ShowPenaltyRow(const TPenaltyModel& model, const TPenaltyKind& kind, const TPenaltyRow& row,
                     double alreadyTaken, int& vatFlag);
 bool ShowPenaltyRowModel1(const TPenaltyKind& kind, const TPenaltyRow& row, double alreadyTaken,
                           int& vatFlag);
+bool ShowRemotePenaltyRow(const TPenaltyRow& row, double alreadyTaken, int& vatFlag, int kindId,
+                          int localPartida, int localCreditAccount);
 
 class TfrmInvPenaltyF : public QDialog {
     Q_OBJECT
@@ -108,11 +121,18 @@ class TfrmInvPenaltyF : public QDialog {
 
   protected:
     void done(int result) override;
+    // The kind of the payment: the PenaltyKind row, enabled; false when there is none.
+    virtual bool ReadKind(fb::Transaction& tr);
+    // Connects the outside databases; false (after the message) when one cannot be reached.
+    virtual bool ConnectDatabases();
+    // Posts the rows: the document, or nothing.
+    virtual std::optional<TPenaltyPosted> PostRows(const TPenaltyPaymentInput& in);
 
   private:
     void ShowRows();
     const TDecree* currentDecree() const;
 
+  protected:
     const TPenaltyModel& model_;
     int penaltyPersonId_, kindId_, localCustId_;
     TPenaltyKind kind_;
@@ -138,7 +158,35 @@ class TfrmInvPenaltyPlvF : public TfrmInvPenaltyF {
         : TfrmInvPenaltyF(TPenaltyModel::Model1(), penaltyPersonId, kindId, localCustId, parent) {}
 };
 
+// The remote model's payment "Плащания на глоби и санкции": the kind fixed by the base, the
+// base's penalty database and the remote accounting database held while the window is open, the
+// payment posted into the three in one commit.
+class TfrmInvPenaltyRemotePlvF : public TfrmInvPenaltyF {
+    Q_OBJECT
+  public:
+    TfrmInvPenaltyRemotePlvF(int penaltyPersonId, int kindId, int localCustId, const QString& penaltyDbPath,
+                             int localPartida, int remotePartida, int remoteAccount, int baseIndex,
+                             QWidget* parent = nullptr);
+    ~TfrmInvPenaltyRemotePlvF() override;
+
+    fb::Database& remoteDatabase() { return remoteDb_; }
+    int localCreditAccount() const { return kind_.accR7; }
+    int baseIndex() const { return baseIndex_; }
+
+  protected:
+    bool ReadKind(fb::Transaction& tr) override;
+    bool ConnectDatabases() override;
+    std::optional<TPenaltyPosted> PostRows(const TPenaltyPaymentInput& in) override;
+
+  private:
+    QString penaltyDbPath_;
+    int localPartida_, remotePartida_, remoteAccount_, baseIndex_;
+    fb::Database remoteDb_;
+};
+
 void ShowPenaltyPayment(int penaltyPersonId, int kindId, int localCustId);
 void ShowPenaltyPaymentModel1(int penaltyPersonId, int kindId, int localCustId);
+void ShowRemotePenaltyPayment(int penaltyPersonId, int kindId, int localCustId, const QString& penaltyDbPath,
+                              int localPartida, int remotePartida, int remoteAccount, int baseIndex);
 
 }  // namespace penalty

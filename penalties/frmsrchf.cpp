@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +19,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -25,6 +29,8 @@
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
+#include "foundation/data/globalrecords.h"
+#include "penalties/penaltypayment.h"
 #include "platform/fb/codec.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -103,10 +109,13 @@ TfrmSrchF::TfrmSrchF(const TPenaltyModel& model, QWidget* parent) : QDialog(pare
     chkAnywhere = new QCheckBox(QStringLiteral("Търси..."), this);
     chkAnywhere->setObjectName(QStringLiteral("chkAnywhere"));
     auto* form = new QFormLayout;
+    form_ = form;
     form->addRow(QStringLiteral("Критерии за търсене"), cbKind);
     form->addRow(QStringLiteral("Условие за търсене"), cbType);
     form->addRow(QString(), cbText);
     form->addRow(QString(), chkAnywhere);
+    // A model whose kinds have no rows chooses its database otherwise.
+    form->setRowVisible(cbKind, model_.kindRow);
 
     lv = new QTableWidget(0, 3, this);
     lv->setObjectName(QStringLiteral("lv"));
@@ -184,7 +193,8 @@ TfrmSrchF::TfrmSrchF(const TPenaltyModel& model, QWidget* parent) : QDialog(pare
     });
 
     ReadSettings();
-    LoadKinds();
+    if (model_.kindRow)
+        LoadKinds();
     cbKind->setCurrentIndex(0);
     KindChanged();
     SetSearching(false);
@@ -581,6 +591,58 @@ bool PickPenaltyPayer(int& personId, int& kindId, int& localPersonId) {
 bool PickPenaltyPayerModel1(int& personId, int& kindId, int& localPersonId) {
     TfrmSrchPlvF f;
     return Pick(f, personId, kindId, localPersonId);
+}
+
+// ---------------------------------------------------------------- the remote model
+
+TfrmSrchRemotePlvF::TfrmSrchRemotePlvF(QWidget* parent) : TfrmSrchF(TPenaltyModel::Remote(), parent) {
+    rgBase = new QGroupBox(QStringLiteral("Глоба или имуществена санкция"), this);
+    rgBase->setObjectName(QStringLiteral("rgBase"));
+    auto* grid = new QGridLayout(rgBase);
+    bases = new QButtonGroup(this);
+    const QString names[] = {QStringLiteral("Фиш"), QStringLiteral("ЗДП"),
+                             QStringLiteral("НП по Нар. 1,2..."), QStringLiteral("НП по ЗТ,ЗЗППТ...")};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QRadioButton(names[i], rgBase);
+        bases->addButton(b, i);
+        grid->addWidget(b, 0, i);
+    }
+    form_->insertRow(0, rgBase);
+    setTabOrder(rgBase, cbType);
+    connect(bases, &QButtonGroup::idClicked, this, &TfrmSrchRemotePlvF::BaseClicked);
+    bases->button(0)->setChecked(true);
+    BaseClicked(0);
+    cbText->setFocus();
+}
+
+void TfrmSrchRemotePlvF::BaseClicked(int base) {
+    // The kind and the database follow the base; the login is the settings file's or the fixed one.
+    const TRemotePenalty& r = Tremote_penalty;
+    const QString paths[] = {r.Remote_fish_db, r.Remote_zdp_db, r.Remote_nar_db, r.Remote_sales_db};
+    mydb_.Clear();
+    kindId = 0;
+    if (base < 0 || base > 3)
+        return;
+    mydb_.params = RemotePenaltyParams(paths[base].trimmed());
+    // Counted as recognised also when empty: the search then says why it cannot open it.
+    mydb_.chosen = true;
+    mydb_.kindId = kFirstPenaltyKind + base;
+    kindId = kFirstPenaltyKind + base;
+    baseIndex_ = base;
+}
+
+QString TfrmSrchRemotePlvF::databaseName() const {
+    return mydb_.params.database;
+}
+
+bool PickRemotePenaltyPayer(int& personId, int& kindId, int& localPersonId, QString& dbPath, int& baseIndex) {
+    dbPath.clear();
+    TfrmSrchRemotePlvF f;
+    if (!Pick(f, personId, kindId, localPersonId))
+        return false;
+    dbPath = f.databaseName();
+    baseIndex = f.baseIndex();
+    return true;
 }
 
 }  // namespace penalty

@@ -1,8 +1,9 @@
 #pragma once
 // The person search in a penalty database, "Търсене на лице ": the kind, the search type and text
 // with the recent texts, the list filled by the search thread as rows arrive, its saving and its
-// options; choosing a row links the person to a local person. One window for both local models
-// (TfrmSrchF of model 0, TfrmSrchPlvF of model 1); the rules are in penaltysearch.h.
+// options; choosing a row links the person to a local person. One window for every model
+// (TfrmSrchF of model 0, TfrmSrchPlvF of model 1, TfrmSrchRemotePlvF of the remote model, which
+// chooses a base in place of a kind); the rules are in penaltysearch.h.
 
 #include <QDialog>
 #include <memory>
@@ -11,8 +12,11 @@
 #include "penalties/penaltysearch.h"
 
 class QAction;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QTableWidget;
@@ -68,8 +72,12 @@ class TfrmSrchF : public QDialog {
     void EnableActions();
     void WriteList(const QString& path, bool append);
 
+  protected:
     const TPenaltyModel& model_;
     TMYDB mydb_;
+    QFormLayout* form_ = nullptr;
+
+  private:
     bool searching_ = false;
     bool closing_ = false;
     int generation_ = 0;
@@ -87,8 +95,31 @@ class TfrmSrchPlvF : public TfrmSrchF {
     explicit TfrmSrchPlvF(QWidget* parent = nullptr) : TfrmSrchF(TPenaltyModel::Model1(), parent) {}
 };
 
+// The search of the remote model: the radio group "Глоба или имуществена санкция" chooses one of
+// the four bases (kinds 20 to 23) and its penalty database from "RemotePenalty.ini".
+class TfrmSrchRemotePlvF : public TfrmSrchF {
+    Q_OBJECT
+  public:
+    explicit TfrmSrchRemotePlvF(QWidget* parent = nullptr);
+
+    // A click on a base of the radio group.
+    void BaseClicked(int base);
+    int baseIndex() const { return baseIndex_; }
+    // The penalty database searched, trimmed.
+    QString databaseName() const;
+
+    QGroupBox* rgBase;
+    QButtonGroup* bases;
+
+  private:
+    int baseIndex_ = 0;
+};
+
 // The search window of the model; true on a chosen and linked person.
 bool PickPenaltyPayer(int& personId, int& kindId, int& localPersonId);
 bool PickPenaltyPayerModel1(int& personId, int& kindId, int& localPersonId);
+// The remote model's: also the base's penalty database (trimmed) and the base (0 to 3); on
+// cancel the ids are 0, the name empty and the base not set.
+bool PickRemotePenaltyPayer(int& personId, int& kindId, int& localPersonId, QString& dbPath, int& baseIndex);
 
 }  // namespace penalty

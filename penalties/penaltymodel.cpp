@@ -14,6 +14,7 @@ const TPenaltyModel& TPenaltyModel::Model0() {
         m.nothingLeftPattern =
             QStringLiteral("%1 по %2/%3 - наложена санкция %4 - платена санкция %5 остатък=%6");
         m.historyPattern = QStringLiteral("Платена сума %1 с документ N: %2/%3");
+        m.badDateText = QStringLiteral("Датата на фактурата не е валидна");
         return m;
     }();
     return m;
@@ -42,6 +43,20 @@ const TPenaltyModel& TPenaltyModel::Model1() {
         m.rowTextPattern = QStringLiteral("Платена сума по док.N: %1/%2 по %3 ");
         m.nothingLeftPattern = QStringLiteral("%1 по %2/%3 - дължима сума %4 - платена сума %5 остатък=%6");
         m.historyPattern = QStringLiteral("Платена сума %1 с док.N: %2/%3 [по %4]");
+        m.badDateText = QStringLiteral("Датата на фактурата не е валидна");
+        return m;
+    }();
+    return m;
+}
+
+const TPenaltyModel& TPenaltyModel::Remote() {
+    static const TPenaltyModel m = [] {
+        TPenaltyModel m = Model1();
+        m.number = 2;
+        m.kindRow = false;
+        m.testMonthOpen = true;
+        m.badDateText = QStringLiteral("Датата на документа не е валидна");
+        m.postedAsInformation = true;
         return m;
     }();
     return m;

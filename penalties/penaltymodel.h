@@ -1,7 +1,9 @@
 #pragma once
-// The two local penalty models as data. Model 0 and model 1 run the same search, payment and row
-// windows and the same posting; what differs (the penalty database's shape, the texts, the month
-// turnovers and the write-back) is read from the model's description, never from copies.
+// The penalty models as data. Model 0, model 1 and the remote model run the same search, payment
+// and row windows and the same posting; what differs (the penalty database's shape, the texts, the
+// month turnovers, the write-back, where the kind comes from) is read from the model's
+// description, never from copies. The remote model is model 1 whose kinds are fixed by its four
+// bases and whose payment is booked again in a remote accounting database.
 
 #include <QString>
 
@@ -34,9 +36,16 @@ struct TPenaltyModel {
     QString rowTextPattern;         // the accounting text
     QString nothingLeftPattern;     // the warning on a decree paid in full
     QString historyPattern;         // a line of the payment history
+    // The kind is a PenaltyKind row, read again inside the posting; the remote model's kinds
+    // are fixed by its bases and have no row.
+    bool kindRow = true;
+    bool testMonthOpen = false;        // the posting is refused in a closed month
+    QString badDateText;               // an invalid date text
+    bool postedAsInformation = false;  // the success message is an information box
 
     static const TPenaltyModel& Model0();
     static const TPenaltyModel& Model1();
+    static const TPenaltyModel& Remote();
     static const TPenaltyModel& ByNumber(int number);
 };
 

@@ -13,4 +13,11 @@ void InstallPenaltyModules() {
     modules::ShowPenaltyPaymentModel1 = [](int p, int k, int l) {
         penalty::ShowPenaltyPaymentModel1(p, k, l);
     };
+    modules::PickRemotePenaltyPayer = [](int& p, int& k, int& l, QString& path, int& base) {
+        return penalty::PickRemotePenaltyPayer(p, k, l, path, base);
+    };
+    modules::ShowRemotePenaltyPayment = [](int p, int k, int l, int base, int account7, int remotePart,
+                                           int localPart, const QString& path) {
+        penalty::ShowRemotePenaltyPayment(p, k, l, path, localPart, remotePart, account7, base);
+    };
 }

@@ -1,3 +1,4 @@
 #pragma once
-// Assigns the entry points of the penalty payments (models 0 and 1) in foundation/shell/modules.h.
+// Assigns the entry points of the penalty payments (models 0 and 1 and the remote model) in
+// foundation/shell/modules.h.
 void InstallPenaltyModules();

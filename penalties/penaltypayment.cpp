@@ -133,7 +133,7 @@ QString PenaltyRowRefusal(const QString& rowText, double quantity, double price,
 }
 
 TTempRec PenaltyRowTemp(const TPenaltyKind& kind, const QString& rowText, const QString& measure,
-                        double quantity, double price, bool vat, double vatRate) {
+                        double quantity, double price, bool vat, double vatRate, const QString& partText) {
     TTempRec t;
     t.Article_id = kind.id;
     t.KindPart = 0;
@@ -142,7 +142,7 @@ TTempRec PenaltyRowTemp(const TPenaltyKind& kind, const QString& rowText, const 
     const QString unit = measure.trimmed().isEmpty() ? QStringLiteral("Бр") : measure.trimmed();
     t.Unit = unit.left(4);
     t.RowText = rowText.trimmed().left(80);
-    t.PartText.clear();
+    t.PartText = partText;
     t.Price = Round2(price);
     t.Quantity = quantity;
     t.Value = Round2(quantity * price);
@@ -228,6 +228,7 @@ void TPenaltyRows::AddFromTemp(const TTempRec& t, int decreeId) {
     r.articleId = t.Article_id;
     r.kindPartId = 0;
     r.codeAns = t.CodeAns;
+    r.part = t.PartText;
     r.ddsDeal = t.HasDds;
     r.measure = t.Unit;
     r.price = t.Price;
@@ -264,7 +265,8 @@ double TPenaltyRows::Taken(int decreeId) const {
 
 // ---------------------------------------------------------------- checks
 
-QString PenaltyPaymentRefusal(TPenaltyPaymentInput& in, const TPenaltyRows& rows) {
+QString PenaltyPaymentRefusal(TPenaltyPaymentInput& in, const TPenaltyRows& rows,
+                              const TPenaltyModel& model) {
     if (in.custId <= 0)
         return feetexts::kChoosePerson;
     if (!in.cash && !in.bank)
@@ -275,9 +277,63 @@ QString PenaltyPaymentRefusal(TPenaltyPaymentInput& in, const TPenaltyRows& rows
     if (rows.Totals(InstitutionConfig.RDDSRATE).items < 0.01)
         return feetexts::kNegativeSum;
     if (!IsDateText(in.dateText))
-        return texts::kBadInvoiceDate;
+        return model.badDateText;
     const QString refusal = FeeDateRefusal(in.dateText, &in.date);
-    return refusal == feetexts::kBadDate ? texts::kBadInvoiceDate : refusal;
+    return refusal == feetexts::kBadDate ? model.badDateText : refusal;
+}
+
+// ---------------------------------------------------------------- the remote model
+
+fb::ConnectParams RemotePenaltyParams(const QString& database) {
+    const TRemotePenalty& r = Tremote_penalty;
+    // The settings file may give the login; the searches' fixed one is the default.
+    if (!r.user_name.isEmpty())
+        return fb::ConnectParams{database, r.user_name, r.Password};
+    return fb::ConnectParams{database, QStringLiteral("ADMIN"), QStringLiteral("vrzp")};
+}
+
+int BudgetPartidaAccount(fb::Transaction& tr, int partidaId) {
+    fb::Query q(tr, QStringLiteral("Select * from Partb where id=:id"));
+    q.bind(QStringLiteral("id"), partidaId).exec();
+    if (!q.next())
+        return 0;
+    const fb::Value v = q.value(QStringLiteral("CODEANS"));
+    return v.isNull() ? 0 : v.toInt();
+}
+
+namespace {
+
+// The account of `code` as a side; false when the database has no such account.
+bool ReadSide(fb::Transaction& tr, int code, ledger::ArticleSide& side) {
+    fb::Query q(tr, QStringLiteral("Select * from Ans Where code=:pCode"));
+    q.bind(QStringLiteral("pCode"), code).exec();
+    int found = 0;
+    while (q.next()) {
+        ++found;
+        side.codeAns = code;
+        side.sins = q.value(QStringLiteral("SINS")).toString();
+        side.subAns = q.value(QStringLiteral("SUBANS")).toString();
+        side.ans = q.value(QStringLiteral("ANS")).toString();
+    }
+    return found == 1;
+}
+
+}  // namespace
+
+TRemoteSides ReadRemoteSides(fb::Transaction& tr, int remotePartida, int remoteAccount) {
+    // A side without its account would be booked with empty account texts: refused instead.
+    TRemoteSides s;
+    const int debit = BudgetPartidaAccount(tr, remotePartida);
+    if (debit == 0 || !ReadSide(tr, debit, s.debit))
+        throw RuleError(texts::kNoRemotePartida.arg(remotePartida));
+    if (!ReadSide(tr, remoteAccount, s.credit))
+        throw RuleError(texts::kNoRemoteAccount.arg(remoteAccount));
+    s.debit.kindPart = 1;
+    s.debit.balancePartida = remotePartida;
+    s.debit.part = QString::number(remotePartida);
+    s.credit.kindPart = 0;
+    s.credit.kindPartColumn = 0;
+    return s;
 }
 
 // ---------------------------------------------------------------- posting
@@ -316,13 +372,14 @@ TDTRec WithoutDebitPartida(TDTRec accounts) {
 
 TPenaltyPosting::TPenaltyPosting(const TPenaltyModel& model, TPenaltyKind kind, TPenaltyPaymentInput input,
                                  std::vector<TPenaltyDocRow> rows, TDTRec accounts, double configuredRate,
-                                 fb::Database* penaltyDb)
+                                 fb::Database* penaltyDb, std::optional<TRemotePenaltyTarget> remote)
     : model_(model),
       kind_(std::move(kind)),
       in_(std::move(input)),
       rows_(std::move(rows)),
       fee_(FeeDocumentOf(kind_.id, in_, rows_), WithoutDebitPartida(std::move(accounts)), configuredRate),
-      db_(penaltyDb) {}
+      db_(penaltyDb),
+      remote_(std::move(remote)) {}
 
 QString TPenaltyPosting::Refusal() const {
     return fee_.Refusal();
@@ -330,9 +387,14 @@ QString TPenaltyPosting::Refusal() const {
 
 ledger::PostingProfile TPenaltyPosting::Profile() const {
     ledger::PostingProfile p = ledger::PostingProfile::FeeDocument();
-    // Fines are taken whatever month the day end has closed.
-    p.testMonthOpen = false;
+    // Fines of the local models are taken whatever month the day end has closed.
+    p.testMonthOpen = model_.testMonthOpen;
     p.raiseOperM = model_.operM;
+    if (remote_) {
+        // The rows credit the base's budget partida with its account.
+        p.partyBalances = true;
+        p.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
+    }
     return p;
 }
 
@@ -353,7 +415,15 @@ void TPenaltyPosting::Prepare(fb::Transaction& tr) {
             a.ddsRate.reset();
             a.ddsBase.reset();
         }
+        if (remote_ && i < rows_.size()) {
+            a.kt.kindPart = 1;
+            a.kt.balancePartida = remote_->localPartida;
+            a.kt.part = QString::number(remote_->localPartida);
+            a.kt.kindPartColumn = 0;
+        }
     }
+    if (remote_)
+        h.kliId = remote_->localPartida;
 }
 
 void TPenaltyPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& header) {
@@ -362,7 +432,7 @@ void TPenaltyPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& hea
 
 void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
     fee_.AfterArticles(poster, doc);
-    {
+    if (model_.kindRow) {
         // The kind may have been disabled or removed since the window opened.
         fb::Query k(poster.transaction(), QStringLiteral("select ISENABLED from PENALTYKIND where ID = :id"));
         k.bind(QStringLiteral("id"), kind_.id).exec();
@@ -401,7 +471,14 @@ void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::Posted
             throw RuleError(texts::kAboveDue);
     }
 
-    const QString paidDoc = fee_.number.trimmed();
+    // The remote model's payments name the remote document.
+    QString paidDoc = fee_.number.trimmed();
+    int paidOrder = doc.orderId;
+    if (remote_) {
+        remoteDoc_ = PostRemoteDocument(poster, doc);
+        paidDoc = remoteDoc_.ref.trimmed();
+        paidOrder = remoteDoc_.orderId;
+    }
     fb::Query ins(tr, model_.writeOrderId
                           ? QStringLiteral("Insert into NpPaid(NP_id,PaidSuma,Paiddoc,Paiddate,order_id)\n"
                                            "values(:NP_id,:PaidSuma,:Paiddoc,:Paiddate,:order_id)")
@@ -413,7 +490,7 @@ void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::Posted
             .bind(QStringLiteral("Paiddoc"), paidDoc)
             .bind(QStringLiteral("Paiddate"), fb::Value::date(in_.date));
         if (model_.writeOrderId)
-            ins.bind(QStringLiteral("order_id"), doc.orderId);
+            ins.bind(QStringLiteral("order_id"), paidOrder);
         ins.exec();
         if (!model_.raiseDecree)
             continue;
@@ -426,6 +503,73 @@ void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::Posted
             .bind(QStringLiteral("pid"), r.decreeId)
             .exec();
     }
+}
+
+ledger::PostedDocument TPenaltyPosting::PostRemoteDocument(ledger::Poster& poster,
+                                                           const ledger::PostedDocument& doc) {
+    if (!remote_ || !remote_->remoteDb || !remote_->remoteDb->isConnected())
+        throw RuleError(texts::kNoConnection.arg(
+            remote_ && remote_->remoteDb ? remote_->remoteDb->params().database : QString()));
+    fb::Transaction& tr = poster.transaction().on(*remote_->remoteDb);
+    // Read again in the posting's own transaction: what the settings name must be there now.
+    const TRemoteSides sides = ReadRemoteSides(tr, remote_->remotePartida, remote_->remoteAccount);
+    const QDate today = in_.serverDate.isValid() ? in_.serverDate : poster.context().today;
+    // The remote document is the office "00"'s, numbered by the remote database's own counters.
+    ledger::Poster remote(tr,
+                          ledger::PostingContext{QStringLiteral("00"), poster.context().workYear, 0, today});
+    const TFeeTotals& t = fee_.totals();
+    ledger::DocumentHeader h;
+    h.dateO = in_.date;
+    h.dateR = today;
+    h.refLetters = QStringLiteral("I");
+    h.refSource = ledger::DocumentHeader::RefSource::InternalOrder;
+    h.invoiceNumIsRef = true;
+    h.typeO = 7;
+    h.egn = h.dnom = h.bulstat = QStringLiteral("6666666666");
+    h.custName = fee_.accounts().Osn.left(40);
+    h.custId = 0;
+    h.osn =
+        texts::kRemoteOsn.arg(fee_.number, in_.dateText.trimmed(), in_.egn, in_.bulstat, in_.name.trimmed())
+            .left(80);
+    h.amountItems = t.items;
+    h.amountDds = t.vat;
+    h.amountTotal = t.total;
+    h.amountDdsBase = t.base;
+    h.taxRate = 0;
+    h.ddsRate = t.rate;
+    h.kliId = remote_->remotePartida;
+    h.kindPaiment = in_.paymentKind;
+    h.articleId = kind_.id;
+    h.regType = kind_.id;
+    h.regId = in_.lastDecree;
+    h.pkoNum = QString();
+    h.vatn = in_.vatn;
+    h.notes = in_.notes.trimmed();
+    h.applyOsn = in_.applyOsn.trimmed();
+    h.bankId = in_.bankId;
+    h.viddocId = in_.viddocId;
+    std::vector<ledger::Article> articles;
+    for (const TPenaltyDocRow& r : rows_) {
+        ledger::Article a;
+        a.dt = sides.debit;
+        a.dt.partyId = r.decreeId;
+        a.dt.kindPartColumn = in_.paymentKind;
+        a.kt = sides.credit;
+        a.value = r.value;
+        a.osn = r.name;
+        a.kindOper = 7;
+        a.measure = r.measure;
+        a.amount = r.amount;
+        a.price = Round2(r.price);
+        a.pkind = kind_.id;
+        articles.push_back(a);
+    }
+    ledger::PostingProfile p;
+    p.partyBalances = true;
+    p.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
+    p.raiseOperM = false;
+    p.testMonthOpen = false;
+    return remote.postDocument(h, articles, doc.month, p);
 }
 
 ledger::PostedDocument TPenaltyPosting::Post(ledger::Poster& poster) {
@@ -455,9 +599,31 @@ bool Reachable(fb::Database* db) {
 }  // namespace
 
 std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting) {
-    if (!Reachable(posting.penaltyDb())) {
+    if (posting.remote()) {
+        // Each of the three databases answers now, or nothing is written in any of them.
+        fb::Database* remoteDb = posting.remote()->remoteDb;
+        for (fb::Database* db : {&Datam->db, posting.penaltyDb(), remoteDb}) {
+            if (Reachable(db))
+                continue;
+            ShowWarning(texts::kNoConnection.arg(db ? db->params().database : QString()));
+            return std::nullopt;
+        }
+    } else if (!Reachable(posting.penaltyDb())) {
         ShowWarning(texts::kDbUnreachable);
         return std::nullopt;
+    }
+    if (posting.remote()) {
+        // What the settings file names in the remote database is there before anything is written
+        // (and is read again inside the posting).
+        fb::Transaction tr(*posting.remote()->remoteDb, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        try {
+            ReadRemoteSides(tr, posting.remote()->remotePartida, posting.remote()->remoteAccount);
+        } catch (const RuleError& e) {
+            ShowWarning(e.message());
+            return std::nullopt;
+        }
+        tr.commit();
     }
     ledger::PostingDialogue dialogue;
     dialogue.progress = ledger::PostingDialogue::Progress::Recording;
@@ -465,16 +631,24 @@ std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPost
     dialogue.withErrorText = true;
     dialogue.refusalsAlone = true;
     dialogue.joined = {posting.penaltyDb()};
-    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+    if (posting.remote())
+        dialogue.joined.push_back(posting.remote()->remoteDb);
+    QString posted;
+    dialogue.successText = [&posting, &posted](const ledger::PostedDocument& doc,
+                                               const ledger::DocumentHeader& h) {
         posting.number() = h.invoiceNum.trimmed();
-        return texts::kPosted.arg(
-            QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
-            QString::number(doc.month), posting.number());
+        posted =
+            texts::kPosted.arg(QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
+                               QString::number(doc.month), posting.number());
+        return posting.model().postedAsInformation ? QString() : posted;
     };
-    return ledger::PostDocumentInteractive(
+    std::optional<ledger::PostedDocument> doc = ledger::PostDocumentInteractive(
         posting.header(), posting.articles(), posting.input().month, posting.Profile(), dialogue,
         [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
         [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+    if (doc && posting.model().postedAsInformation && !posted.isEmpty())
+        ShowInfo(posted);
+    return doc;
 }
 
 namespace {
@@ -498,9 +672,10 @@ void FillPrintRecords(const TPenaltyPaymentInput& in) {
 
 std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, const TPenaltyKind& kind,
                                                  TPenaltyPaymentInput in, const TPenaltyRows& rows,
-                                                 fb::Database& penaltyDb) {
+                                                 fb::Database& penaltyDb,
+                                                 std::optional<TRemotePenaltyTarget> remote) {
     in.serverDate = Datam->ServerDate();
-    const QString refusal = PenaltyPaymentRefusal(in, rows);
+    const QString refusal = PenaltyPaymentRefusal(in, rows, model);
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
         return std::nullopt;
@@ -511,7 +686,8 @@ std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, con
         return std::nullopt;
     FillPrintRecords(in);
 
-    TPenaltyPosting posting(model, kind, in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &penaltyDb);
+    TPenaltyPosting posting(model, kind, in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &penaltyDb,
+                            remote);
     const QString accountsRefusal = posting.Refusal();
     if (!accountsRefusal.isEmpty()) {
         ShowWarning(accountsRefusal);
@@ -541,6 +717,14 @@ void ConnectPenaltyDatabase(fb::Database& db, const TPenaltyKind& kind) {
     if (db.isConnected())
         db.close();
     const fb::ConnectParams params = PenaltyDatabaseParams(kind);
+    db.open(params);
+    RecoverLimboOnConnect(params);
+}
+
+void ConnectRemoteDatabase(fb::Database& db, const QString& database) {
+    if (db.isConnected())
+        db.close();
+    const fb::ConnectParams params = RemotePenaltyParams(database);
     db.open(params);
     RecoverLimboOnConnect(params);
 }

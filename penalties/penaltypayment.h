@@ -53,7 +53,39 @@ inline const QString kPostingFailed = QStringLiteral(
     "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете повторно бутона за "
     "осчетоводяване");
 inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [документ N: %3 ]");
+inline const QString kRemoteCaption = QStringLiteral("Плащания на глоби и санкции");
+inline const QString kRemoteOsn = QStringLiteral("%1/%2 за Егн: %3,ЕИК: %4, %5  ");
+inline const QString kNoRemotePartida = QStringLiteral(
+    "Бюджетна партида %1 липсва в отдалечената счетоводна база данни! Плащането не е осчетоводено.");
+inline const QString kNoRemoteAccount = QStringLiteral(
+    "Сметка с код %1 липсва в отдалечената счетоводна база данни! Плащането не е осчетоводено.");
+inline const QString kNoConnection =
+    QStringLiteral("Няма връзка с базата данни %1! Плащането не е осчетоводено.");
 }  // namespace texts
+
+// The remote model: the base's budget partida credited in the main database, and the remote
+// accounting database where the payment is booked again for office "00", debiting the base's
+// budget partida there and crediting its account.
+struct TRemotePenaltyTarget {
+    int localPartida = 0;   // PartB.ID of the main database
+    int remotePartida = 0;  // PartB.ID of the remote accounting database
+    int remoteAccount = 0;  // Ans.CODE of the remote accounting database
+    fb::Database* remoteDb = nullptr;
+};
+
+// The two sides of a remote article: the debit on the remote budget partida's account, the
+// credit on the remote account. RuleError naming what the remote database lacks.
+struct TRemoteSides {
+    ledger::ArticleSide debit, credit;
+};
+TRemoteSides ReadRemoteSides(fb::Transaction& remoteTr, int remotePartida, int remoteAccount);
+
+// The account of a budget partida (PartB.CODEANS); 0 when there is none.
+int BudgetPartidaAccount(fb::Transaction& tr, int partidaId);
+
+// The login to the penalty and remote databases of the remote model: the settings file's, or
+// the fixed one of the searches.
+fb::ConnectParams RemotePenaltyParams(const QString& database);
 
 // One decree of the person as GetCustNp lists it.
 struct TDecree {
@@ -90,8 +122,10 @@ QString RowText(const TPenaltyModel& model, const TPenaltyRow& row);
 QString PenaltyRowRefusal(const QString& text, double quantity, double price, double remaining,
                           double alreadyTaken);
 // The row record of the row.
+// `partText` is the credit partida text (the remote model's local budget partida).
 TTempRec PenaltyRowTemp(const TPenaltyKind& kind, const QString& text, const QString& measure,
-                        double quantity, double price, bool vat, double vatRate);
+                        double quantity, double price, bool vat, double vatRate,
+                        const QString& partText = QString());
 
 // The payment history of a decree and the details of a decree, as lines.
 QStringList DecreeHistory(fb::Transaction& tr, const TPenaltyModel& model, int decreeId);
@@ -144,22 +178,27 @@ struct TPenaltyPaymentInput {
 
 // The checks before the accounts are asked, in their order: the refusal text, or empty with the
 // date and the payment kind of the input set.
-QString PenaltyPaymentRefusal(TPenaltyPaymentInput& in, const TPenaltyRows& rows);
+QString PenaltyPaymentRefusal(TPenaltyPaymentInput& in, const TPenaltyRows& rows,
+                              const TPenaltyModel& model = TPenaltyModel::Model0());
 
 // One posting of a penalty payment. Build it, Prepare it, and Post it in an active transaction
-// joined to the penalty database, or through PostPenaltyPaymentInteractive.
+// joined to the penalty database (and, for the remote model, to the remote accounting database),
+// or through PostPenaltyPaymentInteractive.
 class TPenaltyPosting {
   public:
     TPenaltyPosting(const TPenaltyModel& model, TPenaltyKind kind, TPenaltyPaymentInput input,
                     std::vector<TPenaltyDocRow> rows, TDTRec accounts, double configuredRate,
-                    fb::Database* penaltyDb);
+                    fb::Database* penaltyDb, std::optional<TRemotePenaltyTarget> remote = std::nullopt);
 
     QString Refusal() const;
     void Prepare(fb::Transaction& tr);
     void Number(ledger::Poster& poster, ledger::DocumentHeader& header);
     // The Invoices row of an invoice; then in the penalty database each decree read again under a
-    // lock, what the rows pay of it tested against what remains, and its payment recorded.
+    // lock, what the rows pay of it tested against what remains, and its payment recorded. The
+    // remote model books the remote document before the payments, which name it.
     void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc);
+    // The remote document, posted by a poster of its own on the remote accounting database.
+    ledger::PostedDocument PostRemoteDocument(ledger::Poster& poster, const ledger::PostedDocument& doc);
     ledger::PostedDocument Post(ledger::Poster& poster);
     ledger::PostingProfile Profile() const;
 
@@ -170,6 +209,10 @@ class TPenaltyPosting {
     ledger::DocumentHeader& header() { return fee_.header; }
     std::vector<ledger::Article>& articles() { return fee_.articles; }
     fb::Database* penaltyDb() const { return db_; }
+    const std::optional<TRemotePenaltyTarget>& remote() const { return remote_; }
+    const TPenaltyModel& model() const { return model_; }
+    // The remote document of the last posting (the remote model).
+    const ledger::PostedDocument& remoteDocument() const { return remoteDoc_; }
 
   private:
     const TPenaltyModel& model_;
@@ -178,11 +221,13 @@ class TPenaltyPosting {
     std::vector<TPenaltyDocRow> rows_;
     TFeePosting fee_;
     fb::Database* db_ = nullptr;
+    std::optional<TRemotePenaltyTarget> remote_;
+    ledger::PostedDocument remoteDoc_;
 };
 
-// The confirmation, "Осчетоводявам", one write transaction over both databases and the success
+// The confirmation, "Осчетоводявам", one write transaction over the databases and the success
 // message. The document, or nothing when declined, refused or failed (then rolled back whole). A
-// penalty database out of reach refuses the payment before anything is written.
+// database out of reach refuses the payment before anything is written.
 std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting);
 
 struct TPenaltyPosted {
@@ -194,10 +239,13 @@ struct TPenaltyPosted {
 // the print dialog. The posted document, or nothing.
 std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, const TPenaltyKind& kind,
                                                  TPenaltyPaymentInput input, const TPenaltyRows& rows,
-                                                 fb::Database& penaltyDb);
+                                                 fb::Database& penaltyDb,
+                                                 std::optional<TRemotePenaltyTarget> remote = std::nullopt);
 
 // Connects the penalty database of the kind (closing it first when open) and resolves what a
 // payment killed between the phases of its commit left there.
 void ConnectPenaltyDatabase(fb::Database& db, const TPenaltyKind& kind);
+// The same for a database of the remote model.
+void ConnectRemoteDatabase(fb::Database& db, const QString& database);
 
 }  // namespace penalty

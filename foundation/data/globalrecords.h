@@ -90,6 +90,9 @@ struct TRemotePenalty {
     QString Remote_fish_db, Remote_zdp_db, Remote_nar_db, Remote_sales_db, Remote_main_db;
     int fish_id = 0, zdp_id = 0, nar_id = 0, sales_id = 0, rfish_id = 0, rfish_7_id = 0, rzdp_id = 0,
         rzdp_7_id = 0, rnar_id = 0, rnar_7_id = 0, rsales_id = 0, rSales_7_id = 0;
+    // The login to the penalty and remote databases, when the file gives one (user_name and
+    // Password of RemoteDb); empty otherwise.
+    QString user_name, Password;
 };
 
 extern TCustRec TCust;

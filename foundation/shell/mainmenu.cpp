@@ -128,6 +128,8 @@ void LoadRemotePenaltySettings(const QString& path) {
     r.Remote_nar_db = text("Remote_nar_db");
     r.Remote_sales_db = text("Remote_sales_db");
     r.Remote_main_db = text("Remote_main_db");
+    r.user_name = text("user_name").trimmed();
+    r.Password = text("Password");
     auto local = [&](const char* key) {
         return ini.readInteger(QStringLiteral("LocalPenalty"), QString::fromLatin1(key));
     };

@@ -113,7 +113,46 @@ QString partidaLines(const char* side, const QString& documents) {
         .arg(QLatin1String(side), documents);
 }
 
+bool hasTable(fb::Transaction& tr, const char* name) {
+    fb::Query q(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :n"));
+    q.bind(QStringLiteral("n"), QString::fromLatin1(name)).exec();
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+QString budgetLines(const char* side, const QString& documents) {
+    return QStringLiteral(
+               "coalesce((select sum(o.NVALUE) from OPER o join NORDERS n on n.ORDER_ID = o.ORDER_ID "
+               "where o.%1PART = cast(p.ID as varchar(20)) and (%2)), 0)")
+        .arg(QLatin1String(side), documents);
+}
+
+void checkBudgetPartidas(fb::Transaction& tr, const LedgerCheck& c, Faults& f) {
+    if (c.budgetPartidaDocuments.isEmpty())
+        return;
+    forRows(
+        tr,
+        QStringLiteral("select p.ID, p.NDEBIT, p.NKREDIT, p.NSALDO, %1, %2 from PARTB p")
+            .arg(budgetLines("DT", c.budgetPartidaDocuments), budgetLines("KT", c.budgetPartidaDocuments)),
+        [&](fb::Query& q) {
+            const int id = q.value(0).toInt();
+            const double d = q.value(1).toDouble(), k = q.value(2).toDouble(), s = q.value(3).toDouble();
+            if (differ(d, q.value(4).toDouble()) || differ(k, q.value(5).toDouble()))
+                f.add(
+                    QStringLiteral("budget partida turnover"),
+                    QStringLiteral("partida %1 stores %2 / %3, its lines %4 / %5")
+                        .arg(id)
+                        .arg(money(d), money(k), money(q.value(4).toDouble()), money(q.value(5).toDouble())));
+            if (differ(s, k - d))
+                f.add(QStringLiteral("budget partida balance"),
+                      QStringLiteral("partida %1 balance %2, credit - debit %3")
+                          .arg(id)
+                          .arg(money(s), money(k - d)));
+        });
+}
+
 void checkPartidas(fb::Transaction& tr, const LedgerCheck& c, Faults& f) {
+    if (!hasTable(tr, "PARTY"))
+        return;
     forRows(tr,
             QStringLiteral("select p.PART_ID, p.NDEBIT, p.NKREDIT, p.NSALDO, %1, %2 from PARTY p")
                 .arg(partidaLines("DT", c.partidaDocuments), partidaLines("KT", c.partidaDocuments)),
@@ -216,6 +255,8 @@ void checkAnsy(fb::Transaction& tr, Faults& f) {
 }
 
 void checkOperM(fb::Transaction& tr, const LedgerCheck& c, Faults& f) {
+    if (!hasTable(tr, "OPERM"))
+        return;
     using Key = std::tuple<int, int, int, QString>;  // year, debit account, credit account, office
     std::map<Key, Months> stored, lines;
     forRows(tr, QStringLiteral("select NY, DTCODEANS, KTCODEANS, ONR, %1 from OPERM").arg(monthColumns("M")),
@@ -417,6 +458,7 @@ QStringList LedgerFaults(fb::Transaction& tr, const LedgerCheck& check) {
     Faults f;
     checkAccounts(tr, check, f);
     checkPartidas(tr, check, f);
+    checkBudgetPartidas(tr, check, f);
     checkAnsy(tr, f);
     checkOperM(tr, check, f);
     const std::map<int, StoredDocument> docs = readDocuments(tr);

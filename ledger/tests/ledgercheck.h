@@ -55,11 +55,16 @@ struct LedgerCheck {
     // partida sides, and which raised OperM (the families differ; the texts are the test's own).
     QString partidaDocuments = QStringLiteral("1 = 1");
     QString operMDocuments = QStringLiteral("1 = 1");
+    // Documents whose lines raised the budget partida (PARTB) they name by its id as text in
+    // DTPART or KTPART; empty: the budget partidas are not checked.
+    QString budgetPartidaDocuments;
     Opening opening;
     std::vector<SeenPosting> seen;
 };
 
-// Every fault of the ledger in the transaction's view; empty when it is consistent.
+// Every fault of the ledger in the transaction's view; empty when it is consistent. A ledger
+// without partidas or month turnovers of account pairs (the remote accounting database) is
+// checked without them.
 QStringList LedgerFaults(fb::Transaction& tr, const LedgerCheck& check = {});
 
 }  // namespace ledgertest

@@ -1,0 +1,462 @@
+// Fines of the remote penalty model: the search by base, and the payment booked in the main
+// database, again in the remote accounting database and as payments in the base's penalty
+// database, all three in one two-phase commit.
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "cashdesk/tests/feefixture.h"
+#include "foundation/base/inifile.h"
+#include "foundation/shell/mainmenu.h"
+#include "ledger/postingrun.h"
+#include "ledger/tests/ledgercheck.h"
+#include "penalties/frminvpenaltyf.h"
+#include "penalties/frmsrchf.h"
+#include "penalties/penaltypayment.h"
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/service.h"
+#include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
+#include "tests/support/keyboard.h"
+
+namespace {
+
+using penalty::TPenaltyModel;
+
+constexpr int kKind = 21;          // base 1, "ЗДП"
+constexpr int kLocalPartida = 5;   // PartB of the main database
+constexpr int kRemotePartida = 3;  // PartB of the remote database
+constexpr int kRemoteDebit = 7;    // its account
+constexpr int kRemoteAccount = 8;  // the remote account credited
+
+// An outside database of the test.
+struct OutsideDb {
+    QString path;
+    fb::Database db;
+    explicit OutsideDb(const QString& kind) : path(testsupport::freshExternalDatabase(kind)) {
+        db.open(testsupport::connectParams(path));
+    }
+    void exec(const QString& sql) {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query(tr, sql).exec();
+        tr.commit();
+    }
+    fb::Value scalar(const QString& sql) {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr, sql);
+        const fb::Value v = q.scalar();
+        q.close();
+        tr.commit();
+        return v;
+    }
+    QStringList faults(const QString& budgetDocuments) {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        ledgertest::LedgerCheck check;
+        check.budgetPartidaDocuments = budgetDocuments;
+        return ledgertest::LedgerFaults(tr, check);
+    }
+};
+
+class RemotePenaltyTest : public feetest::FeeDeskTest {
+  protected:
+    void SetUp() override {
+        FeeDeskTest::SetUp();
+        pen = std::make_unique<OutsideDb>(QStringLiteral("penalty1"));
+        remote = std::make_unique<OutsideDb>(QStringLiteral("remote"));
+        // The settings file as read: the base's database with blanks around, the test's login.
+        Tremote_penalty = TRemotePenalty{};
+        Tremote_penalty.Remote_zdp_db = QStringLiteral("  ") + pen->path + QStringLiteral(" ");
+        Tremote_penalty.Remote_main_db = remote->path;
+        Tremote_penalty.user_name = QStringLiteral("SYSDBA");
+        Tremote_penalty.Password = QStringLiteral("masterkey");
+        Tremote_penalty.zdp_id = kLocalPartida;
+        Tremote_penalty.rzdp_id = kRemotePartida;
+        Tremote_penalty.rzdp_7_id = kRemoteAccount;
+
+        exec(QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (:id, :a, '00', 'Глоби ЗДП')"),
+             {{QStringLiteral("id"), kLocalPartida}, {QStringLiteral("a"), fees}});
+        remote->exec(
+            QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
+                           "(7, '00', '7000', '', '7000', 'Глоби по бюджета', 1, 1)"));
+        remote->exec(
+            QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
+                           "(8, '00', '7001', '', '7001', 'Приходи от глоби', 0, -1)"));
+        remote->exec(
+            QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби ЗДП')"));
+
+        pen->exec(QStringLiteral("insert into STREETS (ID, STREETALLNAME) values (1, 'ул. Шипка')"));
+        pen->exec(QStringLiteral(
+            "insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, ADDR, CUSTTYPE, RVID, STREETS) values (1, "
+            "'7105051234', '', 'Георги Илиев', '5', 1, 0, 1)"));
+        pen->exec(
+            QStringLiteral("insert into MASTERENT (ID, SHORTNAME, NAME) values (1, 'КАТ', 'Пътна полиция')"));
+        pen->exec(
+            QStringLiteral("insert into NP (ID, NPNUM, NPDATE, ACTNUM, CUST_ID, MASTERENT_ID, SUMATOPAY, "
+                           "PAIDSUMA) values (20, 15, '2026-02-03', 7, 1, 1, 60, 0)"));
+        pen->exec(
+            QStringLiteral("insert into NP (ID, NPNUM, NPDATE, ACTNUM, CUST_ID, MASTERENT_ID, SUMATOPAY, "
+                           "PAIDSUMA) values (21, 16, '2026-02-05', 8, 1, 1, 40, 10)"));
+        remoteDb.open(testsupport::connectParams(remote->path));
+    }
+    void TearDown() override {
+        remoteDb.close();
+        pen.reset();
+        remote.reset();
+        Tremote_penalty = TRemotePenalty{};
+        FeeDeskTest::TearDown();
+    }
+
+    TPenaltyKind kind() const {
+        TPenaltyKind k;
+        k.id = kKind;
+        k.name = penalty::texts::kRemoteCaption;
+        k.isEnabled = 1;
+        k.accR7 = fees;
+        return k;
+    }
+    void addRow(penalty::TPenaltyRows& rows, int decree, double amount) {
+        rows.AddFromTemp(
+            penalty::PenaltyRowTemp(kind(), QStringLiteral("Платена сума по док.N: %1").arg(decree),
+                                    QString(), 1, amount, false, 0, QString::number(kLocalPartida)),
+            decree);
+    }
+    penalty::TRemotePenaltyTarget target(int remotePartida = kRemotePartida,
+                                         int remoteAccount = kRemoteAccount) {
+        return {kLocalPartida, remotePartida, remoteAccount, &remoteDb};
+    }
+    // The payment as the window posts it after the accounts dialog.
+    std::optional<ledger::PostedDocument> pay(const penalty::TPenaltyRows& rows,
+                                              const penalty::TRemotePenaltyTarget& to,
+                                              fb::Database* penaltyDb = nullptr) {
+        penalty::TPenaltyPaymentInput in;
+        in.penaltyPersonId = 1;
+        in.custId = person;
+        in.egn = QStringLiteral("7105051234");
+        in.bulstat = QStringLiteral("");
+        in.name = QStringLiteral("Георги Илиев ");
+        in.dateText = QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+        in.month = QDate::currentDate().month();
+        in.serverDate = QDate::currentDate();
+        in.lastDecree = rows.rows().back().decreeId;
+        EXPECT_EQ(penalty::PenaltyPaymentRefusal(in, rows, TPenaltyModel::Remote()), QString());
+        penalty::TPenaltyPosting posting(TPenaltyModel::Remote(), kind(), in, rows.rows(),
+                                         accounts(kDocPkoOnly), InstitutionConfig.RDDSRATE,
+                                         penaltyDb ? penaltyDb : &pen->db, to);
+        {
+            fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+            tr.start();
+            posting.Prepare(tr);
+            tr.commit();
+        }
+        auto doc = penalty::PostPenaltyPaymentInteractive(posting);
+        number = posting.number();
+        remoteDoc = posting.remoteDocument();
+        return doc;
+    }
+    void expectNothingWritten() {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from OPER")), 0);
+        EXPECT_EQ(num(QStringLiteral("select NKREDIT from PARTB where ID = 5")), 0.0);
+        EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from NORDERS")).toInt(), 0);
+        EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from OPER")).toInt(), 0);
+        EXPECT_EQ(remote->scalar(QStringLiteral("select NDEBIT from PARTB where ID = 3")).toDouble(), 0.0);
+        EXPECT_EQ(pen->scalar(QStringLiteral("select count(*) from NPPAID")).toInt(), 0);
+    }
+    QStringList localFaults() {
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        ledgertest::LedgerCheck check;
+        check.operMDocuments = QStringLiteral("n.REGTYPE not between 20 and 23");
+        check.budgetPartidaDocuments = QStringLiteral("1 = 1");
+        return ledgertest::LedgerFaults(tr, check);
+    }
+
+    std::unique_ptr<OutsideDb> pen, remote;
+    fb::Database remoteDb;
+    QString number;
+    ledger::PostedDocument remoteDoc;
+};
+
+// ---------------------------------------------------------------- settings
+
+TEST_F(RemotePenaltyTest, TheLoginIsTheSettingsFilesOrTheFixedOne) {
+    const QString path = folder + QStringLiteral("/RemotePenalty.ini");
+    IniFile ini;
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_main_db"),
+                    QStringLiteral("srv:/main.fdb"));
+    ASSERT_TRUE(ini.save(path));
+    LoadRemotePenaltySettings(path);
+    fb::ConnectParams p = penalty::RemotePenaltyParams(QStringLiteral("srv:/np.fdb"));
+    EXPECT_EQ(p.user, QStringLiteral("ADMIN"));
+    EXPECT_EQ(p.password, QStringLiteral("vrzp"));
+    EXPECT_EQ(p.charset, QStringLiteral("WIN1251"));
+
+    ini.writeString(QStringLiteral("remotedb"), QStringLiteral("USER_NAME"), QStringLiteral(" Kasa2 "));
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Password"), QStringLiteral("TajNa"));
+    ASSERT_TRUE(ini.save(path));
+    LoadRemotePenaltySettings(path);  // read again at every use
+    p = penalty::RemotePenaltyParams(QStringLiteral("srv:/np.fdb"));
+    EXPECT_EQ(p.user, QStringLiteral("Kasa2"));
+    EXPECT_EQ(p.password, QStringLiteral("TajNa"));  // as written: a password keeps its case
+    EXPECT_EQ(p.database, QStringLiteral("srv:/np.fdb"));
+}
+
+// ---------------------------------------------------------------- the payment
+
+TEST_F(RemotePenaltyTest, APaymentOfSeveralDecreesIsBookedInTheThreeDatabases) {
+    penalty::TPenaltyRows rows;
+    addRow(rows, 20, 25);
+    addRow(rows, 21, 30);
+    addRow(rows, 20, 15);
+    const auto doc = pay(rows, target());
+    ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+    const QString yy = QString::number(WorkYear % 100).rightJustified(2, QLatin1Char('0'));
+
+    // The local document: the base's kind, crediting the local budget partida, no pair turnovers.
+    const testsupport::Params id{{QStringLiteral("id"), doc->orderId}};
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS where ORDER_ID = :id and KLI_ID = 5 and "
+                                   "ARTICLEID = 21 and REGTYPE = 21 and REGID = 20 and TYPE_O = 1"),
+                    id),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPER where ORDER_ID = :id and KTPART = '5' and "
+                                   "KTCODEANS = :a and PKIND = 21 and DDS_RATE = 0"),
+                    {{QStringLiteral("id"), doc->orderId}, {QStringLiteral("a"), fees}}),
+              3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPER where KTPARTY_ID = 21")), 1);
+    EXPECT_EQ(num(QStringLiteral("select NKREDIT from PARTB where ID = 5")), 70.0);
+    EXPECT_EQ(num(QStringLiteral("select NSALDO from PARTB where ID = 5")), 70.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPERM")), 0);
+    EXPECT_EQ(count(QStringLiteral("select NUM from VIDORDER where CODE = 7")), 0);
+
+    // The remote document: numbered by the remote database, its fixed texts, one line a decree row.
+    EXPECT_EQ(remoteDoc.orderId,
+              remote->scalar(QStringLiteral("select NUM from COUNTERS where NAME = 'ORDER_ID'")).toInt());
+    EXPECT_EQ(remoteDoc.refNum,
+              remote->scalar(QStringLiteral("select NUM from VIDORDER where CODE = 7")).toInt());
+    EXPECT_EQ(remoteDoc.ref, QStringLiteral("I1/") + yy);
+    const QString header = QStringLiteral(
+        "select count(*) from NORDERS where ONR = '00' and TYPE_O = 7 and REF = '%1' and INVOICE_NUM = '%1' "
+        "and EGN = '6666666666' and DNOM = '6666666666' and BULSTAT = '6666666666' and CUST_ID = 0 and UCODE "
+        "= 0 "
+        "and KLI_ID = 3 and ARTICLEID = 21 and REGTYPE = 21 and REGID = 20 and AMAUNT_TOTAL = 70 and "
+        "CUSTNAME = 'Такси по заявление'");
+    EXPECT_EQ(remote->scalar(header.arg(remoteDoc.ref)).toInt(), 1);
+    EXPECT_EQ(
+        remote->scalar(QStringLiteral("select OSN from NORDERS")).toString(),
+        QStringLiteral("%1/%2 за Егн: 7105051234,ЕИК: , Георги Илиев  ")
+            .arg(number,
+                 QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_EQ(remote
+                  ->scalar(QStringLiteral("select count(*) from OPER where ONR = '00' and DTCODEANS = 7 and "
+                                          "KTCODEANS = 8 and DTPART = '3' and KTPART = '' and KINDOPER = 7 "
+                                          "and PKIND = 21 and UCODE = 0 and KTPARTY_ID = 0"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from OPER where DTPARTY_ID = 20")).toInt(), 2);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select NDEBIT from PARTB where ID = 3")).toDouble(), 70.0);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select NKREDIT from ANS where CODE = 8")).toDouble(), 70.0);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select NDEBIT from ANS where CODE = 7")).toDouble(), 70.0);
+
+    // The payments name the remote document.
+    EXPECT_EQ(pen->scalar(QStringLiteral("select count(*) from NPPAID where ORDER_ID = %1 and PAIDDOC = '%2'")
+                              .arg(remoteDoc.orderId)
+                              .arg(remoteDoc.ref))
+                  .toInt(),
+              3);
+    EXPECT_EQ(pen->scalar(QStringLiteral("select sum(PAIDSUMA) from NPPAID where NP_ID = 20")).toDouble(),
+              40.0);
+
+    // Told in an information box.
+    EXPECT_EQ(rec->messages.last().icon, ui::Icon::Information);
+    EXPECT_TRUE(rec->lastText().startsWith(QStringLiteral("Осчетоводена е операция ")))
+        << rec->lastText().toStdString();
+
+    EXPECT_TRUE(localFaults().empty()) << localFaults().join(QStringLiteral("\n")).toStdString();
+    const QStringList remoteFaults = remote->faults(QStringLiteral("1 = 1"));
+    EXPECT_TRUE(remoteFaults.empty()) << remoteFaults.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(RemotePenaltyTest, WhatCannotBeBookedInAllThreeIsRefusedAndNothingIsWritten) {
+    penalty::TPenaltyRows rows;
+    addRow(rows, 20, 25);
+    addRow(rows, 21, 30);
+    fb::Database closed;
+    const struct {
+        const char* name;
+        std::function<void()> before, after;
+        penalty::TRemotePenaltyTarget to;
+        fb::Database* penaltyDb;
+        QString refusal;  // the text the payment ends with, at its start
+    } cases[] = {
+        {"the current month closed", [&] { closeMonth(QDate::currentDate().month()); },
+         [&] { closeMonth(0); }, target(), nullptr, ledger::kClosedMonthText},
+        {"a remote account missing",
+         {},
+         {},
+         target(kRemotePartida, 99),
+         nullptr,
+         penalty::texts::kNoRemoteAccount.arg(99)},
+        {"a remote partida missing",
+         {},
+         {},
+         target(98, kRemoteAccount),
+         nullptr,
+         penalty::texts::kNoRemotePartida.arg(98)},
+        {"the remote database out of reach",
+         {},
+         {},
+         {kLocalPartida, kRemotePartida, kRemoteAccount, &closed},
+         nullptr,
+         penalty::texts::kNoConnection.arg(QString())},
+        {"the penalty database out of reach",
+         {},
+         {},
+         target(),
+         &closed,
+         penalty::texts::kNoConnection.arg(QString())},
+        {"a decree paid meanwhile at another desk",
+         [&] { pen->exec(QStringLiteral("update NP set PAIDSUMA = 40 where ID = 21")); },
+         [&] { pen->exec(QStringLiteral("update NP set PAIDSUMA = 10 where ID = 21")); }, target(), nullptr,
+         penalty::texts::kAboveDue},
+        {"a remote account removed once the checks passed",
+         [&] {
+             // Removed between the checks before the posting and its transaction.
+             rec->onMessage = [&](const ui::RecordingUi::Shown&) {
+                 if (remote->scalar(QStringLiteral("select count(*) from ANS where CODE = 8")).toInt() == 1)
+                     remote->exec(QStringLiteral("delete from ANS where CODE = 8"));
+             };
+         },
+         [&] { rec->onMessage = nullptr; }, target(), nullptr,
+         penalty::texts::kNoRemoteAccount.arg(kRemoteAccount)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec->messages.clear();
+        if (c.before)
+            c.before();
+        EXPECT_FALSE(pay(rows, c.to, c.penaltyDb).has_value());
+        ASSERT_FALSE(rec->messages.isEmpty());
+        EXPECT_TRUE(rec->lastText().startsWith(c.refusal)) << rec->lastText().toStdString();
+        if (c.after)
+            c.after();
+        expectNothingWritten();
+    }
+}
+
+TEST_F(RemotePenaltyTest, AFailureInTheRemoteOrThePenaltyDatabaseLeavesAllThreeAsTheyWere) {
+    penalty::TPenaltyRows rows;
+    addRow(rows, 20, 25);
+    addRow(rows, 21, 30);
+    for (OutsideDb* db : {remote.get(), pen.get()}) {
+        SCOPED_TRACE(db == remote.get() ? "remote" : "penalty");
+        const char* table = db == remote.get() ? "OPER" : "NPPAID";
+        const char* column = db == remote.get() ? "NVALUE" : "PAIDSUMA";
+        db->exec(QStringLiteral("alter table %1 add constraint CK_TEST check (%2 < 26)")
+                     .arg(QLatin1String(table), QLatin1String(column)));
+        EXPECT_FALSE(pay(rows, target()).has_value());
+        EXPECT_TRUE(rec->lastText().startsWith(penalty::texts::kPostingFailed))
+            << rec->lastText().toStdString();
+        expectNothingWritten();
+        db->exec(QStringLiteral("alter table %1 drop constraint CK_TEST").arg(QLatin1String(table)));
+    }
+    EXPECT_TRUE(localFaults().empty()) << localFaults().join(QStringLiteral("\n")).toStdString();
+}
+
+// ---------------------------------------------------------------- the windows
+
+TEST_F(RemotePenaltyTest, TheSearchChoosesABaseAndReturnsItsTrimmedDatabase) {
+    {
+        penalty::TfrmSrchRemotePlvF f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        EXPECT_FALSE(f.cbKind->isVisible());
+        EXPECT_TRUE(f.bases->button(0)->isChecked());
+        EXPECT_EQ(f.kindId, 20);
+        f.bases->button(1)->click();  // "ЗДП"
+        EXPECT_EQ(f.kindId, kKind);
+        EXPECT_EQ(f.baseIndex(), 1);
+        EXPECT_EQ(f.databaseName(), pen->path);
+        f.cbText->setFocus();
+        testsupport::typeText(f.cbText->lineEdit(), QStringLiteral("7105051234"));
+        testsupport::pressEnter();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.searching() && f.rowCount() == 1, 60000);
+        EXPECT_EQ(f.recordOfRow(0)->Name, QStringLiteral("ГЕОРГИ ИЛИЕВ"));
+        f.lv->setFocus();
+        f.lv->setCurrentCell(0, 0);
+        testsupport::pressEnter();
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(f.penaltyPersonId, 1);
+        EXPECT_EQ(f.localCustId, count(QStringLiteral("select CUST_ID from CUSTOMERS where C21 = 1")));
+    }
+    // Cancelled: the ids 0, the name empty, the base as it was.
+    rec->dialogHandlers.push_back([](QDialog&) { return int(QDialog::Rejected); });
+    int p = 9, k = 9, l = 9, base = 7;
+    QString path = QStringLiteral("x");
+    EXPECT_FALSE(penalty::PickRemotePenaltyPayer(p, k, l, path, base));
+    EXPECT_EQ(p + k + l, 0);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_EQ(base, 7);
+}
+
+TEST_F(RemotePenaltyTest, ThePaymentWindowTakesDecreesAndPostsIntoTheThree) {
+    const int local = count(QStringLiteral("select min(CUST_ID) from CUSTOMERS"));
+    penalty::TfrmInvPenaltyRemotePlvF f(1, kKind, local, pen->path, kLocalPartida, kRemotePartida,
+                                        kRemoteAccount, 1);
+    ASSERT_TRUE(f.Open()) << rec->lastText().toStdString();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Плащания на глоби и санкции"));
+    EXPECT_EQ(f.localCreditAccount(), fees);
+    ASSERT_EQ(f.decrees().size(), 2u);
+    // The row dialog proposes what is left and credits the local budget partida, confirmed with Enter.
+    f.askRow = [&](const penalty::TPenaltyRow& row, double taken, int& vat) {
+        penalty::TfrmInvRowPenaltyRemotePlvF d(kKind, kLocalPartida, fees, row, taken);
+        EXPECT_EQ(d.edDue->text(), QStringLiteral("сума по N:16/05.02.2026 по КАТ"));
+        d.show();
+        QApplication::setActiveWindow(&d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        for (int i = 0; i < 10 && d.isVisible(); ++i) testsupport::pressEnter();
+        vat = d.vat() ? 1 : 0;
+        return d.result() == QDialog::Accepted;
+    };
+    f.gridDecrees->setCurrentRow(1);
+    f.TakeDecreeClick();
+    ASSERT_EQ(f.rows().rows().size(), 1u);
+    EXPECT_EQ(f.rows().rows()[0].value, 30.0);
+    EXPECT_EQ(f.rows().rows()[0].part, QStringLiteral("5"));
+    EXPECT_EQ(f.rows().rows()[0].codeAns, fees);
+    EXPECT_EQ(f.rows().rows()[0].articleId, kKind);
+
+    rec->dialogHandlers.push_back([&](QDialog& d) {
+        TDT = accounts(kDocPkoOnly);
+        d.reject();
+        return int(QDialog::Accepted);
+    });
+    f.PostClick();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS where KLI_ID = 5")), 1)
+        << rec->lastText().toStdString();
+    EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from NORDERS where TYPE_O = 7")).toInt(), 1);
+    EXPECT_EQ(pen->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 21")).toInt(), 1);
+    EXPECT_TRUE(f.rows().rows().empty());
+    f.reject();
+
+    // A remote database that cannot be opened ends the opening with its message.
+    Tremote_penalty.Remote_main_db = QStringLiteral("/nowhere/main.fdb");
+    penalty::TfrmInvPenaltyRemotePlvF g(1, kKind, local, pen->path, kLocalPartida, kRemotePartida,
+                                        kRemoteAccount, 1);
+    EXPECT_FALSE(g.Open());
+    EXPECT_TRUE(
+        rec->lastText().startsWith(penalty::texts::kNoConnection.arg(QStringLiteral("/nowhere/main.fdb"))));
+}
+
+}  // namespace
