@@ -459,4 +459,97 @@ TEST_F(RemotePenaltyTest, ThePaymentWindowTakesDecreesAndPostsIntoTheThree) {
         rec->lastText().startsWith(penalty::texts::kNoConnection.arg(QStringLiteral("/nowhere/main.fdb"))));
 }
 
+// ---------------------------------------------------------------- killed between the phases
+
+int countIn(const QString& path, const QString& sql) {
+    fb::Database db;
+    db.open(testsupport::connectParams(path));
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    return fb::Query(tr, sql).scalar().toInt();
+}
+
+void execIn(const QString& path, const QStringList& statements) {
+    fb::Database db;
+    db.open(testsupport::connectParams(path));
+    fb::Transaction tr(db);
+    tr.start();
+    for (const QString& sql : statements) fb::Query(tr, sql).exec();
+    tr.commit();
+}
+
+std::pair<QProcess::ExitStatus, int> runRemoteDesk(const QStringList& args, QString* output) {
+    QProcess desk;
+    desk.start(QStringLiteral(ZV_PENALTYPAYDESK), QStringList{QStringLiteral("remote")} + args);
+    EXPECT_TRUE(desk.waitForFinished(180000));
+    *output = QString::fromLocal8Bit(desk.readAllStandardOutput() + desk.readAllStandardError());
+    return {desk.exitStatus(), desk.exitCode()};
+}
+
+TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAfterTheNextStart) {
+    const QString mainPath = testsupport::freshDatabase(QStringLiteral("remkillmain"));
+    const QString penPath = testsupport::freshExternalDatabase(QStringLiteral("penalty1"));
+    const QString remotePath = testsupport::freshExternalDatabase(QStringLiteral("remote"));
+    const int year = QDate::currentDate().year();
+    execIn(mainPath,
+           {QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', "
+                           "'5011', 'Каса', 1)"),
+            QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7041', '', "
+                           "'7041', 'Приходи от глоби', 0)"),
+            QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
+                           "'Платец')")});
+    const auto code = [&](const char* ans) {
+        return countIn(mainPath,
+                       QStringLiteral("select CODE from Ans where ANS = '%1'").arg(QLatin1String(ans)));
+    };
+    execIn(mainPath,
+           {QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (5, %1, '00', 'Глоби')")
+                .arg(code("7041"))});
+    execIn(penPath,
+           {QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME) values (1, 'Платец')"),
+            QStringLiteral(
+                "insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values (10, 1, 1, 100, 0)")});
+    execIn(remotePath,
+           {QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
+                           "(7, '00', '7000', '', '7000', 'Глоби', 1, 1)"),
+            QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR) values "
+                           "(8, '00', '7001', '', '7001', 'Приходи', 0)"),
+            QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби')")});
+    const QStringList databases{mainPath, penPath, remotePath};
+    const QStringList payment =
+        databases + QStringList{QStringLiteral("10"),          QStringLiteral("1"),
+                                QString::number(code("5011")), QString::number(code("7041")),
+                                QString::number(year),         QStringLiteral("5"),
+                                QStringLiteral("3"),           QStringLiteral("8")};
+    QString output;
+    EXPECT_EQ(runRemoteDesk(payment + QStringList{QStringLiteral("die-between")}, &output).first,
+              QProcess::CrashExit)
+        << output.toStdString();
+    for (const QString& path : databases)
+        EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(path)).size(), 1u);
+
+    const auto [status, exit] = runRemoteDesk(databases + QStringList{QStringLiteral("recover")}, &output);
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(exit, 0) << output.toStdString();
+    for (const QString& path : databases)
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    const int documents = countIn(mainPath, QStringLiteral("select count(*) from NORDERS"));
+    EXPECT_EQ(countIn(remotePath, QStringLiteral("select count(*) from NORDERS")), documents);
+    EXPECT_EQ(countIn(penPath, QStringLiteral("select count(*) from NPPAID")), documents);
+    EXPECT_EQ(countIn(mainPath, QStringLiteral("select cast(NKREDIT as integer) from PARTB where ID = 5")),
+              25 * documents);
+
+    // A payment that runs to its end afterwards is kept in the three.
+    EXPECT_EQ(runRemoteDesk(payment + QStringList{QStringLiteral("pay")}, &output).second, 0)
+        << output.toStdString();
+    EXPECT_EQ(countIn(mainPath, QStringLiteral("select count(*) from NORDERS")), documents + 1);
+    EXPECT_EQ(countIn(remotePath, QStringLiteral("select count(*) from NORDERS")), documents + 1);
+    EXPECT_EQ(
+        countIn(penPath, QStringLiteral("select count(*) from NPPAID where ORDER_ID = (select max(ORDER_ID) "
+                                        "from NPPAID)")),
+        1);
+    EXPECT_EQ(countIn(remotePath, QStringLiteral("select cast(NDEBIT as integer) from PARTB where ID = 3")),
+              25 * (documents + 1));
+}
+
 }  // namespace

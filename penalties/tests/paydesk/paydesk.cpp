@@ -4,6 +4,10 @@
 //   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR die-between  killed between the phases
 //   zv_penaltypaydesk MAIN PENALTY recover                                      recovers the limbo, as a
 //   desk's start does
+// and one of the remote model (25.00 of a decree of kind 21, booked in the three databases):
+//   zv_penaltypaydesk remote MAIN PENALTY REMOTE DECREE PERSON CASH REVENUE YEAR LOCALPARTB REMOTEPARTB
+//                     REMOTEACCOUNT pay|die-between
+//   zv_penaltypaydesk remote MAIN PENALTY REMOTE recover
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
@@ -15,22 +19,105 @@
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 
+namespace {
+
+fb::ConnectParams params(const char* path) {
+    return fb::ConnectParams{QString::fromLocal8Bit(path), QStringLiteral("SYSDBA"),
+                             QStringLiteral("masterkey")};
+}
+
+bool Recovered(std::initializer_list<const char*> paths) {
+    for (const char* path : paths) {
+        const fb::LimboOutcome outcome = fb::RecoverLimbo(params(path));
+        if (!outcome.settled()) {
+            QTextStream(stderr) << "limbo left: " << outcome.waitsFor() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+int RemotePayment(int argc, char** argv) {
+    if (argc < 6)
+        return 2;
+    if (!Recovered({argv[2], argv[3], argv[4]}))
+        return 3;
+    if (QByteArray(argv[5]) == "recover")
+        return 0;
+    if (argc < 14)
+        return 2;
+    const int decree = QByteArray(argv[5]).toInt();
+    const int personId = QByteArray(argv[6]).toInt();
+    const int cash = QByteArray(argv[7]).toInt();
+    const int revenue = QByteArray(argv[8]).toInt();
+    const int year = QByteArray(argv[9]).toInt();
+    const penalty::TRemotePenaltyTarget to{QByteArray(argv[10]).toInt(), QByteArray(argv[11]).toInt(),
+                                           QByteArray(argv[12]).toInt(), nullptr};
+    const QByteArray mode = argv[13];
+    fb::Database main, penaltyDb, remoteDb;
+    main.open(params(argv[2]));
+    penaltyDb.open(params(argv[3]));
+    remoteDb.open(params(argv[4]));
+    penalty::TRemotePenaltyTarget target = to;
+    target.remoteDb = &remoteDb;
+
+    TPenaltyKind kind;
+    kind.id = 21;
+    kind.isEnabled = 1;
+    kind.accR7 = revenue;
+    penalty::TPenaltyRows rows;
+    rows.AddFromTemp(penalty::PenaltyRowTemp(kind, QStringLiteral("Платена сума по НП"), QString(), 1, 25,
+                                             false, 0, QString::number(target.localPartida)),
+                     decree);
+    penalty::TPenaltyPaymentInput in;
+    in.penaltyPersonId = personId;
+    in.custId = 1;
+    in.name = QStringLiteral("Платец");
+    in.date = QDate(year, QDate::currentDate().month(), 1);
+    in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
+    in.serverDate = QDate::currentDate();
+    in.month = in.date.month();
+    in.lastDecree = decree;
+    in.paymentKind = kPayCash;
+    TDTRec dt;
+    dt.KindDoc = kDocPkoOnly;
+    dt.KindPaiment = kPayCash;
+    dt.DtCode = cash;
+    dt.DtAns = dt.DtSins = QStringLiteral("5011");
+    penalty::TPenaltyPosting posting(penalty::TPenaltyModel::Remote(), kind, in, rows.rows(), dt, 0,
+                                     &penaltyDb, target);
+    {
+        fb::Transaction read(main, fb::Isolation::ReadCommitted);
+        read.start();
+        posting.Prepare(read);
+        read.commit();
+    }
+    fb::ScopedBetweenPhasesHook hook([&] {
+        if (mode == "die-between")
+            std::raise(SIGKILL);
+    });
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.join(penaltyDb);
+    tr.join(remoteDb);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    tr.commit();
+    QTextStream(stdout) << "posted " << doc.orderId << " and " << posting.remoteDocument().orderId << "\n";
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 4)
         return 2;
-    const auto params = [](const char* path) {
-        return fb::ConnectParams{QString::fromLocal8Bit(path), QStringLiteral("SYSDBA"),
-                                 QStringLiteral("masterkey")};
-    };
     try {
-        for (const char* path : {argv[1], argv[2]}) {
-            const fb::LimboOutcome outcome = fb::RecoverLimbo(params(path));
-            if (!outcome.settled()) {
-                QTextStream(stderr) << "limbo left: " << outcome.waitsFor() << "\n";
-                return 3;
-            }
-        }
+        if (QByteArray(argv[1]) == "remote")
+            return RemotePayment(argc, argv);
+        if (!Recovered({argv[1], argv[2]}))
+            return 3;
         if (QByteArray(argv[3]) == "recover")
             return 0;
         if (argc < 9)
