@@ -32,6 +32,25 @@ if [ ! -f "$PEN_DB" ]; then
     echo "Creating the demo penalty database $PEN_DB"
     FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --kind penalty --demo db "$PEN_DB"
 fi
+# The remote penalty model: its accounting database and a penalty database of model 1 for its
+# four bases, named by "RemotePenalty.ini" (used when Selvaro.ini says HasRemotePenalty=1 in its
+# section RemotePenalty).
+REMOTE_DB="$PWD/demo/remote.fdb"
+if [ ! -f "$REMOTE_DB" ]; then
+    echo "Creating the demo remote accounting database $REMOTE_DB"
+    FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --kind remote --demo db "$REMOTE_DB"
+fi
+PEN1_DB="$PWD/demo/penalty1.fdb"
+if [ ! -f "$PEN1_DB" ]; then
+    echo "Creating the demo penalty database of the remote model $PEN1_DB"
+    FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --kind penalty1 db "$PEN1_DB"
+    { cat db/demo/external/penalty.sql; echo "commit;"; } |
+        FIREBIRD="$BIN/firebird" isql-fb -q -user SYSDBA -password masterkey "$PEN1_DB" >/dev/null
+fi
+if [ ! -f "$BIN/RemotePenalty.ini" ]; then
+    printf '[RemoteDb]\r\nRemote_fish_db=%s\r\nRemote_zdp_db=%s\r\nRemote_nar_db=%s\r\nRemote_sales_db=%s\r\nRemote_main_db=%s\r\nuser_name=SYSDBA\r\nPassword=masterkey\r\n[LocalPenalty]\r\nfish_id=1\r\nzdp_id=2\r\nnar_id=3\r\nsales_id=4\r\n[Rpenalty]\r\nrfish_id=11\r\nrfish_7_id=2\r\nrzdp_id=12\r\nrzdp_7_id=2\r\nrnar_id=13\r\nrnar_7_id=2\r\nrsales_id=14\r\nrSales_7_id=2\r\n' \
+        "$PEN1_DB" "$PEN1_DB" "$PEN1_DB" "$PEN1_DB" "$REMOTE_DB" > "$BIN/RemotePenalty.ini"
+fi
 # The kind of fine names its penalty database by its full path (a demo database made again names
 # it again).
 echo "update PENALTYKIND set DBPATH = '$PEN_DB' where ID = 20; commit;" |

@@ -34,6 +34,7 @@
 #include "closing/revenueops.h"
 #include "db/schema.h"
 #include "foundation/data/employee.h"
+#include "foundation/data/globalrecords.h"
 #include "foundation/options/frmdbreg.h"
 #include "foundation/options/settingsmodules.h"
 #include "foundation/shell/frmmainf.h"
@@ -673,8 +674,11 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
     const int licFee = first(QStringLiteral("select max(ID) from LICREG"));
     // The penalty databases of the demo's kinds: kind 20 of model 0 with the demo's decrees, kind 21
     // (enabled here) of model 1 with the same rows.
+    QString penalty1Path;
     for (const auto& [kindId, fixture] : {std::pair{20, "penalty"}, std::pair{21, "penalty1"}}) {
         const QString path = testsupport::freshExternalDatabase(QString::fromLatin1(fixture));
+        if (kindId == 21)
+            penalty1Path = path;
         fb::Database db;
         db.open(testsupport::connectParams(path));
         QFile script(testsupport::dbSourceFolder() + QStringLiteral("/demo/external/penalty.sql"));
@@ -684,6 +688,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
                                   "DBUSERPASS = 'masterkey' where ID = :id"),
                    {{QStringLiteral("p"), path}, {QStringLiteral("id"), kindId}});
     }
+    // The remote penalty model: its bases search the model-1 database, its payment also holds the
+    // remote accounting database.
+    Tremote_penalty = TRemotePenalty{};
+    Tremote_penalty.Remote_zdp_db = penalty1Path;
+    Tremote_penalty.Remote_main_db = testsupport::freshExternalDatabase(QStringLiteral("remote"));
+    Tremote_penalty.user_name = QStringLiteral("SYSDBA");
+    Tremote_penalty.Password = QStringLiteral("masterkey");
     const penalty::TPenaltyRow penaltyRow{3,
                                           QStringLiteral("Имуществена санкция"),
                                           QStringLiteral("1234567890"),
@@ -1018,6 +1029,20 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [&] {
              int vat = 0;
              penalty::ShowPenaltyRowModel1(TPenaltyKind{}, penaltyRow, 0, vat);
+         }},
+        // fines and sanctions of the remote model
+        {"penalty_search_remote",
+         [] {
+             int p = 0, k = 0, l = 0, base = 0;
+             QString path;
+             modules::PickRemotePenaltyPayer(p, k, l, path, base);
+         }},
+        {"penalty_payment_remote",
+         [&] { modules::ShowRemotePenaltyPayment(1, 21, licPerson, 1, 2, 12, 2, penalty1Path); }},
+        {"penalty_row_remote",
+         [&] {
+             int vat = 0;
+             penalty::ShowRemotePenaltyRow(penaltyRow, 0, vat, 21, 2, 0);
          }},
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
