@@ -287,6 +287,23 @@ TEST_F(RemotePenaltyTest, APaymentOfSeveralDecreesIsBookedInTheThreeDatabases) {
     EXPECT_TRUE(remoteFaults.empty()) << remoteFaults.join(QStringLiteral("\n")).toStdString();
 }
 
+TEST_F(RemotePenaltyTest, TheVatOfATaxablePaymentIsBookedOnlyInTheMainDatabase) {
+    ASSERT_GT(InstitutionConfig.RDDSRATE, 0);
+    penalty::TPenaltyRows rows;
+    rows.AddFromTemp(penalty::PenaltyRowTemp(kind(), QStringLiteral("Платена сума"), QString(), 1, 30, true,
+                                             InstitutionConfig.RDDSRATE, QString::number(kLocalPartida)),
+                     20);
+    const auto doc = pay(rows, target());
+    ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+    const double vat = num(QStringLiteral("select AMAUNT_DDS from NORDERS"));
+    EXPECT_GT(vat, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPER")), 2);  // the row and its VAT
+    EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from OPER")).toInt(), 1);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select AMAUNT_DDS from NORDERS")).toDouble(), vat);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select NKREDIT from ANS where CODE = 8")).toDouble(), 30.0);
+    EXPECT_EQ(num(QStringLiteral("select NKREDIT from PARTB where ID = 5")), 30.0);
+}
+
 TEST_F(RemotePenaltyTest, WhatCannotBeBookedInAllThreeIsRefusedAndNothingIsWritten) {
     penalty::TPenaltyRows rows;
     addRow(rows, 20, 25);
@@ -384,6 +401,12 @@ TEST_F(RemotePenaltyTest, TheSearchChoosesABaseAndReturnsItsTrimmedDatabase) {
         EXPECT_FALSE(f.cbKind->isVisible());
         EXPECT_TRUE(f.bases->button(0)->isChecked());
         EXPECT_EQ(f.kindId, 20);
+        // "Фиш" names no database: it is searched all the same and the server says why it fails.
+        f.cbText->setEditText(QStringLiteral("7105051234"));
+        f.StartClick();
+        EXPECT_FALSE(f.searching());
+        EXPECT_EQ(rec->messages.last().icon, ui::Icon::Error);
+        f.cbText->setEditText(QString());
         f.bases->button(1)->click();  // "ЗДП"
         EXPECT_EQ(f.kindId, kKind);
         EXPECT_EQ(f.baseIndex(), 1);
