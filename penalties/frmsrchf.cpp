@@ -608,7 +608,9 @@ TfrmSrchRemotePlvF::TfrmSrchRemotePlvF(QWidget* parent) : TfrmSrchF(TPenaltyMode
         grid->addWidget(b, 0, i);
     }
     form_->insertRow(0, rgBase);
-    setTabOrder(rgBase, cbType);
+    // The bases come before the search type, as they stand.
+    for (int i = 0; i < 3; ++i) setTabOrder(bases->button(i), bases->button(i + 1));
+    setTabOrder(bases->button(3), cbType);
     connect(bases, &QButtonGroup::idClicked, this, &TfrmSrchRemotePlvF::BaseClicked);
     bases->button(0)->setChecked(true);
     BaseClicked(0);

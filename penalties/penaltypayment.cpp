@@ -600,7 +600,10 @@ bool Reachable(fb::Database* db) {
 
 std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting) {
     if (posting.remote()) {
-        // Each of the three databases answers now, or nothing is written in any of them.
+        // Each of the three databases answers now, or nothing is written in any of them. The desk's
+        // own connection is taken again when an earlier failure left it without one.
+        if (!Reachable(&Datam->db))
+            Datam->Reconnect();
         fb::Database* remoteDb = posting.remote()->remoteDb;
         for (fb::Database* db : {&Datam->db, posting.penaltyDb(), remoteDb}) {
             if (Reachable(db))
