@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "foundation/base/rulerror.h"
 #include "penalties/penaltypayment.h"
@@ -109,8 +111,7 @@ int RemotePayment(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+int Run(int argc, char** argv) {
     if (argc < 4)
         return 2;
     try {
@@ -181,4 +182,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rc = Run(argc, argv);
+    // Every attachment and service is let go by now. The client library's own shut-down at exit
+    // may still meet a thread of the embedded engine it has unloaded (seen on a loaded machine
+    // after a limbo recovery), which would turn a finished run into a crash: leave without it.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(rc);
 }
