@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "foundation/base/rulerror.h"
 #include "licences/licpayment.h"
@@ -18,8 +20,9 @@
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+namespace {
+
+int Run(int argc, char** argv) {
     if (argc < 4)
         return 2;
     const auto params = [](const char* path) {
@@ -127,4 +130,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rc = Run(argc, argv);
+    // Every attachment and service is let go by now. The client library's own shut-down at exit
+    // may still meet a thread of the embedded engine it has unloaded (seen on a loaded machine
+    // after a limbo recovery), which would turn a finished run into a crash: leave without it.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(rc);
 }
