@@ -66,6 +66,7 @@
 #include "obligations/frminvdutytaxf.h"
 #include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxfree.h"
+#include "obligations/frmtaxfreepay.h"
 #include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
@@ -1048,6 +1049,25 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
                                                 QString::number(freeObligation)));
          }},
         {"tax_free_summary", [] { modules::ShowTaxFreeSummary(); }},
+        // the desk payment of the obliged person's obligations
+        {"tax_free_payment_entry", [] { modules::ShowTaxFreePayment(); }},
+        {"tax_free_invoice",
+         [] { ShowTaxFreeInvoice(2, 20, QStringLiteral("Предмет: Финансови задължения")); }},
+        {"tax_free_invoice_row",
+         [&] {
+             AskTaxFreeInvoiceRow(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                        QString::number(freeObligation)));
+         }},
+        {"tax_free_due_payment",
+         [&] {
+             AskTaxFreeDuePayment(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                        QString::number(freeObligation)));
+         }},
+        {"tax_free_interest_payment",
+         [&] {
+             AskTaxFreeInterestPayment(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                             QString::number(freeObligation)));
+         }},
         // the certification of an obliged person's invoices issued ahead: one unpaid, one paid
         {"obligation_invoice_certification",
          [&] {
