@@ -425,7 +425,7 @@ TfrmInvRowTaxFreeF::TfrmInvRowTaxFreeF(int custId, QWidget* parent) : QDialog(pa
     ComboBox1 = new QComboBox(this);
     ComboBox1->addItems(RowKindTexts());
     edtName = LimitedEdit(this, 80, "edtName");
-    WideEnoughFor(edtName, QString(80, QChar(u'Ш')).left(60));
+    edtName->setMinimumWidth(480);
     MeasureCombo = new QComboBox(this);
     MeasureCombo->setEditable(true);
     MeasureCombo->addItem(QStringLiteral("Бр."));
@@ -538,7 +538,7 @@ TfrmTaxFreeKTBase::TfrmTaxFreeKTBase(bool interest, int custId, QWidget* parent)
     lstMonths->setHeaderLabels({QStringLiteral("Месец"), QStringLiteral("Дължими за месеца")});
     lstMonths->setRootIsDecorated(false);
     lstMonths->setColumnWidth(0, 160);
-    lstMonths->setMinimumHeight(lstMonths->fontMetrics().lineSpacing() * 8);
+    lstMonths->setMinimumHeight(lstMonths->fontMetrics().lineSpacing() * 14 + 8);
     nsuma = MoneyEdit(this);
     Osn = LimitedEdit(this, 80, "Osn");
     const OkExitRow buttons = MakeOkExitRow(this);

@@ -1063,6 +1063,14 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              AskTaxFreeDuePayment(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
                                         QString::number(freeObligation)));
          }},
+        {"tax_free_due_payment_chosen",
+         [&] {
+             TfrmTaxFreeKTF f(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                    QString::number(freeObligation)));
+             f.ChooseObligation(0);
+             f.TickMonth(2, true);
+             ui::execDialog(f);
+         }},
         {"tax_free_interest_payment",
          [&] {
              AskTaxFreeInterestPayment(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +

@@ -26,6 +26,7 @@
 #include "obligations/taxfreemodules.h"
 #include "obligations/taxfreepayment.h"
 #include "obligations/tests/taxfreefixture.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 
 namespace {
@@ -737,6 +738,28 @@ TEST_F(TaxFreePaymentTest, TheCashierFindsThePersonAddsADueMonthAndPosts) {
     lix.btnOk->click();
     EXPECT_EQ(lix.Pick().partyId, partidL);
     EXPECT_EQ(lix.Pick().codeAns, al);
+
+    // A printout that fails after the commit is told as such; the document stays posted.
+    f.askRow = [&](int) {
+        Ttemp = Row(al, partidL, QStringLiteral("Платени лихви за Наем на терен"), 7.5);
+        return false;
+    };
+    f.btnAddRow->click();
+    ASSERT_EQ(f.rows().counter(), 1);
+    rec->dialogHandlers.push_back([](QDialog& dlg) {
+        auto& a = dynamic_cast<TfrmInvDTF&>(dlg);
+        a.btnOk->click();
+        return a.result();
+    });
+    rec->dialogHandlers.push_back([](QDialog&) -> int { throw fb::Error(QStringLiteral("няма принтер")); });
+    rec->messages.clear();
+    f.btnPost->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Invoices")), 2);
+    EXPECT_EQ(rec->lastText(),
+              texts::kPrintFailed.arg(QStringLiteral("0000000124")) + QStringLiteral("няма принтер"));
+    EXPECT_EQ(f.EdtInvNum->text(), QStringLiteral("0000000124"));
+    EXPECT_TRUE(f.rows().rows().empty());
+    EXPECT_EQ(faults(), QStringList());
 
     // "Нова" clears the person; "Отмени сделката" without rows says so.
     f.btnNew->click();
