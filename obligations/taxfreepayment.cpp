@@ -270,6 +270,8 @@ QString TTaxFreePosting::Refusal() const {
 void TTaxFreePosting::Prepare(fb::Transaction& tr) {
     fee_.Prepare(tr);
     ledger::DocumentHeader& h = fee_.header;
+    // The person's name is written whole, as the register of persons holds it.
+    h.custName = in_.payer ? in_.payer->name.trimmed().left(100) : QString();
     h.regType = taxfree::kRegType;
     h.regId = 0;
     h.defKont.reset();

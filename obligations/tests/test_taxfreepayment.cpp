@@ -409,6 +409,8 @@ TEST_F(TaxFreePaymentTest, PaysOneDueMonthAndTheInterest) {
     EXPECT_EQ(count(QStringLiteral("select KINDPAIMENT from Norders where ORDER_ID = :id"), id), 0);
     EXPECT_EQ(text(QStringLiteral("select INVOICE_NUM from Norders where ORDER_ID = :id"), id), number);
     EXPECT_TRUE(text(QStringLiteral("select REF from Norders where ORDER_ID = :id"), id).startsWith(u'F'));
+    EXPECT_EQ(text(QStringLiteral("select CUSTNAME from Norders where ORDER_ID = :id"), id),
+              QStringLiteral("ИВАН ПЕТРОВ"));
     EXPECT_EQ(text(QStringLiteral("select OSN from Norders where ORDER_ID = :id"), id),
               QStringLiteral("Финансови задължения"));
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select AMAUNT_ITEMS from Norders where ORDER_ID = :id"), id), 37.5);
@@ -768,6 +770,43 @@ TEST_F(TaxFreePaymentTest, TheCashierFindsThePersonAddsADueMonthAndPosts) {
     rec->messages.clear();
     f.btnCancel->click();
     EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Няма въведени операции за отказ от осчетоводяване")});
+}
+
+TEST_F(TaxFreePaymentTest, ThePaymentsAndUnpaidInvoicesOfThePerson) {
+    TfrmInvTaxFreeF f(kSubject, kEntryInvoice);
+    int certified = -1, viewed = -1;
+    modules::ShowTaxInvProCertification = [&](int custId) { certified = custId; };
+    modules::AskTaxFreePeriod = [](QDate& from, QDate& to) {
+        from = QDate(2026, 1, 1);
+        to = QDate(2026, 12, 31);
+        return true;
+    };
+    modules::ShowTaxFreeOperations = [&](int custId, const QDate& from, const QDate&) {
+        viewed = custId;
+        EXPECT_EQ(from, QDate(2026, 1, 1));
+    };
+    // Without a person the operations of nobody; the invoices ahead ask for the person.
+    f.btnPayments->click();
+    EXPECT_EQ(viewed, 0);
+    InstitutionConfig.rIsDdsInMend = 0;
+    f.btnUnpaid->click();
+    EXPECT_EQ(rec->texts(), QStringList{texts::kNoInvoicesAhead});
+    InstitutionConfig.rIsDdsInMend = 1;
+    rec->messages.clear();
+    f.btnUnpaid->click();
+    EXPECT_EQ(rec->texts(), QStringList{texts::kChooseObligedPerson});
+    EXPECT_EQ(certified, -1);
+
+    f.edtVATN->setText(QStringLiteral("0541010010"));
+    f.FindTaxFreeRecipient();
+    f.btnPayments->click();
+    EXPECT_EQ(viewed, kPerson);
+    f.btnUnpaid->click();
+    EXPECT_EQ(certified, kPerson);
+    InstitutionConfig.rIsDdsInMend = 0;
+    modules::ShowTaxInvProCertification.reset();
+    modules::AskTaxFreePeriod.reset();
+    modules::ShowTaxFreeOperations.reset();
 }
 
 }  // namespace
