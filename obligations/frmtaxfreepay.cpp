@@ -602,7 +602,7 @@ void TfrmTaxFreeKTBase::BuildMonths() {
         auto* item = new QTreeWidgetItem(lstMonths);
         item->setText(0, taxfreeacc::MonthName(m));
         const double due = o->months[size_t(m - 1)];
-        item->setText(1, due == 0 ? QStringLiteral("0") : FormatSum(due));
+        item->setText(1, o->monthKnown[size_t(m - 1)] ? FormatSum(due) : QStringLiteral("0"));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (!interest_)
             item->setCheckState(0, Qt::Unchecked);

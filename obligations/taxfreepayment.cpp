@@ -38,8 +38,11 @@ std::vector<TObligation> LoadObligations(fb::Transaction& tr, int custId) {
         o.partidR = q.value(QStringLiteral("RPARTIDR")).toInt();
         o.codeAnsL = q.value(QStringLiteral("RCODEANSL")).toInt();
         o.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
-        for (int m = 0; m < 12; ++m)
-            o.months[size_t(m)] = q.value(QStringLiteral("RD%1").arg(m + 1)).toDouble();
+        for (int m = 0; m < 12; ++m) {
+            const fb::Value v = q.value(QStringLiteral("RD%1").arg(m + 1));
+            o.monthKnown[size_t(m)] = !v.isNull();
+            o.months[size_t(m)] = v.isNull() ? 0 : v.toDouble();
+        }
         list.push_back(o);
     }
     q.close();

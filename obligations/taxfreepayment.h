@@ -83,6 +83,7 @@ struct TObligation {
     int codeAnsR = 0, partidR = 0;  // the obligation itself
     int codeAnsL = 0, partidL = 0;  // its interest
     std::array<double, 12> months{};
+    std::array<bool, 12> monthKnown{};  // the month's amount is not null
 };
 
 // The person's obligations of register type 4 in this office that are not subject to VAT, by id.

@@ -371,6 +371,7 @@ TEST_F(TaxFreePaymentTest, OffersThePersonsObligationsNotSubjectToVatWithTheirPa
     EXPECT_EQ(list[0].partidL, partidL);
     EXPECT_DOUBLE_EQ(list[0].months[1], 30);
     EXPECT_DOUBLE_EQ(list[0].months[0], 0);
+    EXPECT_TRUE(list[0].monthKnown[1]);
     EXPECT_TRUE(LoadObligations(tr, 124).empty());
 
     const TPartidaState r = ReadPartidaState(tr, partidR);
@@ -640,6 +641,7 @@ TEST_F(TaxFreePaymentTest, TheEntryDialogOpensTheInvoiceOrTheAnnulment) {
     EXPECT_TRUE(rec->texts().isEmpty());
 
     // Until the annulment is installed its entry point says so.
+    modules::ShowTaxFreeInvoiceStorno.reset();
     TfrmBefDealTaxFreeF g;
     g.ViddocCombo->setCurrentIndex(1);
     g.OkClick();
