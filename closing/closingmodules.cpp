@@ -2,6 +2,8 @@
 
 #include "closing/frmdnevnf.h"
 #include "closing/frmemployeeops.h"
+#include "closing/frmendyearf.h"
+#include "closing/frmmendf.h"
 #include "closing/frmrevenueops.h"
 #include "foundation/shell/modules.h"
 
@@ -9,4 +11,6 @@ void InstallClosingModules() {
     modules::ShowSalesJournal = [] { ShowSalesJournal(); };
     modules::ShowRevenueOperations = [] { ShowRevenueOperations(); };
     modules::ShowEmployeeOperations = [] { ShowEmployeeOperations(); };
+    modules::ShowMonthEnd = [] { ShowMonthEnd(); };
+    modules::ShowYearEnd = [] { ShowYearEnd(); };
 }

@@ -1002,6 +1002,9 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the closing's reports
         {"revenue_operations", [] { modules::ShowRevenueOperations(); }},
         {"employee_operations", [] { modules::ShowEmployeeOperations(); }},
+        // the month end and the year end
+        {"month_end", [] { modules::ShowMonthEnd(); }},
+        {"year_end", [] { modules::ShowYearEnd(); }},
         // the rent report program's window
         {"drusel",
          [&] {
