@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextBlock>
 
 #include "closing/frmendyearf.h"
@@ -61,8 +63,15 @@ TEST_F(YearEndWindowTest, TheInstructionsMustBeReadBeforeTheChecks) {
     EXPECT_EQ(f.pages->currentIndex(), 0);
     moveToRow(f, 14);  // 15 of 21 rows: the file's last line break makes an empty last row
     EXPECT_TRUE(f.btnNext->isEnabled());
-    f.NextClick();
+    // Enter in the text goes on to the checks, and there starts them.
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.memo->setFocus();
+    QTest::keyClick(f.memo, Qt::Key_Return);
     EXPECT_EQ(f.pages->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(f.pbCheck->value(), 10);
     EXPECT_TRUE(rec->messages.isEmpty());
 }
 
