@@ -153,7 +153,7 @@ TEST_F(YearEndWindowTest, TheYearEndRunsFromTheKeyboardAndFinishingEndsTheProgra
     ASSERT_EQ(rec->messages.size(), 1) << rec->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rec->lastText(), yearend::kConfirmText);
     EXPECT_EQ(scalar(QStringLiteral("select NYEAR from Cfg")).toInt(), 2027);
-    EXPECT_EQ(scalar(QStringLiteral("select cast(LWD as date) from DayWorking")).toDate(), QDate(2027, 1, 3));
+    EXPECT_TRUE(scalar(QStringLiteral("select LWD from DayWorking")).isNull());  // no day end yet
     EXPECT_TRUE(f.pnlFollow->isVisible());
     EXPECT_EQ(f.edInvoiceNum->text(), QStringLiteral("345"));
     EXPECT_EQ(f.edMonthlyNum->text(), QStringLiteral("0"));

@@ -100,7 +100,7 @@ BEGIN
           FROM ANS A
          WHERE NOT EXISTS (SELECT 1 FROM ANSHIST H WHERE H.CODE = A.CODE AND H.NY = :NNEWYEAR);
 
-    UPDATE DAYWORKING SET LWD = :DFWD - 1 WHERE LWD IS NULL OR LWD < :DFWD - 1;
+    UPDATE DAYWORKING SET LWD = :DFWD - 1 WHERE LWD < :DFWD - 1;
 END^
 
 /* Clears the marks of the old year's closes, once the configuration names the new year:
