@@ -137,6 +137,10 @@ TfrmEndYearF::TfrmEndYearF(QWidget* parent) : QDialog(parent) {
     pbRun->setObjectName(QStringLiteral("pbRun"));
     pbRun->setRange(1, 100);
     pbRun->setValue(1);
+    // Wide enough for the whole date also while disabled.
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 48;
+    seYear->setMinimumWidth(fieldWidth);
+    deFirstDay->setMinimumWidth(fieldWidth);
     auto* runForm = new QFormLayout;
     runForm->addRow(QStringLiteral("Нова финансова година"), seYear);
     runForm->addRow(QStringLiteral("Първи работен ден"), deFirstDay);
