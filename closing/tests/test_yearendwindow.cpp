@@ -8,9 +8,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -56,6 +59,16 @@ TEST_F(YearEndWindowTest, TheInstructionsMustBeReadBeforeTheChecks) {
     ASSERT_TRUE(f.HasInstructions());
     EXPECT_TRUE(f.memo->toPlainText().startsWith(QStringLiteral("1. Изискване")));
     EXPECT_EQ(f.ReadingPosition(), 0);
+    // "Печат" prints the rows on the printer chosen.
+    const QString pdf = folder + QStringLiteral("/newyear.pdf");
+    rec->dialogHandlers.push_back([pdf](QDialog& d) {
+        auto& dlg = static_cast<QPrintDialog&>(d);
+        dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dlg.printer()->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    f.PrintClick();
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
     EXPECT_FALSE(f.btnNext->isEnabled());
     moveToRow(f, 13);
     EXPECT_FALSE(f.btnNext->isEnabled());
