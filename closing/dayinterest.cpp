@@ -186,24 +186,31 @@ AccrualResult TInterestAccrual::Compute(const AccrualDates& dates) {
     last_.clear();
     loaded_ = false;
     {
-        // One snapshot for the view, the accrued rows and the rates.
+        // One snapshot for the view with the accrued rows, and the rates.
         fb::Transaction tr(db_, fb::Isolation::Snapshot);
         fb::TransactionGuard guard(tr);
-        fb::Query q(tr, QStringLiteral("Select * from ") + ViewOf(relations_));
+        const bool rent = relations_ == Relations::Rent;
+        fb::Query q(tr, QStringLiteral("select RID, RN_DOG, RDATE_OK, RPARTIDR, RR_SD, RCUSTNAME, RCUSTEGN, "
+                                       "RCUSTBULSTAT, RLASTOLIX") +
+                            (rent ? QStringLiteral(", RKINDINTEREST, RINTERESTPERYEAR from ")
+                                  : QStringLiteral(" from ")) +
+                            ViewOf(relations_));
         q.exec();
         while (q.next()) {
             ViewRow v;
-            v.rid = Int(q.value(QStringLiteral("RID")));
-            v.nDog = Text(q.value(QStringLiteral("RN_DOG")));
-            v.dateOk = Date(q.value(QStringLiteral("RDATE_OK")));
-            v.partidR = Int(q.value(QStringLiteral("RPARTIDR")));
-            v.rsd = Number(q.value(QStringLiteral("RR_SD")));
-            v.custName = Text(q.value(QStringLiteral("RCUSTNAME")));
-            v.custEgn = Text(q.value(QStringLiteral("RCUSTEGN")));
-            v.custBulstat = Text(q.value(QStringLiteral("RCUSTBULSTAT")));
-            v.kind = relations_ == Relations::Rent ? Int(q.value(QStringLiteral("RKINDINTEREST"))) : 0;
-            v.yearRate =
-                relations_ == Relations::Rent ? Number(q.value(QStringLiteral("RINTERESTPERYEAR"))) : 0;
+            v.rid = Int(q.value(0));
+            v.nDog = Text(q.value(1));
+            v.dateOk = Date(q.value(2));
+            v.partidR = Int(q.value(3));
+            v.rsd = Number(q.value(4));
+            v.custName = Text(q.value(5));
+            v.custEgn = Text(q.value(6));
+            v.custBulstat = Text(q.value(7));
+            // The view joins each relation to its row of accrued interest: its day of last accrual
+            // is the copy the computation looks up.
+            last_[v.partidR] = Date(q.value(8));
+            v.kind = rent ? Int(q.value(9)) : 0;
+            v.yearRate = rent ? Number(q.value(10)) : 0;
             view.push_back(v);
         }
         q.close();
@@ -211,10 +218,6 @@ AccrualResult TInterestAccrual::Compute(const AccrualDates& dates) {
             guard.commit();
             throw RuleError(NoRelationsText(relations_));
         }
-        fb::Query l(tr, QStringLiteral("Select PART_ID, LASTOLIX from ") + TableOf(relations_));
-        l.exec();
-        while (l.next()) last_[l.value(0).toInt()] = Date(l.value(1));
-        l.close();
         periods = ledger::LoadRatePeriods(tr);
         guard.commit();
     }

@@ -79,13 +79,13 @@ class TInterestAccrual {
   public:
     TInterestAccrual(Relations relations, fb::Database& db);
 
-    // Runs the procedure that gives every relation its row (committed), reads the view, the
-    // rows of accrued interest and the rate table, and computes. Relations that got no interest
-    // are added to notAccrued() (kept over several computations). RuleError when the view
-    // offers nothing, or when a date lies in no rate period (naming the contract).
+    // Runs the procedure that gives every relation its row (committed), reads the view (each
+    // relation with its row of accrued interest) and the rate table, and computes. Relations that got no
+    // interest are added to notAccrued() (kept over several computations). RuleError when the view offers
+    // nothing, or when a date lies in no rate period (naming the contract).
     AccrualResult Compute(const AccrualDates& dates);
 
-    // The last accrual day of a partida from the copy the last computation read: its LASTOLIX,
+    // The last accrual day of a partida from the accrued rows the last computation read: its LASTOLIX,
     // or the closing day when it has none; false (and an invalid date) when the partida has no
     // row or nothing was computed yet.
     bool FindLastAccrualDate(int partida, QDate& date) const;

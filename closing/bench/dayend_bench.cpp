@@ -11,7 +11,7 @@
 // interest, the Norders row, the turnover calls (ADDANSY, the Ansy month updates,
 // UPDATEPARTY_AND_ANS, UPDATEANS), the Oper row and the document's number. The runs alternate;
 // each round prints its rates and their ratio, then the medians.
-//   bench_dayend [contracts (20000)] [rounds (3)]
+//   bench_dayend [contracts (20000)] [rounds (5)]
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTextStream out(stdout);
 
     testsupport::DeskFixture::Options options;
@@ -197,7 +197,15 @@ int main(int argc, char** argv) {
     CurUserId = 5;
     out << "forced writes off; " << n << " contracts in debt, every third at a yearly rate\n";
 
-    // The accrual over every contract, the program and the floor in turn.
+    // The accrual over every contract, the program and the floor in turn, after one run of each
+    // that is not counted (the database's pages read in).
+    {
+        ResetAccrual(db);
+        dayinterest::TInterestAccrual warm(dayinterest::Relations::Rent, Datam->db);
+        warm.Save(warm.Compute({kClosing, kClosing, false}));
+        ResetAccrual(db);
+        AccrualFloor(db);
+    }
     std::vector<double> accrualRatios;
     for (int r = 0; r < rounds; ++r) {
         double program = 0, floor = 0;
