@@ -19,7 +19,9 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "foundation/shell/modules.h"
 #include "platform/fb/database.h"
+#include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
 #include "platform/ui/recordingui.h"
@@ -79,6 +81,29 @@ TEST_F(DayEndWindowsTest, TheDayEndClosesTheDayThroughTheInterestDialog) {
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(Datam->ClosingDate, kDay10);
     EXPECT_EQ(Datam->NewAccountingDate, kDay11);
+}
+
+// The licence fees are brought over first; a transfer that fails (its database out of reach)
+// does not end the day end.
+TEST_F(DayEndWindowsTest, AFailedLicenceTransferDoesNotEndTheDayEnd) {
+    const bool hadLic = CfgHasLic;
+    CfgHasLic = true;
+    int transfers = 0;
+    modules::ShowLicTransfer = [&] {
+        ++transfers;
+        throw fb::Error(u("Unable to complete network request to host"));
+    };
+    TfrmDayEndF f;
+    f.dWorkingDate->setDate(kDay10);
+    f.dNewWorkingDate->setDate(kDay11);
+    rec->dialogHandlers.push_back(leave());
+    f.accept();
+    modules::ShowLicTransfer.reset();
+    CfgHasLic = hadLic;
+    EXPECT_EQ(transfers, 1);
+    EXPECT_TRUE(rec->texts().at(1).startsWith(u("Годишните такси по лицензии не са прехвърлени:")));
+    EXPECT_EQ(rec->shownDialogs, QStringList{u("Начисляване на лихви")});
+    EXPECT_EQ(lwd(), kDay10);
 }
 
 TEST_F(DayEndWindowsTest, EveryStopLeavesTheDayOpen) {
