@@ -31,10 +31,11 @@ class TfrmInterestBookingF : public QDialog {
     grid::GridView* grid() const { return grid_; }
     QPushButton* btnBook = nullptr;
 
-  private:
-    // The count of the statement on the window's worker; a failed count says why and gives none.
+    // The count of the statement on the window's worker, the window painting meanwhile; a failed
+    // count ends the wait, says why and gives none.
     std::optional<qint64> count(const QString& sql);
 
+  private:
     dayinterest::Relations relations_;
     std::vector<dayinterest::BookingRow> rows_;
     grid::GridView* grid_ = nullptr;

@@ -275,6 +275,17 @@ TEST_F(DayEndWindowsTest, TheBookingWindowBooksAndReportsTheDocuments) {
                                    .arg(today.addDays(-1).toString(u("dd.MM.yyyy"))));
 }
 
+TEST_F(DayEndWindowsTest, TheCountOfTheBookingEndsWithItsAnswerOrItsError) {
+    dayenddata::WriteContracts(db, 1, 3, kDay10, 1.5);
+    TfrmInterestBookingF w(Relations::Rent);
+    EXPECT_EQ(w.count(dayinterest::BookingCountSql(Relations::Rent)), std::optional<qint64>(3));
+    EXPECT_EQ(w.count(u("select count(*) from NO_SUCH_VIEW")), std::nullopt);
+    EXPECT_TRUE(rec->lastText().startsWith(u("Грешка при преброяване на записите: ")))
+        << rec->lastText().toStdString();
+    // A new worker counts the next time.
+    EXPECT_EQ(w.count(dayinterest::BookingCountSql(Relations::Rent)), std::optional<qint64>(3));
+}
+
 TEST_F(DayEndWindowsTest, TheOtherBookingWindowShowsTheKindAndRefusesADayOutsideTheYear) {
     dayenddata::WriteObligations(db, 1, 1, kDay10, 3);
     Datam->ClosingDate = QDate(2025, 12, 31);
