@@ -71,7 +71,8 @@ QString NoLicFeesText(const QDate& closingDate) {
 }
 
 LicInterestOutcome AccrueLicenceFeeInterest(fb::Database& db, const QDate& closingDate,
-                                            const std::vector<RatePeriod>& periods) {
+                                            const std::vector<RatePeriod>& periods,
+                                            const Progress& progress) {
     LicInterestOutcome out;
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     fb::RunWriteTransaction(tr, [&](int) {
@@ -110,7 +111,11 @@ LicInterestOutcome AccrueLicenceFeeInterest(fb::Database& db, const QDate& closi
         fb::Query& up = tr.prepared(QStringLiteral(
             "update LicReg set SUMALIX = round(SUMALIX + :i, 2), NLS = NLK - round(SUMALIX + :i, 2) "
             "where ID = :id and (LASTOLIXDATE is null or LASTOLIXDATE < :d1)"));
+        if (progress.start)
+            progress.start(static_cast<int>(fees.size()));
         for (const Fee& f : fees) {
+            if (progress.step)
+                progress.step();
             double i = 0;
             try {
                 i = InterestByRatePeriods(f.owed, f.from, closingDate, periods);
@@ -168,7 +173,7 @@ bool TInterestAccrual::FindLastAccrualDate(int partida, QDate& date) const {
     return true;
 }
 
-AccrualResult TInterestAccrual::Compute(const AccrualDates& dates) {
+AccrualResult TInterestAccrual::Compute(const AccrualDates& dates, const Progress& progress) {
     {
         fb::Transaction tr(db_, fb::Isolation::ReadCommitted);
         fb::RunWriteTransaction(tr, [&](int) {
@@ -227,7 +232,11 @@ AccrualResult TInterestAccrual::Compute(const AccrualDates& dates) {
     const bool toNewDay = relations_ == Relations::Rent && dates.addLixDay;
     AccrualResult result;
     result.saveDate = toNewDay ? dates.newAccounting : dates.closing;
+    if (progress.start)
+        progress.start(static_cast<int>(view.size()));
     for (const ViewRow& v : view) {
+        if (progress.step)
+            progress.step();
         QDate last;
         if (!FindLastAccrualDate(v.partidR, last))
             continue;
@@ -281,7 +290,7 @@ AccrualResult TInterestAccrual::Compute(const AccrualDates& dates) {
     return result;
 }
 
-int TInterestAccrual::Save(const AccrualResult& result) {
+int TInterestAccrual::Save(const AccrualResult& result, const Progress& progress) {
     if (result.rows.empty())
         throw RuleError(kNothingAccruedText);
     int changed = 0;
@@ -294,7 +303,11 @@ int TInterestAccrual::Save(const AccrualResult& result) {
             tr.prepared(QStringLiteral("update ") + TableOf(relations_) +
                         QStringLiteral(" set LASTOLIX = :d, LIXVA = LIXVA + :n where PART_ID = :p and "
                                        "(LASTOLIX is null or LASTOLIX < :d)"));
+        if (progress.start)
+            progress.start(static_cast<int>(result.rows.size()));
         for (const AccrualRow& r : result.rows) {
+            if (progress.step)
+                progress.step();
             up.bind(QStringLiteral("d"), result.saveDate)
                 .bind(QStringLiteral("n"), Round2(r.lixva))
                 .bind(QStringLiteral("p"), r.partidR)

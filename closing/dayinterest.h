@@ -24,6 +24,13 @@ namespace dayinterest {
 // Rent relations (contracts, LdogRent) or the other financial relations (obligations, Ltaxlix).
 enum class Relations { Rent, Other };
 
+// The progress of a run over many rows: its number of rows, then a step per row. An empty
+// callback shows nothing.
+struct Progress {
+    std::function<void(int rows)> start;
+    std::function<void()> step;
+};
+
 // ---- Interest on unpaid licence fees
 
 struct LicInterestOutcome {
@@ -43,7 +50,8 @@ extern const QString kLicDoneText;
 // no rate period is a RuleError naming the fee, and nothing is written. With no fee payable
 // before the closing day nothing is written (`fees` 0).
 LicInterestOutcome AccrueLicenceFeeInterest(fb::Database& db, const QDate& closingDate,
-                                            const std::vector<RatePeriod>& periods);
+                                            const std::vector<RatePeriod>& periods,
+                                            const Progress& progress = {});
 
 // ---- Accrual
 
@@ -83,7 +91,7 @@ class TInterestAccrual {
     // relation with its row of accrued interest) and the rate table, and computes. Relations that got no
     // interest are added to notAccrued() (kept over several computations). RuleError when the view offers
     // nothing, or when a date lies in no rate period (naming the contract).
-    AccrualResult Compute(const AccrualDates& dates);
+    AccrualResult Compute(const AccrualDates& dates, const Progress& progress = {});
 
     // The last accrual day of a partida from the accrued rows the last computation read: its LASTOLIX,
     // or the closing day when it has none; false (and an invalid date) when the partida has no
@@ -94,7 +102,7 @@ class TInterestAccrual {
     // to the result's save day, unless its row already runs to that day or later; then every
     // other row before that day (or without one) gets the day. RuleError kNothingAccruedText
     // with no rows. The number of rows that gained interest.
-    int Save(const AccrualResult& result);
+    int Save(const AccrualResult& result, const Progress& progress = {});
 
     const QStringList& notAccrued() const { return notAccrued_; }
 

@@ -27,6 +27,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
 #include "platform/ui/uiservice.h"
+#include "rent/close/closecount.h"
 
 namespace {
 
@@ -184,8 +185,16 @@ void TfrmDayOlixF::accrueLicenceFeeInterest() {
             guard.commit();
             ratesLoaded_ = true;
         }
+        std::unique_ptr<TCloseProgress> progress;
+        dayinterest::Progress hooks;
+        hooks.start = [&](int rows) {
+            progress.reset();  // a repeated transaction starts its count again
+            progress = std::make_unique<TCloseProgress>(rows);
+        };
+        hooks.step = [&] { progress->step(); };
         const dayinterest::LicInterestOutcome o =
-            dayinterest::AccrueLicenceFeeInterest(Datam->db, Datam->ClosingDate, rates_);
+            dayinterest::AccrueLicenceFeeInterest(Datam->db, Datam->ClosingDate, rates_, hooks);
+        progress.reset();
         if (o.fees == 0)
             ShowWarning(dayinterest::NoLicFeesText(Datam->ClosingDate));
         else

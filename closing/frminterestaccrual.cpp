@@ -13,6 +13,7 @@
 #include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
+#include "rent/close/closecount.h"
 
 namespace {
 
@@ -79,8 +80,16 @@ void TfrmInterestAccrualF::compute() {
     dates.closing = closing_;
     dates.newAccounting = Datam->NewAccountingDate.isValid() ? Datam->NewAccountingDate : closing_;
     dates.addLixDay = InstitutionConfig.rAddLixDay == 1;
+    std::unique_ptr<TCloseProgress> progress;
+    dayinterest::Progress hooks;
+    hooks.start = [&](int rows) {
+        progress.reset();  // a repeated transaction starts its count again
+        progress = std::make_unique<TCloseProgress>(rows);
+    };
+    hooks.step = [&] { progress->step(); };
     try {
-        result_ = accrual_.Compute(dates);
+        result_ = accrual_.Compute(dates, hooks);
+        progress.reset();
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return;
@@ -105,8 +114,16 @@ void TfrmInterestAccrualF::save() {
         ShowWarning(dayinterest::kNothingAccruedText);
         return;
     }
+    std::unique_ptr<TCloseProgress> progress;
+    dayinterest::Progress hooks;
+    hooks.start = [&](int rows) {
+        progress.reset();  // a repeated transaction starts its count again
+        progress = std::make_unique<TCloseProgress>(rows);
+    };
+    hooks.step = [&] { progress->step(); };
     try {
-        accrual_.Save(result_);
+        accrual_.Save(result_, hooks);
+        progress.reset();
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return;
