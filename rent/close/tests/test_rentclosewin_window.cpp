@@ -81,11 +81,17 @@ TEST_F(RentCloseWindowTest, OpensEmptyAndShowsTheRunsRowsOnlyAfterARun) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 
-    for (QAction* a : {w->actLetters, w->actEnvelopes, w->actReceipts}) {
-        rec->messages.clear();
-        a->trigger();
-        EXPECT_TRUE(rec->lastText().contains(u("не е наличен"))) << a->text().toStdString();
-    }
+    // The letters and the labels want their templates; the receipts go to the print preview.
+    rec->messages.clear();
+    EXPECT_EQ(w->letterTemplate, u("Wmail.rtf"));
+    w->actLetters->trigger();
+    w->actEnvelopes->trigger();
+    EXPECT_EQ(rec->texts(),
+              (QStringList{u("Не намирам файл Wmail.rtf  Първо изберете шаблона за писма под MSWORD"),
+                           u("Липсва etiket.rtf ")}));
+    rec->shownDialogs.clear();
+    w->actReceipts->trigger();
+    EXPECT_EQ(rec->shownDialogs.size(), 1);
 }
 
 TEST_F(RentCloseWindowTest, FilterDialogNarrowsTheGridAndCancelBringsEveryRowBack) {
