@@ -292,8 +292,8 @@ bool MakeLetters(const TMailFeed& feed, const QString& templateName, const RowHo
     // The row's data sets start empty, as the windows open them for no row.
     f.dataSet(kPerson);
     f.dataSet(feed.contractSet);
-    if (!feed.objectField.isEmpty())
-        f.dataSet(kObject);
+    // Offered empty where the rows have no object, so that one template serves every close.
+    f.dataSet(kObject);
     if (!feed.accountsSet.isEmpty())
         f.dataSet(feed.accountsSet);
 

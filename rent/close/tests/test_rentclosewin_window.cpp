@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 
@@ -159,3 +160,28 @@ TEST_F(RentCloseWindowTest, TwoMarkedTitlesSortTheGridAndTheWindowLooksWhole) {
 }
 
 }  // namespace
+
+TEST_F(RentCloseWindowTest, LettersAndLabelsOfTheGridsRowsAndTheTemplateChoice) {
+    for (const char* name : {"Wmail.rtf", "etiket.rtf"}) {
+        QFile::remove(fx->desk->folder + u("/") + u(name));
+        ASSERT_TRUE(
+            QFile::copy(u(ZV_SOURCE_DIR "/templates/") + u(name), fx->desk->folder + u("/") + u(name)));
+    }
+    w->Reload();
+    w->actLetters->trigger();
+    w->actEnvelopes->trigger();
+    EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+    ASSERT_EQ(rec->openedDocuments.size(), 2);
+    EXPECT_TRUE(rec->openedDocuments[0].endsWith(u("/OutMail.Doc")));
+    EXPECT_TRUE(rec->openedDocuments[1].endsWith(u("/etiket.Doc")));
+    QFile letters(rec->openedDocuments[0]);
+    ASSERT_TRUE(letters.open(QIODevice::ReadOnly));
+    // One letter to a page for each of the six rows.
+    EXPECT_EQ(letters.readAll().count("\\page"), 6);
+
+    // A cancelled choice leaves no template.
+    w->actLetterTemplate->trigger();
+    EXPECT_TRUE(w->letterTemplate.isEmpty());
+    w->actLetters->trigger();
+    EXPECT_EQ(rec->texts(), QStringList{u("Първо изберете шаблона за писма под MSWORD")});
+}

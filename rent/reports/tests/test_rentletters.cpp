@@ -256,3 +256,40 @@ TEST(Letters, PreventiveLettersCarryTodayAndTheContractsBalances) {
                              today + "|" + zero + "|" + zero + "|" + zero + "]"))
         << doc.toStdString();
 }
+
+TEST(Letters, TheShippedTemplatesFillForEveryWindow) {
+    mailtest::MailDesk d;
+    for (const char* name : {"Wmail.rtf", "Wmailprevent.rtf", "etiket.rtf", "etiketprev.rtf"})
+        ASSERT_TRUE(
+            QFile::copy(u(ZV_SOURCE_DIR "/templates/") + u(name), QDir(d.desk.folder).filePath(u(name))));
+    const rentmail::TRows close{
+        {u("DOGRENT_ID"), u("CUST_ID"), u("OBJ_ID"), u("MDATE"), u("ALLDUTY"), u("LSALDO")},
+        {{1, 901, 7, QDate(2026, 5, 31), 150.5, 20.0}}};
+    const rentmail::TRows tax{{u("TAXID"), u("DOG_ID"), u("CUST_ID"), u("MDATE"), u("ALLDUTY"), u("LSALDO")},
+                              {{11, 2, 902, QDate(2026, 5, 31), 30.0, 0.0}}};
+    const rentmail::TRows prevent{{u("RID"), u("RCUST_ID"), u("RN_DOG")}, {{3, 903, u("14/2026")}}};
+    const struct {
+        const char* name;
+        rentmail::TMailFeed feed;
+        const char* letters;
+        const char* tenant;
+    } cases[] = {
+        {"rent close", rentmail::RentCloseFeed(close), "Wmail.rtf", "ИВАН ПЕТРОВ"},
+        {"obligations close", rentmail::TaxCloseFeed(tax), "Wmail.rtf", "АЛФА ООД"},
+        {"preventive control", rentmail::PreventDaysFeed(prevent), "Wmailprevent.rtf", "МАРИЯ ГЕОРГИЕВА"},
+    };
+    for (const auto& c : cases) {
+        d.ui->openedDocuments.clear();
+        ASSERT_TRUE(rentmail::MakeLetters(c.feed, u(c.letters))) << c.name;
+        ASSERT_TRUE(rentmail::MakeLabels(c.feed)) << c.name;
+        ASSERT_EQ(d.ui->openedDocuments.size(), 2) << c.name;
+        for (const QString& doc : d.ui->openedDocuments)
+            EXPECT_TRUE(d.read(doc).contains(Rtf(u(c.tenant)))) << c.name << " " << doc.toStdString();
+    }
+    EXPECT_TRUE(d.read(QDir(d.desk.folder).filePath(u("OutMail.Doc"))).contains("30.00"));
+    EXPECT_TRUE(d.ui->messages.isEmpty());
+    if (!qEnvironmentVariableIsEmpty("ZV_SHOTS_DIR"))
+        for (const char* doc : {"OutMail.Doc", "WMailprevent.Doc", "etiket.Doc", "etiketprev.Doc"})
+            QFile::copy(QDir(d.desk.folder).filePath(u(doc)),
+                        qEnvironmentVariable("ZV_SHOTS_DIR") + u("/") + u(doc));
+}
