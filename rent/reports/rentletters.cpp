@@ -233,7 +233,7 @@ QString ChooseLetterTemplate(QWidget* owner) {
 
 TMailCounter::TMailCounter(fb::Database& db) : tr_(db, fb::Isolation::ReadCommitted) {
     // Another desk holding the contract makes the letters wait a while, never without end.
-    tr_.setLockTimeout(15);
+    tr_.setLockTimeout(lockTimeoutSeconds);
 }
 
 void TMailCounter::Count(int contractId) {
@@ -359,7 +359,8 @@ bool MakeLetters(const TMailFeed& feed, const QString& templateName, const RowHo
     } catch (const fb::Error& e) {
         progress.reset();
         counter.reset();  // back to the last commit before the user reads what stays counted
-        ShowError(kLettersStopped.arg(e.message()));
+        const bool busy = e.isLockConflict() || e.isUpdateConflict();
+        ShowError(kLettersStopped.arg(busy ? kContractBusy : e.message()));
         return false;
     }
     tr.commitIfActive();

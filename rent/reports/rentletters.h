@@ -31,6 +31,8 @@ inline const QString kContractsNotOpen = QStringLiteral("QryA is not active");
 inline const QString kLettersStopped = QStringLiteral(
     "Изготвянето на писмата е прекъснато. Отчетени са писмата до последния запис "
     "на броячите.\n%1");
+inline const QString kContractBusy =
+    QStringLiteral("Договорът се променя от друго работно място. Опитайте отново по-късно.");
 
 // The text trimmed, then everything up to and including each blank dropped: the family name in
 // the name of the tenant's representative ("Иван Петров Иванов" gives "Иванов").
@@ -93,6 +95,8 @@ class TMailCounter {
     void Finish();
     int uncommitted() const { return count_; }
     static constexpr int kCommitEvery = 91;
+    // How long a letter waits for a contract another desk is changing (seconds).
+    inline static int lockTimeoutSeconds = 15;
 
   private:
     fb::Transaction tr_;

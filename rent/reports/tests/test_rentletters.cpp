@@ -9,10 +9,14 @@
 #include <QTemporaryDir>
 
 #include "foundation/data/datam.h"
+#include "platform/fb/database.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/system.h"
 #include "rent/reports/rentletters.h"
 #include "rent/reports/tests/maildesk.h"
+#include "tests/support/testsupport.h"
 
 using mailtest::u;
 
@@ -177,6 +181,31 @@ TEST(Letters, AnErrorAtLetter100StopsTheLettersAndKeepsTheFirst91Counted) {
     EXPECT_TRUE(d.ui->messages[0].text.startsWith(u("Изготвянето на писмата е прекъснато.")));
     EXPECT_TRUE(d.ui->openedDocuments.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QDir(d.desk.folder).filePath(u("OutMail.Doc"))));
+}
+
+TEST(Letters, AContractAnotherDeskHoldsStopsTheLettersAfterAWhile) {
+    mailtest::MailDesk d;
+    d.writeTemplate(u("Wmail.rtf"), kLetter);
+    InstitutionConfig.RIsmail_num = 1;
+    fb::Database other;
+    other.open(testsupport::connectParams(d.desk.dbPath));
+    fb::Transaction holder(other, fb::Isolation::ReadCommitted);
+    holder.start();
+    fb::Query hold(holder, u("update DOGRENT set RENT = RENT where ID = 2"));
+    hold.exec();
+    const int saved = rentmail::TMailCounter::lockTimeoutSeconds;
+    rentmail::TMailCounter::lockTimeoutSeconds = 1;
+    EXPECT_FALSE(rentmail::MakeLetters(
+        rentmail::RentCloseFeed(
+            {kCloseFields, {closeRow(1, 901, 7, 1.0, 0.0), closeRow(2, 902, 8, 1.0, 0.0)}}),
+        u("Wmail.rtf")));
+    rentmail::TMailCounter::lockTimeoutSeconds = saved;
+    holder.rollback();
+    ASSERT_EQ(d.ui->messages.size(), 1);
+    EXPECT_EQ(d.ui->messages[0].text, rentmail::kLettersStopped.arg(rentmail::kContractBusy));
+    EXPECT_EQ(d.mailNum(1), 0);
+    EXPECT_EQ(d.mailNum(2), 0);
+    EXPECT_TRUE(d.ui->openedDocuments.isEmpty());
 }
 
 TEST(Letters, MissingTemplatesAreToldAndNothingIsWritten) {
