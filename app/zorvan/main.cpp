@@ -6,6 +6,7 @@
 #include "ledger/ledgermodules.h"
 #include "licences/licencemodules.h"
 #include "obligations/obligationsmodules.h"
+#include "penalties/penaltymodules.h"
 #include "persons/personsmodules.h"
 #include "platform/sys/system.h"
 #include "rent/close/rentclosemodules.h"
@@ -40,5 +41,6 @@ int main(int argc, char** argv) {
     InstallObligationModules();
     InstallClosingModules();
     InstallLicenceModules();
+    InstallPenaltyModules();
     return RunDeskProgram();
 }
