@@ -112,6 +112,8 @@
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/envelope.h"
+#include "rent/reports/rentreportsmodules.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
 #include "rentreport/frmrentreport.h"
@@ -612,6 +614,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallCashDeskModules();
         InstallRentRegisterModules();
         InstallRentCloseModules();
+        InstallRentReportsModules();
         InstallRentContractModules();
         InstallRentPaymentModules();
         InstallRentInvoiceModules();
@@ -807,6 +810,18 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"object_search", [] { PickMobjSearch(); }},
         {"object_filter", [] { AskMobjFilter(); }},
         {"object_tenants", [&] { ShowMobjTenants(object); }},
+        // the contract's plan from the closes and the rent payment, and one tenant's envelope
+        {"rent_fin_plan_info", [&] { modules::ShowRentFinPlanInfo(contract); }},
+        {"rent_fin_plan_info_ended", [&] { modules::ShowRentFinPlanInfo(ended); }},
+        {"envelope",
+         [] {
+             rentmail::Tpost = {};
+             rentmail::Tpost.Name = QString(100, QChar(0x0428));
+             rentmail::Tpost.Settlement = QStringLiteral("гр. Благоевград");
+             rentmail::Tpost.Address = QStringLiteral("ул. Цар Иван Шишман 125, вх. Б, ет. 4, ап. 12");
+             rentmail::Tpost.Representative = QStringLiteral("Иван Петров Иванов");
+             rentmail::ShowEnvelope();
+         }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
