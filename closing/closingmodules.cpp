@@ -1,5 +1,6 @@
 #include "closing/closingmodules.h"
 
+#include "closing/frmdayendf.h"
 #include "closing/frmdnevnf.h"
 #include "closing/frmemployeeops.h"
 #include "closing/frmendyearf.h"
@@ -11,6 +12,7 @@ void InstallClosingModules() {
     modules::ShowSalesJournal = [] { ShowSalesJournal(); };
     modules::ShowRevenueOperations = [] { ShowRevenueOperations(); };
     modules::ShowEmployeeOperations = [] { ShowEmployeeOperations(); };
+    modules::ShowDayEnd = [] { ShowDayEnd(); };
     modules::ShowMonthEnd = [] { ShowMonthEnd(); };
     modules::ShowYearEnd = [] { ShowYearEnd(); };
 }

@@ -231,7 +231,7 @@ std::optional<PostedDocument> PostDocumentInteractive(
     }
     if (profile.testMonthOpen && !PostingMonthsOpen(month))
         return std::nullopt;
-    if (!ConfirmYesNo(dialogue.confirmText))
+    if (dialogue.confirm && !ConfirmYesNo(dialogue.confirmText))
         return std::nullopt;
 
     std::optional<PostedDocument> posted;

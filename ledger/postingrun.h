@@ -29,6 +29,8 @@ struct PostingDialogue {
     bool refusalsAlone = true;
     // The question asked before anything is written.
     QString confirmText = QStringLiteral("Потвърдете осчетоводяването");
+    // false: the family asked its own question before its checks, and none is asked here.
+    bool confirm = true;
     // The success text, shown with ShowWarning; none when empty.
     std::function<QString(const PostedDocument&, const DocumentHeader&)> successText;
     // Outside databases (licences, penalties) the posting writes too: joined to its one

@@ -1,6 +1,7 @@
 #pragma once
-// The windows of the obligations of obliged persons that the register opens and that other
-// modules bring: each says that it is not available until its module assigns it.
+// The windows of the obligations of obliged persons that the register opens and that the desk
+// payment opens too; InstallObligationModules assigns them (each says that it is not available
+// until then).
 
 #include <QDate>
 

@@ -84,8 +84,10 @@ QString formatNumber(double value, const QString& mask) {
     QString out = (negative ? QStringLiteral("-") : QString()) + intPart;
     if (decimals > 0)
         out += u'.' + frac;
-    if (mask.endsWith(u'%'))
-        out += u'%';
+    // What follows the last digit of the mask is written as it stands ("%", " лв.").
+    qsizetype last = mask.size() - 1;
+    while (last >= 0 && mask[last] != u'0' && mask[last] != u'#') --last;
+    out += mask.mid(last + 1);
     return out;
 }
 

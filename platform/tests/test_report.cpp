@@ -42,11 +42,12 @@ TEST(ReportFormat, NumbersFollowTheMasks) {
         {1234567.5, "#,##0.00", "1 234 567.50"},
         {-1234.5, "#,##0.00", "-1 234.50"},
         {12.5, "##0.00%", "12.50%"},
+        {-30, "##0.00 лв.", "-30.00 лв."},
         {7.5, "##0", "8"},
         {0, "0.00", "0.00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(report::formatNumber(c.value, QString::fromLatin1(c.mask)), QString::fromUtf8(c.text))
+        EXPECT_EQ(report::formatNumber(c.value, QString::fromUtf8(c.mask)), QString::fromUtf8(c.text))
             << c.value << " " << c.mask;
 }
 

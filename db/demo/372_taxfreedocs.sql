@@ -1,0 +1,77 @@
+/* The accrual of February on the demo obligation of an obliged person ("Такса пазарно място"),
+   posted as the accrual posts it: a debit note "TI" of kind 10 with the obligation month in MD,
+   the receivable partida debited against the kind's revenue, the month turnovers, the balances
+   through the posting procedures, the turnover of the account pair and the obligation's column
+   D2 raised. A newcomer sees it in the documents and states of the person, reverses it, and
+   stops and restarts the obligation. Runs after 370_taxfree.sql. */
+SET SQL DIALECT 1;
+
+SET TERM ^ ;
+
+EXECUTE BLOCK AS
+    DECLARE D TIMESTAMP = '2026-02-25';
+    DECLARE NM INTEGER = 2;
+    DECLARE NV DOUBLE PRECISION = 30.0;
+    DECLARE NID INTEGER;
+    DECLARE NREF INTEGER;
+    DECLARE NOMN INTEGER;
+    DECLARE NTAX INTEGER;
+    DECLARE NPARTY INTEGER;
+    DECLARE CPART VARCHAR(40);
+    DECLARE CREF VARCHAR(10);
+    DECLARE NCUST INTEGER;
+    DECLARE CNAME VARCHAR(100);
+    DECLARE CEGN VARCHAR(10);
+    DECLARE CBULSTAT VARCHAR(15);
+    DECLARE NDT INTEGER;
+    DECLARE NKT INTEGER;
+    DECLARE NKINDPART INTEGER;
+    DECLARE CDT CHAR(16);
+    DECLARE CKT CHAR(16);
+    DECLARE SDT CHAR(4);
+    DECLARE SKT CHAR(4);
+    DECLARE UDT CHAR(6);
+    DECLARE UKT CHAR(6);
+    DECLARE COSN VARCHAR(80) = 'Такса пазарно място за 2 м./2026 г.';
+BEGIN
+    SELECT T.ID, T.PARTIDR, T.CUST_ID, T.CODE_GR, C.NAME, C.EGN, C.BULSTAT
+        FROM TAXES T JOIN VIDTAX V ON V.CODE = T.VIDTAX JOIN CUSTOMERS C ON C.CUST_ID = T.CUST_ID
+        WHERE T.REGTYPE = 4 AND V.NAME = 'Такса пазарно място'
+        INTO :NTAX, :NPARTY, :NCUST, :NKT, :CNAME, :CEGN, :CBULSTAT;
+    SELECT CODEANS, TRIM(ONR) || ';' || TRIM(PAR) || ';' || TRIM(CUSTNUM) || ';' || TRIM(NUM) FROM PARTY
+        WHERE PART_ID = :NPARTY INTO :NDT, :CPART;
+    SELECT ANS, SINS, SUBANS, PARTID FROM ANS WHERE CODE = :NDT INTO :CDT, :SDT, :UDT, :NKINDPART;
+    SELECT ANS, SINS, SUBANS FROM ANS WHERE CODE = :NKT INTO :CKT, :SKT, :UKT;
+    SELECT NID FROM GETNORDERSID INTO :NID;
+    SELECT NID FROM GETORDERSNUM INTO :NREF;
+    CNAME = TRIM(CNAME);
+    CREF = 'TI' || :NREF || '/26';
+    INSERT INTO NORDERS (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL,
+                         AMAUNT_DDS_BASE, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM,
+                         BULSTAT, CUST_ID, TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT, BANK_ID, VIDDOCID, ARTICLEID,
+                         REGTYPE, REGID, VATN, MD)
+        VALUES ('00', :NID, 2026, :NM, :D, :D, :NV, 0, :NV, 0, 0, 0, :CREF, :NREF, :CREF,
+                :CEGN, SUBSTRING(:CNAME FROM 1 FOR 40), :CEGN, :CBULSTAT, :NCUST, 10, 1, :COSN, 0, 0, 0, 0, 3,
+                4, 0, '', :NM);
+    EXECUTE PROCEDURE ADDANSY '00', :SDT, :UDT, 2026;
+    EXECUTE STATEMENT ('UPDATE ANSY SET D' || NM || ' = D' || NM || ' + ? WHERE CODEANS = ? AND NY = 2026 AND ONR = ''00''')
+        (NV, NDT);
+    EXECUTE PROCEDURE UPDATEPARTY_AND_ANS :NPARTY, :NV, 0, '00';
+    EXECUTE PROCEDURE ADDANSY '00', :SKT, :UKT, 2026;
+    EXECUTE STATEMENT ('UPDATE ANSY SET K' || NM || ' = K' || NM || ' + ? WHERE CODEANS = ? AND NY = 2026 AND ONR = ''00''')
+        (NV, NKT);
+    EXECUTE PROCEDURE UPDATEANS :NKT, :NV, 1, '00';
+    SELECT NMO FROM GETMONTHOPERNUM(:NM) INTO :NOMN;
+    INSERT INTO OPER (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, DATE_D,
+                      UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, MEASURE,
+                      AMOUNT, PRICE, DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE)
+        VALUES ('00', 2026, :NM, :NOMN, :SDT, :CDT, :NDT, :SKT, :CKT, :NKT, :D, :D, 1, :COSN, :NV, 10, :NID,
+                :CPART, '', :NKINDPART, 0, 'Бр.', 1, :NV, :NPARTY, 0, 0, 0);
+    UPDATE OPERM SET M2 = M2 + :NV WHERE NY = 2026 AND DTCODEANS = :NDT AND KTCODEANS = :NKT AND ONR = '00';
+    IF (ROW_COUNT = 0) THEN
+        INSERT INTO OPERM (ONR, NY, DTANS, DTCODEANS, KTANS, KTCODEANS, DTSINS, KTSINS, M2)
+            VALUES ('00', 2026, :CDT, :NDT, :CKT, :NKT, :SDT, :SKT, :NV);
+    UPDATE TAXES SET D2 = COALESCE(D2, 0) + :NV WHERE ID = :NTAX;
+END^
+
+SET TERM ; ^
