@@ -26,6 +26,16 @@ if [ ! -f "$LIC_DB" ]; then
     echo "Creating the demo licences database $LIC_DB"
     FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --kind licences --demo db "$LIC_DB"
 fi
+# The penalty database of the demo's kind of fine 20, for the search and payment of fines.
+PEN_DB="$PWD/demo/penalty.fdb"
+if [ ! -f "$PEN_DB" ]; then
+    echo "Creating the demo penalty database $PEN_DB"
+    FIREBIRD="$BIN/firebird" "$BIN/zvmkdb" --kind penalty --demo db "$PEN_DB"
+fi
+# The kind of fine names its penalty database by its full path (a demo database made again names
+# it again).
+echo "update PENALTYKIND set DBPATH = '$PEN_DB' where ID = 20; commit;" |
+    FIREBIRD="$BIN/firebird" isql-fb -q -user SYSDBA -password masterkey "$DEMO_DB" >/dev/null
 if [ ! -f "$BIN/Vorlesk.ini" ]; then
     printf '[Vorlesk]\r\ndatabase_name=%s\r\nSrvName=\r\nKindServer=0\r\nKindProtocol=-1\r\nuser_name=SYSDBA\r\nPassword=masterkey\r\n' \
         "$LIC_DB" > "$BIN/Vorlesk.ini"

@@ -32,10 +32,6 @@ const QString kUpdateKind = QStringLiteral(
     "DBUSERNAME=:DBUSERNAME,\n"
     "DBUSERPASS=:DBUSERPASS  where id=:id;");
 
-QString trimmed(const fb::Value& v) {
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
 }  // namespace
 
 void TPenaltyKindRules::LoadList(grid::RowModel& rows) {
@@ -51,25 +47,7 @@ void TPenaltyKindRules::LoadList(grid::RowModel& rows) {
 std::optional<TPenaltyKind> TPenaltyKindRules::Read(int id) {
     read_.commitIfActive();
     read_.start();
-    fb::Query q(read_, QStringLiteral("Select * from PenaltyKind where id=:id;"));
-    q.bind(QStringLiteral("id"), id);
-    q.exec();
-    std::optional<TPenaltyKind> k;
-    if (q.next()) {
-        k.emplace();
-        k->id = q.value(QStringLiteral("ID")).toInt();
-        k->name = trimmed(q.value(QStringLiteral("NAME")));
-        k->isEnabled = q.value(QStringLiteral("ISENABLED")).toInt();
-        k->isDdsDeal = q.value(QStringLiteral("ISDDSDEAL")).toInt();
-        k->isOLix = q.value(QStringLiteral("ISOLIX")).toInt();
-        k->hasLixDdsDeal = q.value(QStringLiteral("HASLIXDDSDEAL")).toInt();
-        k->accR7 = q.value(QStringLiteral("ACC_R7")).toInt();
-        k->accL7 = q.value(QStringLiteral("ACC_L7")).toInt();
-        k->dbPath = trimmed(q.value(QStringLiteral("DBPATH")));
-        k->dbUserName = trimmed(q.value(QStringLiteral("DBUSERNAME")));
-        k->dbUserPass = trimmed(q.value(QStringLiteral("DBUSERPASS")));
-    }
-    q.close();
+    std::optional<TPenaltyKind> k = LoadPenaltyKind(read_, id);
     read_.commit();
     return k;
 }

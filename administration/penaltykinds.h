@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "foundation/data/penaltykind.h"
+
 namespace fb {
 class Transaction;
 }
@@ -15,22 +17,12 @@ class RowModel;
 
 namespace admin {
 
-// The highest code of a kind: a person keeps the id of a penalty database only for the kinds
-// 20 to 24 (Customers.C20 .. C24). The desk offers kinds from 20 up.
-constexpr int kLastPenaltyKindCode = 24;
+// The highest code of a kind that a person can be linked by.
+constexpr int kLastPenaltyKindCode = kLastLinkedPenaltyKind;
 
-// A kind as the editor holds it; a choice is its position, an account not chosen is 0.
-struct TPenaltyKind {
-    int id = 0;
-    QString name;
-    int isEnabled = 0;
-    int isDdsDeal = 0;
-    int isOLix = 0;
-    int hasLixDdsDeal = 0;
-    int accR7 = 0;
-    int accL7 = 0;
-    QString dbPath, dbUserName, dbUserPass;
-};
+// A kind as the editor holds it (the record the desk reads too); a choice is its position, an
+// account not chosen is 0.
+using TPenaltyKind = ::TPenaltyKind;
 
 class TPenaltyKindRules {
   public:

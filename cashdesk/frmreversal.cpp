@@ -18,6 +18,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/data/globalrecords.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "persons/frmrefregisters.h"
 #include "platform/fb/transaction.h"
@@ -264,6 +265,8 @@ void TfrmInvAnF::fill() {
 }
 
 void TfrmInvAnF::ReverseDocument() {
+    if (beforeReverse && !beforeReverse())
+        return;
     if (!loaded_ || posted || doc_.lines.empty()) {
         ShowWarning(loaded_ && !doc_.personFound ? reversaltexts::kChoosePerson : reversaltexts::kNoLines);
         return;
@@ -303,6 +306,10 @@ void TfrmInvAnF::ReverseDocument() {
     if (family_.kind == Kind::CreditNote) {
         edNumber->setText(posting.number);
         creditNoteRowId_ = posting.creditNoteRowId;
+        // The printout names the institution and the person from the global records: they are
+        // those of the reversed document, not of whatever the desk printed last.
+        FillIOFromInstitution();
+        LoadCustById(doc_.custId);
         TQinvoiceF print;
         print.orderId = posted->orderId;
         print.taxable = posting.amounts().taxable ? 1 : 0;
@@ -415,6 +422,9 @@ TfrmGetDocF::TfrmGetDocF(bool cashOrders, int kind, QWidget* parent)
     connect(btnReset, &QPushButton::clicked, this, &TfrmGetDocF::ResetClick);
     connect(btnChoose, &QPushButton::clicked, this, &TfrmGetDocF::ChooseClick);
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter searches while a criterion is being typed and chooses once the list is filled.
+    for (QLineEdit* e : {edNumber, edDate, edDnom, edBulstat, edName})
+        connect(e, &QLineEdit::textEdited, this, [this] { btnSearch->setDefault(true); });
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] {
         if (doubleClickText.isEmpty())
             ChooseClick();
@@ -434,6 +444,7 @@ void TfrmGetDocF::ResetClick() {
     lbCurrent->clear();
     lbStatus->clear();
     edNumber->setFocus();
+    btnSearch->setDefault(true);
 }
 
 void TfrmGetDocF::SetInvoiceColumns(const QString& counterpart, bool bulstatColumn) {
@@ -498,8 +509,10 @@ void TfrmGetDocF::SearchClick() {
     q.close();
     tr.commitIfActive();
     Grid->setFocus();
-    if (Grid->rows().rowCount() > 0)
+    if (Grid->rows().rowCount() > 0) {
         Grid->setCurrentIndex(Grid->rows().index(0, 0));
+        btnChoose->setDefault(true);
+    }
     UpdateStatus();
 }
 

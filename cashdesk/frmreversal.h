@@ -64,6 +64,9 @@ class TfrmInvAnF : public QDialog {
     QPushButton* btnProtocol;  // "Издай протокол" (annulment) or "Печат Протокол" (credit note)
     QPushButton* btnExit;
 
+    // Set: asked first at every press; false stops the press (it has told the user why). A
+    // family that writes an outside database makes sure here that it can be reached.
+    std::function<bool()> beforeReverse;
     // What "Печат Протокол" prints, for the pair (invoice row, credit note row); replaceable by tests.
     std::function<void(int oldRowId, int newRowId)> printProtocol = &PrintProtocol;
 

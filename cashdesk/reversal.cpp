@@ -1,5 +1,6 @@
 #include "cashdesk/reversal.h"
 
+#include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
@@ -365,11 +366,11 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
         credit.part = l.part;
         credit.writePartText = true;
         credit.kindPartColumn = 0;
-        // A line that credited a partida takes it back from that partida.
-        if (family_.posting.partyBalances && l.partyId != 0) {
-            credit.partyId = l.partyId;
+        // The line names what it credited, as the reversed line did; a partida is taken back
+        // from that partida.
+        credit.partyId = l.partyId;
+        if (family_.posting.partyBalances && l.partyId != 0)
             credit.kindPart = 1;
-        }
         ledger::Article a;
         a.dt = debit;
         a.kt = credit;
@@ -407,7 +408,7 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
     if (family_.keepRegister) {
         header.articleId = doc_.articleId;
         header.regType = doc_.regType;
-        header.regId = doc_.regId;
+        header.regId = family_.regIdIsPerson ? doc_.custId : doc_.regId;
     }
     switch (family_.kind) {
         case Kind::InvoiceAnnulment:
@@ -433,9 +434,9 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
             header.dateR = documentDate;
             header.invoiceNum = (QStringLiteral("S") + doc_.orderNumber).left(10);
             header.pkoNum = (QStringLiteral("*") + header.invoiceNum).left(10);
-            header.osn = (QStringLiteral("Анулиране на ПКО ") + doc_.orderNumber + QStringLiteral("/") +
-                          DateText(doc_.dateO))
-                             .left(80);
+            header.osn =
+                (family_.pkoBasisPrefix + doc_.orderNumber + QStringLiteral("/") + DateText(doc_.dateO))
+                    .left(80);
             break;
     }
 }
@@ -589,6 +590,7 @@ void TReversalPosting::AfterArticles(ledger::Poster& poster, const ledger::Poste
         case Kind::CashOrderAnnulment:
             break;  // marked when claimed
     }
+    notices = family_.ownWrites ? family_.ownWrites(poster, *this, doc) : QStringList();
 }
 
 ledger::PostedDocument TReversalPosting::Post(ledger::Poster& poster) {
@@ -605,14 +607,21 @@ std::optional<ledger::PostedDocument> PostReversalInteractive(TReversalPosting& 
     dialogue.failureText = posting.family().failureText;
     dialogue.refusalsAlone = true;
     dialogue.confirmText = cashOrder ? posting.family().pkoConfirmText : reversaltexts::kConfirmAnnul;
+    dialogue.joined = posting.family().joined;
     dialogue.successText = [&posting, cashOrder](const ledger::PostedDocument& doc,
                                                  const ledger::DocumentHeader& h) {
         return (cashOrder ? reversaltexts::kPkoPosted : reversaltexts::kPosted)
             .arg(QString::number(doc.refNum) + QStringLiteral("/") + DateText(h.dateO),
                  QString::number(doc.month), posting.number);
     };
-    return ledger::PostDocumentInteractive(
+    posting.notices.clear();
+    std::optional<ledger::PostedDocument> posted = ledger::PostDocumentInteractive(
         posting.header, posting.articles, posting.month(), posting.family().posting, dialogue,
         [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
         [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+    if (posted && !posting.notices.isEmpty())
+        ShowWarning(posting.notices.join(QLatin1Char('\n')));
+    else if (!posted)
+        posting.notices.clear();
+    return posted;
 }

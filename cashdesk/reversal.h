@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,8 +16,9 @@
 #include "platform/fb/value.h"
 
 namespace fb {
+class Database;
 class Transaction;
-}
+}  // namespace fb
 
 namespace reversaltexts {
 inline const QString kAnnulled =
@@ -94,6 +97,8 @@ TDocSearch BuildPkoSearch(const TDocSearchCriteria& c, int regType = 0, int arti
 
 // ---------------------------------------------------------------- the family options
 
+class TReversalPosting;
+
 // What differs between the reversal families of the subsystems: the posting steps, the subject
 // of the register rows, the letters of the reference. The desk's fee families are given here;
 // later modules build their own.
@@ -107,14 +112,32 @@ struct TReversalFamily {
     // The new document keeps the reversed one's register: subject, register type and register
     // id (a rent document names its contract there). Off: the columns take their defaults.
     bool keepRegister = false;
+    // With the register kept, the new document names the person as its register id, not the
+    // reversed document's register id.
+    bool regIdIsPerson = false;
     // Refused while today's month of the financial year is closed, whatever the posting month;
     // tested again inside the posting.
     bool currentMonthOpen = false;
     // The credit note's basis text is this prefix and the name of the kind of document.
     QString creditNoteBasisPrefix = QStringLiteral("Анулирана фактура с ");
+    // The cash-order annulment's basis text is this prefix, the order's number and its date.
+    QString pkoBasisPrefix = QStringLiteral("Анулиране на ПКО ");
     QString failureText = reversaltexts::kFailed;
     QString badPkoDateText = reversaltexts::kBadPkoDate;
     QString pkoConfirmText = reversaltexts::kConfirmPkoAnnul;
+
+    // Outside databases the reversal writes too (the licences database, a penalty database):
+    // joined to the posting's one write transaction, which then commits in two phases, so that
+    // the reversing document and the outside rows are kept or lost together. Each must be
+    // connected before the posting.
+    std::vector<fb::Database*> joined;
+    // The family's own writes inside the posting transaction, after the reversing document and
+    // its register rows: what the reversed document did outside the ledger, taken back (an
+    // outside database through `poster.transaction().on(db)`). Called afresh on every attempt
+    // of the posting. A RuleError refuses the reversal and nothing is written; the texts it
+    // returns are told to the user after the posting.
+    std::function<QStringList(ledger::Poster&, const TReversalPosting&, const ledger::PostedDocument&)>
+        ownWrites;
 
     static TReversalFamily FeeInvoiceAnnulment();
     static TReversalFamily FeeCreditNote();
@@ -214,6 +237,8 @@ class TReversalPosting {
     QString number;           // the new document's number
     int creditNoteRowId = 0;  // the credit note's Invoices row, once posted
     int protocolRowId = 0;
+    // What the family's own writes had to tell of the last attempt (ownWrites).
+    QStringList notices;
 
   private:
     void claim(fb::Transaction& tr);

@@ -3,6 +3,7 @@
 #include "foundation/shell/modules.h"
 #include "licences/frminvlicf.h"
 #include "licences/frmlicregf.h"
+#include "licences/frmlicreversal.h"
 #include "licences/frmtransferlf.h"
 
 void InstallLicenceModules() {
@@ -10,4 +11,7 @@ void InstallLicenceModules() {
     modules::ShowLicTransfer = [] { ::ShowLicTransfer(); };
     modules::ShowLicSettings = [] { ::ShowLicSettings(); };
     modules::ShowLicSettingsByKind = [] { ::ShowLicSettingsByKind(); };
+    // The reversals: TfrmGetDocLicF, TfrmInvAnLicF, TfrmInvAnLicIzvF, TfrmGetDocPkoLicF, TfrmPkoAnLicF.
+    modules::ShowLicInvoiceStorno = [] { ::ShowLicInvoiceStorno(); };
+    modules::ShowLicPkoAnnulment = [] { ::ShowLicPkoAnnulment(); };
 }

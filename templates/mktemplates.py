@@ -167,6 +167,11 @@ listing('TaxM.Rtf', True, 'QryM', taxm)
 # Accounting report of posted monthly closes: each document with its operations
 listing('RentMSpr.Rtf', True, 'QryN', docs, detail=('QryO', lines, 1100),
         extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+# Accounting report of the booked interest of the day end: each document with its operations
+listing('RentOlixSpr.Rtf', True, 'QryN', docs[:-1], detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+listing('RentOlixTaxSpr.Rtf', True, 'QryN', docs[:-1], detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
 # Financial state of one contract: its documents of a period, each with its operations
 contract_lines = [('Дата на опр.', 'DATE_D', 1100, 'qc', 'dd.MM.yyyy'), ('С-ка ДТ', 'DTANS', 1500, 'ql', ''),
                   ('Партида ДТ', 'DTPART', 2400, 'ql', ''), ('С-ка КТ', 'KTANS', 1500, 'ql', ''),
@@ -437,3 +442,55 @@ def rent_report(fname, contract_level):
 
 rent_report('RentExspr.rtf', True)
 rent_report('RentNExspr.rtf', False)
+
+# Notification letters to tenants, one to a page: the closes' and the report's (Wmail.rtf; the
+# object set QryMobj is empty in the close of obligations) and the preventive control's
+def letter(fname, main, contract, lines):
+    s = head(False)
+    body = ''
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql ' + t('ДО') + '\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\b\\li5200\\ql <<QryC.RNAME>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql <<QryC.RSTREETNAME>> <<QryC.RADDR>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql\\sa600 <<QryC.RNASMENAME>>\\par\r\n'
+    body += para(t('УВЕДОМИТЕЛНО ПИСМО'), align='qc', bold=True, size=28, space_after=360)
+    body += para(t('Уважаеми г-н/г-жо ') + '<<Family>>,', size=22, space_after=240)
+    for line in lines:
+        body += '\\pard\\plain\\f0\\fs22\\fi567\\qj\\sa120 ' + line + '\\par\r\n'
+    body += para('', size=22, space_after=600)
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql ' + t('С уважение,') + '\\par\r\n'
+    body += '\\page\r\n'
+    s += scan(main, body)
+    s += '}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+letter('Wmail.rtf', 'QryM', 'QryR', [
+    t('Уведомяваме Ви, че по договор за наем N: ') + '<<QryR.RN_DOG>>' + t(' от ') + '<<QryR.RDATE_OK>>' +
+    t(' към ') + '<<QryM.MDATE>>' + t(' дължите наем в размер на ') + '<<nGlav>>' + t(' лв. и лихва ') +
+    '<<QryM.LSALDO:##0.00>>' + t(' лв., общо ') + '<<QryM.ALLDUTY:##0.00>>' + t(' лв.'),
+    t('Моля да заплатите задълженията си в 7-дневен срок от получаването на писмото.')])
+letter('Wmailprevent.rtf', 'QryR', 'QryA', [
+    t('Уведомяваме Ви, че срокът на договор за наем N: ') + '<<QryA.RN_DOG>>' + t(' от ') + '<<QryA.RDATE_OK>>' +
+    t(' изтича на ') + '<<QryA.RDATE_DO>>' + t('.'),
+    t('Към ') + '<<today>>' + t(' задълженията по договора са: главница ') + '<<c4>>' + t(', лихва ') +
+    '<<c5>>' + t(', общо ') + '<<c6>>' + t('.'),
+    t('Моля, свържете се с нас за подновяване на договора или за предаване на обекта.')])
+
+
+# Address labels of the closes and the report (etiket.rtf) and of the preventive control
+# (etiketprev.rtf), one to a page: the date, the addressee and the postal code
+def labels(fname, main):
+    s = head(True)
+    body = ''
+    body += para(t('Дата: ') + '<<c3>>', size=16, space_after=1800)
+    body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<QryC.RNAME>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<QryC.RSTREETNAME>> <<QryC.RADDR>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<cpkod>> <<QryC.RNASMENAME>>\\par\r\n'
+    body += '\\page\r\n'
+    s += scan(main, body)
+    s += '}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+labels('etiket.rtf', 'QryM')
+labels('etiketprev.rtf', 'QryR')

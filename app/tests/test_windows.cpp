@@ -29,7 +29,10 @@
 #include "cashdesk/postingaccounts.h"
 #include "closing/closingmodules.h"
 #include "closing/employeeops.h"
+#include "closing/frmdayolixf.h"
 #include "closing/frmdnevnf.h"
+#include "closing/frminterestaccrual.h"
+#include "closing/frminterestbooking.h"
 #include "closing/frmviewddsf.h"
 #include "closing/revenueops.h"
 #include "db/schema.h"
@@ -58,6 +61,7 @@
 #include "licences/frmadddutiesf.h"
 #include "licences/frminvlicf.h"
 #include "licences/frmlicregf.h"
+#include "licences/frmlicreversal.h"
 #include "licences/frmrowinvlicf.h"
 #include "licences/frmtransferlf.h"
 #include "licences/licencemodules.h"
@@ -71,6 +75,8 @@
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
 #include "obligations/taxfreemodules.h"
+#include "penalties/frminvpenaltyf.h"
+#include "penalties/penaltymodules.h"
 #include "persons/frmfixcustf.h"
 #include "persons/frmklif.h"
 #include "persons/frmoregf.h"
@@ -107,6 +113,8 @@
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/envelope.h"
+#include "rent/reports/rentreportsmodules.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
 #include "rentreport/frmrentreport.h"
@@ -607,6 +615,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallCashDeskModules();
         InstallRentRegisterModules();
         InstallRentCloseModules();
+        InstallRentReportsModules();
         InstallRentContractModules();
         InstallRentPaymentModules();
         InstallRentInvoiceModules();
@@ -616,6 +625,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallObligationModules();
         InstallClosingModules();
         InstallLicenceModules();
+        InstallPenaltyModules();
         CurUserId = 1;  // the administrator
         LoadEmplRights(CurUserId);
     }
@@ -668,6 +678,26 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
                        "0, -9999.99)"),
         {{QStringLiteral("c"), licPerson}});
     const int licFee = first(QStringLiteral("select max(ID) from LICREG"));
+    // The penalty databases of the demo's kinds: kind 20 of model 0 with the demo's decrees, kind 21
+    // (enabled here) of model 1 with the same rows.
+    for (const auto& [kindId, fixture] : {std::pair{20, "penalty"}, std::pair{21, "penalty1"}}) {
+        const QString path = testsupport::freshExternalDatabase(QString::fromLatin1(fixture));
+        fb::Database db;
+        db.open(testsupport::connectParams(path));
+        QFile script(testsupport::dbSourceFolder() + QStringLiteral("/demo/external/penalty.sql"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        fb::ScriptRunner(db).run(QString::fromUtf8(script.readAll()), QStringLiteral("penalty.sql"));
+        desk->exec(QStringLiteral("update PENALTYKIND set ISENABLED = 1, DBPATH = :p, DBUSERNAME = 'SYSDBA', "
+                                  "DBUSERPASS = 'masterkey' where ID = :id"),
+                   {{QStringLiteral("p"), path}, {QStringLiteral("id"), kindId}});
+    }
+    const penalty::TPenaltyRow penaltyRow{3,
+                                          QStringLiteral("Имуществена санкция"),
+                                          QStringLiteral("1234567890"),
+                                          QStringLiteral("05.03.2026"),
+                                          99999.99,
+                                          9999.99,
+                                          90000.00};
     ASSERT_GT(item, 0);
     ASSERT_GT(kind, 0);
     ASSERT_GT(obligation, 0);
@@ -781,6 +811,18 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"object_search", [] { PickMobjSearch(); }},
         {"object_filter", [] { AskMobjFilter(); }},
         {"object_tenants", [&] { ShowMobjTenants(object); }},
+        // the contract's plan from the closes and the rent payment, and one tenant's envelope
+        {"rent_fin_plan_info", [&] { modules::ShowRentFinPlanInfo(contract); }},
+        {"rent_fin_plan_info_ended", [&] { modules::ShowRentFinPlanInfo(ended); }},
+        {"envelope",
+         [] {
+             rentmail::Tpost = {};
+             rentmail::Tpost.Name = QString(100, QChar(0x0428));
+             rentmail::Tpost.Settlement = QStringLiteral("гр. Благоевград");
+             rentmail::Tpost.Address = QStringLiteral("ул. Цар Иван Шишман 125, вх. Б, ет. 4, ап. 12");
+             rentmail::Tpost.Representative = QStringLiteral("Иван Петров Иванов");
+             rentmail::ShowEnvelope();
+         }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
@@ -962,6 +1004,40 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              PickLicFeeRow(licPerson, id, vat, part);
          }},
         {"lic_fee_edit", [&] { ShowLicFeeEdit(licFee); }},
+        // the reversals of licence-fee documents: the two searches, the annulment of an invoice, the
+        // credit note and the annulment of a cash order (shown on the demo's fee documents)
+        {"lic_invoice_reversal", [] { modules::ShowLicInvoiceStorno(); }},
+        {"lic_pko_reversal", [] { modules::ShowLicPkoAnnulment(); }},
+        {"lic_invoice_annulment", [&] { ShowLicInvoiceAnnul(invoiceRow, 20); }},
+        {"lic_credit_note", [&] { ShowLicCreditNote(invoiceRow, 22); }},
+        {"lic_pko_annulment",
+         [&] {
+             ShowLicPkoAnnul(first(QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1")));
+         }},
+        // fines and sanctions of models 0 and 1: the search, the payment and its row
+        {"penalty_search",
+         [] {
+             int p = 0, k = 0, l = 0;
+             modules::PickPenaltyPayer(p, k, l);
+         }},
+        {"penalty_search_model1",
+         [] {
+             int p = 0, k = 0, l = 0;
+             modules::PickPenaltyPayerModel1(p, k, l);
+         }},
+        {"penalty_payment", [&] { modules::ShowPenaltyPayment(1, 20, licPerson); }},
+        {"penalty_payment_model1", [&] { modules::ShowPenaltyPaymentModel1(1, 21, licPerson); }},
+        {"penalty_row",
+         [&] {
+             int vat = 0;
+             TPenaltyKind k;
+             penalty::ShowPenaltyRow(penalty::TPenaltyModel::Model0(), k, penaltyRow, 0, vat);
+         }},
+        {"penalty_row_model1",
+         [&] {
+             int vat = 0;
+             penalty::ShowPenaltyRowModel1(TPenaltyKind{}, penaltyRow, 0, vat);
+         }},
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},
         {"obligation_opening_balances", [&] { modules::ShowTaxOpeningBalances(obligation); }},
@@ -1004,6 +1080,16 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the closing's reports
         {"revenue_operations", [] { modules::ShowRevenueOperations(); }},
         {"employee_operations", [] { modules::ShowEmployeeOperations(); }},
+        // the month end and the year end
+        {"month_end", [] { modules::ShowMonthEnd(); }},
+        {"year_end", [] { modules::ShowYearEnd(); }},
+        // the day end and its interest windows
+        {"day_end", [] { modules::ShowDayEnd(); }},
+        {"day_end_interest", [] { ShowInterestAccrual(); }},
+        {"rent_interest_accrual", [] { ShowRentInterestAccrual(QDate::currentDate()); }},
+        {"other_interest_accrual", [] { ShowOtherInterestAccrual(QDate::currentDate()); }},
+        {"rent_interest_booking", [] { ShowRentInterestBooking(); }},
+        {"other_interest_booking", [] { ShowOtherInterestBooking(); }},
         // the rent report program's window
         {"drusel",
          [&] {

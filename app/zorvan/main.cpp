@@ -6,6 +6,7 @@
 #include "ledger/ledgermodules.h"
 #include "licences/licencemodules.h"
 #include "obligations/obligationsmodules.h"
+#include "penalties/penaltymodules.h"
 #include "persons/personsmodules.h"
 #include "platform/sys/system.h"
 #include "rent/close/rentclosemodules.h"
@@ -14,6 +15,7 @@
 #include "rent/invoice/rentinvoicemodules.h"
 #include "rent/payment/rentpaymentmodules.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/rentreportsmodules.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
 
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     InstallRentRegisterModules();
     InstallCashDeskModules();
     InstallRentCloseModules();
+    InstallRentReportsModules();
     InstallRentContractModules();
     InstallRentPaymentModules();
     InstallRentInvoiceModules();
@@ -38,5 +41,6 @@ int main(int argc, char** argv) {
     InstallObligationModules();
     InstallClosingModules();
     InstallLicenceModules();
+    InstallPenaltyModules();
     return RunDeskProgram();
 }

@@ -159,4 +159,87 @@ TEST(LicPaymentKill, KilledBetweenThePhasesIsRecoveredWhole) {
     EXPECT_EQ(count(licPath, QStringLiteral("select count(*) from PAIMENTS")), documents + 1);
 }
 
+// The annulment of a licence cash order killed between the two phases of its commit is whole or
+// absent after the next start: the annulling document, the order's star, the fee's paid amount and
+// the negative report agree.
+TEST(LicPaymentKill, AnAnnulmentKilledBetweenThePhasesIsWholeOrAbsent) {
+    const QString mainPath = testsupport::freshDatabase(QStringLiteral("annulkillmain"));
+    const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+    const int year = QDate::currentDate().year();
+    {
+        fb::Database main;
+        main.open(testsupport::connectParams(mainPath));
+        fb::Transaction tr(main);
+        tr.start();
+        fb::Query(tr, QStringLiteral(
+                          "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', "
+                          "'5011', 'Каса', 1)"))
+            .exec();
+        fb::Query(tr, QStringLiteral(
+                          "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7048', '', "
+                          "'7048', 'Приходи от такси', 0)"))
+            .exec();
+        fb::Query(tr, QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
+                                     "'Платец')"))
+            .exec();
+        fb::Query(tr, QStringLiteral(
+                          "insert into LICREG (ID, DOCID, NY, KINDDOC, CUST_ID, SUMATOPAY, NS) values (1, "
+                          "7, :ny, 1, 1, 100, -100)"))
+            .bind(QStringLiteral("ny"), year)
+            .exec();
+        // The fee account of the settings tells the line a fee line.
+        fb::Query(tr,
+                  QStringLiteral("update CFGLIC set ACCBYLIC = (select CODE from Ans where ANS = '7048'), "
+                                 "MULTIPLE_LIC_ACC = 0"))
+            .exec();
+        tr.commit();
+    }
+    const auto code = [&](const char* ans) {
+        return QString::number(
+            count(mainPath, QStringLiteral("select CODE from Ans where ANS = '%1'").arg(QLatin1String(ans))));
+    };
+    QString output;
+    const QStringList payment{mainPath,     licPath,      QStringLiteral("1"),
+                              code("5011"), code("7048"), QString::number(year)};
+    ASSERT_EQ(
+        runDesk(payment + QStringList{QStringLiteral("pay")}, &output, QStringLiteral(ZV_LICPAYDESK)).second,
+        0)
+        << output.toStdString();
+    const QString order =
+        QString::number(count(mainPath, QStringLiteral("select max(ORDER_ID) from NORDERS")));
+    const QStringList annul{mainPath, licPath, QStringLiteral("annul"), order};
+    EXPECT_EQ(
+        runDesk(annul + QStringList{QStringLiteral("die-between")}, &output, QStringLiteral(ZV_LICPAYDESK))
+            .first,
+        QProcess::CrashExit)
+        << output.toStdString();
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(licPath)).size(), 1u);
+
+    const auto [status, exit] =
+        runDesk({mainPath, licPath, QStringLiteral("recover")}, &output, QStringLiteral(ZV_LICPAYDESK));
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(exit, 0) << output.toStdString();
+    for (const QString& path : {mainPath, licPath})
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    const auto expectWhole = [&](bool annulled) {
+        EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS")), annulled ? 2 : 1);
+        EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS where PKO_NUM starting with "
+                                                 "'*'")),
+                  annulled ? 2 : 0);
+        EXPECT_EQ(count(mainPath, QStringLiteral("select cast(NK as integer) from LICREG")),
+                  annulled ? 0 : 25);
+        EXPECT_EQ(count(licPath, QStringLiteral("select count(*) from PAIMENTS")), annulled ? 2 : 1);
+        EXPECT_EQ(count(licPath, QStringLiteral("select cast(sum(PAIDSUMA) as integer) from PAIMENTS")),
+                  annulled ? 0 : 25);
+    };
+    const bool annulled = count(mainPath, QStringLiteral("select count(*) from NORDERS")) == 2;
+    expectWhole(annulled);
+    if (!annulled) {
+        // Absent: the next annulment runs to its end and is kept in both.
+        EXPECT_EQ(runDesk(annul, &output, QStringLiteral(ZV_LICPAYDESK)).second, 0) << output.toStdString();
+        expectWhole(true);
+    }
+}
+
 }  // namespace

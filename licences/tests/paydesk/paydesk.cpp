@@ -4,12 +4,15 @@
 //   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR die-between   killed between the two phases
 //   zv_licpaydesk MAIN LICENCES recover                             recovers the limbo, as a desk's start
 //   does
+//   zv_licpaydesk MAIN LICENCES annul ORDER [die-between]           annuls the cash order ORDER (killed
+//   between the two phases when asked)
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
 
 #include "foundation/base/rulerror.h"
 #include "licences/licpayment.h"
+#include "licences/licreversal.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/service.h"
@@ -33,6 +36,43 @@ int main(int argc, char** argv) {
         }
         if (QByteArray(argv[3]) == "recover")
             return 0;
+        if (QByteArray(argv[3]) == "annul") {
+            if (argc < 5)
+                return 2;
+            const int order = QByteArray(argv[4]).toInt();
+            const bool die = argc > 5 && QByteArray(argv[5]) == "die-between";
+            fb::Database main, licDb;
+            main.open(params(argv[1]));
+            licDb.open(params(argv[2]));
+            TReversedDocument d;
+            {
+                fb::Transaction read(main, fb::Isolation::ReadCommitted);
+                read.start();
+                d = LoadCashOrderForReversal(read, order, 0);
+                read.commit();
+            }
+            TReversalPosting posting(d, lic::LicCashOrderAnnulment(&licDb));
+            posting.documentDate = posting.serverDate = QDate::currentDate();
+            {
+                fb::Transaction read(main, fb::Isolation::ReadCommitted);
+                read.start();
+                posting.Prepare(read);
+                read.commit();
+            }
+            fb::ScopedBetweenPhasesHook hook([die] {
+                if (die)
+                    std::raise(SIGKILL);
+            });
+            fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+            tr.join(licDb);
+            tr.start();
+            ledger::Poster poster(
+                tr, ledger::PostingContext{QStringLiteral("00"), d.dateO.year(), 1, QDate::currentDate()});
+            const ledger::PostedDocument doc = posting.Post(poster);
+            tr.commit();
+            QTextStream(stdout) << "annulled " << doc.orderId << "\n";
+            return 0;
+        }
         if (argc < 8)
             return 2;
         const int fee = QByteArray(argv[3]).toInt();

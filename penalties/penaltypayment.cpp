@@ -1,0 +1,548 @@
+#include "penalties/penaltypayment.h"
+
+#include <map>
+
+#include "cashdesk/deskdocument.h"
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "ledger/postingrun.h"
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+namespace penalty {
+
+namespace {
+
+const QString kDate = QStringLiteral("dd.MM.yyyy");
+
+QString text(const fb::Query& q, const QString& column) {
+    const fb::Value v = q.value(column);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+// A decree or statement number: a text (model 0) or an integer (model 1), as decimal text.
+QString numberText(const fb::Query& q, const QString& column) {
+    const fb::Value v = q.value(column);
+    if (v.isNull())
+        return QString();
+    if (v.type() == fb::Value::Type::Int)
+        return QString::number(v.toInt64());
+    return v.toString().trimmed();
+}
+
+QString dateText(const fb::Query& q, const QString& column) {
+    const fb::Value v = q.value(column);
+    return v.isNull() ? QString() : v.toDate().toString(kDate);
+}
+
+}  // namespace
+
+std::vector<TDecree> LoadDecrees(fb::Transaction& tr, const TPenaltyModel& model, int penaltyPersonId) {
+    std::vector<TDecree> decrees;
+    fb::Query q(tr, QStringLiteral("Select * from GetCustNp(:p) order by RnpNum,RnpDate"));
+    q.bind(QStringLiteral("p"), penaltyPersonId).exec();
+    while (q.next()) {
+        if (q.value(QStringLiteral("RID")).isNull())
+            continue;
+        TDecree d;
+        d.id = q.value(QStringLiteral("RID")).toInt();
+        d.kindText = text(q, model.kindColumn);
+        d.statusText = text(q, QStringLiteral("RISVALIDNAME"));
+        d.number = numberText(q, QStringLiteral("RNPNUM"));
+        const fb::Value date = q.value(QStringLiteral("RNPDATE"));
+        d.date = date.isNull() ? QDate() : date.toDate();
+        const fb::Value imposed = q.value(QStringLiteral("RSUMATOPAY"));
+        const fb::Value paid = q.value(QStringLiteral("RPAIDSUMA"));
+        d.sumsKnown = !imposed.isNull() && !paid.isNull();
+        d.imposed = imposed.isNull() ? 0 : imposed.toDouble();
+        d.paid = paid.isNull() ? 0 : paid.toDouble();
+        decrees.push_back(d);
+    }
+    return decrees;
+}
+
+TPenaltyRow PenaltyRowOf(const TDecree& d) {
+    TPenaltyRow r;
+    r.decreeId = d.id;
+    r.kindText = d.kindText;
+    r.number = d.number;
+    r.dateText = d.date.isValid() ? d.date.toString(kDate) : QString();
+    r.imposed = Round2(d.imposed);
+    r.paid = Round2(d.paid);
+    const double left = Round2(d.imposed - d.paid);
+    r.remaining = !d.sumsKnown || left < 0 ? 0 : left;
+    return r;
+}
+
+QString NothingLeftRefusal(const TPenaltyModel& model, const TPenaltyRow& r) {
+    if (r.remaining > 0)
+        return QString();
+    return model.nothingLeftPattern.arg(r.kindText, r.number, r.dateText, FormatSum(r.imposed),
+                                        FormatSum(r.paid), FormatSum(r.remaining));
+}
+
+QString WhereSentQuestion(fb::Transaction& tr, const TPenaltyModel& model, int kindId, int decreeId) {
+    if (!model.asksWhereSent || kindId == 21)
+        return QString();
+    fb::Query q(tr, QStringLiteral("Select * from NpM(:n)"));
+    q.bind(QStringLiteral("n"), decreeId).exec();
+    bool any = false;
+    QString last;
+    while (q.next()) {
+        any = true;
+        last = text(q, QStringLiteral("RKINDSENDEDTONAME"));
+    }
+    if (!any)
+        return QString();
+    return texts::kSentTo.arg(last) + QStringLiteral("\n\n") + texts::kConfirmPayment;
+}
+
+namespace {
+
+// A decree's number and date, and its kind text where the model names it.
+QString DecreeText(const QString& pattern, const TPenaltyRow& r) {
+    return pattern.contains(QStringLiteral("%3")) ? pattern.arg(r.number, r.dateText, r.kindText)
+                                                  : pattern.arg(r.number, r.dateText);
+}
+
+}  // namespace
+
+QString DueText(const TPenaltyModel& model, const TPenaltyRow& r) {
+    return DecreeText(model.dueTextPattern, r);
+}
+
+QString RowText(const TPenaltyModel& model, const TPenaltyRow& r) {
+    return DecreeText(model.rowTextPattern, r).left(80);
+}
+
+QString PenaltyRowRefusal(const QString& rowText, double quantity, double price, double remaining,
+                          double alreadyTaken) {
+    if (rowText.trimmed().isEmpty())
+        return texts::kNoRowText;
+    if (quantity < 1)
+        return texts::kNoQuantity;
+    if (price < 0.01)
+        return texts::kNoPrice;
+    if (Round2(quantity * price) > Round2(Round2(remaining) - alreadyTaken))
+        return texts::kAboveDue;
+    return QString();
+}
+
+TTempRec PenaltyRowTemp(const TPenaltyKind& kind, const QString& rowText, const QString& measure,
+                        double quantity, double price, bool vat, double vatRate) {
+    TTempRec t;
+    t.Article_id = kind.id;
+    t.KindPart = 0;
+    t.ItemId = 0;
+    t.CodeAns = kind.accR7;
+    const QString unit = measure.trimmed().isEmpty() ? QStringLiteral("Бр") : measure.trimmed();
+    t.Unit = unit.left(4);
+    t.RowText = rowText.trimmed().left(80);
+    t.PartText.clear();
+    t.Price = Round2(price);
+    t.Quantity = quantity;
+    t.Value = Round2(quantity * price);
+    t.HasDds = vat ? 1 : 0;
+    if (vat) {
+        t.DdsRate = vatRate;
+        t.DdsBase = Round2(price * quantity);
+    }
+    return t;
+}
+
+QStringList DecreeHistory(fb::Transaction& tr, const TPenaltyModel& model, int decreeId) {
+    QStringList lines;
+    fb::Query q(tr, QStringLiteral("Select * from NpPaid where Np_Id=:np_Id\nOrder by Id"));
+    q.bind(QStringLiteral("np_Id"), decreeId).exec();
+    while (q.next()) {
+        const fb::Value sum = q.value(QStringLiteral("PAIDSUMA"));
+        const QString paid = FormatSum(sum.isNull() ? 0 : sum.toDouble());
+        const QString doc = text(q, QStringLiteral("PAIDDOC"));
+        const QString date = dateText(q, QStringLiteral("PAIDDATE"));
+        if (!model.historyPattern.contains(QStringLiteral("%4"))) {
+            lines << model.historyPattern.arg(paid, doc, date);
+            continue;
+        }
+        QString decree;
+        fb::Query d(tr, QStringLiteral("Select * from Np_By_id(:Id)"));
+        d.bind(QStringLiteral("Id"), q.value(QStringLiteral("NP_ID"))).exec();
+        if (d.next())
+            decree = QStringLiteral(" N:%1/%2 по %3")
+                         .arg(numberText(d, QStringLiteral("RNPNUM")), dateText(d, QStringLiteral("RNPDATE")),
+                              text(d, QStringLiteral("RMASTERENTSHORTNAME")));
+        d.close();
+        lines << model.historyPattern.arg(paid, doc, date, decree.trimmed());
+    }
+    if (lines.isEmpty())
+        lines << texts::kNoHistory;
+    return lines;
+}
+
+QStringList DecreeDetails(fb::Transaction& tr, int decreeId) {
+    QStringList lines;
+    fb::Query q(tr, QStringLiteral("Select * from Np_By_id(:Id)"));
+    q.bind(QStringLiteral("Id"), decreeId).exec();
+    if (q.next()) {
+        enum Shape { Number, Date, Text };
+        const struct {
+            const char* column;
+            const char* pattern;
+            Shape kind;
+        } lineOf[] = {
+            {"RNPNUM", "НП N:%1", Number},
+            {"RNPDATE", "Дата на НП:%1", Date},
+            {"RACTNUM", "АКТ N:%1", Number},
+            {"RACTDATE", "Дата на АКТА:%1", Date},
+            {"RMASTERENTSHORTNAME", "По :%1", Text},
+            {"RMASTERENTNAME", "По :%1", Text},
+            {"RISVALIDNAME", "Статус %1", Text},
+            {"RVALIDITYDATE", "В сила от %1", Date},
+            {"RSIGNEDDATE", "Дата на подписване:%1", Date},
+            {"RVIOLATION", "Описание на нарушението %1", Text},
+        };
+        for (const auto& l : lineOf) {
+            const QString column = QString::fromLatin1(l.column);
+            if (q.value(column).isNull())
+                continue;
+            const QString value = l.kind == Number ? numberText(q, column)
+                                  : l.kind == Date ? dateText(q, column)
+                                                   : text(q, column);
+            lines << QString::fromUtf8(l.pattern).arg(value);
+        }
+    }
+    if (lines.isEmpty())
+        lines << texts::kNoDetails;
+    return lines;
+}
+
+// ---------------------------------------------------------------- rows
+
+void TPenaltyRows::AddFromTemp(const TTempRec& t, int decreeId) {
+    TPenaltyDocRow r;
+    r.id = ++counter_;
+    r.defContId = 0;
+    r.articleId = t.Article_id;
+    r.kindPartId = 0;
+    r.codeAns = t.CodeAns;
+    r.ddsDeal = t.HasDds;
+    r.measure = t.Unit;
+    r.price = t.Price;
+    r.amount = t.Quantity;
+    r.value = t.Value;
+    r.name = t.RowText;
+    r.ddsRate = t.DdsRate;
+    r.ddsBase = t.DdsBase;
+    r.decreeId = decreeId;
+    rows_.push_back(r);
+}
+
+void TPenaltyRows::Remove(size_t index) {
+    if (index < rows_.size())
+        rows_.erase(rows_.begin() + std::ptrdiff_t(index));
+}
+
+void TPenaltyRows::Clear() {
+    rows_.clear();
+    counter_ = 0;
+}
+
+TFeeTotals TPenaltyRows::Totals(double configuredRate) const {
+    return ComputeFeeTotals(std::vector<TFeeRow>(rows_.begin(), rows_.end()), configuredRate);
+}
+
+double TPenaltyRows::Taken(int decreeId) const {
+    double sum = 0;
+    for (const TPenaltyDocRow& r : rows_)
+        if (r.decreeId == decreeId)
+            sum += r.value;
+    return Round2(sum);
+}
+
+// ---------------------------------------------------------------- checks
+
+QString PenaltyPaymentRefusal(TPenaltyPaymentInput& in, const TPenaltyRows& rows) {
+    if (in.custId <= 0)
+        return feetexts::kChoosePerson;
+    if (!in.cash && !in.bank)
+        return feetexts::kChoosePayment;
+    if (rows.counter() < 1)
+        return feetexts::kNoRows;
+    in.paymentKind = in.cash ? kPayCash : kPayBank;
+    if (rows.Totals(InstitutionConfig.RDDSRATE).items < 0.01)
+        return feetexts::kNegativeSum;
+    if (!IsDateText(in.dateText))
+        return texts::kBadInvoiceDate;
+    const QString refusal = FeeDateRefusal(in.dateText, &in.date);
+    return refusal == feetexts::kBadDate ? texts::kBadInvoiceDate : refusal;
+}
+
+// ---------------------------------------------------------------- posting
+
+namespace {
+
+TFeeDocument FeeDocumentOf(int kindId, const TPenaltyPaymentInput& in,
+                           const std::vector<TPenaltyDocRow>& rows) {
+    TFeeDocument d;
+    d.subject = kindId;
+    d.viddocId = in.viddocId;
+    d.danCode = in.danCode;
+    d.custId = in.custId;
+    d.egn = in.egn;
+    d.bulstat = in.bulstat;
+    d.vatn = in.vatn;
+    d.custName = in.name.trimmed();
+    d.date = in.date;
+    d.dateText = in.dateText;
+    d.serverDate = in.serverDate;
+    d.month = in.month;
+    d.paymentKind = in.paymentKind;
+    d.notes = in.notes;
+    d.applyOsn = in.applyOsn;
+    d.bankId = in.bankId;
+    d.rows.assign(rows.begin(), rows.end());
+    return d;
+}
+
+TDTRec WithoutDebitPartida(TDTRec accounts) {
+    accounts.DtPart.clear();
+    return accounts;
+}
+
+}  // namespace
+
+TPenaltyPosting::TPenaltyPosting(const TPenaltyModel& model, TPenaltyKind kind, TPenaltyPaymentInput input,
+                                 std::vector<TPenaltyDocRow> rows, TDTRec accounts, double configuredRate,
+                                 fb::Database* penaltyDb)
+    : model_(model),
+      kind_(std::move(kind)),
+      in_(std::move(input)),
+      rows_(std::move(rows)),
+      fee_(FeeDocumentOf(kind_.id, in_, rows_), WithoutDebitPartida(std::move(accounts)), configuredRate),
+      db_(penaltyDb) {}
+
+QString TPenaltyPosting::Refusal() const {
+    return fee_.Refusal();
+}
+
+ledger::PostingProfile TPenaltyPosting::Profile() const {
+    ledger::PostingProfile p = ledger::PostingProfile::FeeDocument();
+    // Fines are taken whatever month the day end has closed.
+    p.testMonthOpen = false;
+    p.raiseOperM = model_.operM;
+    return p;
+}
+
+void TPenaltyPosting::Prepare(fb::Transaction& tr) {
+    fee_.Prepare(tr);
+    ledger::DocumentHeader& h = fee_.header;
+    h.regType = kind_.id;
+    h.regId = in_.lastDecree;
+    h.defKont.reset();
+    for (size_t i = 0; i < fee_.articles.size(); ++i) {
+        ledger::Article& a = fee_.articles[i];
+        if (i < rows_.size())
+            a.kt.partyId = rows_[i].decreeId;
+        a.kt.kindPart = 0;
+        a.pkind = kind_.id;
+        a.defKont.reset();
+        if (!model_.vatColumns) {
+            a.ddsRate.reset();
+            a.ddsBase.reset();
+        }
+    }
+}
+
+void TPenaltyPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& header) {
+    fee_.Number(poster, header);
+}
+
+void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
+    fee_.AfterArticles(poster, doc);
+    {
+        // The kind may have been disabled or removed since the window opened.
+        fb::Query k(poster.transaction(), QStringLiteral("select ISENABLED from PENALTYKIND where ID = :id"));
+        k.bind(QStringLiteral("id"), kind_.id).exec();
+        const bool enabled = k.next() && !k.value(0).isNull() && k.value(0).toInt() > 0;
+        k.close();
+        if (!enabled)
+            throw RuleError(texts::kKindGone);
+    }
+    if (!db_ || !db_->isConnected())
+        throw RuleError(texts::kDbUnreachable);
+    fb::Transaction& tr = poster.transaction().on(*db_);
+
+    // What the document pays of each decree, summed over its rows.
+    std::map<int, double> paid;
+    for (const TPenaltyDocRow& r : rows_) paid[r.decreeId] += r.value;
+    const bool duties = model_.ownSchemaOf21 && kind_.id == 21;
+    for (const auto& [decree, sum] : paid) {
+        // Read again under a lock: another desk may have taken a payment of it since the row was
+        // composed.
+        fb::Query lock(tr, duties ? QStringLiteral("select ID from DUTIES where ID = :id with lock")
+                                  : QStringLiteral("select ID from NP where ID = :id with lock"));
+        lock.bind(QStringLiteral("id"), decree).exec();
+        const bool exists = lock.next();
+        lock.close();
+        fb::Query left(tr, QStringLiteral("select RSUMATOPAY, RPAIDSUMA from GetCustNp(:p) where RID = :id"));
+        left.bind(QStringLiteral("p"), in_.penaltyPersonId).bind(QStringLiteral("id"), decree).exec();
+        if (!exists || !left.next())
+            throw RuleError(texts::kDecreeGone.arg(decree));
+        TDecree d;
+        d.id = decree;
+        d.sumsKnown = !left.value(0).isNull() && !left.value(1).isNull();
+        d.imposed = left.value(0).isNull() ? 0 : left.value(0).toDouble();
+        d.paid = left.value(1).isNull() ? 0 : left.value(1).toDouble();
+        left.close();
+        if (Round2(sum) > PenaltyRowOf(d).remaining)
+            throw RuleError(texts::kAboveDue);
+    }
+
+    const QString paidDoc = fee_.number.trimmed();
+    fb::Query ins(tr, model_.writeOrderId
+                          ? QStringLiteral("Insert into NpPaid(NP_id,PaidSuma,Paiddoc,Paiddate,order_id)\n"
+                                           "values(:NP_id,:PaidSuma,:Paiddoc,:Paiddate,:order_id)")
+                          : QStringLiteral("Insert into NpPaid(NP_id,PaidSuma,Paiddoc,Paiddate)\n"
+                                           "values(:NP_id,:PaidSuma,:Paiddoc,:Paiddate)"));
+    for (const TPenaltyDocRow& r : rows_) {
+        ins.bind(QStringLiteral("NP_id"), r.decreeId)
+            .bind(QStringLiteral("PaidSuma"), Round2(r.value))
+            .bind(QStringLiteral("Paiddoc"), paidDoc)
+            .bind(QStringLiteral("Paiddate"), fb::Value::date(in_.date));
+        if (model_.writeOrderId)
+            ins.bind(QStringLiteral("order_id"), doc.orderId);
+        ins.exec();
+        if (!model_.raiseDecree)
+            continue;
+        fb::Query raise(tr, QStringLiteral("Update %1 set\nPaidSuma=PaidSuma+:Paidsuma,\nPaiddoc=:PaidDoc,\n"
+                                           "PaidDate=:PaidDate where id=:pid")
+                                .arg(duties ? QStringLiteral("duties") : QStringLiteral("Np")));
+        raise.bind(QStringLiteral("Paidsuma"), Round2(r.value))
+            .bind(QStringLiteral("PaidDoc"), paidDoc)
+            .bind(QStringLiteral("PaidDate"), fb::Value::date(in_.date))
+            .bind(QStringLiteral("pid"), r.decreeId)
+            .exec();
+    }
+}
+
+ledger::PostedDocument TPenaltyPosting::Post(ledger::Poster& poster) {
+    return poster.postDocument(
+        fee_.header, fee_.articles, in_.month, Profile(),
+        [this](ledger::Poster& p, ledger::DocumentHeader& h) { Number(p, h); },
+        [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
+}
+
+namespace {
+
+// Whether the penalty database answers now; a payment it cannot record is not taken.
+bool Reachable(fb::Database* db) {
+    if (!db || !db->isConnected())
+        return false;
+    try {
+        fb::Transaction tr(*db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        fb::Query(tr, QStringLiteral("select 1 from RDB$DATABASE")).scalar();
+        tr.commit();
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting) {
+    if (!Reachable(posting.penaltyDb())) {
+        ShowWarning(texts::kDbUnreachable);
+        return std::nullopt;
+    }
+    ledger::PostingDialogue dialogue;
+    dialogue.progress = ledger::PostingDialogue::Progress::Recording;
+    dialogue.failureText = texts::kPostingFailed;
+    dialogue.withErrorText = true;
+    dialogue.refusalsAlone = true;
+    dialogue.joined = {posting.penaltyDb()};
+    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+        posting.number() = h.invoiceNum.trimmed();
+        return texts::kPosted.arg(
+            QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
+            QString::number(doc.month), posting.number());
+    };
+    return ledger::PostDocumentInteractive(
+        posting.header(), posting.articles(), posting.input().month, posting.Profile(), dialogue,
+        [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
+        [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+}
+
+namespace {
+
+// The institution and the person as the printouts of the document show them.
+void FillPrintRecords(const TPenaltyPaymentInput& in) {
+    FillIOFromInstitution();
+    ClearCust();
+    TCust.Rcust_Id = in.custId;
+    TCust.RNAME = in.name.trimmed();
+    TCust.RNASMENAME = in.nasmeName;
+    TCust.RAddr = in.addr;
+    TCust.RMOL = in.mol.trimmed();
+    TCust.REGN = in.egn;
+    TCust.RBULSTAT = in.bulstat;
+    TCust.Receiver = {QString(), in.receiptDate, in.receiver, in.idCard, in.certificate};
+    TCust.RVATN = in.vatn;
+}
+
+}  // namespace
+
+std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, const TPenaltyKind& kind,
+                                                 TPenaltyPaymentInput in, const TPenaltyRows& rows,
+                                                 fb::Database& penaltyDb) {
+    in.serverDate = Datam->ServerDate();
+    const QString refusal = PenaltyPaymentRefusal(in, rows);
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return std::nullopt;
+    }
+    const TFeeTotals totals = rows.Totals(InstitutionConfig.RDDSRATE);
+    const QString basis = rows.rows().empty() ? QString() : rows.rows().front().name;
+    if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, kind.id, basis))
+        return std::nullopt;
+    FillPrintRecords(in);
+
+    TPenaltyPosting posting(model, kind, in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &penaltyDb);
+    const QString accountsRefusal = posting.Refusal();
+    if (!accountsRefusal.isEmpty()) {
+        ShowWarning(accountsRefusal);
+        return std::nullopt;
+    }
+    {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        try {
+            posting.Prepare(tr);
+        } catch (const RuleError& e) {
+            ShowWarning(e.message());
+            return std::nullopt;
+        }
+        tr.commit();
+    }
+    posting.header().token = in.token;
+    const std::optional<ledger::PostedDocument> posted = PostPenaltyPaymentInteractive(posting);
+    if (!posted)
+        return std::nullopt;
+    desk::ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
+                                  posting.invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
+    return TPenaltyPosted{posted->orderId, posting.number()};
+}
+
+void ConnectPenaltyDatabase(fb::Database& db, const TPenaltyKind& kind) {
+    if (db.isConnected())
+        db.close();
+    const fb::ConnectParams params = PenaltyDatabaseParams(kind);
+    db.open(params);
+    RecoverLimboOnConnect(params);
+}
+
+}  // namespace penalty

@@ -1,0 +1,203 @@
+#pragma once
+// The rules of a penalty payment at the desk, without its windows: the person's decrees in the
+// penalty database, the decree taken into a row, the row dialog's checks and its row, the rows of
+// the document, the checks before the posting and the posting itself. The document is posted as
+// the fee documents are (cashdesk/feeinvoice.h), with the kind of penalty as its subject and
+// register and each row naming its decree; the write transaction is joined to the kind's penalty
+// database, where each decree is read again under a lock, its ceiling tested and its payment
+// recorded, so that the document and the payments are kept or lost together.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "cashdesk/feeinvoice.h"
+#include "cashdesk/postingaccounts.h"
+#include "foundation/data/globalrecords.h"
+#include "foundation/data/penaltykind.h"
+#include "ledger/posting.h"
+#include "penalties/penaltymodel.h"
+
+namespace fb {
+class Database;
+class Transaction;
+}  // namespace fb
+
+namespace penalty {
+
+// The kind of tax document of the invoice.
+constexpr int kPenaltyInvoiceViddoc = 20;
+
+namespace texts {
+inline const QString kKindGone = QStringLiteral("Грешка при извличане на данни за НП");
+inline const QString kSentTo = QStringLiteral("Наказателното постановление е изпратено до: %1");
+inline const QString kConfirmPayment = QStringLiteral(" Потвърдете (Yes) или отхвърлете (No) плащането?");
+inline const QString kNoHistory = QStringLiteral("Няма информация за извършени плащания");
+inline const QString kHistoryCaption = QStringLiteral("Информация за платени суми");
+inline const QString kNoDetails = QStringLiteral("Няма информация за НП");
+inline const QString kDetailsCaption = QStringLiteral("Информация за НП");
+inline const QString kNoRowText = QStringLiteral("Не сте въвели счетоводен текст - основание");
+inline const QString kNoQuantity = QStringLiteral("Невъведено количество на стоката или услугата");
+inline const QString kNoPrice = QStringLiteral("Това, което продавате няма единична цена!");
+inline const QString kAboveDue = QStringLiteral("Не е допустимо да удържате сума по голяма от задължението!");
+inline const QString kBadInvoiceDate = QStringLiteral("Датата на фактурата не е валидна");
+inline const QString kNoRowsToCancel = QStringLiteral("Няма въведени операции за отказ от осчетоводяване");
+inline const QString kDbUnreachable = QStringLiteral(
+    "Няма връзка с базата данни на глобите! Плащането не е осчетоводено, защото не може да бъде отразено в "
+    "нея.");
+inline const QString kDecreeGone =
+    QStringLiteral("Наказателното постановление вече не е на лицето в базата данни на глобите: %1");
+inline const QString kPostingFailed = QStringLiteral(
+    "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете повторно бутона за "
+    "осчетоводяване");
+inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [документ N: %3 ]");
+}  // namespace texts
+
+// One decree of the person as GetCustNp lists it.
+struct TDecree {
+    int id = 0;
+    QString kindText;  // the kind of sanction (model 0) or the issuing body (model 1), trimmed
+    QString statusText;
+    QString number;  // trimmed text, or the integer written in decimals
+    QDate date;
+    bool sumsKnown = true;  // neither sum is null
+    double imposed = 0, paid = 0;
+};
+std::vector<TDecree> LoadDecrees(fb::Transaction& tr, const TPenaltyModel& model, int penaltyPersonId);
+
+// The decree being taken into a row.
+struct TPenaltyRow {
+    int decreeId = 0;
+    QString kindText, number, dateText;
+    double imposed = 0, paid = 0, remaining = 0;
+};
+// The decree as a row takes it: the remaining sum never negative, 0 when a sum is unknown.
+TPenaltyRow PenaltyRowOf(const TDecree& decree);
+// The warning on a decree with nothing left to pay, or empty.
+QString NothingLeftRefusal(const TPenaltyModel& model, const TPenaltyRow& row);
+// "Наказателното постановление е изпратено до: ..." with the question, or empty when the decree
+// was sent nowhere or the model does not ask (kind 21 never asks).
+QString WhereSentQuestion(fb::Transaction& tr, const TPenaltyModel& model, int kindId, int decreeId);
+
+// The texts the row dialog shows and proposes.
+QString DueText(const TPenaltyModel& model, const TPenaltyRow& row);
+QString RowText(const TPenaltyModel& model, const TPenaltyRow& row);
+
+// "Добре" of the row dialog: the refusal text, or empty. The ceiling is what remains of the
+// decree less what the document's rows already take of it.
+QString PenaltyRowRefusal(const QString& text, double quantity, double price, double remaining,
+                          double alreadyTaken);
+// The row record of the row.
+TTempRec PenaltyRowTemp(const TPenaltyKind& kind, const QString& text, const QString& measure,
+                        double quantity, double price, bool vat, double vatRate);
+
+// The payment history of a decree and the details of a decree, as lines.
+QStringList DecreeHistory(fb::Transaction& tr, const TPenaltyModel& model, int decreeId);
+QStringList DecreeDetails(fb::Transaction& tr, int decreeId);
+
+// One row of the document and the decree it pays.
+struct TPenaltyDocRow : TFeeRow {
+    int decreeId = 0;
+};
+
+// The rows with their counter (removing a row never lowers it).
+class TPenaltyRows {
+  public:
+    void AddFromTemp(const TTempRec& t, int decreeId);
+    void Remove(size_t index);
+    void Clear();
+
+    const std::vector<TPenaltyDocRow>& rows() const { return rows_; }
+    int counter() const { return counter_; }
+    TFeeTotals Totals(double configuredRate) const;
+    // What the rows take of a decree.
+    double Taken(int decreeId) const;
+
+  private:
+    std::vector<TPenaltyDocRow> rows_;
+    int counter_ = 0;
+};
+
+// What the payment window hands to the posting.
+struct TPenaltyPaymentInput {
+    int penaltyPersonId = 0;
+    int custId = 0;
+    QString egn, bulstat, vatn, name, nasmeName, addr;
+    bool cash = true;   // "В брой"
+    bool bank = false;  // "Платежно нареждане"
+    QString dateText;   // "Дата"
+    QString mol, receiptDate, receiver, idCard, certificate;
+    QString notes, applyOsn;
+    int bankId = 0;
+    int viddocId = kPenaltyInvoiceViddoc;
+    QString danCode, viddocName;
+    int month = 0;       // the month of the last clearing: the document's month
+    int lastDecree = 0;  // the decree last taken into the row dialog (the Norders REGID)
+    QString token;       // the identity of the document on the screen (ledger/postingtoken.h)
+    // Set by the checks.
+    QDate date;
+    QDate serverDate;
+    int paymentKind = 0;
+};
+
+// The checks before the accounts are asked, in their order: the refusal text, or empty with the
+// date and the payment kind of the input set.
+QString PenaltyPaymentRefusal(TPenaltyPaymentInput& in, const TPenaltyRows& rows);
+
+// One posting of a penalty payment. Build it, Prepare it, and Post it in an active transaction
+// joined to the penalty database, or through PostPenaltyPaymentInteractive.
+class TPenaltyPosting {
+  public:
+    TPenaltyPosting(const TPenaltyModel& model, TPenaltyKind kind, TPenaltyPaymentInput input,
+                    std::vector<TPenaltyDocRow> rows, TDTRec accounts, double configuredRate,
+                    fb::Database* penaltyDb);
+
+    QString Refusal() const;
+    void Prepare(fb::Transaction& tr);
+    void Number(ledger::Poster& poster, ledger::DocumentHeader& header);
+    // The Invoices row of an invoice; then in the penalty database each decree read again under a
+    // lock, what the rows pay of it tested against what remains, and its payment recorded.
+    void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc);
+    ledger::PostedDocument Post(ledger::Poster& poster);
+    ledger::PostingProfile Profile() const;
+
+    const TFeeTotals& totals() const { return fee_.totals(); }
+    const TPenaltyPaymentInput& input() const { return in_; }
+    bool invoice() const { return fee_.accounts().KindDoc != kDocPkoOnly; }
+    QString& number() { return fee_.number; }
+    ledger::DocumentHeader& header() { return fee_.header; }
+    std::vector<ledger::Article>& articles() { return fee_.articles; }
+    fb::Database* penaltyDb() const { return db_; }
+
+  private:
+    const TPenaltyModel& model_;
+    TPenaltyKind kind_;
+    TPenaltyPaymentInput in_;
+    std::vector<TPenaltyDocRow> rows_;
+    TFeePosting fee_;
+    fb::Database* db_ = nullptr;
+};
+
+// The confirmation, "Осчетоводявам", one write transaction over both databases and the success
+// message. The document, or nothing when declined, refused or failed (then rolled back whole). A
+// penalty database out of reach refuses the payment before anything is written.
+std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting);
+
+struct TPenaltyPosted {
+    int orderId = 0;
+    QString number;
+};
+
+// "Осчетоводи": the checks, the accounts dialog, the records of the printouts, the posting and
+// the print dialog. The posted document, or nothing.
+std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, const TPenaltyKind& kind,
+                                                 TPenaltyPaymentInput input, const TPenaltyRows& rows,
+                                                 fb::Database& penaltyDb);
+
+// Connects the penalty database of the kind (closing it first when open) and resolves what a
+// payment killed between the phases of its commit left there.
+void ConnectPenaltyDatabase(fb::Database& db, const TPenaltyKind& kind);
+
+}  // namespace penalty

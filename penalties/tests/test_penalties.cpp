@@ -1,0 +1,899 @@
+// Fines and sanctions of penalty models 0 and 1: the person search in a penalty database, the link
+// to a local person, and the payment posted in the main database with its record in the penalty
+// database in one two-phase commit.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMutex>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTest>
+
+#include "cashdesk/tests/feefixture.h"
+#include "foundation/base/rulerror.h"
+#include "ledger/tests/ledgercheck.h"
+#include "penalties/frminvpenaltyf.h"
+#include "penalties/frmsrchf.h"
+#include "penalties/penaltypayment.h"
+#include "penalties/penaltysearch.h"
+#include "platform/fb/codec.h"
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/service.h"
+#include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
+#include "platform/sys/system.h"
+#include "tests/support/keyboard.h"
+
+namespace {
+
+using penalty::SearchType;
+using penalty::TPenaltyModel;
+
+constexpr int kKind0 = 20;   // model 0, penalty.sql
+constexpr int kKind21 = 21;  // model 0, penalty21.sql
+constexpr int kKind1 = 22;   // model 1, penalty1.sql
+
+// A penalty database of the test with its own statements.
+struct PenaltyDb {
+    QString path;
+    fb::Database db;
+    explicit PenaltyDb(const QString& kind) : path(testsupport::freshExternalDatabase(kind)) {
+        db.open(testsupport::connectParams(path));
+    }
+    void exec(const QString& sql, const std::vector<std::pair<QString, fb::Value>>& params = {}) {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr, sql);
+        for (const auto& [n, v] : params) q.bind(n, v);
+        q.exec();
+        q.close();
+        tr.commit();
+    }
+    fb::Value scalar(const QString& sql) {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr, sql);
+        const fb::Value v = q.scalar();
+        q.close();
+        tr.commit();
+        return v;
+    }
+};
+
+class PenaltyTest : public feetest::FeeDeskTest {
+  protected:
+    void SetUp() override {
+        FeeDeskTest::SetUp();
+        p0 = std::make_unique<PenaltyDb>(QStringLiteral("penalty"));
+        p21 = std::make_unique<PenaltyDb>(QStringLiteral("penalty21"));
+        p1 = std::make_unique<PenaltyDb>(QStringLiteral("penalty1"));
+        addKind(kKind0, QStringLiteral("Глоби по НП"), p0->path);
+        addKind(kKind21, QStringLiteral("Глоби с фиш"), p21->path);
+        addKind(kKind1, QStringLiteral("Наказателни постановления"), p1->path);
+
+        // Model 0: persons, decrees numbered by text, where one was sent.
+        p0->exec(QStringLiteral("insert into STREETS (ID, STREETALLNAME) values (1, 'ул. Шипка')"));
+        p0->exec(QStringLiteral(
+            "insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, REGIONCODE, NASMECODE, ADDR, CUSTTYPE, "
+            "RVID, "
+            "STREETS) values (1, '8001010008', '', 'Иван Петров', '17', '56784', 'бл. 5', 1, 0, 1)"));
+        p0->exec(
+            QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, REGIONCODE, NASMECODE, ADDR, "
+                           "CUSTTYPE, RVID, "
+                           "STREETS) values (2, '', '131234567', 'Иванов и син ООД', '17', '56784', 'ул. "
+                           "Роза 1', 2, 3, 1)"));
+        p0->exec(QStringLiteral(
+            "insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, CUSTTYPE, RVID) values (3, '', '', "
+            "'O''Hara Петрова', 1, 0)"));
+        p0->exec(QStringLiteral("insert into KINDSANCTION (ID, NAME) values (1, 'Глоба')"));
+        p0->exec(QStringLiteral("insert into KINDSENDEDTO (ID, NAME) values (1, 'НАП')"));
+        p0->exec(
+            QStringLiteral("insert into NP (ID, NPNUM, NPDATE, ACTNUM, CUST_ID, KINDSANCTION_ID, SUMATOPAY, "
+                           "PAIDSUMA) values "
+                           "(10, 'НП-15', '2026-02-03', 'А-7', 1, 1, 100, 20)"));
+        p0->exec(
+            QStringLiteral("insert into NP (ID, NPNUM, NPDATE, ACTNUM, CUST_ID, KINDSANCTION_ID, SUMATOPAY, "
+                           "PAIDSUMA) values "
+                           "(11, 'НП-16', '2026-02-04', 'А-8', 1, 1, 50, 50)"));
+        p0->exec(
+            QStringLiteral("insert into NPSENT (ID, NP_ID, SENTDATE, KINDSENDEDTO_ID) values (1, 11, "
+                           "'2026-03-01', 1)"));
+
+        // Kind 21: persons of their own shape and duties.
+        p21->exec(
+            QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, TYP, ADDR, ADDR_NUM) values "
+                           "(1, '7501011234', "
+                           "'', 'Мария Иванова', 2, 'ул. Вит ', '12')"));
+        p21->exec(
+            QStringLiteral("insert into DUTIES (ID, CUST_ID, NPNUM, NPDATE, SANCTIONNAME, SUMATOPAY, "
+                           "PAIDSUMA) values (30, 1, 'Ф-1', '2026-01-10', 'Фиш', 40, 0)"));
+
+        // Model 1: persons with streets, integer numbers, payments with the document's id.
+        p1->exec(QStringLiteral("insert into STREETS (ID, STREETALLNAME) values (1, 'ул. Шипка')"));
+        p1->exec(QStringLiteral("insert into STREETS (ID, STREETALLNAME) values (2, null)"));
+        p1->exec(QStringLiteral(
+            "insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, ADDR, CUSTTYPE, RVID, STREETS) values (1, "
+            "'8001010008', '', 'Иван Петров', '5', 1, 0, 1)"));
+        p1->exec(
+            QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, ADDR, CUSTTYPE, RVID, "
+                           "STREETS) values (2, '7001011111', '', 'Петър Без Улица', '9', 1, 0, 99)"));
+        p1->exec(
+            QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, ADDR, CUSTTYPE, RVID, "
+                           "STREETS) values (3, '7001012222', '', 'Стоян Без Име', 'бл. 1', 1, 0, 2)"));
+        p1->exec(
+            QStringLiteral("insert into MASTERENT (ID, SHORTNAME, NAME) values (1, 'КАТ', 'Пътна полиция')"));
+        p1->exec(
+            QStringLiteral("insert into NP (ID, NPNUM, NPDATE, ACTNUM, CUST_ID, MASTERENT_ID, SUMATOPAY, "
+                           "PAIDSUMA, VIOLATION) "
+                           "values (20, 15, '2026-02-03', 7, 1, 1, 60, 0, 'Превишена скорост')"));
+    }
+    void TearDown() override {
+        p0.reset();
+        p21.reset();
+        p1.reset();
+        FeeDeskTest::TearDown();
+    }
+    void addKind(int id, const QString& name, const QString& path) {
+        exec(QStringLiteral("insert into PENALTYKIND (ID, NAME, ISENABLED, ACC_R7, DBPATH, DBUSERNAME, "
+                            "DBUSERPASS) values (:id, :n, 1, :acc, :p, 'SYSDBA', 'masterkey')"),
+             {{QStringLiteral("id"), id},
+              {QStringLiteral("n"), name},
+              {QStringLiteral("acc"), fees},
+              {QStringLiteral("p"), path}});
+    }
+    TPenaltyKind kind(int id) {
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        return LoadPenaltyKind(tr, id).value_or(TPenaltyKind{});
+    }
+    // Model 1 keeps no month turnovers of account pairs.
+    QStringList faults() {
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        ledgertest::LedgerCheck check;
+        check.operMDocuments = QStringLiteral("n.REGTYPE <> %1").arg(kKind1);
+        return ledgertest::LedgerFaults(tr, check);
+    }
+
+    // The rows a search finds, through the search thread.
+    std::vector<penalty::TSrchCust> search(const TPenaltyModel& model, int kindId, SearchType type,
+                                           const QString& text, bool anywhere, QString* refusal) {
+        std::vector<penalty::TSrchCust> found;
+        const auto statement = penalty::SearchStatement(model, kindId, type, text, anywhere, refusal);
+        if (!statement)
+            return found;
+        penalty::TChildThread thread(PenaltyDatabaseParams(kind(kindId)), model, *statement);
+        QMutex lock;
+        QObject::connect(
+            &thread, &penalty::TChildThread::rowFound, &thread,
+            [&](const penalty::TSrchCust& c) {
+                QMutexLocker l(&lock);
+                found.push_back(c);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &thread, &penalty::TChildThread::searchFailed, &thread, [&](const QString& t) { *refusal = t; },
+            Qt::DirectConnection);
+        thread.start();
+        EXPECT_TRUE(thread.wait(60000));
+        return found;
+    }
+
+    // The payment of the rows, as the window posts it after the accounts dialog.
+    std::optional<ledger::PostedDocument> pay(const TPenaltyModel& model, int kindId,
+                                              const penalty::TPenaltyRows& rows, int kindDoc,
+                                              int penaltyPerson, fb::Database* penaltyDb) {
+        penalty::TPenaltyPaymentInput in;
+        in.penaltyPersonId = penaltyPerson;
+        in.custId = person;
+        in.egn = feetest::kEgn;
+        in.name = QStringLiteral("Иван Петров");
+        in.dateText = QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+        in.month = QDate::currentDate().month();
+        in.serverDate = QDate::currentDate();
+        in.danCode = QStringLiteral("01");
+        in.lastDecree = rows.rows().empty() ? 0 : rows.rows().back().decreeId;
+        EXPECT_EQ(penalty::PenaltyPaymentRefusal(in, rows), QString());
+        penalty::TPenaltyPosting posting(model, kind(kindId), in, rows.rows(), accounts(kindDoc),
+                                         InstitutionConfig.RDDSRATE, penaltyDb);
+        EXPECT_EQ(posting.Refusal(), QString());
+        {
+            fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+            tr.start();
+            posting.Prepare(tr);
+            tr.commit();
+        }
+        auto doc = penalty::PostPenaltyPaymentInteractive(posting);
+        number = posting.number();
+        return doc;
+    }
+    void addRow(penalty::TPenaltyRows& rows, int kindId, int decree, double amount) {
+        rows.AddFromTemp(penalty::PenaltyRowTemp(kind(kindId), QStringLiteral("Платена сума по НП"),
+                                                 QString(), 1, amount, false, 0),
+                         decree);
+    }
+    void expectNothingPosted() {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from OPER")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from INVOICES")), 0);
+        for (PenaltyDb* db : {p0.get(), p21.get(), p1.get()})
+            EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from NPPAID")).toInt(), 0);
+    }
+
+    std::unique_ptr<PenaltyDb> p0, p21, p1;
+    QString number;
+};
+
+// ---------------------------------------------------------------- search
+
+TEST_F(PenaltyTest, EachSearchTypeFindsByItsBoundText) {
+    const struct {
+        const char* name;
+        const TPenaltyModel& model;
+        int kind;
+        SearchType type;
+        QString text;
+        bool anywhere;
+        QStringList names;  // found, in order
+        QString refusal;
+    } cases[] = {
+        {"model 0 by EGN",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Egn,
+         QStringLiteral(" 8001010008 "),
+         false,
+         {QStringLiteral("Иван Петров")},
+         QString()},
+        {"model 0 by BULSTAT",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Bulstat,
+         QStringLiteral("131234567"),
+         false,
+         {QStringLiteral("Иванов и син ООД")},
+         QString()},
+        {"model 0 by the beginning of the name, in any case",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Name,
+         QStringLiteral("иван"),
+         false,
+         {QStringLiteral("Иван Петров"), QStringLiteral("Иванов и син ООД")},
+         QString()},
+        {"model 0 by a part of the name anywhere",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Name,
+         QStringLiteral("петров"),
+         true,
+         {QStringLiteral("O'Hara Петрова"), QStringLiteral("Иван Петров")},
+         QString()},
+        {"a quote in the text is only a letter",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Name,
+         QStringLiteral("o'hara"),
+         false,
+         {QStringLiteral("O'Hara Петрова")},
+         QString()},
+        {"model 0 by decree number",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Decree,
+         QStringLiteral("НП-15"),
+         false,
+         {QStringLiteral("Иван Петров")},
+         QString()},
+        {"model 0 by statement number",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Act,
+         QStringLiteral("А-8"),
+         false,
+         {QStringLiteral("Иван Петров")},
+         QString()},
+        {"model 0 nothing found",
+         TPenaltyModel::Model0(),
+         kKind0,
+         SearchType::Egn,
+         QStringLiteral("' or 1=1 --"),
+         false,
+         {},
+         QString()},
+        {"kind 21 by EGN in its own shape",
+         TPenaltyModel::Model0(),
+         kKind21,
+         SearchType::Egn,
+         QStringLiteral("7501011234"),
+         false,
+         {QStringLiteral("Мария Иванова")},
+         QString()},
+        {"kind 21 has no number search",
+         TPenaltyModel::Model0(),
+         kKind21,
+         SearchType::Decree,
+         QStringLiteral("Ф-1"),
+         false,
+         {},
+         penalty::texts::kNoNumbersOf21},
+        {"model 1 by name: upper-cased, with its street",
+         TPenaltyModel::Model1(),
+         kKind1,
+         SearchType::Name,
+         QStringLiteral("иван"),
+         false,
+         {QStringLiteral("ИВАН ПЕТРОВ")},
+         QString()},
+        {"model 1 never finds a person without his street",
+         TPenaltyModel::Model1(),
+         kKind1,
+         SearchType::Egn,
+         QStringLiteral("7001011111"),
+         false,
+         {},
+         QString()},
+        {"model 1 by decree number",
+         TPenaltyModel::Model1(),
+         kKind1,
+         SearchType::Decree,
+         QStringLiteral("15"),
+         false,
+         {QStringLiteral("ИВАН ПЕТРОВ")},
+         QString()},
+        {"model 1 by statement number",
+         TPenaltyModel::Model1(),
+         kKind1,
+         SearchType::Act,
+         QStringLiteral(" 7"),
+         false,
+         {QStringLiteral("ИВАН ПЕТРОВ")},
+         QString()},
+        {"model 1 refuses a number that is no number",
+         TPenaltyModel::Model1(),
+         kKind1,
+         SearchType::Decree,
+         QStringLiteral("15 or 1=1"),
+         false,
+         {},
+         penalty::texts::kDigitsOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString refusal;
+        const auto found = search(c.model, c.kind, c.type, c.text, c.anywhere, &refusal);
+        EXPECT_EQ(refusal, c.refusal);
+        QStringList names;
+        for (const auto& f : found) names << f.Name;
+        EXPECT_EQ(names, c.names);
+    }
+    // What a found person carries.
+    QString refusal;
+    const auto firm = search(TPenaltyModel::Model0(), kKind0, SearchType::Bulstat,
+                             QStringLiteral("131234567"), false, &refusal);
+    ASSERT_EQ(firm.size(), 1u);
+    EXPECT_EQ(firm[0].Id, 2);
+    EXPECT_EQ(firm[0].CustType, 3);  // a foreign person is kept as 3
+    EXPECT_EQ(firm[0].RVid, 3);
+    EXPECT_EQ(firm[0].Addr, QStringLiteral("ул. Роза 1"));
+    const auto fish = search(TPenaltyModel::Model0(), kKind21, SearchType::Egn, QStringLiteral("7501011234"),
+                             false, &refusal);
+    ASSERT_EQ(fish.size(), 1u);
+    EXPECT_EQ(fish[0].Addr, QStringLiteral("ул. Вит 12"));
+    EXPECT_EQ(fish[0].CustType, 3);
+    const auto street = search(TPenaltyModel::Model1(), kKind1, SearchType::Egn, QStringLiteral("8001010008"),
+                               false, &refusal);
+    ASSERT_EQ(street.size(), 1u);
+    EXPECT_EQ(street[0].Addr, QStringLiteral("ул. Шипка 5"));
+    const auto noName = search(TPenaltyModel::Model1(), kKind1, SearchType::Egn, QStringLiteral("7001012222"),
+                               false, &refusal);
+    ASSERT_EQ(noName.size(), 1u);
+    EXPECT_EQ(noName[0].Addr, QStringLiteral(" бл. 1"));
+}
+
+TEST_F(PenaltyTest, TheSearchWindowStopsMidwayAndSearchesAgain) {
+    constexpr int kMany = 400;
+    {
+        fb::Transaction tr(p0->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(
+            tr, QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME, CUSTTYPE) values (:id, "
+                               "'', '', :n, 1)"));
+        for (int i = 0; i < kMany; ++i)
+            q.bind(QStringLiteral("id"), 100 + i)
+                .bind(QStringLiteral("n"), QStringLiteral("Стоянов %1").arg(i))
+                .exec();
+        tr.commit();
+    }
+    penalty::TfrmSrchF f;
+    f.show();
+    // No kind chosen: no search.
+    f.cbText->setEditText(QStringLiteral("Стоянов"));
+    f.StartClick();
+    EXPECT_EQ(rec->lastText(), penalty::texts::kNoDatabase);
+    EXPECT_FALSE(f.searching());
+
+    f.cbKind->setCurrentIndex(f.cbKind->findData(kKind0));
+    EXPECT_EQ(f.kindId, kKind0);
+    f.cbType->setCurrentIndex(int(SearchType::Name));
+    f.cbText->setEditText(QStringLiteral("Стоянов"));
+    f.StartClick();
+    EXPECT_TRUE(f.searching());
+    EXPECT_FALSE(f.actStart->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(f.rowCount() >= 3, 60000);
+    f.StopClick();
+    EXPECT_FALSE(f.searching());
+    EXPECT_TRUE(f.actStart->isEnabled());
+    EXPECT_FALSE(f.actStop->isEnabled());
+    const int stoppedAt = f.rowCount();
+    EXPECT_LT(stoppedAt, kMany);
+    QTest::qWait(50);
+    EXPECT_EQ(f.rowCount(), stoppedAt);  // nothing arrives after the stop
+
+    f.StartClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.searching(), 120000);
+    EXPECT_EQ(f.rowCount(), kMany);
+    EXPECT_EQ(f.lbStatus->text(), QStringLiteral("%1  намерени").arg(kMany));
+    ASSERT_NE(f.recordOfRow(0), nullptr);
+
+    // A database that does not open leaves the window idle with the server's error.
+    exec(QStringLiteral("update PENALTYKIND set DBPATH = '/nowhere/np.fdb' where ID = :id"),
+         {{QStringLiteral("id"), kKind0}});
+    f.KindChanged();
+    f.StartClick();
+    EXPECT_FALSE(f.searching());
+    EXPECT_EQ(rec->messages.last().icon, ui::Icon::Error);
+    f.reject();
+}
+
+TEST_F(PenaltyTest, TheSearchWindowIsWorkedFromTheKeyboardAndReturnsTheThree) {
+    penalty::TfrmSrchF f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.cbKind->setCurrentIndex(f.cbKind->findData(kKind0));
+    f.cbType->setCurrentIndex(int(SearchType::Egn));
+    f.cbText->setFocus();
+    testsupport::typeText(f.cbText->lineEdit(), QStringLiteral("8001010008"));
+    testsupport::pressEnter();  // Enter in the search text starts the search
+    QTRY_VERIFY_WITH_TIMEOUT(!f.searching() && f.rowCount() == 1, 60000);
+    f.lv->setFocus();
+    f.lv->setCurrentCell(0, 0);
+    testsupport::pressEnter();  // Enter in the list chooses
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.penaltyPersonId, 1);
+    EXPECT_EQ(f.kindId, kKind0);
+    // The fixture's person has the same EGN but a BULSTAT the penalty person has not: a new one.
+    EXPECT_EQ(f.localCustId, count(QStringLiteral("select CUST_ID from CUSTOMERS where C20 = 1")));
+    EXPECT_NE(f.localCustId, person);
+}
+
+TEST_F(PenaltyTest, TheRowDialogIsConfirmedWithEnter) {
+    const penalty::TPenaltyRow row{
+        10, QStringLiteral("Глоба"), QStringLiteral("НП-15"), QStringLiteral("03.02.2026"), 100, 20, 80};
+    penalty::TfrmInvRowPenaltyF f(TPenaltyModel::Model0(), kind(kKind0), row, 30);
+    EXPECT_EQ(f.edDue->text(), QStringLiteral("сума по НП N:НП-15/03.02.2026"));
+    EXPECT_EQ(f.edPrice->value(), 50.0);  // what the document's rows leave of the decree
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (int i = 0; i < 10 && f.isVisible(); ++i) testsupport::pressEnter();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(Ttemp.Value, 50.0);
+    EXPECT_EQ(Ttemp.CodeAns, fees);
+    EXPECT_EQ(Ttemp.Article_id, kKind0);
+
+    penalty::TfrmInvRowPenaltyPlvF m(kind(kKind1), row, 0);
+    EXPECT_EQ(m.edDue->text(), QStringLiteral("сума по N:НП-15/03.02.2026 по Глоба"));
+    EXPECT_EQ(m.edText->text(), QStringLiteral("Платена сума по док.N: НП-15/03.02.2026 по Глоба "));
+}
+
+TEST_F(PenaltyTest, TheRecentTextsKeepTenAndTheListIsSavedAndAppended) {
+    const QString mru = QStringLiteral("\\Software\\Tamrel\\BasesFind\\FindResourceBasesMRU");
+    sys::writeUserValue(mru, QStringLiteral("MRUList"), QString());
+    {
+        penalty::TfrmSrchF f;
+        f.cbKind->setCurrentIndex(f.cbKind->findData(kKind0));
+        f.cbType->setCurrentIndex(int(SearchType::Egn));
+        const auto searchFor = [&](const QString& text) {
+            f.cbText->setEditText(text);
+            f.StartClick();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.searching(), 60000);
+        };
+        for (int i = 0; i < 10; ++i) searchFor(QStringLiteral("текст %1").arg(i));
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("MRUList"), QString()).toString(),
+                  QStringLiteral("jihgfedcba"));
+        searchFor(QStringLiteral("ТЕКСТ 3"));  // the same text in other letter case
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("MRUList"), QString()).toString(),
+                  QStringLiteral("djihgfecba"));
+        searchFor(QStringLiteral("8001010008"));  // an eleventh text takes the least recently used letter
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("MRUList"), QString()).toString(),
+                  QStringLiteral("adjihgfecb"));
+        EXPECT_EQ(sys::readUserValue(mru, QStringLiteral("a"), QString()).toString(),
+                  QStringLiteral("8001010008"));
+        ASSERT_EQ(f.rowCount(), 1);
+
+        // "Запази като..." writes the list anew as a text file; "Запази" appends to it.
+        const QString path = testsupport::scratchDir() + QStringLiteral("/found.lst");
+        rec->fileNames.push_back(path);
+        f.SaveAsClick();
+        const QString txt = testsupport::scratchDir() + QStringLiteral("/found.txt");
+        QFile file(txt);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString once = fb::fromWin1251(file.readAll());
+        file.close();
+        EXPECT_TRUE(once.contains(QStringLiteral("8001010008                     ")));
+        EXPECT_TRUE(once.contains(QStringLiteral("Иван Петров")));
+        EXPECT_TRUE(once.contains(QStringLiteral("\r\n*** Егн [дан.N:] (")));
+        f.SaveClick();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(fb::fromWin1251(file.readAll()).count(QStringLiteral("Иван Петров")), 2);
+        f.reject();
+    }
+    // The next window offers the ten texts as they were read.
+    penalty::TfrmSrchF g;
+    EXPECT_EQ(g.cbText->count(), 10);
+    EXPECT_EQ(g.cbText->itemText(0), QStringLiteral("8001010008"));
+}
+
+// ---------------------------------------------------------------- the local person
+
+TEST_F(PenaltyTest, AFoundPersonIsLinkedToTheRightLocalPerson) {
+    const auto link = [&](int kindId, const penalty::TSrchCust& c) {
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+        fb::TransactionGuard guard(tr);
+        const int id = penalty::LinkFoundPerson(tr, kindId, c, QStringLiteral("00"));
+        guard.commit();
+        return id;
+    };
+    const int persons = count(QStringLiteral("select count(*) from CUSTOMERS"));
+    penalty::TSrchCust firm;
+    firm.Id = 7;
+    firm.Egn = feetest::kEgn;
+    firm.Bulstat = QStringLiteral("115012340");
+    firm.Name = QStringLiteral("Дунав");
+    // Same EGN and BULSTAT: the existing person, now linked.
+    EXPECT_EQ(link(kKind0, firm), person);
+    EXPECT_EQ(count(QStringLiteral("select C20 from CUSTOMERS where CUST_ID = :id"),
+                    {{QStringLiteral("id"), person}}),
+              7);
+    // Linked already: found by the link, whatever the identifiers say now.
+    firm.Egn = QStringLiteral("1111111110");
+    EXPECT_EQ(link(kKind0, firm), person);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CUSTOMERS")), persons);
+
+    // Blank identifiers never match a local person: a new one with its link.
+    exec(QStringLiteral(
+        "insert into CUSTOMERS (ONR, EGN, BULSTAT, NAME) values ('00', '', '', 'Без идентификатори')"));
+    penalty::TSrchCust blank;
+    blank.Id = 8;
+    blank.Name = QStringLiteral("ИВАН БЕЗ ЕГН");
+    blank.CustType = 3;
+    blank.Addr = QString(120, QLatin1Char('x'));
+    const int created = link(24, blank);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CUSTOMERS")), persons + 2);
+    EXPECT_EQ(count(QStringLiteral("select C24 from CUSTOMERS where CUST_ID = :id"),
+                    {{QStringLiteral("id"), created}}),
+              8);
+    EXPECT_EQ(count(QStringLiteral("select C20 + C21 + C22 + C23 from CUSTOMERS where CUST_ID = :id"),
+                    {{QStringLiteral("id"), created}}),
+              0);
+    EXPECT_EQ(text(QStringLiteral("select MOL from CUSTOMERS where CUST_ID = :id"),
+                   {{QStringLiteral("id"), created}}),
+              QStringLiteral("ИВАН БЕЗ ЕГН"));
+    EXPECT_EQ(count(QStringLiteral("select char_length(ADDR) from CUSTOMERS where CUST_ID = :id"),
+                    {{QStringLiteral("id"), created}}),
+              100);
+    // The second choice finds it by its link.
+    EXPECT_EQ(link(24, blank), created);
+    {
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        EXPECT_EQ(penalty::FindCustByPenaltyId(tr, 24, 8), created);
+        tr.commit();
+    }
+
+    // A kind above 24 has no column of links: refused, nothing written.
+    EXPECT_THROW(link(25, blank), RuleError);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CUSTOMERS")), persons + 2);
+}
+
+// ---------------------------------------------------------------- payment
+
+TEST_F(PenaltyTest, AnInvoiceOfModel0IsPostedWithItsPenaltyRowsInOneCommit) {
+    penalty::TPenaltyRows rows;
+    addRow(rows, kKind0, 10, 30);
+    addRow(rows, kKind0, 10, 20);
+    const auto doc = pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &p0->db);
+    ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from NORDERS where ARTICLEID = 20 and REGTYPE = 20 and REGID = "
+                             "10 and TYPE_O = 5 and AMAUNT_TOTAL = 50")),
+        1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from OPER where PKIND = 20 and KTPARTY_ID = 10 and KTCODEANS = "
+                             ":a"),
+              {{QStringLiteral("a"), fees}}),
+        2);
+    EXPECT_GT(count(QStringLiteral("select count(*) from OPERM")), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from INVOICES where MASTERDEAL = 20 and AMOUNT_TOTAL = 50")),
+        1);
+    EXPECT_EQ(
+        p0->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 10 and ORDER_ID is null and "
+                                  "PAIDDOC = '%1'")
+                       .arg(number))
+            .toInt(),
+        2);
+    EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 70.0);
+    EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDDOC from NP where ID = 10")).toString(), number);
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(PenaltyTest, ACashOrderAloneOfModel1AndOfKind21) {
+    penalty::TPenaltyRows rows;
+    addRow(rows, kKind1, 20, 60);
+    const auto doc = pay(TPenaltyModel::Model1(), kKind1, rows, kDocPkoOnly, 1, &p1->db);
+    ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from NORDERS where ARTICLEID = 22 and REGTYPE = 22 and TYPE_O = "
+                  "1 and PKO_NUM = INVOICE_NUM")),
+              1);
+    EXPECT_TRUE(text(QStringLiteral("select REF from NORDERS")).startsWith(QStringLiteral("P")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPER where PKIND = 22 and KTPARTY_ID = 20")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPERM")), 0);  // model 1 keeps no pair turnovers
+    EXPECT_EQ(count(QStringLiteral("select count(*) from INVOICES")), 0);
+    EXPECT_EQ(p1->scalar(QStringLiteral(
+                             "select count(*) from NPPAID where NP_ID = 20 and PAIDSUMA = 60 and ORDER_ID "
+                             "= %1 and PAIDDOC = '%2'")
+                             .arg(doc->orderId)
+                             .arg(number))
+                  .toInt(),
+              1);
+    EXPECT_EQ(p1->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 20")).toDouble(), 0.0);
+
+    // Kind 21 of model 0 raises its duty.
+    penalty::TPenaltyRows fish;
+    addRow(fish, kKind21, 30, 15);
+    ASSERT_TRUE(pay(TPenaltyModel::Model0(), kKind21, fish, kDocPkoOnly, 1, &p21->db).has_value())
+        << rec->lastText().toStdString();
+    EXPECT_EQ(p21->scalar(QStringLiteral("select PAIDSUMA from DUTIES where ID = 30")).toDouble(), 15.0);
+    EXPECT_EQ(p21->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 30")).toInt(), 1);
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(PenaltyTest, EachModelPostsBothKindsOfDocument) {
+    const struct {
+        const char* name;
+        const TPenaltyModel& model;
+        int kind, decree, kindDoc;
+    } cases[] = {
+        {"model 0 cash order alone", TPenaltyModel::Model0(), kKind0, 10, kDocPkoOnly},
+        {"model 1 invoice with cash order", TPenaltyModel::Model1(), kKind1, 20, kDocInvoiceAndPko},
+        {"kind 21 invoice with cash order", TPenaltyModel::Model0(), kKind21, 30, kDocInvoiceAndPko},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        penalty::TPenaltyRows rows;
+        addRow(rows, c.kind, c.decree, 5);
+        PenaltyDb& db = c.kind == kKind0 ? *p0 : c.kind == kKind21 ? *p21 : *p1;
+        const auto doc = pay(c.model, c.kind, rows, c.kindDoc, 1, &db.db);
+        ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+        const testsupport::Params id{{QStringLiteral("id"), doc->orderId}};
+        EXPECT_EQ(count(QStringLiteral("select TYPE_O from NORDERS where ORDER_ID = :id"), id),
+                  c.kindDoc == kDocPkoOnly ? 1 : 5);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from INVOICES where ORDER_ID = :id and MASTERDEAL = %1")
+                      .arg(c.kind),
+                  id),
+            c.kindDoc == kDocPkoOnly ? 0 : 1);
+        EXPECT_EQ(count(QStringLiteral(
+                            "select count(*) from OPER where ORDER_ID = :id and PKIND = %1 and KTPARTY_ID "
+                            "= %2")
+                            .arg(c.kind)
+                            .arg(c.decree),
+                        id),
+                  1);
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = %1 and PAIDDOC = '%2' and "
+                                     "ORDER_ID %3")
+                          .arg(c.decree)
+                          .arg(number, c.model.writeOrderId ? QStringLiteral("= %1").arg(doc->orderId)
+                                                            : QStringLiteral("is null")))
+                .toInt(),
+            1);
+    }
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(PenaltyTest, TheCeilingOfADecreeHoldsPerRowPerSumAndInsideTheTransaction) {
+    // Decree 10: 100 imposed, 20 paid.
+    EXPECT_EQ(penalty::PenaltyRowRefusal(QStringLiteral("т"), 1, 80, 80, 0), QString());
+    EXPECT_EQ(penalty::PenaltyRowRefusal(QStringLiteral("т"), 1, 80.01, 80, 0), penalty::texts::kAboveDue);
+    EXPECT_EQ(penalty::PenaltyRowRefusal(QStringLiteral("т"), 1, 31, 80, 50), penalty::texts::kAboveDue);
+    EXPECT_EQ(penalty::PenaltyRowRefusal(QStringLiteral(" "), 1, 1, 80, 0), penalty::texts::kNoRowText);
+    EXPECT_EQ(penalty::PenaltyRowRefusal(QStringLiteral("т"), 0, 1, 80, 0), penalty::texts::kNoQuantity);
+    EXPECT_EQ(penalty::PenaltyRowRefusal(QStringLiteral("т"), 1, 0, 80, 0), penalty::texts::kNoPrice);
+    // Paid in full: not taken, with its sums.
+    fb::Transaction tr(p0->db, fb::Isolation::ReadCommitted);
+    tr.start();
+    const auto decrees = penalty::LoadDecrees(tr, TPenaltyModel::Model0(), 1);
+    ASSERT_EQ(decrees.size(), 2u);
+    const penalty::TPenaltyRow paid = penalty::PenaltyRowOf(decrees[1]);
+    EXPECT_EQ(penalty::NothingLeftRefusal(TPenaltyModel::Model0(), paid),
+              QStringLiteral(
+                  "Глоба по НП-16/04.02.2026 - наложена санкция 50.00 - платена санкция 50.00 остатък=0.00"));
+    EXPECT_FALSE(penalty::WhereSentQuestion(tr, TPenaltyModel::Model0(), kKind0, 11).isEmpty());
+    EXPECT_TRUE(penalty::WhereSentQuestion(tr, TPenaltyModel::Model0(), kKind21, 11).isEmpty());
+    tr.commit();
+
+    // Rows that fit one by one, but not together after another desk took 40 meanwhile.
+    penalty::TPenaltyRows rows;
+    addRow(rows, kKind0, 10, 30);
+    addRow(rows, kKind0, 10, 30);
+    p0->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 10"));
+    EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &p0->db).has_value());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kAboveDue);
+    expectNothingPosted();
+    EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 60.0);
+}
+
+TEST_F(PenaltyTest, AFailureInThePenaltyDatabaseLeavesNeitherSideWritten) {
+    p0->exec(QStringLiteral("alter table NPPAID add constraint CK_TEST check (PAIDSUMA < 20)"));
+    penalty::TPenaltyRows rows;
+    addRow(rows, kKind0, 10, 25);
+    EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &p0->db).has_value());
+    EXPECT_TRUE(rec->lastText().startsWith(penalty::texts::kPostingFailed)) << rec->lastText().toStdString();
+    expectNothingPosted();
+    EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 20.0);
+
+    // A kind disabled meanwhile is refused inside the transaction.
+    p0->exec(QStringLiteral("alter table NPPAID drop constraint CK_TEST"));
+    exec(QStringLiteral("update PENALTYKIND set ISENABLED = 0 where ID = :id"),
+         {{QStringLiteral("id"), kKind0}});
+    EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &p0->db).has_value());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kKindGone);
+    expectNothingPosted();
+
+    // A penalty database out of reach refuses before anything is written.
+    fb::Database closed;
+    EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &closed).has_value());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kDbUnreachable);
+    expectNothingPosted();
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+}
+
+// ---------------------------------------------------------------- the payment window
+
+TEST_F(PenaltyTest, ThePaymentWindowTakesDecreesPostsAndEmptiesItsRows) {
+    const int local = count(QStringLiteral("select min(CUST_ID) from CUSTOMERS"));
+    {
+        penalty::TfrmInvPenaltyF f(TPenaltyModel::Model0(), 1, kKind0, local);
+        ASSERT_TRUE(f.Open()) << rec->lastText().toStdString();
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Глоби по НП"));
+        ASSERT_EQ(f.decrees().size(), 2u);
+        f.askRow = [&](const penalty::TPenaltyRow& row, double taken, int& vat) {
+            vat = 0;
+            Ttemp = penalty::PenaltyRowTemp(kind(kKind0), penalty::RowText(TPenaltyModel::Model0(), row),
+                                            QStringLiteral("Бр."), 1, row.remaining - taken, false, 0);
+            return true;
+        };
+        f.gridDecrees->setCurrentRow(0);
+        f.TakeDecreeClick();
+        ASSERT_EQ(f.rows().rows().size(), 1u);
+        EXPECT_EQ(f.rows().rows()[0].value, 80.0);
+        EXPECT_EQ(f.rows().rows()[0].name, QStringLiteral("Платена сума по НП N: НП-15/03.02.2026"));
+        // The second decree is paid: refused with its sums.
+        f.gridDecrees->setCurrentRow(1);
+        f.TakeDecreeClick();
+        EXPECT_EQ(f.rows().rows().size(), 1u);
+        EXPECT_EQ(rec->messages.last().icon, ui::Icon::Warning);
+
+        rec->dialogHandlers.push_back([&](QDialog& d) {
+            // The posting accounts: cash, an invoice with cash order.
+            TDT = accounts(kDocInvoiceAndPko);
+            d.reject();
+            return int(QDialog::Accepted);
+        });
+        f.PostClick();
+        EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), 1) << rec->lastText().toStdString();
+        EXPECT_TRUE(f.rows().rows().empty());
+        EXPECT_EQ(f.decrees()[0].paid, 100.0);  // listed again with its new paid sum
+        f.reject();
+    }
+    // A kind disabled after it was chosen closes the window with its message, not the program.
+    exec(QStringLiteral("update PENALTYKIND set ISENABLED = 0 where ID = :id"),
+         {{QStringLiteral("id"), kKind0}});
+    penalty::TfrmInvPenaltyF g(TPenaltyModel::Model0(), 1, kKind0, local);
+    EXPECT_FALSE(g.Open());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kKindGone);
+}
+
+// ---------------------------------------------------------------- killed between the phases
+
+int count(const QString& path, const QString& sql) {
+    fb::Database db;
+    db.open(testsupport::connectParams(path));
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    return fb::Query(tr, sql).scalar().toInt();
+}
+
+std::pair<QProcess::ExitStatus, int> runDesk(const QStringList& args, QString* output) {
+    QProcess desk;
+    desk.start(QStringLiteral(ZV_PENALTYPAYDESK), args);
+    EXPECT_TRUE(desk.waitForFinished(180000));
+    *output = QString::fromLocal8Bit(desk.readAllStandardOutput() + desk.readAllStandardError());
+    return {desk.exitStatus(), desk.exitCode()};
+}
+
+TEST(PenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentAfterTheNextStart) {
+    const QString mainPath = testsupport::freshDatabase(QStringLiteral("penkillmain"));
+    const QString penPath = testsupport::freshExternalDatabase(QStringLiteral("penalty"));
+    const int year = QDate::currentDate().year();
+    {
+        fb::Database main;
+        main.open(testsupport::connectParams(mainPath));
+        fb::Transaction tr(main);
+        tr.start();
+        fb::Query(tr, QStringLiteral(
+                          "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', "
+                          "'5011', 'Каса', 1)"))
+            .exec();
+        fb::Query(tr, QStringLiteral(
+                          "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7041', '', "
+                          "'7041', 'Приходи от глоби', 0)"))
+            .exec();
+        fb::Query(tr, QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
+                                     "'Платец')"))
+            .exec();
+        fb::Query(tr, QStringLiteral("insert into PENALTYKIND (ID, NAME, ISENABLED) values (20, 'Глоби', 1)"))
+            .exec();
+        tr.commit();
+        fb::Database pen;
+        pen.open(testsupport::connectParams(penPath));
+        fb::Transaction pt(pen);
+        pt.start();
+        fb::Query(pt, QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME) values (1, 'Платец')")).exec();
+        fb::Query(
+            pt, QStringLiteral("insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values (10, '1', 1, "
+                               "100, 0)"))
+            .exec();
+        pt.commit();
+    }
+    const auto code = [&](const char* ans) {
+        return QString::number(
+            count(mainPath, QStringLiteral("select CODE from Ans where ANS = '%1'").arg(QLatin1String(ans))));
+    };
+    const QStringList payment{mainPath,     penPath,      QStringLiteral("10"), QStringLiteral("1"),
+                              code("5011"), code("7041"), QString::number(year)};
+    QString output;
+    EXPECT_EQ(runDesk(payment + QStringList{QStringLiteral("die-between")}, &output).first,
+              QProcess::CrashExit)
+        << output.toStdString();
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(penPath)).size(), 1u);
+
+    const auto [status, exit] = runDesk({mainPath, penPath, QStringLiteral("recover")}, &output);
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(exit, 0) << output.toStdString();
+    for (const QString& path : {mainPath, penPath})
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    const int documents = count(mainPath, QStringLiteral("select count(*) from NORDERS"));
+    EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID")), documents);
+    EXPECT_EQ(count(penPath, QStringLiteral("select cast(PAIDSUMA as integer) from NP where ID = 10")),
+              25 * documents);
+
+    // A payment that runs to its end afterwards is kept in both.
+    EXPECT_EQ(runDesk(payment + QStringList{QStringLiteral("pay")}, &output).second, 0)
+        << output.toStdString();
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS")), documents + 1);
+    EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID")), documents + 1);
+}
+
+}  // namespace
