@@ -1,5 +1,6 @@
 #include "closing/closingmodules.h"
 
+#include "closing/frmdayendf.h"
 #include "closing/frmdnevnf.h"
 #include "closing/frmemployeeops.h"
 #include "closing/frmrevenueops.h"
@@ -9,4 +10,5 @@ void InstallClosingModules() {
     modules::ShowSalesJournal = [] { ShowSalesJournal(); };
     modules::ShowRevenueOperations = [] { ShowRevenueOperations(); };
     modules::ShowEmployeeOperations = [] { ShowEmployeeOperations(); };
+    modules::ShowDayEnd = [] { ShowDayEnd(); };
 }

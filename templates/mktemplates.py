@@ -167,6 +167,11 @@ listing('TaxM.Rtf', True, 'QryM', taxm)
 # Accounting report of posted monthly closes: each document with its operations
 listing('RentMSpr.Rtf', True, 'QryN', docs, detail=('QryO', lines, 1100),
         extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+# Accounting report of the booked interest of the day end: each document with its operations
+listing('RentOlixSpr.Rtf', True, 'QryN', docs[:-1], detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+listing('RentOlixTaxSpr.Rtf', True, 'QryN', docs[:-1], detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
 # Financial state of one contract: its documents of a period, each with its operations
 contract_lines = [('Дата на опр.', 'DATE_D', 1100, 'qc', 'dd.MM.yyyy'), ('С-ка ДТ', 'DTANS', 1500, 'ql', ''),
                   ('Партида ДТ', 'DTPART', 2400, 'ql', ''), ('С-ка КТ', 'KTANS', 1500, 'ql', ''),

@@ -29,7 +29,10 @@
 #include "cashdesk/postingaccounts.h"
 #include "closing/closingmodules.h"
 #include "closing/employeeops.h"
+#include "closing/frmdayolixf.h"
 #include "closing/frmdnevnf.h"
+#include "closing/frminterestaccrual.h"
+#include "closing/frminterestbooking.h"
 #include "closing/frmviewddsf.h"
 #include "closing/revenueops.h"
 #include "db/schema.h"
@@ -1076,6 +1079,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the closing's reports
         {"revenue_operations", [] { modules::ShowRevenueOperations(); }},
         {"employee_operations", [] { modules::ShowEmployeeOperations(); }},
+        // the day end and its interest windows
+        {"day_end", [] { modules::ShowDayEnd(); }},
+        {"day_end_interest", [] { ShowInterestAccrual(); }},
+        {"rent_interest_accrual", [] { ShowRentInterestAccrual(QDate::currentDate()); }},
+        {"other_interest_accrual", [] { ShowOtherInterestAccrual(QDate::currentDate()); }},
+        {"rent_interest_booking", [] { ShowRentInterestBooking(); }},
+        {"other_interest_booking", [] { ShowOtherInterestBooking(); }},
         // the rent report program's window
         {"drusel",
          [&] {
