@@ -59,10 +59,31 @@ finrep::TPartyTurnovers Party(std::initializer_list<std::pair<int, finrep::TPart
     return p;
 }
 
+struct TrashDesk : mailtest::MailDesk {
+    void kind(int code, double discount) {
+        desk.exec(u("insert into VIDTAX (CODE, NAME, ISTRASH, TRASHDISCOUNTPERC) values (:c, 'ТБО', 1, :d)"),
+                  {{u("c"), code}, {u("d"), discount}});
+    }
+    void obligation(int id, int contract, int person, int kind, double year) {
+        desk.exec(u("insert into TAXES (ID, DOG_ID, CUST_ID, VIDTAX, YEARSUMA) values (:i, :dg, :c, :k, :y)"),
+                  {{u("i"), id}, {u("dg"), contract}, {u("c"), person}, {u("k"), kind}, {u("y"), year}});
+    }
+    QString refusal() {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        fb::TransactionGuard guard(tr);
+        try {
+            trashletters::BuildTrashLetters(tr);
+        } catch (const RuleError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+};
+
 // Contracts 1..3 of the mail desk (kind 5, rent 120) and 4 (kind 6, ended, rent 100) with their
 // partidas: 1 owes 120 of principal and 10 of interest, 2 has overpaid its principal by 50 and
 // its interest by 5, 3 has no partida, 4 owes exactly three rents.
-struct ReportDesk : mailtest::MailDesk {
+struct ReportDesk : TrashDesk {
     ReportDesk() {
         exec("insert into VIDNA (CODE, NAME) values (5, 'Търговски обекти')");
         exec("insert into VIDNA (CODE, NAME) values (6, 'Гаражи')");
@@ -505,31 +526,6 @@ TEST(FinReportWindow, TodayOutsideTheFinancialYearGivesTheWarningAndNoRows) {
 
 // ---------------------------------------------------------------- the garbage-fee letters
 
-namespace {
-
-struct TrashDesk : mailtest::MailDesk {
-    void kind(int code, double discount) {
-        desk.exec(u("insert into VIDTAX (CODE, NAME, ISTRASH, TRASHDISCOUNTPERC) values (:c, 'ТБО', 1, :d)"),
-                  {{u("c"), code}, {u("d"), discount}});
-    }
-    void obligation(int id, int contract, int person, int kind, double year) {
-        desk.exec(u("insert into TAXES (ID, DOG_ID, CUST_ID, VIDTAX, YEARSUMA) values (:i, :dg, :c, :k, :y)"),
-                  {{u("i"), id}, {u("dg"), contract}, {u("c"), person}, {u("k"), kind}, {u("y"), year}});
-    }
-    QString refusal() {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-        fb::TransactionGuard guard(tr);
-        try {
-            trashletters::BuildTrashLetters(tr);
-        } catch (const RuleError& e) {
-            return e.message();
-        }
-        return QString();
-    }
-};
-
-}  // namespace
-
 TEST(TrashLetters, RefusedWithoutOneKindOrWithoutObligations) {
     TrashDesk d;
     EXPECT_EQ(d.refusal(), trashletters::kNoKind);
@@ -598,4 +594,30 @@ TEST(TrashLetters, TheCommandConfirmsAndReportsAMissingTemplateLast) {
     modules::AskRentReportConditions.reset();
     modules::ShowRentReport.reset();
     modules::ShowRentFinPlanInfo.reset();
+}
+
+TEST(FinReportTemplates, TheShippedTemplatesFill) {
+    ReportDesk d;
+    d.kind(40, 5);
+    d.obligation(1, 1, 901, 40, 100);
+    for (const char* name : {"ReportSprEx.rtf", "ReportSprExObj.rtf", "abv_rent.Rtf", "dutytrash.rtf"})
+        ASSERT_TRUE(
+            QFile::copy(u(ZV_SOURCE_DIR "/templates/") + u(name), QDir(d.desk.folder).filePath(u(name))))
+            << name;
+    rentmail::TRows rows;
+    rows.fields = finrep::ReportFields();
+    rows.rows = d.rows(finrep::BuildConditions(ReportDesk::allKinds(), {}));
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    for (const finrep::TStateReport* r : {&finrep::ContractsStateReport(), &finrep::ObjectsStateReport()}) {
+        ASSERT_TRUE(finrep::PrintStateReport(tr, *r, rows, u("филтър"), QString(), false));
+        EXPECT_TRUE(Plain(d.read(QDir(d.desk.folder).filePath(r->outputName))).contains(u("ИВАН ПЕТРОВ")));
+    }
+    ASSERT_TRUE(finrep::PrintAddressList(finrep::AddressRows(tr, rows), u("филтър"), QString(), false));
+    EXPECT_TRUE(Plain(d.read(QDir(d.desk.folder).filePath(u("abv_rent.Doc")))).contains(u("АЛФА ООД")));
+    ASSERT_TRUE(trashletters::FillTrashLetters(tr, trashletters::BuildTrashLetters(tr), QString(), false));
+    const QString letters = Plain(d.read(QDir(d.desk.folder).filePath(u("dutytrash.Doc"))));
+    EXPECT_TRUE(letters.contains(u("95.00"))) << letters.toStdString();
+    EXPECT_TRUE(letters.contains(u("25.00")));
+    guard.commit();
 }
