@@ -587,7 +587,7 @@ TEST_F(WindowsTest, WaitAndProgressWindowsShowTheirTextsWhole) {
          [] {
              auto w = std::make_unique<TfrmProgress>();
              w->lbl1->setText(QStringLiteral("Моля изчакайте..."));
-             w->lbl2->setText(QStringLiteral("ИНСТИТУТ ПО МЕТАЛОЗНАНИЕ, СЪОРЪЖЕНИЯ И ТЕХНОЛОГИИ"));
+             w->setLine2(QStringLiteral("ИНСТИТУТ ПО МЕТАЛОЗНАНИЕ, СЪОРЪЖЕНИЯ И ТЕХНОЛОГИИ"));
              return std::unique_ptr<QWidget>(std::move(w));
          }},
     };
@@ -840,6 +840,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              finrep::TReportChoice choice;
              choice.status = 2;
              fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+             tr.start();
              choice.ticked = finrep::LoadKindLines(tr);
              tr.commitIfActive();
              modules::ShowRentReport(finrep::BuildConditions(choice, {}));

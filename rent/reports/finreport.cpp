@@ -236,28 +236,77 @@ std::vector<QVariantList> BuildReportRows(fb::Transaction& tr, const TRentReport
     fb::Query q(tr, c.selectSql);
     BindConditions(q, c);
     q.exec();
-    const auto v = [&q](const char* column) { return q.value(QString::fromLatin1(column)).toVariant(); };
+    // The columns by position, found once: a report reads every one of many contracts.
+    const QStringList names = q.columnNames();
+    const auto col = [&names](const char* column) {
+        return int(names.indexOf(QString::fromLatin1(column), 0));
+    };
+    enum Col {
+        Id,
+        NDog,
+        DateOk,
+        DateDo,
+        CodeNaem,
+        Cust,
+        CustName,
+        Egn,
+        Bulstat,
+        PartR,
+        PartL,
+        CodeGR,
+        CodeGL,
+        Rent,
+        Obj,
+        ObjN,
+        NumRazp,
+        IsValid,
+        AnsR,
+        Olix,
+        AnsL,
+        ColCount
+    };
+    const char* const columnNames[ColCount] = {
+        "RID",      "RN_DOG",       "RDATE_OK", "RDATE_DO", "RCODENAEM", "RCUST_ID", "RCUSTNAME",
+        "RCUSTEGN", "RCUSTBULSTAT", "RPARTIDR", "RPARTIDL", "RCODE_GR",  "RCODE_GL", "RRENT",
+        "ROBJ_ID",  "ROBJ_N",       "RNUMRAZP", "RISVALID", "RCODEANSR", "RISOLIX",  "RCODEANSL"};
+    int at[ColCount];
+    for (int i = 0; i < ColCount; ++i) at[i] = col(columnNames[i]);
+    const auto value = [&](Col c) { return at[c] < 0 ? fb::Value() : q.value(at[c]); };
+    const auto v = [&](Col c) { return value(c).toVariant(); };
     while (q.next()) {
-        const QVariant rent = v("RRENT");
-        const TContractAmounts a =
-            ComputeAmounts(rent, q.value("RPARTIDR").toInt(), q.value("RPARTIDL").toInt(), party);
-        const int id = q.value("RID").toInt();
-        const int valid = IsDogRentAccValid(tr, id) ? 1 : 0;
+        const QVariant rent = v(Rent);
+        const TContractAmounts a = ComputeAmounts(rent, value(PartR).toInt(), value(PartL).toInt(), party);
+        const int id = value(Id).toInt();
+        // The accounting check's rules over the columns just read and Party read once.
+        TDogRentAccColumns acc;
+        const fb::Value isValid = value(IsValid);
+        acc.isValidNull = isValid.isNull();
+        acc.isValid = isValid.toInt();
+        acc.codeAnsR = value(AnsR).toInt();
+        acc.codeGR = value(CodeGR).toInt();
+        acc.partidR = value(PartR).toInt();
+        const fb::Value olix = value(Olix);
+        acc.hasInterest = !olix.isNull() && olix.toInt() == 1;
+        acc.codeAnsL = value(AnsL).toInt();
+        acc.partidL = value(PartL).toInt();
+        acc.codeGL = value(CodeGL).toInt();
+        const int valid =
+            IsDogRentAccValid(acc, [&party](int partida) { return party.contains(partida); }) ? 1 : 0;
         if (PassesDebt(c, rent, a.owed)) {
             rows.push_back({id,
-                            v("RN_DOG"),
-                            v("RDATE_OK"),
-                            v("RDATE_DO"),
+                            v(NDog),
+                            v(DateOk),
+                            v(DateDo),
                             today,
-                            v("RCODENAEM"),
-                            v("RCUST_ID"),
-                            v("RCUSTNAME"),
-                            v("RCUSTEGN"),
-                            v("RCUSTBULSTAT"),
-                            v("RPARTIDR"),
-                            v("RPARTIDL"),
-                            v("RCODE_GR"),
-                            v("RCODE_GL"),
+                            v(CodeNaem),
+                            v(Cust),
+                            v(CustName),
+                            v(Egn),
+                            v(Bulstat),
+                            v(PartR),
+                            v(PartL),
+                            v(CodeGR),
+                            v(CodeGL),
                             std::fabs(Round2(a.rent)),
                             std::fabs(Round2(a.paid)),
                             std::fabs(a.principal.debit),
@@ -270,9 +319,9 @@ std::vector<QVariantList> BuildReportRows(fb::Transaction& tr, const TRentReport
                             a.owed,
                             std::fabs(Round2(a.notPaid)),
                             valid,
-                            v("ROBJ_ID"),
-                            v("ROBJ_N"),
-                            v("RNUMRAZP")});
+                            v(Obj),
+                            v(ObjN),
+                            v(NumRazp)});
         }
         if (step)
             step();

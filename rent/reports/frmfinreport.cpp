@@ -346,6 +346,7 @@ TfrmRentReportExF::TfrmRentReportExF(const finrep::TRentReportConditions& c, QWi
     actPrint = bar->addAction(QStringLiteral("Печат"));
     actFind = bar->addAction(QStringLiteral("Търси"));
     actExtFind = bar->addAction(QStringLiteral("Търси..."));
+    actExtFind->setIconText(QStringLiteral("Търси..."));
     lblCounting = new QLabel(this);
     lblCounting->setContentsMargins(6, 0, 6, 0);
     bar->addWidget(lblCounting);

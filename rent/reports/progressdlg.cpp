@@ -35,6 +35,12 @@ void TfrmProgress::centre() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TfrmProgress::setLine2(const QString& text) {
+    const int room = lbl2->contentsRect().width() > 0 ? lbl2->contentsRect().width() : lbl2->minimumWidth();
+    lbl2->setText(lbl2->fontMetrics().elidedText(text, Qt::ElideRight, room - 2 * lbl2->margin() - 4));
+    lbl2->setToolTip(text);
+}
+
 TProgressDlg::TProgressDlg() : form_(std::make_unique<TfrmProgress>()) {}
 TProgressDlg::~TProgressDlg() = default;
 
@@ -53,6 +59,6 @@ void TProgressDlg::setText1(const QString& text) {
 }
 
 void TProgressDlg::setText2(const QString& text) {
-    form_->lbl2->setText(text);
+    form_->setLine2(text);
     form_->lbl2->repaint();
 }

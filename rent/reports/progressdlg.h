@@ -14,6 +14,8 @@ class TfrmProgress : public QDialog {
     explicit TfrmProgress(QWidget* parent = nullptr);
     QLabel* lbl1;
     QLabel* lbl2;  // a sunken panel
+    // The second line, shortened with "…" when a long name does not fit the note.
+    void setLine2(const QString& text);
 
   private:
     void centre();
