@@ -21,6 +21,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "rent/register/rentacc.h"
 #include "rent/reports/envelope.h"
 #include "rent/reports/finreport.h"
 #include "rent/reports/frmfinreport.h"
@@ -348,6 +349,27 @@ TEST(FinReportData, RowsAndAmountsOfTheSelectedContracts) {
     choice.receipts = true;
     choice.receiptsAbove = 2;
     EXPECT_EQ(ReportDesk::ids(d.rows(finrep::BuildConditions(choice, {}))), QList<int>({2}));
+}
+
+TEST(FinReportData, AccountValidityAgreesWithTheContractsCheck) {
+    ReportDesk d;
+    // 1 with interest and both partidas, 2 without interest, 3 without a partida, 4 without
+    // accounts, 5 with a principal partida that has no balance row.
+    d.exec(
+        "update DOGRENT set CODEANSR = 101, CODE_GR = 701, ISOLIX = 1, CODEANSL = 102, CODE_GL = 702 "
+        "where ID = 1");
+    d.exec("update DOGRENT set CODEANSR = 101, CODE_GR = 701, ISOLIX = 0 where ID in (2, 3)");
+    d.contract(5, "16/2026", 901, 7);
+    d.exec("update DOGRENT set CODEANSR = 101, CODE_GR = 701, PARTIDR = 999 where ID = 5");
+    const auto rows = d.rows(finrep::BuildConditions(ReportDesk::allKinds(), {}));
+    ASSERT_EQ(ReportDesk::ids(rows), QList<int>({1, 2, 3, 4, 5}));
+    QList<int> valid;
+    for (const auto& r : rows) {
+        const int id = ReportDesk::field(r, "DOGRENT_ID").toInt();
+        valid << ReportDesk::field(r, "ISACCVALID").toInt();
+        EXPECT_EQ(valid.last() == 1, IsDogRentAccValid(id)) << id;
+    }
+    EXPECT_EQ(valid, QList<int>({1, 1, 0, 0, 0}));
 }
 
 TEST(FinReportData, StateReportsCarryEachRowsObject) {
