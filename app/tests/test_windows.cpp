@@ -36,6 +36,7 @@
 #include "closing/frmviewddsf.h"
 #include "closing/revenueops.h"
 #include "db/schema.h"
+#include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/options/frmdbreg.h"
 #include "foundation/options/settingsmodules.h"
@@ -114,6 +115,9 @@
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
 #include "rent/reports/envelope.h"
+#include "rent/reports/finreport.h"
+#include "rent/reports/frmfinreport.h"
+#include "rent/reports/progressdlg.h"
 #include "rent/reports/rentreportsmodules.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
@@ -580,6 +584,13 @@ TEST_F(WindowsTest, WaitAndProgressWindowsShowTheirTextsWhole) {
         {"wait", [] { return std::make_unique<TFrmWaitF>(); }},
         {"show_me", [] { return std::make_unique<TFrmShowMeF>(); }},
         {"recording", [] { return std::make_unique<TfrmRecordingF>(); }},
+        {"progress_note",
+         [] {
+             auto w = std::make_unique<TfrmProgress>();
+             w->lbl1->setText(QStringLiteral("Моля изчакайте..."));
+             w->setLine2(QStringLiteral("ИНСТИТУТ ПО МЕТАЛОЗНАНИЕ, СЪОРЪЖЕНИЯ И ТЕХНОЛОГИИ"));
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
     };
     for (const Modeless& m : windows) {
         SCOPED_TRACE(m.name);
@@ -822,6 +833,18 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              rentmail::Tpost.Address = QStringLiteral("ул. Цар Иван Шишман 125, вх. Б, ет. 4, ап. 12");
              rentmail::Tpost.Representative = QStringLiteral("Иван Петров Иванов");
              rentmail::ShowEnvelope();
+         }},
+        // the financial-state report: its conditions and its window over every demo kind
+        {"rent_report_conditions", [] { modules::AskRentReportConditions(); }},
+        {"rent_report",
+         [] {
+             finrep::TReportChoice choice;
+             choice.status = 2;
+             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+             tr.start();
+             choice.ticked = finrep::LoadKindLines(tr);
+             tr.commitIfActive();
+             modules::ShowRentReport(finrep::BuildConditions(choice, {}));
          }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},

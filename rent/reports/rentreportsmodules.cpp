@@ -2,7 +2,12 @@
 
 #include "foundation/shell/modules.h"
 #include "rent/reports/finplaninfo.h"
+#include "rent/reports/frmfinreport.h"
+#include "rent/reports/trashletters.h"
 
 void InstallRentReportsModules() {
     modules::ShowRentFinPlanInfo = &rentmail::ShowRentFinPlanInfo;
+    modules::AskRentReportConditions = &AskRentReportConditions;
+    modules::ShowRentReport = &ShowRentReport;
+    modules::ShowTrashDutyLetters = &trashletters::ShowTrashDutyLetters;
 }
