@@ -1,7 +1,10 @@
 #include "closing/closingmodules.h"
 
+#include "closing/frmdayendf.h"
 #include "closing/frmdnevnf.h"
 #include "closing/frmemployeeops.h"
+#include "closing/frmendyearf.h"
+#include "closing/frmmendf.h"
 #include "closing/frmrevenueops.h"
 #include "foundation/shell/modules.h"
 
@@ -9,4 +12,7 @@ void InstallClosingModules() {
     modules::ShowSalesJournal = [] { ShowSalesJournal(); };
     modules::ShowRevenueOperations = [] { ShowRevenueOperations(); };
     modules::ShowEmployeeOperations = [] { ShowEmployeeOperations(); };
+    modules::ShowDayEnd = [] { ShowDayEnd(); };
+    modules::ShowMonthEnd = [] { ShowMonthEnd(); };
+    modules::ShowYearEnd = [] { ShowYearEnd(); };
 }

@@ -1,6 +1,8 @@
 #include "ledger/posting.h"
 
 #include <QDateTime>
+#include <map>
+#include <tuple>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
@@ -9,6 +11,7 @@
 #include "foundation/data/monthcolumn.h"
 #include "ledger/postingtoken.h"
 #include "platform/fb/error.h"
+#include "platform/fb/writeretry.h"
 
 namespace ledger {
 
@@ -95,6 +98,48 @@ Poster::Poster(fb::Transaction& tr, PostingContext context)
 
 Poster::~Poster() = default;
 
+// What a document raises, summed by row. Other desks wait for these rows until the posting
+// commits: each is raised once per document, after the Oper rows, in the order of its key,
+// with the sum of the document's rounded amounts on it (the turnovers and balances come out
+// as raising them article by article would leave them).
+struct Poster::Raises {
+    struct Ansy {
+        ArticleSide side;  // the first article's side: the account the year row is made for
+        double amount = 0;
+    };
+    struct Pair {
+        Article first;  // the first article of the pair: the texts of a new OperM row
+        double amount = 0;
+    };
+    // (account code, "D" or "K")
+    std::map<std::pair<int, char>, Ansy> ansy;
+    // (through the partida procedure, partida id or account code, 0 debit or 1 credit)
+    std::map<std::tuple<bool, int, int>, std::pair<ArticleSide, double>> balances;
+    // (debit code, credit code)
+    std::map<std::pair<int, int>, Pair> pairs;
+
+    void add(const Article& a, double amount, const PostingProfile& profile) {
+        const auto addAnsy = [&](const ArticleSide& side, char prefix) {
+            auto it = ansy.try_emplace({side.codeAns, prefix}, Ansy{side, 0}).first;
+            it->second.amount = Round2(it->second.amount + amount);
+        };
+        const auto addBalance = [&](const ArticleSide& side, int kind) {
+            const bool party = profile.partyBalances && side.kindPart >= 1;
+            auto it =
+                balances.try_emplace({party, party ? side.partyId : side.codeAns, kind}, side, 0.0).first;
+            it->second.second = Round2(it->second.second + amount);
+        };
+        addAnsy(a.dt, 'D');
+        addBalance(a.dt, 0);
+        addAnsy(a.kt, 'K');
+        addBalance(a.kt, 1);
+        if (profile.raiseOperM) {
+            auto it = pairs.try_emplace({a.dt.codeAns, a.kt.codeAns}, Pair{a, 0}).first;
+            it->second.amount = Round2(it->second.amount + amount);
+        }
+    }
+};
+
 fb::Query& Poster::prepared(const QString& sql) {
     return tr_.prepared(sql);
 }
@@ -113,6 +158,14 @@ fb::Value opt(const std::optional<QString>& v) {
 
 QDateTime day(QDate d) {
     return QDateTime(d, QTime(0, 0));
+}
+
+// Whether an update of a row by its unique key found the row: its RETURNING column is null
+// when it did not.
+int changedOne(fb::Query& update) {
+    const bool found = update.next() && !update.value(0).isNull();
+    update.close();
+    return found ? 1 : 0;
 }
 
 QString partyStatement(PartyProcedure procedure) {
@@ -200,8 +253,10 @@ PostedDocument Poster::postDocument(
     if (!tr_.isActive())
         throw fb::Error(QStringLiteral("Осчетоводяването изисква започната транзакция"));
     // Whatever can refuse the document is decided before the first number is drawn: from
-    // then on the counters and balances that every desk raises stay locked to the commit.
+    // then on the counters and balances that every desk raises stay locked to the commit,
+    // and a desk that queues for the write turn takes it here.
     for (const Article& a : articles) checkArticle(a, profile);
+    fb::BeforeContendedRows(tr_);
     PostedDocument doc;
     doc.month = month;
     doc.orderId = numbers_.orderId();
@@ -218,11 +273,13 @@ PostedDocument Poster::postDocument(
     insertHeader(doc, header, month);
     if (!token.isEmpty())
         WritePostingToken(tr_, token, doc.orderId);
+    Raises raises;
     for (const Article& a : articles) {
-        writeArticle(doc, header, a, month, profile);
+        writeArticle(doc, header, a, month, profile, raises);
         if (onArticlePosted)
             onArticlePosted();
     }
+    raiseAll(raises, month, profile);
     if (afterArticles)
         afterArticles(*this, doc);
     return doc;
@@ -230,16 +287,18 @@ PostedDocument Poster::postDocument(
 
 int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amount, AnsyMode mode) {
     if (mode == AnsyMode::Sql) {
-        fb::Query& q = prepared(
-            QStringLiteral(
-                "update Ansy set %1 = %1 + :amount where CodeAns = :code and ny = :ny and Onr = :onr")
-                .arg(column));
+        // The row comes back by RETURNING (null when there is none): asking the server how many
+        // rows changed would cost another request while every desk waits for this row.
+        fb::Query& q =
+            prepared(QStringLiteral("update Ansy set %1 = %1 + :amount where CodeAns = :code and ny "
+                                    "= :ny and Onr = :onr returning CodeAns")
+                         .arg(column));
         q.bind(QStringLiteral("amount"), amount)
             .bind(QStringLiteral("code"), side.codeAns)
             .bind(QStringLiteral("ny"), ctx_.workYear)
             .bind(QStringLiteral("onr"), ctx_.onr)
             .exec();
-        return q.rowsAffected();
+        return changedOne(q);
     }
     fb::Query& read =
         // Locked as it is read: the stored sum must not overwrite another desk's.
@@ -255,14 +314,15 @@ int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amo
     const double sum = Round2(read.value(0).toDouble() + amount);
     read.close();
     fb::Query& write = prepared(
-        QStringLiteral("update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr")
+        QStringLiteral(
+            "update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr returning CodeAns")
             .arg(column));
     write.bind(QStringLiteral("value"), sum)
         .bind(QStringLiteral("code"), side.codeAns)
         .bind(QStringLiteral("ny"), ctx_.workYear)
         .bind(QStringLiteral("onr"), ctx_.onr)
         .exec();
-    return write.rowsAffected();
+    return changedOne(write);
 }
 
 void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode) {
@@ -340,7 +400,7 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
     // The pair's row is raised where it exists and made where it does not; postings that
     // make it at the same moment meet on its unique key and the later one is repeated.
     fb::Query& up = prepared(QStringLiteral("update OperM set %1 = %1 + :amount where ny = :ny and dtcodeAns "
-                                            "= :dt and KtCodeAns = :kt and ONR = :onr")
+                                            "= :dt and KtCodeAns = :kt and ONR = :onr returning ID")
                                  .arg(column));
     up.bind(QStringLiteral("amount"), amount)
         .bind(QStringLiteral("ny"), ctx_.workYear)
@@ -348,7 +408,7 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
         .bind(QStringLiteral("kt"), a.kt.codeAns)
         .bind(QStringLiteral("onr"), ctx_.onr)
         .exec();
-    if (up.rowsAffected() > 0)
+    if (changedOne(up))
         return;
     fb::Query& ins = prepared(
         QStringLiteral("insert into OperM (Onr, ny, dtAns, dtCodeAns, ktAns, ktCodeAns, dtSins, ktSins, %1) "
@@ -369,16 +429,25 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
 void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
                          const PostingProfile& profile) {
     checkArticle(a, profile);
-    writeArticle(doc, header, a, month, profile);
+    Raises raises;
+    writeArticle(doc, header, a, month, profile, raises);
+    raiseAll(raises, month, profile);
+}
+
+void Poster::raiseAll(const Raises& raises, int month, const PostingProfile& profile) {
+    for (const auto& [key, row] : raises.ansy) {
+        const char prefix[2] = {key.second, '\0'};
+        raiseAnsy(row.side, prefix, month, row.amount, profile.ansy);
+    }
+    for (const auto& [key, balance] : raises.balances)
+        raiseBalance(balance.first, std::get<2>(key), balance.second, profile);
+    for (const auto& [key, pair] : raises.pairs) raiseOperM(pair.first, month, pair.amount);
 }
 
 void Poster::writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a,
-                          int month, const PostingProfile& profile) {
+                          int month, const PostingProfile& profile, Raises& raises) {
     const double amount = Round2(a.value);
-    raiseAnsy(a.dt, "D", month, amount, profile.ansy);
-    raiseBalance(a.dt, 0, amount, profile);
-    raiseAnsy(a.kt, "K", month, amount, profile.ansy);
-    raiseBalance(a.kt, 1, amount, profile);
+    raises.add(a, amount, profile);
     const int omn = numbers_.monthOperNum(month);
     fb::Query& ins = prepared(QStringLiteral(
         "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, "
@@ -422,8 +491,6 @@ void Poster::writeArticle(const PostedDocument& doc, const DocumentHeader& heade
         .bind(QStringLiteral("DEFKONT"), a.defKont.value_or(0))
         .bind(QStringLiteral("PKIND"), opt(a.pkind))
         .exec();
-    if (profile.raiseOperM)
-        raiseOperM(a, month, amount);
 }
 
 }  // namespace ledger

@@ -175,12 +175,15 @@ class Poster {
     const PostingContext& context() const { return ctx_; }
 
   private:
+    struct Raises;
     fb::Query& prepared(const QString& sql);
     // The refusals of an article, before anything of the document is written.
     void checkArticle(const Article& a, const PostingProfile& profile);
     void checkSide(const ArticleSide& side, const PostingProfile& profile);
+    // The article's Oper row; what it raises is added to `raises`.
     void writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
-                      const PostingProfile& profile);
+                      const PostingProfile& profile, Raises& raises);
+    void raiseAll(const Raises& raises, int month, const PostingProfile& profile);
     void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode);
     int addToAnsy(const ArticleSide& side, const QString& column, double amount, AnsyMode mode);
     void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);

@@ -194,6 +194,14 @@ std::optional<PostedDocument> Reported(const PostedDocument& posted, const Docum
     return posted;
 }
 
+// The body below reads the token and the closed months before the Poster reaches the rows
+// every desk raises: a desk that queues takes its turn there.
+fb::RetryPolicy TurnAtPostingRows() {
+    fb::RetryPolicy policy = fb::CurrentRetryPolicy();
+    policy.turnAtContendedRows = true;
+    return policy;
+}
+
 }  // namespace
 
 PostingOutcome ResolveLostPosting(const QString& token, std::optional<StoredDocument>* stored) {
@@ -275,7 +283,8 @@ std::optional<PostedDocument> PostDocumentInteractive(
                 [&](int) {
                     posted.reset();
                     progress.restart();
-                });
+                },
+                TurnAtPostingRows());
             attemptHeader.token = header.token;
             header = attemptHeader;
         } catch (const ClosedMeanwhile&) {

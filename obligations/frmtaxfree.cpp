@@ -57,6 +57,7 @@ EntryPoint<bool(QDate&, QDate&)> AskTaxFreePeriod{"Счетоводни опер
 EntryPoint<void(int, const QDate&, const QDate&)> ShowTaxFreeOperations{
     "Счетоводни операции за лице от регистъра"};
 EntryPoint<void(int)> ShowTaxFreeByPerson{"Състояние на счетоводни сметки за лице"};
+Routine ShowTaxFreeInvoiceStorno{"Сторниране на документ"};
 
 }  // namespace modules
 

@@ -5,6 +5,7 @@
 #include "obligations/frminvdutytaxf.h"
 #include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxfree.h"
+#include "obligations/frmtaxfreepay.h"
 #include "obligations/frmtaxfreeviews.h"
 #include "obligations/frmtaxinvprof.h"
 #include "obligations/frmtaxstopedf.h"
@@ -19,6 +20,7 @@ void InstallObligationModules() {
     modules::ShowRentTaxes = [](int contractId) { ::ShowRentTaxes(contractId); };
     modules::ShowInvDutyTax = [](int obligationId) { ::ShowInvDutyTax(obligationId); };
     modules::ShowTaxFreeRegister = [] { ::ShowTaxFreeRegister(); };
+    modules::ShowTaxFreePayment = [] { ::ShowTaxFreePayment(); };
     modules::ShowTaxFreeStorno = [](int obligationId, int custId) {
         ::ShowTaxFreeStorno(obligationId, custId);
     };

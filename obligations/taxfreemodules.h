@@ -16,5 +16,7 @@ extern Routine ShowTaxFreeSummary;
 extern EntryPoint<bool(QDate& from, QDate& to)> AskTaxFreePeriod;
 extern EntryPoint<void(int custId, const QDate& from, const QDate& to)> ShowTaxFreeOperations;
 extern EntryPoint<void(int custId)> ShowTaxFreeByPerson;
+// The annulment of the desk payment's invoices, which the entry dialog of the payment opens.
+extern Routine ShowTaxFreeInvoiceStorno;
 
 }  // namespace modules

@@ -167,6 +167,11 @@ listing('TaxM.Rtf', True, 'QryM', taxm)
 # Accounting report of posted monthly closes: each document with its operations
 listing('RentMSpr.Rtf', True, 'QryN', docs, detail=('QryO', lines, 1100),
         extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+# Accounting report of the booked interest of the day end: each document with its operations
+listing('RentOlixSpr.Rtf', True, 'QryN', docs[:-1], detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
+listing('RentOlixTaxSpr.Rtf', True, 'QryN', docs[:-1], detail=('QryO', lines, 1100),
+        extra_top=para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=60))
 # Financial state of one contract: its documents of a period, each with its operations
 contract_lines = [('Дата на опр.', 'DATE_D', 1100, 'qc', 'dd.MM.yyyy'), ('С-ка ДТ', 'DTANS', 1500, 'ql', ''),
                   ('Партида ДТ', 'DTPART', 2400, 'ql', ''), ('С-ка КТ', 'KTANS', 1500, 'ql', ''),
@@ -437,3 +442,130 @@ def rent_report(fname, contract_level):
 
 rent_report('RentExspr.rtf', True)
 rent_report('RentNExspr.rtf', False)
+
+# Notification letters to tenants, one to a page: the closes' and the report's (Wmail.rtf; the
+# object set QryMobj is empty in the close of obligations) and the preventive control's
+def letter(fname, main, contract, lines):
+    s = head(False)
+    body = ''
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql ' + t('ДО') + '\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\b\\li5200\\ql <<QryC.RNAME>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql <<QryC.RSTREETNAME>> <<QryC.RADDR>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql\\sa600 <<QryC.RNASMENAME>>\\par\r\n'
+    body += para(t('УВЕДОМИТЕЛНО ПИСМО'), align='qc', bold=True, size=28, space_after=360)
+    body += para(t('Уважаеми г-н/г-жо ') + '<<Family>>,', size=22, space_after=240)
+    for line in lines:
+        body += '\\pard\\plain\\f0\\fs22\\fi567\\qj\\sa120 ' + line + '\\par\r\n'
+    body += para('', size=22, space_after=600)
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql ' + t('С уважение,') + '\\par\r\n'
+    body += '\\page\r\n'
+    s += scan(main, body)
+    s += '}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+letter('Wmail.rtf', 'QryM', 'QryR', [
+    t('Уведомяваме Ви, че по договор за наем N: ') + '<<QryR.RN_DOG>>' + t(' от ') + '<<QryR.RDATE_OK>>' +
+    t(' към ') + '<<QryM.MDATE>>' + t(' дължите наем в размер на ') + '<<nGlav>>' + t(' лв. и лихва ') +
+    '<<QryM.LSALDO:##0.00>>' + t(' лв., общо ') + '<<QryM.ALLDUTY:##0.00>>' + t(' лв.'),
+    t('Моля да заплатите задълженията си в 7-дневен срок от получаването на писмото.')])
+letter('Wmailprevent.rtf', 'QryR', 'QryA', [
+    t('Уведомяваме Ви, че срокът на договор за наем N: ') + '<<QryA.RN_DOG>>' + t(' от ') + '<<QryA.RDATE_OK>>' +
+    t(' изтича на ') + '<<QryA.RDATE_DO>>' + t('.'),
+    t('Към ') + '<<today>>' + t(' задълженията по договора са: главница ') + '<<c4>>' + t(', лихва ') +
+    '<<c5>>' + t(', общо ') + '<<c6>>' + t('.'),
+    t('Моля, свържете се с нас за подновяване на договора или за предаване на обекта.')])
+
+
+# Address labels of the closes and the report (etiket.rtf) and of the preventive control
+# (etiketprev.rtf), one to a page: the date, the addressee and the postal code
+def labels(fname, main):
+    s = head(True)
+    body = ''
+    body += para(t('Дата: ') + '<<c3>>', size=16, space_after=1800)
+    body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<QryC.RNAME>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<QryC.RSTREETNAME>> <<QryC.RADDR>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs24\\li7000\\ql <<cpkod>> <<QryC.RNASMENAME>>\\par\r\n'
+    body += '\\page\r\n'
+    s += scan(main, body)
+    s += '}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+labels('etiket.rtf', 'QryM')
+labels('etiketprev.rtf', 'QryR')
+
+
+# Financial-state report of rent contracts: each contract with its object (c1, c2 set per row),
+# by contracts (ReportSprEx.rtf) and by objects (ReportSprExObj.rtf)
+def state_report(fname, by_object):
+    s = head(True)
+    s += para('<<Owner>>', bold=True, size=20)
+    s += para('', size=10)
+    s += para('<<cTitle>>', align='qc', bold=True, size=26, space_after=60)
+    s += para('<<cFilter>>', align='qc', size=18, space_after=60)
+    s += para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=120)
+    cols = [('Договор N:', 'N_DOG', 1000, 'ql', ''), ('От дата', 'DATE_OK', 950, 'qc', 'dd.MM.yyyy'),
+            ('Месечен наем', 'DEPTSUMA', 1050, 'qr', M), ('Дължими до днес', 'OLD_DT_SUMA', 1100, 'qr', M),
+            ('Платени до днес', 'OLD_KT_SUMA', 1100, 'qr', M), ('Остатък за плащане', 'OLD_SD_SUMA', 1100, 'qr', M),
+            ('Начислени лихви', 'NEW_DT_SUMA', 1050, 'qr', M), ('Платени лихви', 'NEW_KT_SUMA', 1050, 'qr', M),
+            ('Остатък лихви', 'NEW_SD_SUMA', 1050, 'qr', M), ('Общо дължими', 'ALLDUTY', 1100, 'qr', M),
+            ('Надплатени', 'PAIDSUMA', 1000, 'qr', M), ('Наемател', 'CUSTNAME', 2950, 'ql', ''),
+            ('Дан.N: / Егн', 'CUSTEGN', 1150, 'ql', '')]
+    widths = [c[2] for c in cols]
+    s += row(widths, [t(c[0]) for c in cols], ['qc'] * len(cols), bold=True, header=True, shade=True)
+    body = ''
+    if by_object:
+        body += para(t('Обект:') + '<<c2>>,<<c1>>', bold=True, size=16)
+    body += row(widths, ['<<QryM.%s%s>>' % (c[1], (':' + c[4]) if c[4] else '') for c in cols],
+                [c[3] for c in cols])
+    if not by_object:
+        body += row([sum(widths)], [t('Обект:') + '<<c2>>,<<c1>>'], ['ql'], size=14)
+    s += scan('QryM', body)
+    s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+state_report('ReportSprEx.rtf', False)
+state_report('ReportSprExObj.rtf', True)
+
+# Address list of the tenants of the financial-state report, sorted by name
+listing('abv_rent.Rtf', False, 'mtF',
+        [('Наемател', 'RNAME', 3400, 'ql', ''), ('Дан.N: / Егн', 'REGN', 1200, 'ql', ''),
+         ('Булстат', 'RBULSTAT', 1300, 'ql', ''), ('Населено място', 'RNASMENAME', 1700, 'ql', ''),
+         ('Адрес', 'RADDR', 2300, 'ql', ''), ('Телефон', 'RPHONE', 1200, 'ql', '')])
+# Its variables are cOwner, cFilter and cToday; the title is its own.
+abv = open(os.path.join(OUT, 'abv_rent.Rtf'), newline='').read()
+abv = abv.replace('<<Owner>>', '<<cOwner>>').replace('<<cTitle>>', t('Адресни данни за наематели'))
+abv = abv.replace('<<cFilter>>', '<<cFilter>>\\par\r\n' + t('Дата: ') + '<<cToday>>', 1)
+open(os.path.join(OUT, 'abv_rent.Rtf'), 'w', newline='').write(abv)
+
+
+# The household-waste fee letters, one to a page: the letter row, its contract, object and person
+def trash_letter():
+    s = head(False)
+    body = ''
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql ' + t('ДО') + '\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\b\\li5200\\ql <<mtTrash.Cust_name>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql <<mtTrash.Cust_addr>>\\par\r\n'
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql\\sa600 <<mtTrash.Cust_nasme>>\\par\r\n'
+    body += para(t('УВЕДОМИТЕЛНО ПИСМО'), align='qc', bold=True, size=28, space_after=360)
+    body += para(t('Уважаеми г-н/г-жо ') + '<<mtTrash.Family>>,', size=22, space_after=240)
+    body += ('\\pard\\plain\\f0\\fs22\\fi567\\qj\\sa120 ' + t('Уведомяваме Ви, че по договор за наем N: ') +
+             '<<QryDog.N_DOG>>' + t(' за обект ') + '<<QryObj.RNAME>>' + t(' дължимата годишна такса битови '
+             'отпадъци е ') + '<<mtTrash.yearsuma:##0.00>>' + t(' лв.') + '\\par\r\n')
+    body += ('\\pard\\plain\\f0\\fs22\\fi567\\qj\\sa120 ' + t('При плащане на цялата сума до края на първото '
+             'тримесечие ползвате отстъпка от ') + '<<mtTrash.discount:##0.00>>' + t(' % и заплащате ') +
+             '<<mtTrash.m1:##0.00>>' + t(' лв.') + '\\par\r\n')
+    body += ('\\pard\\plain\\f0\\fs22\\fi567\\qj\\sa120 ' + t('При разсрочено плащане вноските са: I трим. ') +
+             '<<mtTrash.m2:##0.00>>' + t(' лв., II трим. ') + '<<mtTrash.m3:##0.00>>' + t(' лв., III трим. ') +
+             '<<mtTrash.m4:##0.00>>' + t(' лв., IV трим. ') + '<<mtTrash.m5:##0.00>>' + t(' лв.') + '\\par\r\n')
+    body += para('', size=22, space_after=600)
+    body += '\\pard\\plain\\f0\\fs22\\li5200\\ql ' + t('С уважение,') + '\\par\r\n'
+    body += '\\page\r\n'
+    s += scan('mtTrash', body)
+    s += '}\r\n'
+    open(os.path.join(OUT, 'dutytrash.rtf'), 'w', newline='').write(s)
+
+
+trash_letter()

@@ -29,10 +29,14 @@
 #include "cashdesk/postingaccounts.h"
 #include "closing/closingmodules.h"
 #include "closing/employeeops.h"
+#include "closing/frmdayolixf.h"
 #include "closing/frmdnevnf.h"
+#include "closing/frminterestaccrual.h"
+#include "closing/frminterestbooking.h"
 #include "closing/frmviewddsf.h"
 #include "closing/revenueops.h"
 #include "db/schema.h"
+#include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
 #include "foundation/options/frmdbreg.h"
@@ -68,6 +72,7 @@
 #include "obligations/frminvdutytaxf.h"
 #include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxfree.h"
+#include "obligations/frmtaxfreepay.h"
 #include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
@@ -110,6 +115,11 @@
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/envelope.h"
+#include "rent/reports/finreport.h"
+#include "rent/reports/frmfinreport.h"
+#include "rent/reports/progressdlg.h"
+#include "rent/reports/rentreportsmodules.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
 #include "rentreport/frmrentreport.h"
@@ -575,6 +585,13 @@ TEST_F(WindowsTest, WaitAndProgressWindowsShowTheirTextsWhole) {
         {"wait", [] { return std::make_unique<TFrmWaitF>(); }},
         {"show_me", [] { return std::make_unique<TFrmShowMeF>(); }},
         {"recording", [] { return std::make_unique<TfrmRecordingF>(); }},
+        {"progress_note",
+         [] {
+             auto w = std::make_unique<TfrmProgress>();
+             w->lbl1->setText(QStringLiteral("Моля изчакайте..."));
+             w->setLine2(QStringLiteral("ИНСТИТУТ ПО МЕТАЛОЗНАНИЕ, СЪОРЪЖЕНИЯ И ТЕХНОЛОГИИ"));
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
     };
     for (const Modeless& m : windows) {
         SCOPED_TRACE(m.name);
@@ -610,6 +627,7 @@ class DemoWindowsTest : public ::testing::Test {
         InstallCashDeskModules();
         InstallRentRegisterModules();
         InstallRentCloseModules();
+        InstallRentReportsModules();
         InstallRentContractModules();
         InstallRentPaymentModules();
         InstallRentInvoiceModules();
@@ -815,6 +833,30 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"object_search", [] { PickMobjSearch(); }},
         {"object_filter", [] { AskMobjFilter(); }},
         {"object_tenants", [&] { ShowMobjTenants(object); }},
+        // the contract's plan from the closes and the rent payment, and one tenant's envelope
+        {"rent_fin_plan_info", [&] { modules::ShowRentFinPlanInfo(contract); }},
+        {"rent_fin_plan_info_ended", [&] { modules::ShowRentFinPlanInfo(ended); }},
+        {"envelope",
+         [] {
+             rentmail::Tpost = {};
+             rentmail::Tpost.Name = QString(100, QChar(0x0428));
+             rentmail::Tpost.Settlement = QStringLiteral("гр. Благоевград");
+             rentmail::Tpost.Address = QStringLiteral("ул. Цар Иван Шишман 125, вх. Б, ет. 4, ап. 12");
+             rentmail::Tpost.Representative = QStringLiteral("Иван Петров Иванов");
+             rentmail::ShowEnvelope();
+         }},
+        // the financial-state report: its conditions and its window over every demo kind
+        {"rent_report_conditions", [] { modules::AskRentReportConditions(); }},
+        {"rent_report",
+         [] {
+             finrep::TReportChoice choice;
+             choice.status = 2;
+             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+             tr.start();
+             choice.ticked = finrep::LoadKindLines(tr);
+             tr.commitIfActive();
+             modules::ShowRentReport(finrep::BuildConditions(choice, {}));
+         }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},
@@ -1086,6 +1128,16 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the closing's reports
         {"revenue_operations", [] { modules::ShowRevenueOperations(); }},
         {"employee_operations", [] { modules::ShowEmployeeOperations(); }},
+        // the month end and the year end
+        {"month_end", [] { modules::ShowMonthEnd(); }},
+        {"year_end", [] { modules::ShowYearEnd(); }},
+        // the day end and its interest windows
+        {"day_end", [] { modules::ShowDayEnd(); }},
+        {"day_end_interest", [] { ShowInterestAccrual(); }},
+        {"rent_interest_accrual", [] { ShowRentInterestAccrual(QDate::currentDate()); }},
+        {"other_interest_accrual", [] { ShowOtherInterestAccrual(QDate::currentDate()); }},
+        {"rent_interest_booking", [] { ShowRentInterestBooking(); }},
+        {"other_interest_booking", [] { ShowOtherInterestBooking(); }},
         // the rent report program's window
         {"drusel",
          [&] {
@@ -1131,6 +1183,33 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
                                                 QString::number(freeObligation)));
          }},
         {"tax_free_summary", [] { modules::ShowTaxFreeSummary(); }},
+        // the desk payment of the obliged person's obligations
+        {"tax_free_payment_entry", [] { modules::ShowTaxFreePayment(); }},
+        {"tax_free_invoice",
+         [] { ShowTaxFreeInvoice(2, 20, QStringLiteral("Предмет: Финансови задължения")); }},
+        {"tax_free_invoice_row",
+         [&] {
+             AskTaxFreeInvoiceRow(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                        QString::number(freeObligation)));
+         }},
+        {"tax_free_due_payment",
+         [&] {
+             AskTaxFreeDuePayment(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                        QString::number(freeObligation)));
+         }},
+        {"tax_free_due_payment_chosen",
+         [&] {
+             TfrmTaxFreeKTF f(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                    QString::number(freeObligation)));
+             f.ChooseObligation(0);
+             f.TickMonth(2, true);
+             ui::execDialog(f);
+         }},
+        {"tax_free_interest_payment",
+         [&] {
+             AskTaxFreeInterestPayment(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
+                                             QString::number(freeObligation)));
+         }},
         // the certification of an obliged person's invoices issued ahead: one unpaid, one paid
         {"obligation_invoice_certification",
          [&] {

@@ -15,6 +15,7 @@
 #include "rent/invoice/rentinvoicemodules.h"
 #include "rent/payment/rentpaymentmodules.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/rentreportsmodules.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     InstallRentRegisterModules();
     InstallCashDeskModules();
     InstallRentCloseModules();
+    InstallRentReportsModules();
     InstallRentContractModules();
     InstallRentPaymentModules();
     InstallRentInvoiceModules();

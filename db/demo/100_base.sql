@@ -155,8 +155,8 @@ INSERT INTO APPLYOSN (OSN) VALUES ('чл. 50 от ЗДДС');
 
 INSERT INTO LHV (DNA, DKA, OLP, NL, NL2) VALUES ('01.01.2026', '31.12.2026', 2, 10, 10);
 
-/* Every month of the financial year open. */
-INSERT INTO MEND (NY) VALUES (2026);
+/* Every month of the financial year open (the configuration's year made the row). */
+UPDATE OR INSERT INTO MEND (NY) VALUES (2026) MATCHING (NY);
 
 /* ---- Persons ------------------------------------------------------------ */
 

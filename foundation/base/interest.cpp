@@ -82,9 +82,39 @@ InterestComputation ComputeInterest(double capital, const QDate& from, const QDa
     return result;
 }
 
+int InterestDays(const QDate& from, const QDate& to) {
+    const qint64 d = from.daysTo(to);
+    return d < 0 ? 0 : (d == 0 ? 1 : static_cast<int>(d));
+}
+
+QString RateDateRefusal(const QDate& day) {
+    return QStringLiteral("Датата %1 не попада в нито един период от таблицата с лихвени проценти")
+        .arg(day.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
 double InterestByRatePeriods(double amount, const QDate& from, const QDate& to,
-                             const std::vector<RatePeriod>& periods, const QDate& today) {
-    return Round2(ComputeInterest(amount, from, to, periods, InterestVariant::Legal, 0, 360, today).interest);
+                             const std::vector<RatePeriod>& periods) {
+    const int m = periodOf(periods, from);
+    if (m < 0)
+        throw RuleError(RateDateRefusal(from));
+    const int n = periodOf(periods, to);
+    if (n < 0)
+        throw RuleError(RateDateRefusal(to));
+    auto piece = [&](qint64 days, const RatePeriod& p) {
+        return days <= 0 ? 0.0 : amount * double(days) * (p.olp / 360 + p.nl / 360) / 100;
+    };
+    double total = 0;
+    if (m == n) {
+        total = piece(InterestDays(from, to), periods[size_t(m)]);
+    } else if (n > m) {
+        // `from` was accrued already: the first piece starts the day after it, so that a span
+        // over a period's end counts the same days as it would inside one period.
+        total = piece(from.daysTo(periods[size_t(m)].to), periods[size_t(m)]);
+        for (int k = m + 1; k < n; ++k)
+            total += piece(periods[size_t(k)].from.daysTo(periods[size_t(k)].to) + 1, periods[size_t(k)]);
+        total += piece(periods[size_t(n)].from.daysTo(to) + 1, periods[size_t(n)]);
+    }
+    return total < 0 ? 0 : Round2(total);
 }
 
 double InterestByYearRate(double amount, int days, double yearRate) {

@@ -52,10 +52,22 @@ InterestComputation ComputeInterest(double capital, const QDate& from, const QDa
 // The warning of an interval the rate table does not cover.
 QString RatesCoverText(const std::vector<RatePeriod>& periods, const QDate& today);
 
-// Statutory interest over the rate periods (base rate and the second surcharge, a year
-// of 360 days), rounded to the cent. RuleError when the table does not cover the interval.
+// The days of interest from `from` to `to` inside one rate period, as the day end counts
+// them: the first day is not counted and the last is (it was accrued up to `from`), the same
+// day counts as one, a day before `from` as none.
+int InterestDays(const QDate& from, const QDate& to);
+
+// Statutory interest of the day end over the rate periods (base rate and surcharge, a year of
+// 360 days), rounded to the cent, never below 0. Each date is looked up in the periods in their
+// order (the first period holding it wins); a span inside one period counts InterestDays, a
+// span over several periods counts its days piece by piece, each at its period's rates, with
+// `from` itself not counted again. `to` in an earlier period than `from` gives 0. A date that
+// no period holds raises RuleError with `RateDateRefusal`. Any number of periods is taken.
 double InterestByRatePeriods(double amount, const QDate& from, const QDate& to,
-                             const std::vector<RatePeriod>& periods, const QDate& today);
+                             const std::vector<RatePeriod>& periods);
+
+// The refusal of a date that no rate period holds.
+QString RateDateRefusal(const QDate& day);
 
 // Contractual interest: amount x days x yearly rate / 365 / 100, rounded to the cent.
 double InterestByYearRate(double amount, int days, double yearRate);

@@ -1,6 +1,9 @@
 #include "foundation/data/basedbtr.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "foundation/data/datam.h"
 #include "platform/fb/error.h"
@@ -154,5 +157,29 @@ std::optional<qint64> WaitForRecordCount(TBaseDb_Thread& worker, const QString& 
     worker.Request(sql);
     // Input waits until the answer is in; painting and timers go on.
     while (!answered) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return count;
+}
+
+std::optional<qint64> WaitForRecordCountWithin(TBaseDb_Thread& worker, const QString& sql,
+                                               TBaseDb_Thread::Binds binds, int timeoutMs) {
+    std::optional<qint64> count;
+    bool ended = false;
+    QObject context;
+    QObject::connect(&worker, &TBaseDb_Thread::RecCountResult, &context, [&](qint64 n) {
+        count = n;
+        ended = true;
+    });
+    QObject::connect(&worker, &TBaseDb_Thread::RecCountError, &context,
+                     [&](const QString&) { ended = true; });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &context, [&] { ended = true; });
+    worker.Request(sql, std::move(binds));
+    timer.start(timeoutMs);
+    // Events are processed here rather than in a local event loop: a loop's exec returns at
+    // once while the application is quitting, which would spin without ever seeing the answer.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!ended && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     return count;
 }

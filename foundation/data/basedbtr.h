@@ -87,3 +87,8 @@ fb::ConnectParams MainDatabaseParams();
 // keeps processing its (non-input) events, so that its windows keep painting.
 // The count, or nothing when the worker reported an error.
 std::optional<qint64> WaitForRecordCount(TBaseDb_Thread& worker, const QString& sql);
+
+// The same, waiting at most timeoutMs with the calling thread's events (not input) processed;
+// nothing on the worker's error or when the time runs out.
+std::optional<qint64> WaitForRecordCountWithin(TBaseDb_Thread& worker, const QString& sql,
+                                               TBaseDb_Thread::Binds binds, int timeoutMs);

@@ -91,6 +91,9 @@ class TDatam {
     QString iniPath;
     QString licIniPath;
     bool iniRead = false;
+    // The day end's dates, set by its dialog only and kept for the rest of the run: the last
+    // closed day, the day being closed and the first day of the next accounting period.
+    QDate LastClosedDate, ClosingDate, NewAccountingDate;
 
     // (Re)connects the main database; on failure offers the connection dialog, rewrites
     // the settings file and ends the program.

@@ -48,8 +48,8 @@ Routine ShowTrashDutyLetters{"Уведомителни писма за дълж�
 EntryPoint<void(QString&, QString&, QDate&)> AskTaxCloseKinds{kTaxClose};
 EntryPoint<void(const QString&, const QString&, const QDate&)> ShowTaxClose{kTaxClose};
 Routine ShowRentCommonReports{"Общи справки"};
-EntryPoint<RentReportConditions()> AskRentReportConditions{kRentReport};
-EntryPoint<void(const RentReportConditions&)> ShowRentReport{kRentReport};
+EntryPoint<TRentReportConditions()> AskRentReportConditions{kRentReport};
+EntryPoint<void(const TRentReportConditions&)> ShowRentReport{kRentReport};
 Routine ShowTenantsIndex{"Азбучник на наематели"};
 Routine ShowRentSums{"Други"};
 Routine ShowStreetObjects{"Обекти разположени на улица"};

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <utility>
 
@@ -99,16 +100,20 @@ extern Routine ShowTrashDutyLetters;
 extern EntryPoint<void(QString& kinds, QString& caption, QDate& date)> AskTaxCloseKinds;
 extern EntryPoint<void(const QString& kinds, const QString& caption, const QDate& date)> ShowTaxClose;
 extern Routine ShowRentCommonReports;
-// The conditions of the financial report of rent contracts; selectSql is empty on cancel.
-struct RentReportConditions {
-    QString selectSql, countSql, description;
+// The conditions of the financial report of rent contracts: the two statements over ViewDogRent
+// with their parameters :FLT1, :FLT2, ... and the values bound to them; selectSql is empty on
+// cancel.
+struct TRentReportConditions {
+    QString selectSql, countSql;
+    QVariantList values;
+    QString description;
     int debtKind = 0;  // 0 all tenants, 1 with debts, 2 without debts
     double debtFrom = 0, debtTo = 0;
     int rentTimes = 0;
     QString debtText;
 };
-extern EntryPoint<RentReportConditions()> AskRentReportConditions;
-extern EntryPoint<void(const RentReportConditions& conditions)> ShowRentReport;
+extern EntryPoint<TRentReportConditions()> AskRentReportConditions;
+extern EntryPoint<void(const TRentReportConditions& conditions)> ShowRentReport;
 extern Routine ShowTenantsIndex;
 extern Routine ShowRentSums;
 extern Routine ShowStreetObjects;

@@ -54,6 +54,7 @@ TEST(DataModule, ServerDateIsTheServersDay) {
 
 TEST(DataModule, IsMonthOpenReadsMend) {
     DeskFixture desk;
+    desk.exec(QStringLiteral("delete from MEND"));   // the configuration's year made its row
     EXPECT_TRUE(desk.datam().IsMonthOpen(5, 2026));  // no row for the year
     desk.exec(QStringLiteral("insert into MEND (NY, M5) values (2026, 1)"));
     EXPECT_FALSE(desk.datam().IsMonthOpen(5, 2026));

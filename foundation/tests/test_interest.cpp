@@ -4,6 +4,7 @@
 
 #include "foundation/base/interest.h"
 #include "foundation/base/rulerror.h"
+#include "foundation/base/toolbox.h"
 #include "foundation/data/lhvcheck.h"
 
 namespace {
@@ -156,11 +157,63 @@ TEST(InterestCalculator, ATableOfManyPeriodsHasNoLimit) {
 }
 
 TEST(InterestCalculator, StatutoryAndContractualInterestAreRounded) {
-    EXPECT_DOUBLE_EQ(InterestByRatePeriods(1000, QDate(2025, 6, 1), QDate(2025, 7, 10), table(), kToday),
-                     13.06);
+    // 29 days at 2 + 10 and 10 days at 3 + 10: 9.6667 + 3.6111
+    EXPECT_DOUBLE_EQ(InterestByRatePeriods(1000, QDate(2025, 6, 1), QDate(2025, 7, 10), table()), 13.28);
     EXPECT_DOUBLE_EQ(InterestByYearRate(1000, 365, 10), 100.00);
     EXPECT_DOUBLE_EQ(InterestByYearRate(1234.56, 30, 7.5), 7.61);  // 7.6103
     EXPECT_DOUBLE_EQ(InterestByYearRate(100, 1, 18.25), 0.05);     // 0.05 exactly
+}
+
+// The day end's statutory interest: 1000 at 2% + 10% in the first half of 2025 (1/30 a day)
+// and 3% + 10% in the second (13/360 a day).
+TEST(DayEndInterest, CountsTheDaysAfterTheLastAccrualPeriodByPeriod) {
+    const double a = 1000.0 * 12 / 36000, b = 1000.0 * 13 / 36000;
+    struct Case {
+        const char* name;
+        QDate from, to;
+        double interest;
+    } cases[] = {
+        {"the same day counts one day", QDate(2025, 3, 5), QDate(2025, 3, 5), Round2(a)},
+        {"the next day counts one day", QDate(2025, 3, 4), QDate(2025, 3, 5), Round2(a)},
+        {"ten days inside a period", QDate(2025, 3, 1), QDate(2025, 3, 11), Round2(10 * a)},
+        {"over the period's end: the day after at the new rates", QDate(2025, 6, 30), QDate(2025, 7, 1),
+         Round2(b)},
+        {"over the period's end: each day once", QDate(2025, 6, 20), QDate(2025, 7, 5),
+         Round2(10 * a + 5 * b)},
+        {"over a whole period", QDate(2024, 12, 31), QDate(2026, 1, 2),
+         Round2(181 * a + 184 * b + 2 * 1000.0 * 20 / 36000)},
+        {"a day before the start inside a period", QDate(2025, 3, 5), QDate(2025, 3, 4), 0},
+        {"an end in an earlier period", QDate(2025, 7, 5), QDate(2025, 6, 5), 0},
+    };
+    std::vector<RatePeriod> periods = table();
+    periods.insert(periods.begin(), {QDate(2024, 1, 1), QDate(2024, 12, 31), 0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(InterestByRatePeriods(1000, c.from, c.to, periods), c.interest);
+    }
+    // Accruing day by day adds up to the same interest as one accrual over the days.
+    double daily = 0;
+    for (QDate d(2025, 6, 20); d < QDate(2025, 7, 5); d = d.addDays(1))
+        daily += InterestByRatePeriods(1000, d, d.addDays(1), periods);
+    EXPECT_NEAR(daily, 10 * a + 5 * b, 0.05);
+}
+
+TEST(DayEndInterest, ADateInNoPeriodIsRefusedAndOverlapsTakeTheFirstPeriod) {
+    try {
+        InterestByRatePeriods(1000, QDate(2024, 12, 31), QDate(2025, 1, 10), table());
+        ADD_FAILURE() << "computed";
+    } catch (const RuleError& e) {
+        EXPECT_EQ(e.message(), RateDateRefusal(QDate(2024, 12, 31)));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("31.12.2024")));
+    }
+    EXPECT_THROW(InterestByRatePeriods(1000, QDate(2027, 12, 1), QDate(2028, 1, 10), table()), RuleError);
+    std::vector<RatePeriod> overlapping = {{QDate(2025, 1, 1), QDate(2025, 12, 31), 36, 0, 0},
+                                           {QDate(2025, 6, 1), QDate(2025, 12, 31), 72, 0, 0}};
+    EXPECT_DOUBLE_EQ(InterestByRatePeriods(1000, QDate(2025, 7, 1), QDate(2025, 7, 11), overlapping), 10.00);
+    EXPECT_DOUBLE_EQ(InterestByYearRate(1000, InterestDays(QDate(2025, 7, 1), QDate(2025, 7, 1)), 36.5),
+                     1.00);
+    EXPECT_EQ(InterestDays(QDate(2025, 7, 2), QDate(2025, 7, 1)), 0);
+    EXPECT_EQ(InterestDays(QDate(2025, 7, 1), QDate(2025, 7, 31)), 30);
 }
 
 TEST(InterestCalculator, TheRateTableTestRefusesOverlapsAndGaps) {

@@ -1,9 +1,9 @@
 // Measures the posting sequence against its floor: the same rows the posting writes
 // (the counters, Norders, Oper, Ansy, Ans, Party, OperM) written by plain prepared
-// statements, the numbers drawn and the balances raised through the same procedures (the
-// only writers of those rows), one commit per document in both, each side on its own copy of the template
-// database, warmed up the same way and measured in alternate rounds. Printed for forced
-// writes on and off: the rates of each round and the median of the ratios.
+// statements (each balance row raised once per document, as the posting raises it), the numbers drawn and the
+// balances raised through the same procedures (the only writers of those rows), one commit per document in
+// both, each side on its own copy of the template database, warmed up the same way and measured in alternate
+// rounds. Printed for forced writes on and off: the rates of each round and the median of the ratios.
 //   bench_posting [documents per round] [rounds] [off,on: the forced-writes modes to run]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -166,8 +166,6 @@ class FloorSide {
                 .bind(QStringLiteral("ref"), QStringLiteral("I%1/26").arg(ref))
                 .exec();
             for (const Line& l : kLines) {
-                raise(ansyD_, l.dt, l.value, 0);
-                raise(ansyK_, l.kt, l.value, 1);
                 omn_.exec();
                 const int omn = omn_.value(0).toInt();
                 oper_.bind(QStringLiteral("omn"), omn)
@@ -188,16 +186,43 @@ class FloorSide {
                     .bind(QStringLiteral("dtkind"), std::max(l.dt.kindPart, 0))
                     .bind(QStringLiteral("dtparty"), l.dt.kindPart >= 1 ? 1 : 0)
                     .exec();
+            }
+            // Each row the document raises, once, with the document's sum on it.
+            for (const Raise& r : raises_) raise(r.dt ? ansyD_ : ansyK_, r.side, r.value, r.dt ? 0 : 1);
+            for (const Line& l : kLines)
                 operM_.bind(QStringLiteral("v"), l.value)
                     .bind(QStringLiteral("dt"), l.dt.code)
                     .bind(QStringLiteral("kt"), l.kt.code)
                     .exec();
-            }
             tr_.commit();
         }
     }
 
   private:
+    struct Raise {
+        Side side;
+        bool dt;
+        double value;
+    };
+    // The debit and credit sides of the lines summed by account (the pairs are all different).
+    static std::vector<Raise> summed() {
+        std::vector<Raise> out;
+        for (const Line& l : kLines) {
+            for (const bool dt : {true, false}) {
+                const Side& side = dt ? l.dt : l.kt;
+                auto it = std::find_if(out.begin(), out.end(), [&](const Raise& r) {
+                    return r.dt == dt && r.side.code == side.code;
+                });
+                if (it == out.end())
+                    out.push_back({side, dt, l.value});
+                else
+                    it->value += l.value;
+            }
+        }
+        return out;
+    }
+    const std::vector<Raise> raises_ = summed();
+
     // The balances through the procedures that are the only writers of them, as in the posting.
     void raise(fb::Query& ansy, const Side& s, double v, int kind) {
         ansy.bind(QStringLiteral("v"), v).bind(QStringLiteral("code"), s.code).exec();

@@ -267,7 +267,8 @@ TEST_F(ManualEntryTest, RemovedArticlesLowerCountAndTotal) {
 
 TEST_F(ManualEntryTest, ClosedMonthAndUnusableNumberWriteNothing) {
     ASSERT_TRUE(article(account(chart.cash), account(chart.revenue), 10));
-    desk->exec(QStringLiteral("insert into MEND (NY) values (:ny)"), {{QStringLiteral("ny"), WorkYear}});
+    desk->exec(QStringLiteral("update or insert into MEND (NY) values (:ny) matching (NY)"),
+               {{QStringLiteral("ny"), WorkYear}});
     desk->exec(QStringLiteral("update MEND set %1 = 1").arg(MonthColumn("M", QDate::currentDate().month())));
     rec->messages.clear();
     EXPECT_FALSE(entry->Post().has_value());

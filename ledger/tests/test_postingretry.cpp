@@ -291,7 +291,8 @@ TEST_F(PostingRetryTest, RepeatedAttemptStartsFromTheGivenHeader) {
 // another desk while this posting was under way refuses it with the closed-month text.
 TEST_F(PostingRetryTest, MonthClosedMeanwhileRefusesTheRepeatedPosting) {
     fb::ScopedRetryPolicy policy({3, 2, 5});
-    desk.exec(QStringLiteral("insert into MEND (NY) values (:ny)"), {{QStringLiteral("ny"), WorkYear}});
+    desk.exec(QStringLiteral("update or insert into MEND (NY) values (:ny) matching (NY)"),
+              {{QStringLiteral("ny"), WorkYear}});
     ui::ScopedRecordingUi rec;
     const auto doc = post([&](ledger::Poster&, int attempt) {
         if (attempt > 1)

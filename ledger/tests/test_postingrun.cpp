@@ -58,7 +58,8 @@ TEST_F(PostingRunTest, NoToTheConfirmationAndEmptyListsWriteNothing) {
 
 TEST_F(PostingRunTest, ClosedCurrentOrPostingMonthRefuses) {
     const int other = month == 1 ? 2 : month - 1;
-    desk.exec(QStringLiteral("insert into MEND (NY) values (:ny)"), {{QStringLiteral("ny"), WorkYear}});
+    desk.exec(QStringLiteral("update or insert into MEND (NY) values (:ny) matching (NY)"),
+              {{QStringLiteral("ny"), WorkYear}});
     struct Case {
         int closed;
         int postingMonth;

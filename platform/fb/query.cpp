@@ -171,11 +171,15 @@ Query::Query(Transaction& tr, const QString& sql)
 Query::~Query() = default;
 
 Query& Query::bind(const QString& name, const Value& value) {
-    auto it = d_->slotOf.constFind(name);  // most names are written upper-case already
-    if (it == d_->slotOf.constEnd())
-        it = d_->slotOf.constFind(name.toUpper());
-    if (it == d_->slotOf.constEnd())
-        throw Error(QStringLiteral("Няма параметър %1 в заявката: %2").arg(name, sql_));
+    auto it = d_->slotOf.constFind(name);
+    if (it == d_->slotOf.constEnd()) {
+        // The name as the caller spells it is kept beside the upper-case one, so that a
+        // statement bound again and again looks each name up once.
+        const auto upper = d_->slotOf.constFind(name.toUpper());
+        if (upper == d_->slotOf.constEnd())
+            throw Error(QStringLiteral("Няма параметър %1 в заявката: %2").arg(name, sql_));
+        it = d_->slotOf.insert(name, upper.value());
+    }
     d_->values[static_cast<size_t>(it.value())] = value;
     d_->bound[static_cast<size_t>(it.value())] = 1;
     return *this;

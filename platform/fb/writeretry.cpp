@@ -1,7 +1,9 @@
 #include "platform/fb/writeretry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
@@ -52,33 +54,75 @@ class WriteParameters {
 };
 
 // The desks' turn to write (the one row of WRITE_TURN), taken by a desk whose first attempt
-// met another desk's row, and held to the end of its write. Every posting raises the same counters and
-// balances; desks that waited for them all met the holder's commit as an update conflict
-// and repeated their work together, over and over. The turn is held by a transaction of
-// its own that only ever rolls back, so a desk waiting for it takes it without a
-// conflict once the holder is done: the desks queue here and then write unopposed.
+// met another desk's row (or that met one a moment ago), and held to the end of its write. Every posting
+// raises the same counters and balances; desks that waited for them all met the holder's commit as an update
+// conflict and repeated their work together, over and over. The turn is held by a transaction of its own that
+// only ever rolls back, so a desk waiting for it takes it without a conflict once the holder is done: the
+// desks queue here and then write unopposed.
 class WriteTurn {
   public:
-    WriteTurn(Database& db, int lockTimeout) : turn_(db, Isolation::ReadCommitted) {
+    // `held` tells whether another desk held the turn when this one came for it.
+    WriteTurn(Database& db, int lockTimeout, bool& held) : turn_(db, Isolation::ReadCommittedNoWait) {
+        held = false;
+        if (take())
+            return;
+        held = true;
+        turn_.setIsolation(Isolation::ReadCommitted);
         turn_.setLockTimeout(lockTimeout);
-        turn_.start();
-        try {
-            Query take(turn_, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1"));
-            take.exec();
-        } catch (const Error& e) {
-            turn_.abandon();
-            // A database made before the turn existed still writes, only without a queue.
-            if (IsTransientConflict(e))
-                throw;
-        }
+        take();
     }
     ~WriteTurn() { turn_.abandon(); }
     WriteTurn(const WriteTurn&) = delete;
     WriteTurn& operator=(const WriteTurn&) = delete;
 
   private:
+    // False when the row was held by another desk and this transaction does not wait.
+    bool take() {
+        turn_.start();
+        try {
+            Query take(turn_, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1"));
+            take.exec();
+            return true;
+        } catch (const Error& e) {
+            turn_.abandon();
+            if (IsTransientConflict(e) && turn_.isolation() == Isolation::ReadCommittedNoWait)
+                return false;
+            // A database made before the turn existed still writes, only without a queue.
+            if (IsTransientConflict(e))
+                throw;
+            return true;
+        }
+    }
+
     Transaction turn_;
 };
+
+// Where a body that calls BeforeContendedRows takes the turn of its attempt.
+struct TurnPoint {
+    Transaction* tr = nullptr;
+    std::function<void()> take;  // empty once taken, or when the attempt does not queue
+};
+thread_local TurnPoint* currentTurnPoint = nullptr;
+
+class ScopedTurnPoint {
+  public:
+    explicit ScopedTurnPoint(TurnPoint& point) : outer_(currentTurnPoint) { currentTurnPoint = &point; }
+    ~ScopedTurnPoint() { currentTurnPoint = outer_; }
+    ScopedTurnPoint(const ScopedTurnPoint&) = delete;
+    ScopedTurnPoint& operator=(const ScopedTurnPoint&) = delete;
+
+  private:
+    TurnPoint* outer_;
+};
+
+// When this program's writes last met another desk's row (steady clock, ms).
+std::atomic<long long> lastMetMs{std::numeric_limits<long long>::min() / 2};
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // A row left by a two-phase commit that never ended: its limbo is resolved in every database of
 // the transaction, once; a row still in limbo afterwards waits for a database out of reach,
@@ -125,6 +169,14 @@ bool IsTransientConflict(const Error& e) {
     return e.isUpdateConflict() || e.isLockConflict() || e.isUniqueViolation();
 }
 
+void BeforeContendedRows(Transaction& tr) {
+    if (!currentTurnPoint || currentTurnPoint->tr != &tr || !currentTurnPoint->take)
+        return;
+    const std::function<void()> take = std::move(currentTurnPoint->take);
+    currentTurnPoint->take = nullptr;
+    take();
+}
+
 void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>& body,
                          const std::function<void(int nextAttempt)>& beforeRepeat,
                          const RetryPolicy& policy) {
@@ -148,18 +200,29 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
     int counted = 0;
     // The first attempt goes without the turn and waits for nothing: alone, as a desk mostly
     // is, it costs one transaction. A row another desk holds ends it at once, before it has
-    // done much; the desk then queues for the turn and keeps it for every repeat.
+    // done much; the desk then queues for the turn and keeps it for every repeat. While desks
+    // post together, it queues from its first attempt.
     std::optional<WriteTurn> turn;
+    bool queued = nowMs() - lastMetMs.load() < policy.stayQueuedMs;
+    const auto takeTurn = [&] {
+        bool held = false;
+        turn.emplace(tr.database(), policy.lockTimeoutSeconds, held);
+        if (held)
+            lastMetMs = nowMs();
+    };
     bool limboRecovered = false;
     for (int attempt = 1;; ++attempt) {
         const auto started = Clock::now();
         int pauseMs = 0;
-        const bool unqueued = !turn;
+        const bool queuedAttempt = queued;
         try {
-            if (unqueued && attempt > 1)
-                turn.emplace(tr.database(), policy.lockTimeoutSeconds);
-            tr.setIsolation(turn ? waiting : Isolation::ReadCommittedNoWait);
+            if (queued && !turn && !policy.turnAtContendedRows)
+                takeTurn();
+            tr.setIsolation(queued ? waiting : Isolation::ReadCommittedNoWait);
             TransactionGuard guard(tr);
+            // The reads before the contended rows go on while another desk holds the turn.
+            TurnPoint point{&tr, queued && !turn ? std::function<void()>(takeTurn) : nullptr};
+            ScopedTurnPoint scoped(point);
             body(attempt);
             guard.commit();
             return;
@@ -173,8 +236,10 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
             }
             if (!IsTransientConflict(e))
                 throw;
-            if (unqueued && attempt == 1) {
+            if (!queuedAttempt) {
                 // Met another desk's row without waiting: queue for the turn, no pause.
+                queued = true;
+                lastMetMs = nowMs();
             } else if (e.isUpdateConflict() && since(started) < waitedOutMs) {
                 // Waited for another desk's posting and met its commit: the turn has come.
                 if (since(first) >= policy.turnMs)

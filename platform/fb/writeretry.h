@@ -20,6 +20,13 @@ struct RetryPolicy {
     // (the server reports it as an update conflict) repeats at once: its turn has come.
     // Such repeats go on for up to this long in all.
     int turnMs = 30000;
+    // A desk that met another desk's row less than this long ago queues for the turn at its
+    // first attempt: while desks post together, a first attempt without the turn nearly always
+    // meets another desk, and its work is lost and holds up the desk that holds the turn.
+    int stayQueuedMs = 1000;
+    // The body calls BeforeContendedRows before it changes any row that other desks change:
+    // a desk that queues takes the turn there, after the body's reads, and not before the body.
+    bool turnAtContendedRows = false;
 };
 
 // The policy of the program's write transactions; tests shorten it with ScopedRetryPolicy.
@@ -45,14 +52,21 @@ bool IsTransientConflict(const Error& e);
 // Runs `body` in `tr` (read committed) and commits. The first attempt waits for no row:
 // when the body meets a row another desk holds, it is rolled back at once and repeated
 // after taking the desks' write turn (WRITE_TURN), kept for every further repeat, waiting on
-// locks up to the policy's time-out. When the body or the commit meets a transient conflict
-// the transaction is rolled back whole, `beforeRepeat` is called, and the body runs again
-// from its start, in a new transaction: whatever it draws or writes, it draws and writes again. When the
-// policy's bounds are spent the conflict is passed on; any other error at once.
-// `attempt` counts from 1. A transaction the caller already started holds work that
-// cannot be repeated: the body then runs once in it.
+// locks up to the policy's time-out. A desk that met another desk a moment ago (the policy's
+// `stayQueuedMs`) queues for the turn at its first attempt already. Under
+// `turnAtContendedRows` the turn is taken where the body calls BeforeContendedRows. When the body or the
+// commit meets a transient conflict the transaction is rolled back whole, `beforeRepeat` is called, and the
+// body runs again from its start, in a new transaction: whatever it draws or writes, it draws and writes
+// again. When the policy's bounds are spent the conflict is passed on; any other error at once. `attempt`
+// counts from 1. A transaction the caller already started holds work that cannot be repeated: the body then
+// runs once in it.
 void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>& body,
                          const std::function<void(int nextAttempt)>& beforeRepeat = {},
                          const RetryPolicy& policy = CurrentRetryPolicy());
+
+// Called by a write body before its first change of a row that other desks change (the
+// counters, the balances): where RunWriteTransaction, under `turnAtContendedRows`, takes the
+// desks' turn for an attempt that queues. Elsewhere it does nothing.
+void BeforeContendedRows(Transaction& tr);
 
 }  // namespace fb

@@ -22,6 +22,14 @@ namespace {
 
 class WriteRetryTest : public ::testing::Test {
   protected:
+    // The tests of a desk's first attempt do not inherit the queue of the test before them.
+    static fb::RetryPolicy Unqueued() {
+        fb::RetryPolicy policy = fb::CurrentRetryPolicy();
+        policy.stayQueuedMs = 0;
+        return policy;
+    }
+    fb::ScopedRetryPolicy unqueued_{Unqueued()};
+
     void SetUp() override {
         path = testsupport::freshDatabase(QStringLiteral("retry"));
         db.open(testsupport::connectParams(path));
@@ -67,7 +75,8 @@ TEST_F(WriteRetryTest, RowHeldPastTheLockTimeoutEndsTheWait) {
 }
 
 TEST_F(WriteRetryTest, BodyIsRepeatedWholeOnlyOnTransientConflictsWithinTheBounds) {
-    const fb::RetryPolicy policy{3, 2, 1, 300};
+    fb::RetryPolicy policy{3, 2, 1, 300};
+    policy.stayQueuedMs = 0;
     const auto always = [](long code) { return [code](int) { return code; }; };
     const auto firstOnes = [](std::vector<long> codes) {
         return [codes](int attempt) {
@@ -213,6 +222,95 @@ TEST_F(WriteRetryTest, SecondDeskWaitsForTheTurnAndRunsOnce) {
         EXPECT_EQ(attempts, withTurn ? 2 : 3);
         EXPECT_DOUBLE_EQ(amount(), before + 7);
     }
+}
+
+// While desks post together a desk queues for the turn from its first attempt, and goes
+// without it again once it has met no other desk for a while. Under turnAtContendedRows the
+// turn is taken where the body reaches the contended rows, not before its reads.
+TEST_F(WriteRetryTest, DeskThatMetAnotherQueuesAtOnceAndTakesTheTurnAtTheContendedRows) {
+    fb::RetryPolicy policy = fb::CurrentRetryPolicy();
+    policy.stayQueuedMs = 1500;
+    policy.turnAtContendedRows = true;
+    fb::Database other;
+    other.open(testsupport::connectParams(path));
+    // Whether another desk could take the turn now.
+    const auto turnFree = [&] {
+        fb::Transaction probe(other, fb::Isolation::ReadCommittedNoWait);
+        probe.start();
+        try {
+            fb::Query(probe, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1")).exec();
+            probe.rollback();
+            return true;
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(fb::IsTransientConflict(e)) << e.message().toStdString();
+            return false;
+        }
+    };
+    const auto raise = [&](fb::Transaction& tr) {
+        fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
+    };
+    fb::Transaction tr(db);
+    // Writes until one goes without the turn at its first attempt: the desk met no other
+    // desk for the policy's while (a test before this one may have met one).
+    const auto firstAttemptUnqueued = [&] {
+        const QDeadlineTimer deadline(30000);
+        fb::Isolation first = fb::Isolation::ReadCommitted;
+        while (first != fb::Isolation::ReadCommittedNoWait && !deadline.hasExpired()) {
+            fb::RunWriteTransaction(
+                tr,
+                [&](int attempt) {
+                    if (attempt == 1)
+                        first = tr.isolation();
+                    raise(tr);
+                },
+                {}, policy);
+            if (first != fb::Isolation::ReadCommittedNoWait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return first == fb::Isolation::ReadCommittedNoWait;
+    };
+    ASSERT_TRUE(firstAttemptUnqueued());
+    // The first attempt meets a held row: the repeat queues and takes the turn at the rows.
+    std::vector<bool> freeBefore, freeAfter;
+    fb::RunWriteTransaction(
+        tr,
+        [&](int attempt) {
+            freeBefore.push_back(turnFree());
+            fb::BeforeContendedRows(tr);
+            freeAfter.push_back(turnFree());
+            if (attempt == 1)
+                throw fb::Error(QStringLiteral("x"), 0, {isc_lock_conflict});
+            raise(tr);
+        },
+        {}, policy);
+    EXPECT_EQ(freeBefore, (std::vector<bool>{true, true}));
+    EXPECT_EQ(freeAfter, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(turnFree());  // given back with the commit
+    // The next write queues at once.
+    std::vector<fb::Isolation> seen;
+    fb::RunWriteTransaction(
+        tr,
+        [&](int) {
+            seen.push_back(tr.isolation());
+            fb::BeforeContendedRows(tr);
+            EXPECT_FALSE(turnFree());
+            raise(tr);
+        },
+        {}, policy);
+    EXPECT_EQ(seen, std::vector<fb::Isolation>{fb::Isolation::ReadCommitted});
+    // A turn it found free does not keep it queued: a while later it writes without the turn.
+    EXPECT_TRUE(firstAttemptUnqueued());
+    // Without turnAtContendedRows the queued desk holds the turn from the start of its body.
+    policy.turnAtContendedRows = false;
+    fb::RunWriteTransaction(
+        tr,
+        [&](int attempt) {
+            if (attempt == 1)
+                throw fb::Error(QStringLiteral("x"), 0, {isc_lock_conflict});
+            EXPECT_FALSE(turnFree());
+            raise(tr);
+        },
+        {}, policy);
 }
 
 TEST_F(WriteRetryTest, StatementsAreKeptPerTransactionAndPreparedAgainAfterAReconnect) {

@@ -15,26 +15,7 @@
 #include "platform/fb/transaction.h"
 
 std::optional<qint64> WaitForRecordCountWithin(TBaseDb_Thread& worker, const QString& sql, int timeoutMs) {
-    std::optional<qint64> count;
-    bool ended = false;
-    QObject context;
-    QObject::connect(&worker, &TBaseDb_Thread::RecCountResult, &context, [&](qint64 n) {
-        count = n;
-        ended = true;
-    });
-    QObject::connect(&worker, &TBaseDb_Thread::RecCountError, &context,
-                     [&](const QString&) { ended = true; });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &context, [&] { ended = true; });
-    worker.Request(sql);
-    timer.start(timeoutMs);
-    // Events are processed here rather than in a local event loop: a loop's exec returns at
-    // once while the application is quitting, which would spin without ever seeing the answer.
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!ended && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    return count;
+    return WaitForRecordCountWithin(worker, sql, {}, timeoutMs);
 }
 
 qint64 CountInDeskConnection(const QString& sql) {

@@ -56,7 +56,7 @@ void runTaxClose() {
 }
 
 void runRentReport() {
-    const modules::RentReportConditions conditions = modules::AskRentReportConditions();
+    const modules::TRentReportConditions conditions = modules::AskRentReportConditions();
     if (!conditions.selectSql.isEmpty())
         modules::ShowRentReport(conditions);
 }

@@ -39,6 +39,8 @@
 #include "rent/contract/deed/dogrentsheet.h"
 #include "rent/contract/relations/rentsearchdlg.h"
 #include "rent/register/rentbase.h"
+#include "rent/reports/rentletters.h"
+#include "rent/reports/returnreceipts.h"
 
 namespace {
 
@@ -246,6 +248,7 @@ TfrmRentMF::TfrmRentMF(const QString& kinds_, const QString& title_, const QDate
       orderLine_(rentclose::DefaultOrderLine()) {
     setWindowTitle(QStringLiteral("Месечно приключване"));
     resize(1000, 600);
+    letterTemplate = QStringLiteral("Wmail.rtf");
 
     auto* menuBar = new QMenuBar(this);
     QMenu* mClose = menuBar->addMenu(QStringLiteral("Месечно приключване"));
@@ -354,17 +357,15 @@ TfrmRentMF::TfrmRentMF(const QString& kinds_, const QString& title_, const QDate
     });
     connect(actResult, &QAction::triggered, this, &TfrmRentMF::ResultReport);
     connect(actCloseReport, &QAction::triggered, this, [] { ShowRentCloseReport(); });
-    connect(actLetterTemplate, &QAction::triggered, this, [this] {
-        ui::FileRequest r;
-        r.owner = this;
-        r.title = QStringLiteral("Избор на шаблонно писмо под Word");
-        r.filter = QStringLiteral("Шаблони за писма WORD (*.rtf)");
-        r.defaultSuffix = QStringLiteral("rtf");
-        letterTemplate = ui::UiService::instance().openFileName(r);
+    connect(actLetterTemplate, &QAction::triggered, this,
+            [this] { letterTemplate = rentmail::ChooseLetterTemplate(this); });
+    connect(actLetters, &QAction::triggered, this, [this] {
+        rentmail::MakeLetters(rentmail::RentCloseFeed(rentmail::RowsOf(grid->rows())), letterTemplate);
     });
-    for (QAction* a : {actLetters, actEnvelopes, actReceipts}) {
-        connect(a, &QAction::triggered, this, [a] { modules::ShowModuleMissing(a->text().trimmed()); });
-    }
+    connect(actEnvelopes, &QAction::triggered, this,
+            [this] { rentmail::MakeLabels(rentmail::RentCloseFeed(rentmail::RowsOf(grid->rows()))); });
+    connect(actReceipts, &QAction::triggered, this,
+            [this] { rentmail::ShowRazpiskaF(rentmail::RowsOf(grid->rows())); });
     connect(actCheck, &QAction::triggered, this, &TfrmRentMF::CheckAllContracts);
     connect(actPrint, &QAction::triggered, this, &TfrmRentMF::PrintGrid);
     connect(actFind, &QAction::triggered, this, &TfrmRentMF::FindClick);

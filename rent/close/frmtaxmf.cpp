@@ -42,6 +42,8 @@
 #include "rent/close/taxcloserealrun.h"
 #include "rent/close/taxcloseview.h"
 #include "rent/register/rentbase.h"
+#include "rent/reports/rentletters.h"
+#include "rent/reports/returnreceipts.h"
 
 namespace {
 
@@ -362,16 +364,15 @@ TfrmTaxMF::TfrmTaxMF(const QString& kinds_, const QString& title_, const QDate& 
     connect(actRealRun, &QAction::triggered, this, &TfrmTaxMF::RealRunClick);
     connect(actResult, &QAction::triggered, this, &TfrmTaxMF::ResultReport);
     connect(actCloseReport, &QAction::triggered, this, [] { ShowRentCloseReport(); });
-    connect(actLetterTemplate, &QAction::triggered, this, [this] {
-        ui::FileRequest r;
-        r.owner = this;
-        r.title = QStringLiteral("Избор на шаблонно писмо под Word");
-        r.filter = QStringLiteral("Шаблони за писма WORD (*.rtf)");
-        r.defaultSuffix = QStringLiteral("rtf");
-        letterTemplate = ui::UiService::instance().openFileName(r);
+    connect(actLetterTemplate, &QAction::triggered, this,
+            [this] { letterTemplate = rentmail::ChooseLetterTemplate(this); });
+    connect(actLetters, &QAction::triggered, this, [this] {
+        rentmail::MakeLetters(rentmail::TaxCloseFeed(rentmail::RowsOf(grid->rows())), letterTemplate);
     });
-    for (QAction* a : {actLetters, actEnvelopes, actReceipts})
-        connect(a, &QAction::triggered, this, [a] { modules::ShowModuleMissing(a->text().trimmed()); });
+    connect(actEnvelopes, &QAction::triggered, this,
+            [this] { rentmail::MakeLabels(rentmail::TaxCloseFeed(rentmail::RowsOf(grid->rows()))); });
+    connect(actReceipts, &QAction::triggered, this,
+            [this] { rentmail::ShowRazpiskaF(rentmail::RowsOf(grid->rows())); });
     connect(actCheck, &QAction::triggered, this, &TfrmTaxMF::CheckAllObligations);
     connect(actPrint, &QAction::triggered, this, &TfrmTaxMF::PrintGrid);
     connect(actFind, &QAction::triggered, this, &TfrmTaxMF::FindClick);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fb/value.h"
+#include "rent/reports/contractrows.h"
 
 namespace fb {
 class Transaction;
@@ -62,26 +63,12 @@ void LoadErrors(fb::Transaction& tr, grid::RowModel& rows, const QString& orderL
 // The order line of the errors window before any title is marked.
 QString ErrorsDefaultOrderLine();
 
-// ---------------------------------------------------------------- the search
-
-// The criteria: 0 the number, 1 the tenant, 2 EGN or tax number, 3 BULSTAT.
-struct Search {
-    QString field;
-    QString value;       // what the first search compares
-    bool exact = false;  // the first search wants the whole value, not its beginning
-    QString nextValue;   // what the find-next compares (always a beginning)
-    QString notFound;    // the warning when the first search finds nothing
-    QString nextText;    // the warning when the find-next finds nothing more
-    bool empty() const { return field.isEmpty(); }
-};
-// The search of a criterion and a text as typed; an empty text searches nothing.
-Search MakeSearch(int criterion, const QString& text);
-// The first match from the top; -1 when none.
-int LocateFirst(const grid::RowModel& rows, const Search& search);
-// The next row after `current` whose field starts with the find-next value; -1 when none.
-int LocateNext(const grid::RowModel& rows, const Search& search, int current);
-// The row of a contract; -1 when the grid does not hold it.
-int RowOfContract(const grid::RowModel& rows, int contractId);
+// The search over the rows of a list of contracts (rent/reports/contractrows.h).
+using rentmail::LocateFirst;
+using rentmail::LocateNext;
+using rentmail::MakeSearch;
+using rentmail::RowOfContract;
+using rentmail::Search;
 
 // ---------------------------------------------------------------- the accounting check
 
@@ -92,8 +79,7 @@ QString KindsList(const std::vector<int>& kinds);
 // The valid contracts of the kinds, in the order of their ids.
 std::vector<int> ContractsOfKinds(fb::Transaction& tr, const std::vector<int>& kinds);
 int CountContractsOfKinds(fb::Transaction& tr, const std::vector<int>& kinds);
-// Each contract checked into its own list, the lists appended in order; `step` after each.
-QStringList CheckContractsAccounts(const std::vector<int>& contracts, const std::function<void()>& step = {});
+using rentmail::CheckContractsAccounts;
 
 // ---------------------------------------------------------------- the reports
 

@@ -50,40 +50,35 @@ QString FinancialYearRefusal(QDate day) {
            QStringLiteral(" до ") + ShortDate(last);
 }
 
-ledger::PostedDocument PostAccruedInterestIn(ledger::Poster& poster, int contractId, double shown) {
-    fb::Transaction& tr = poster.transaction();
-    const QDate today = poster.context().today;
-    const DutyContract c = ReadDutyContract(tr, contractId);
-    if (!InterestPostable(c))
-        throw RuleError(QStringLiteral("Грешка при извличане на данни за договора"));
-    // The waiting amount is locked as it is read: a second desk waits here, then finds it booked.
-    double lixva = 0;
-    {
-        fb::Query q(tr, QStringLiteral("select LIXVA from LDOGRENT where PART_ID = :p with lock"));
-        q.bind(QStringLiteral("p"), c.partidR).exec();
-        if (q.next() && !q.value(0).isNull())
-            lixva = Round2(q.value(0).toDouble());
-    }
-    const double amount = Round2(shown);
-    if (lixva != amount || amount <= 0)
-        throw RuleError(kInterestChangedText);
+bool TakeAccruedInterest(fb::Transaction& tr, AccruedTable table, int partida, double read) {
+    fb::Query& q = tr.prepared(
+        table == AccruedTable::Rent
+            ? QStringLiteral("update LDOGRENT set LIXVA = 0 where PART_ID = :p and LIXVA = :read")
+            : QStringLiteral("update LTAXLIX set LIXVA = 0 where PART_ID = :p and LIXVA = :read"));
+    q.bind(QStringLiteral("p"), partida).bind(QStringLiteral("read"), read).exec();
+    return q.rowsAffected() == 1;
+}
 
-    ledger::ArticleSide kt;
-    {
-        fb::Query q(tr, QStringLiteral("Select * from Ans Where code=:pCode;"));
-        q.bind(QStringLiteral("pCode"), c.codeGL).exec();
+bool ReadInterestSides(fb::Transaction& tr, int interestAccount, int interestPartida, ledger::ArticleSide& dt,
+                       ledger::ArticleSide& kt) {
+    kt = ledger::ArticleSide();
+    dt = ledger::ArticleSide();
+    if (interestAccount > 0) {
+        fb::Query& q = tr.prepared(QStringLiteral("Select * from Ans Where code=:pCode;"));
+        q.bind(QStringLiteral("pCode"), interestAccount).exec();
         if (q.next()) {
-            kt.codeAns = c.codeGL;
+            kt.codeAns = interestAccount;
             kt.sins = Text(q.value(QStringLiteral("SINS")));
             kt.subAns = Text(q.value(QStringLiteral("SUBANS")));
             kt.ans = Text(q.value(QStringLiteral("ANS")));
         }
+        q.close();
     }
     kt.kindPartColumn = 0;
-    ledger::ArticleSide dt;
     {
-        fb::Query q(tr, QStringLiteral("Select codeans,Onr,Par,custnum,num from Party where Part_id=:Id;"));
-        q.bind(QStringLiteral("Id"), c.partidL).exec();
+        fb::Query& q =
+            tr.prepared(QStringLiteral("Select codeans,Onr,Par,custnum,num from Party where Part_id=:Id;"));
+        q.bind(QStringLiteral("Id"), interestPartida).exec();
         if (q.next()) {
             dt.codeAns = q.value(0).isNull() ? 0 : q.value(0).toInt();
             if (dt.codeAns > 0)
@@ -91,22 +86,49 @@ ledger::PostedDocument PostAccruedInterestIn(ledger::Poster& poster, int contrac
                           QLatin1Char(';') + Text(q.value(3)).trimmed() + QLatin1Char(';') +
                           Text(q.value(4)).trimmed();
         }
+        q.close();
     }
+    bool debitFound = false;
     if (dt.codeAns > 0) {
-        fb::Query q(tr, QStringLiteral("select SINS, SUBANS, ANS from Ans where CODE = :code"));
+        fb::Query& q = tr.prepared(QStringLiteral("select SINS, SUBANS, ANS from Ans where CODE = :code"));
         q.bind(QStringLiteral("code"), dt.codeAns).exec();
         if (q.next()) {
+            debitFound = true;
             dt.sins = Text(q.value(0));
             dt.subAns = Text(q.value(1));
             dt.ans = Text(q.value(2));
         }
+        q.close();
     }
-    if (dt.codeAns <= 0 || kt.codeAns <= 0)
-        throw RuleError(QStringLiteral("Грешка при извличане на данни за договора"));
     // The interest partida is always raised through its partida, whatever its account says.
     dt.kindPart = 1;
-    dt.partyId = c.partidL;
+    dt.partyId = interestPartida;
     dt.kindPartColumn = 0;
+    return interestPartida > 0 && debitFound && kt.codeAns > 0;
+}
+
+ledger::PostedDocument PostAccruedInterestIn(ledger::Poster& poster, int contractId, double shown) {
+    fb::Transaction& tr = poster.transaction();
+    const QDate today = poster.context().today;
+    const DutyContract c = ReadDutyContract(tr, contractId);
+    if (!InterestPostable(c))
+        throw RuleError(QStringLiteral("Грешка при извличане на данни за договора"));
+    ledger::ArticleSide dt, kt;
+    if (!ReadInterestSides(tr, c.codeGL, c.partidL, dt, kt))
+        throw RuleError(QStringLiteral("Грешка при извличане на данни за договора"));
+    // The waiting amount is zeroed before the posting, only while it is still the amount shown:
+    // a second desk waits on the row here, then finds it booked.
+    fb::Value read;
+    {
+        fb::Query q(tr, QStringLiteral("select LIXVA from LDOGRENT where PART_ID = :p"));
+        q.bind(QStringLiteral("p"), c.partidR).exec();
+        if (q.next())
+            read = q.value(0);
+    }
+    const double amount = Round2(shown);
+    if (read.isNull() || Round2(read.toDouble()) != amount || amount <= 0 ||
+        !TakeAccruedInterest(tr, AccruedTable::Rent, c.partidR, read.toDouble()))
+        throw RuleError(kInterestChangedText);
 
     ledger::Article a;
     a.dt = dt;
@@ -145,8 +167,6 @@ ledger::PostedDocument PostAccruedInterestIn(ledger::Poster& poster, int contrac
                         QStringLiteral("update Norders set INVOICE_NUM = :ref where ORDER_ID = :id"));
             q.bind(QStringLiteral("ref"), d.ref).bind(QStringLiteral("id"), d.orderId).exec();
         });
-    fb::Query zero(tr, QStringLiteral("Update Ldogrent set Lixva=0 where Part_id=:part_Id;"));
-    zero.bind(QStringLiteral("part_Id"), c.partidR).exec();
     return doc;
 }
 

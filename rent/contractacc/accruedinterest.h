@@ -28,6 +28,22 @@ QString FinancialYearRefusal(QDate day);
 
 extern const QString kInterestChangedText;
 
+// Where accrued interest waits: LdogRent for a contract's rent partida, Ltaxlix for an
+// obligation's partida.
+enum class AccruedTable { Rent, Other };
+
+// Sets the waiting interest of the partida to 0 when it still holds the value read (as stored,
+// not rounded), in the caller's transaction and before the interest is posted: false, with
+// nothing changed, when another desk booked or changed it meanwhile, so that it is never
+// booked twice nor zeroed unbooked. A row another desk holds is its fb::Error.
+bool TakeAccruedInterest(fb::Transaction& tr, AccruedTable table, int partida, double read);
+
+// The two sides of a posting of interest: the debit is the interest partida (its account from
+// Party, raised through the partida), the credit the interest account without partida. False
+// when either account or the partida's row is missing.
+bool ReadInterestSides(fb::Transaction& tr, int interestAccount, int interestPartida, ledger::ArticleSide& dt,
+                       ledger::ArticleSide& kt);
+
 // Posts the interest shown to the user in the poster's transaction and zeroes it, reading the
 // waiting amount again under a lock: an amount another desk has booked or changed meanwhile
 // is refused (RuleError), so the interest is never booked twice nor zeroed unbooked.

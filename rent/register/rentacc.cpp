@@ -1,5 +1,6 @@
 #include "rent/register/rentacc.h"
 
+#include <functional>
 #include <optional>
 
 #include "foundation/data/datam.h"
@@ -183,7 +184,8 @@ PartyRow readParty(fb::Transaction& tr, int partida) {
 
 // The rules of the check; each failure adds its line when a list is given. Returns the
 // number of failures.
-int evaluate(fb::Transaction& tr, const AccRow& r, QStringList* out, TDogRentSaldo* saldo) {
+int evaluate(const AccRow& r, const std::function<PartyRow(int)>& partyOf, QStringList* out,
+             TDogRentSaldo* saldo) {
     int failures = 0;
     auto fail = [&](const QString& text) {
         ++failures;
@@ -191,7 +193,7 @@ int evaluate(fb::Transaction& tr, const AccRow& r, QStringList* out, TDogRentSal
             out->append(text);
     };
     auto partida = [&](int id, double* balance, const QString& deleted) {
-        const PartyRow p = readParty(tr, id);
+        const PartyRow p = partyOf(id);
         if (balance)
             *balance = p.found ? p.saldo : 0;
         if (!p.found)
@@ -228,6 +230,11 @@ int evaluate(fb::Transaction& tr, const AccRow& r, QStringList* out, TDogRentSal
                 QStringLiteral("Изтрита счетоводна партида за лихви по договора! Уведомете Администратора!"));
     }
     return failures;
+}
+
+int evaluate(fb::Transaction& tr, const AccRow& r, QStringList* out, TDogRentSaldo* saldo) {
+    return evaluate(
+        r, [&tr](int id) { return readParty(tr, id); }, out, saldo);
 }
 
 const QString kDogRentAcc = QStringLiteral("Select * from viewDogrentAcc(:nId)");
@@ -299,6 +306,27 @@ bool IsDogRentAccValid(int contractId) {
 
 bool IsDogRentAccValid(fb::Transaction& tr, int contractId) {
     return evaluate(tr, readAccRow(tr, kDogRentAcc, contractId), nullptr, nullptr) == 0;
+}
+
+bool IsDogRentAccValid(const TDogRentAccColumns& c, const std::function<bool(int partida)>& partyExists) {
+    AccRow r;
+    r.found = true;
+    r.isValid = c.isValid;
+    r.isValidNull = c.isValidNull;
+    r.codeAnsR = c.codeAnsR;
+    r.codeGR = c.codeGR;
+    r.partidR = c.partidR;
+    r.hasInterest = c.hasInterest;
+    r.codeAnsL = c.codeAnsL;
+    r.partidL = c.partidL;
+    r.codeGL = c.codeGL;
+    const auto lookup = [&partyExists](int id) {
+        PartyRow p;
+        p.found = partyExists(id);
+        p.partId = id;
+        return p;
+    };
+    return evaluate(r, lookup, nullptr, nullptr) == 0;
 }
 
 bool IsTaxAccValid(int obligationId) {

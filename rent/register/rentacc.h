@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace fb {
 class Transaction;
@@ -73,6 +74,18 @@ bool IsDogRentAccValid(int contractId);
 // The same check in the caller's transaction, whose prepared statements it keeps (a run over
 // many contracts).
 bool IsDogRentAccValid(fb::Transaction& tr, int contractId);
+// The accounting columns of a contract as a caller has read them (ViewDogRent gives them all).
+struct TDogRentAccColumns {
+    int isValid = 0;
+    bool isValidNull = true;
+    int codeAnsR = 0, codeGR = 0, partidR = 0;
+    bool hasInterest = false;
+    int codeAnsL = 0, partidL = 0, codeGL = 0;
+};
+// The same rules over columns already read, a partida taken as present when partyExists says so
+// (a report over many contracts that has read Party once).
+bool IsDogRentAccValid(const TDogRentAccColumns& columns,
+                       const std::function<bool(int partida)>& partyExists);
 // The same rules on the accounts of an obligation.
 bool IsTaxAccValid(int obligationId);
 // The same in the caller's transaction, whose prepared statements it keeps (a close).

@@ -1,9 +1,6 @@
 #include "rent/views/invproprints.h"
 
 #include <QDate>
-#include <QFont>
-#include <QImage>
-#include <QPainter>
 
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
@@ -14,6 +11,7 @@
 #include "platform/report/report.h"
 #include "platform/rtf/rtftemplate.h"
 #include "rent/invoice/invprortf.h"
+#include "rent/reports/returnreceipts.h"
 
 namespace invreg {
 
@@ -175,42 +173,13 @@ bool PrintEnvelopes(const TInvProList& list, const QString& folder, const RowSte
 }
 
 std::unique_ptr<report::PagePrintout> ReceiptsPrintout(const TInvProList& list) {
-    auto p = std::make_unique<report::PagePrintout>();
-    p->documentName = QStringLiteral("Обратни разписки");
-    p->pages = std::max(1, int(list.rows.size()));
-    const QImage form(QStringLiteral(":/templates/razpiskainv.png"));
-    p->paint = [list, form](report::Canvas& c, int page) {
-        if (list.rows.empty())
-            return;
-        c.painter().drawImage(c.rectMm(35.3, 0, 129.0, 97.2), form);
-        struct Place {
-            double left, top;
-            int size;
-            QString text;
-        };
-        const int r = page;
-        const Place places[] = {
-            {44.1, 22.7, 9, Text(list, r, QStringLiteral("RNAME"))},
-            {47.6, 26.5, 9, Text(list, r, QStringLiteral("RNASMENAME"))},
-            {74.1, 26.5, 9, Text(list, r, QStringLiteral("RSTREETNAME"))},
-            {44.1, 30.4, 9, Text(list, r, QStringLiteral("RADDR"))},
-            {109.4, 22.9, 10, InstitutionConfig.RInstitution},
-            {109.4, 26.9, 10, InstitutionConfig.RDepartName},
-            {118.2, 31.8, 10, InstitutionConfig.RAddress},
-            {116.4, 39.2, 10, InstitutionConfig.ROblastName},
-            {121.7, 44.1, 10, InstitutionConfig.Rpkod},
-            {132.3, 44.1, 10, InstitutionConfig.REkatteName},
-        };
-        for (const Place& t : places) {
-            QFont font(QStringLiteral("Arial"));
-            font.setPointSize(t.size);
-            c.setFont(font);
-            // A text runs on to the right from its place, as a label left at its own width.
-            const double w = std::max(1.0, c.textWidth(t.text) + 1.0);
-            c.text(t.left, t.top, w, c.lineHeight(), t.text, Qt::AlignLeft | Qt::AlignTop);
-        }
-    };
-    return p;
+    // The receipt of the preventive control's form, with the person each invoice brought along.
+    std::vector<rentmail::TReceiptPerson> persons;
+    for (int r = 0; r < int(list.rows.size()); ++r)
+        persons.push_back(
+            {Text(list, r, QStringLiteral("RNAME")), Text(list, r, QStringLiteral("RNASMENAME")),
+             Text(list, r, QStringLiteral("RSTREETNAME")), Text(list, r, QStringLiteral("RADDR"))});
+    return rentmail::ReceiptsPrintout(rentmail::ReceiptForm::Prevent, std::move(persons));
 }
 
 }  // namespace invreg

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QToolButton>
 
@@ -81,11 +82,17 @@ TEST_F(RentCloseWindowTest, OpensEmptyAndShowsTheRunsRowsOnlyAfterARun) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 
-    for (QAction* a : {w->actLetters, w->actEnvelopes, w->actReceipts}) {
-        rec->messages.clear();
-        a->trigger();
-        EXPECT_TRUE(rec->lastText().contains(u("не е наличен"))) << a->text().toStdString();
-    }
+    // The letters and the labels want their templates; the receipts go to the print preview.
+    rec->messages.clear();
+    EXPECT_EQ(w->letterTemplate, u("Wmail.rtf"));
+    w->actLetters->trigger();
+    w->actEnvelopes->trigger();
+    EXPECT_EQ(rec->texts(),
+              (QStringList{u("Не намирам файл Wmail.rtf  Първо изберете шаблона за писма под MSWORD"),
+                           u("Липсва etiket.rtf ")}));
+    rec->shownDialogs.clear();
+    w->actReceipts->trigger();
+    EXPECT_EQ(rec->shownDialogs.size(), 1);
 }
 
 TEST_F(RentCloseWindowTest, FilterDialogNarrowsTheGridAndCancelBringsEveryRowBack) {
@@ -153,3 +160,28 @@ TEST_F(RentCloseWindowTest, TwoMarkedTitlesSortTheGridAndTheWindowLooksWhole) {
 }
 
 }  // namespace
+
+TEST_F(RentCloseWindowTest, LettersAndLabelsOfTheGridsRowsAndTheTemplateChoice) {
+    for (const char* name : {"Wmail.rtf", "etiket.rtf"}) {
+        QFile::remove(fx->desk->folder + u("/") + u(name));
+        ASSERT_TRUE(
+            QFile::copy(u(ZV_SOURCE_DIR "/templates/") + u(name), fx->desk->folder + u("/") + u(name)));
+    }
+    w->Reload();
+    w->actLetters->trigger();
+    w->actEnvelopes->trigger();
+    EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+    ASSERT_EQ(rec->openedDocuments.size(), 2);
+    EXPECT_TRUE(rec->openedDocuments[0].endsWith(u("/OutMail.Doc")));
+    EXPECT_TRUE(rec->openedDocuments[1].endsWith(u("/etiket.Doc")));
+    QFile letters(rec->openedDocuments[0]);
+    ASSERT_TRUE(letters.open(QIODevice::ReadOnly));
+    // One letter to a page for each of the six rows.
+    EXPECT_EQ(letters.readAll().count("\\page"), 6);
+
+    // A cancelled choice leaves no template.
+    w->actLetterTemplate->trigger();
+    EXPECT_TRUE(w->letterTemplate.isEmpty());
+    w->actLetters->trigger();
+    EXPECT_EQ(rec->texts(), QStringList{u("Първо изберете шаблона за писма под MSWORD")});
+}

@@ -193,14 +193,14 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
     });
     Fake a5(modules::AskRentReportConditions, [&] {
         calls << QStringLiteral("ask");
-        modules::RentReportConditions c;
+        modules::TRentReportConditions c;
         if (choose) {
             c.selectSql = QStringLiteral("select 1");
             c.description = QStringLiteral("Всички");
         }
         return c;
     });
-    Fake s5(modules::ShowRentReport, [&](const modules::RentReportConditions& c) {
+    Fake s5(modules::ShowRentReport, [&](const modules::TRentReportConditions& c) {
         calls << c.selectSql + QStringLiteral("|") + c.description;
     });
     Fake a6(modules::AskRentAnalysisConditions,

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -230,3 +231,28 @@ TEST_F(TaxCloseWindowTest, MenuItemOpensTheChoiceThenTheWindowWithItsAnswer) {
 }
 
 }  // namespace
+
+TEST_F(TaxCloseWindowTest, LettersToTheRowsTenantsCountedOnTheirContractsAndTheirReceipts) {
+    TfrmTaxMF w(u("3"), u("Дата на приключване:30.04.2026    За: Такса смет"), kCloseDate);
+    w.actTestRun->trigger();
+    ASSERT_EQ(w.grid->rows().rowCount(), 2);
+    QFile::remove(desk->folder + u("/Wmail.rtf"));
+    ASSERT_TRUE(QFile::copy(u(ZV_SOURCE_DIR "/templates/Wmail.rtf"), desk->folder + u("/Wmail.rtf")));
+    rec->messages.clear();
+    InstitutionConfig.RIsmail_num = 1;
+    w.actLetters->trigger();
+    InstitutionConfig.RIsmail_num = 0;
+    EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+    EXPECT_EQ(count(u("select MAIL_NUM from DOGRENT where ID = 701")), 1);
+    EXPECT_EQ(count(u("select MAIL_NUM from DOGRENT where ID = 702")), 1);
+    ASSERT_EQ(rec->openedDocuments.size(), 1);
+    QFile doc(rec->openedDocuments[0]);
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    EXPECT_EQ(doc.readAll().count("\\page"), 2);
+    // The labels want their template; the receipts are previewed.
+    w.actEnvelopes->trigger();
+    EXPECT_EQ(rec->texts(), QStringList{u("Липсва etiket.rtf ")});
+    rec->shownDialogs.clear();
+    w.actReceipts->trigger();
+    EXPECT_EQ(rec->shownDialogs.size(), 1);
+}

@@ -115,7 +115,7 @@ StoredPlan readPlan(fb::Transaction& tr, int contractId) {
     return p;
 }
 
-void writePlan(fb::Transaction& tr, int contractId, const MassPlan& plan, int workYear) {
+bool writePlan(fb::Transaction& tr, int contractId, const MassPlan& plan, int workYear) {
     QString sets;
     for (int m = 1; m <= 12; ++m) sets += QStringLiteral("%1=:%1,").arg(monthColumn(m));
     fb::Query& q = tr.prepared(QStringLiteral("Update Dept set %1Y_DUTY=:Y_DUTY,NY=:NY,"
@@ -130,6 +130,7 @@ void writePlan(fb::Transaction& tr, int contractId, const MassPlan& plan, int wo
         .bind(QStringLiteral("LASTDATE"), QDate::currentDate())
         .bind(QStringLiteral("ID"), contractId);
     q.exec();
+    return q.rowsAffected() > 0;
 }
 
 double sumMonths(const std::array<double, 12>& months) {
@@ -367,6 +368,80 @@ int RecalcFinPlans(fb::Transaction& write, const QDate& today, int workYear,
         }
     });
     return written;
+}
+
+bool HasDeptHistRow(fb::Transaction& tr, int contractId, int year) {
+    fb::Query& q =
+        tr.prepared(QStringLiteral("select 1 from DeptHist where dogrent_id=:dogrent_id and ny=:ny"));
+    q.bind(QStringLiteral("dogrent_id"), contractId).bind(QStringLiteral("ny"), year);
+    q.exec();
+    const bool found = q.next();
+    q.close();
+    return found;
+}
+
+MassPlan NewYearPlan(const FinPlanTerms& terms, int newYear) {
+    MassPlan plan;
+    plan.changedMonths = 1;
+    if (terms.isEnd != 0)
+        return plan;
+    const ProposalResult proposal = ProposeFinPlan(terms, QDate(newYear, 1, 1), newYear);
+    if (!proposal.proposal)
+        return plan;
+    plan.months = proposal.proposal->months;
+    plan.yDuty = proposal.proposal->yDuty;
+    return plan;
+}
+
+bool RecomputeFinancialPlan(fb::Transaction& write, const FinPlanTerms& terms, int newYear) {
+    return writePlan(write, terms.id, NewYearPlan(terms, newYear), newYear);
+}
+
+NewYearPlansResult UpdateFinPlansForNewYear(fb::Transaction& write, int newYear,
+                                            const std::function<void(int)>& step) {
+    NewYearPlansResult result;
+    fb::RunWriteTransaction(write, [&](int) {
+        result = NewYearPlansResult{};
+        // Only the plans of the years before: a plan already moved to the new year is no old plan.
+        fb::Query copy(
+            write, QStringLiteral("insert into DeptHist (DOGRENT_ID, %1, Y_DUTY, NY, ONR, MODIFYLEVEL, "
+                                  "CRC, LASTUSER, LASTDATE) select d.DOGRENT_ID, %2, d.Y_DUTY, d.NY, "
+                                  "d.ONR, d.MODIFYLEVEL, d.CRC, d.LASTUSER, :today from Dept d where "
+                                  "d.NY < :newyear and not exists (select 1 from DeptHist h where "
+                                  "h.DOGRENT_ID = d.DOGRENT_ID and h.NY = d.NY)")
+                       .arg(monthList(), QStringLiteral("d.") +
+                                             monthList().replace(QLatin1Char(','), QStringLiteral(",d."))));
+        copy.bind(QStringLiteral("today"), QDate::currentDate()).bind(QStringLiteral("newyear"), newYear);
+        copy.exec();
+        result.copied = copy.rowsAffected();
+
+        std::vector<FinPlanTerms> contracts;
+        {
+            fb::Query q(write,
+                        QStringLiteral("Select r.ID, r.DATE_OK, r.DATE_DO, r.DATE_ANEKS, r.ISEND, r.RENT, "
+                                       "r.MONTHPAY from DogRent r join Dept d on d.DOGRENT_ID = r.ID "
+                                       "order by r.ID"));
+            q.exec();
+            while (q.next()) {
+                FinPlanTerms t;
+                t.id = q.value(0).toInt();
+                t.dateOk = dateOf(q, "DATE_OK");
+                t.dateDo = dateOf(q, "DATE_DO");
+                t.dateAneks = dateOf(q, "DATE_ANEKS");
+                t.isEnd = q.value(4).toInt();
+                t.rent = q.value(5).toDouble();
+                const fb::Value mp = q.value(6);
+                if (!mp.isNull())
+                    t.monthPay = mp.toInt();
+                contracts.push_back(t);
+            }
+        }
+        for (const FinPlanTerms& t : contracts) {
+            RecomputeFinancialPlan(write, t, newYear);
+            reportStep(step, ++result.recomputed);
+        }
+    });
+    return result;
 }
 
 QString MassFilterText(const MassChangeRequest& request, const QStringList& kindNames) {

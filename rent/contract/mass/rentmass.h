@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include "rent/contract/deed/finplancalc.h"
+
 namespace fb {
 class Transaction;
 }
@@ -104,6 +106,30 @@ int CountPlanChangeContracts(fb::Transaction& read, const MassChangeRequest& req
 // calendar year is not the financial year.
 int RecalcFinPlans(fb::Transaction& write, const QDate& today, int workYear,
                    const std::function<void(int)>& step = {});
+
+// The year end's copy of an old plan: whether (contract, year) has its DeptHist row.
+bool HasDeptHistRow(fb::Transaction& tr, int contractId, int year);
+
+// The contract's plan of the new year: the plan window's proposal as on 1 January of it (the
+// months after the end get 0, the month of the end its days); an ended contract, or one whose
+// plan cannot be proposed, gets a plan of zeros.
+MassPlan NewYearPlan(const FinPlanTerms& terms, int newYear);
+
+// Rewrites the contract's Dept row as the plan of the new year (its year moved to it), in the
+// caller's write transaction; false when the contract has no plan row.
+bool RecomputeFinancialPlan(fb::Transaction& write, const FinPlanTerms& terms, int newYear);
+
+struct NewYearPlansResult {
+    int copied = 0;      // old plans copied into DeptHist
+    int recomputed = 0;  // plans rewritten for the new year
+};
+
+// The year end's update of the plans, in one write transaction: every plan of a year before the
+// new one is copied into DeptHist unless its (contract, year) is there already, then the plan
+// of every contract is recomputed for the new year. Run again (or after a run that died), it
+// copies nothing twice and recomputes every plan. `step` gets the number of contracts done.
+NewYearPlansResult UpdateFinPlansForNewYear(fb::Transaction& write, int newYear,
+                                            const std::function<void(int)>& step = {});
 
 // The text the printout describes its selection with.
 QString MassFilterText(const MassChangeRequest& request, const QStringList& kindNames);

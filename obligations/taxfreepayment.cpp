@@ -1,0 +1,419 @@
+#include "obligations/taxfreepayment.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cashdesk/deskdocument.h"
+#include "cashdesk/postingaccounts.h"
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/base/toolbox.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/data/numbering.h"
+#include "ledger/postingrun.h"
+#include "obligations/taxfree.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+
+namespace taxfreepay {
+
+// ---------------------------------------------------------------- obligations and partidas
+
+std::vector<TObligation> LoadObligations(fb::Transaction& tr, int custId) {
+    tr.ensureStarted();
+    fb::Query q(tr, QStringLiteral("Select * from VIEWTAXESFreeByCust_Id (:NCust_ID,:NREGTYPE,:cOnr) Where "
+                                   "RISdds=:RIsDds Order by Rid"));
+    q.bind(QStringLiteral("NCust_ID"), custId)
+        .bind(QStringLiteral("NREGTYPE"), taxfree::kRegType)
+        .bind(QStringLiteral("cOnr"), InstitutionConfig.RRemoteLocationId)
+        .bind(QStringLiteral("RIsDds"), 0)
+        .exec();
+    std::vector<TObligation> list;
+    while (q.next()) {
+        TObligation o;
+        o.id = q.value(QStringLiteral("RID")).toInt();
+        o.kindName = q.value(QStringLiteral("RVIDNAME")).toString();
+        o.codeAnsR = q.value(QStringLiteral("RCODEANSR")).toInt();
+        o.partidR = q.value(QStringLiteral("RPARTIDR")).toInt();
+        o.codeAnsL = q.value(QStringLiteral("RCODEANSL")).toInt();
+        o.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
+        for (int m = 0; m < 12; ++m) {
+            const fb::Value v = q.value(QStringLiteral("RD%1").arg(m + 1));
+            o.monthKnown[size_t(m)] = !v.isNull();
+            o.months[size_t(m)] = v.isNull() ? 0 : v.toDouble();
+        }
+        list.push_back(o);
+    }
+    q.close();
+    return list;
+}
+
+TPartidaState ReadPartidaState(fb::Transaction& tr, int partidaId) {
+    TPartidaState s;
+    if (partidaId <= 0)
+        return s;
+    tr.ensureStarted();
+    fb::Query q(tr, QStringLiteral("Select * from Part_Acc_Personal(:nId);"));
+    q.bind(QStringLiteral("nId"), partidaId).exec();
+    if (q.next()) {
+        s.found = true;
+        s.debit = q.value(QStringLiteral("RNDEBIT")).toDouble();
+        s.credit = q.value(QStringLiteral("RNKREDIT")).toDouble();
+        s.saldo = q.value(QStringLiteral("RNSALDO")).toDouble();
+        s.text = q.value(QStringLiteral("RINTERNALACC")).toString();
+    }
+    q.close();
+    return s;
+}
+
+// ---------------------------------------------------------------- rows
+
+QStringList RowKindTexts() {
+    return {QStringLiteral("Плащане на финансово задължение"),
+            QStringLiteral("Плащане на лихви по финансово задължение")};
+}
+
+bool AcceptRow(const TRowInput& in, const TPick& pick) {
+    // With no kind the text is empty too, so the next check stops.
+    if (in.kind == RowKind::None)
+        ShowWarning(texts::kChooseSubject);
+    if (in.text.trimmed().isEmpty()) {
+        ShowWarning(texts::kNoText);
+        return false;
+    }
+    if (in.quantity < 1) {
+        ShowWarning(texts::kNoQuantity);
+        return false;
+    }
+    if (in.price < 0.01) {
+        ShowWarning(texts::kNoPrice);
+        return false;
+    }
+    if (in.kind == RowKind::None)
+        return false;
+    if (pick.codeAns == 0 || pick.partyId == 0) {
+        ShowWarning(in.kind == RowKind::Due ? texts::kNoDueAccount : texts::kNoInterestAccount);
+        return false;
+    }
+    const QString unit = in.unit.isEmpty() ? QStringLiteral("Бр") : in.unit;
+    const bool vat = in.vatEnabled && in.vatChecked;
+    InitTemp();
+    Ttemp.Article_id = kSubject;
+    Ttemp.KindPart = 0;
+    Ttemp.HasDds = 0;
+    Ttemp.ItemId = 0;
+    Ttemp.CodeAns = pick.codeAns;
+    Ttemp.PartyId = pick.partyId;
+    Ttemp.Unit = unit.left(4);
+    Ttemp.RowText = in.text;
+    Ttemp.PartText = pick.part;
+    Ttemp.Price = Round2(in.price);
+    Ttemp.Quantity = in.quantity;
+    Ttemp.Value = Round2(Ttemp.Price * in.quantity);
+    Ttemp.DdsRate = vat ? InstitutionConfig.RDDSRATE : 0;
+    Ttemp.DdsBase = vat ? Round2(Ttemp.Price * in.quantity) : 0;
+    return true;
+}
+
+double TickedSum(const TObligation& o, const std::array<bool, 12>& ticked) {
+    double sum = 0;
+    for (size_t m = 0; m < 12; ++m)
+        if (ticked[m])
+            sum += o.months[m];
+    return sum;
+}
+
+QString DueBasis(const QString& kindName, const std::array<bool, 12>& ticked) {
+    QString months;
+    for (size_t m = 0; m < 12; ++m)
+        if (ticked[m])
+            months += QString::number(m + 1) + QStringLiteral(" мес.");
+    return QStringLiteral("%1 за %2").arg(kindName.trimmed(), months).left(80);
+}
+
+bool AcceptDuePick(const std::array<bool, 12>& ticked, const TPick& pick, double balance) {
+    int count = 0;
+    for (bool t : ticked) count += t ? 1 : 0;
+    if (count == 0) {
+        ShowWarning(texts::kNoMonth);
+        return false;
+    }
+    if (count > 1) {
+        ShowWarning(texts::kTwoMonths);
+        return false;
+    }
+    if (pick.amount < 0.01) {
+        ShowWarning(texts::kNoSum);
+        return false;
+    }
+    if (pick.basis.trimmed().isEmpty()) {
+        ShowWarning(texts::kNoBasis);
+        return false;
+    }
+    if (pick.codeAns == 0 || pick.partyId == 0) {
+        ShowWarning(texts::kChooseObligation);
+        return false;
+    }
+    if (std::fabs(Round2(pick.amount)) > std::fabs(Round2(balance))) {
+        ShowWarning(texts::kAboveBalance);
+        return false;
+    }
+    return true;
+}
+
+QString InterestBasis(const QString& kindName) {
+    return QStringLiteral("Платени лихви за %1").arg(kindName.trimmed()).left(80);
+}
+
+bool AcceptInterestPick(const TPick& pick, double balance) {
+    if (Round2(balance) == 0) {
+        ShowWarning(texts::kNoInterest);
+        return false;
+    }
+    if (pick.amount < 0.01) {
+        ShowWarning(texts::kNoInterestSum);
+        return false;
+    }
+    if (pick.basis.trimmed().isEmpty()) {
+        ShowWarning(texts::kNoBasis);
+        return false;
+    }
+    if (pick.codeAns == 0 || pick.partyId == 0) {
+        ShowWarning(texts::kChooseObligation);
+        return false;
+    }
+    if (std::fabs(Round2(pick.amount)) > std::fabs(Round2(balance))) {
+        ShowWarning(texts::kAboveInterest);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- checks
+
+QString PaymentRefusal(TPaymentInput& in, const TRentRows& rows) {
+    if (in.identifier.trimmed().isEmpty())
+        return texts::kChoosePersonOfDeal;
+    if (!in.chosen)
+        return feetexts::kChoosePerson;
+    if (!in.payer || in.payer->id <= 0)
+        return texts::kNoRecipient;
+    if (!in.cash && !in.bank)
+        return feetexts::kChoosePayment;
+    if (rows.counter() < 1)
+        return feetexts::kNoRows;
+    in.paymentKind = in.cash ? kPayCash : kPayBank;
+    // The document carries no VAT: the totals are taken at the rate 0.
+    if (rows.Totals(0).items < 0.01)
+        return feetexts::kNegativeSum;
+    const QString text = in.dateText.trimmed();
+    const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (!IsDateText(text) || !date.isValid())
+        return texts::kBadInvoiceDate;
+    if (date < QDate(2000, 1, 1))
+        return feetexts::kDateBefore2000 + in.dateText;
+    in.date = date;
+    return QString();
+}
+
+ledger::PostingProfile PaymentProfile() {
+    ledger::PostingProfile p;
+    p.partyBalances = true;
+    p.raiseOperM = true;
+    p.testMonthOpen = false;
+    p.zeroArticles = false;
+    p.zeroTextArticles = true;
+    return p;
+}
+
+// ---------------------------------------------------------------- posting
+
+namespace {
+
+TFeeDocument FeeDocumentOf(const TPaymentInput& in, const std::vector<TRentRow>& rows) {
+    TFeeDocument d;
+    d.subject = kSubject;
+    d.viddocId = kInvoiceViddoc;
+    d.danCode = kInvoiceDanCode;
+    if (in.payer) {
+        d.custId = in.payer->id;
+        d.egn = in.payer->egn.trimmed();
+        d.bulstat = in.payer->bulstat.trimmed();
+        d.vatn = in.payer->vatn.trimmed();
+        d.custName = in.payer->name.trimmed();
+    }
+    d.date = in.date;
+    d.dateText = in.dateText;
+    d.serverDate = QDate::currentDate();  // the workstation's date
+    d.month = in.month;
+    d.paymentKind = in.paymentKind;
+    d.rows.assign(rows.begin(), rows.end());
+    return d;
+}
+
+TDTRec InvoiceAccounts(TDTRec accounts) {
+    // Whichever kind of document the accounts dialog chose, this posting issues an invoice.
+    accounts.KindDoc = kDocInvoiceAndPko;
+    accounts.DtPart.clear();  // the cash or bank side has no partida
+    return accounts;
+}
+
+}  // namespace
+
+TTaxFreePosting::TTaxFreePosting(TPaymentInput input, std::vector<TRentRow> rows, TDTRec accounts)
+    : in_(std::move(input)),
+      rows_(std::move(rows)),
+      fee_(FeeDocumentOf(in_, rows_), InvoiceAccounts(accounts), 0) {}
+
+QString TTaxFreePosting::Refusal() const {
+    return fee_.Refusal();
+}
+
+void TTaxFreePosting::Prepare(fb::Transaction& tr) {
+    fee_.Prepare(tr);
+    ledger::DocumentHeader& h = fee_.header;
+    // The person's name is written whole, as the register of persons holds it.
+    h.custName = in_.payer ? in_.payer->name.trimmed().left(100) : QString();
+    h.regType = taxfree::kRegType;
+    h.regId = 0;
+    h.defKont.reset();
+    h.viddocId.reset();
+    h.taxRate = 0;
+    h.ddsRate = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        ledger::Article& a = fee_.articles[i];
+        a.kt.partyId = rows_[i].partyId;
+        // The row's partida is raised with its account.
+        if (a.kt.partyId > 0)
+            a.kt.kindPart = std::max(a.kt.kindPart, 1);
+        a.textOnly = rows_[i].textOnly;
+        a.defKont.reset();
+    }
+}
+
+void TTaxFreePosting::CheckAccounts(fb::Transaction& tr) const {
+    // Another desk may have removed or changed an account since the rows were composed: the
+    // articles are written only with the accounts as they stand now.
+    fb::Query& q = tr.prepared(QStringLiteral("select SINS, ANS, SUBANS from Ans where CODE = :code"));
+    for (const ledger::Article& a : fee_.articles) {
+        q.bind(QStringLiteral("code"), a.kt.codeAns).exec();
+        int found = 0;
+        bool same = true;
+        while (q.next()) {
+            ++found;
+            same = same && q.value(0).toString().trimmed() == a.kt.sins.trimmed() &&
+                   q.value(1).toString().trimmed() == a.kt.ans.trimmed() &&
+                   q.value(2).toString().trimmed() == a.kt.subAns.trimmed();
+        }
+        q.close();
+        if (found != 1 || !same)
+            throw RuleError(feetexts::kBadCreditAccount);
+    }
+}
+
+void TTaxFreePosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) {
+    CheckAccounts(poster.transaction());
+    QString& number = fee_.number;
+    number.clear();
+    const qint64 n = poster.numbers().invoiceNumber();
+    const QString text = FormatDocumentNumberDelim(n, InstitutionConfig.rInvFormChar.trimmed(),
+                                                   InstitutionConfig.rInvRaionDelimiter.trimmed());
+    // An exhausted range gives no number: the document is not posted under number 0.
+    if (n <= 0 || text.isEmpty())
+        throw RuleError(kBadInvoiceNumberText);
+    h.invoiceNum = text;
+    h.pkoNum = QStringLiteral("");  // the print dialog gives the cash receipt order its number
+    number = text;
+}
+
+void TTaxFreePosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
+    fee_.AfterArticles(poster, doc);
+}
+
+ledger::PostedDocument TTaxFreePosting::Post(ledger::Poster& poster) {
+    return poster.postDocument(
+        fee_.header, fee_.articles, in_.month, PaymentProfile(),
+        [this](ledger::Poster& p, ledger::DocumentHeader& h) { Number(p, h); },
+        [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
+}
+
+std::optional<ledger::PostedDocument> PostPaymentInteractive(TTaxFreePosting& posting) {
+    ledger::PostingDialogue dialogue;
+    dialogue.progress = ledger::PostingDialogue::Progress::Recording;
+    dialogue.failureText = texts::kPostingFailed;
+    dialogue.refusalsAlone = true;
+    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+        // A document found by its token shows the number it was stored with.
+        posting.number() = h.invoiceNum.trimmed();
+        return texts::kPosted.arg(
+            QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
+            QString::number(doc.month), posting.number());
+    };
+    return ledger::PostDocumentInteractive(
+        posting.header(), posting.articles(), posting.input().month, PaymentProfile(), dialogue,
+        [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
+        [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+}
+
+namespace {
+
+// The institution and the person as the printouts of the document show them.
+void FillPrintRecords(const TPaymentInput& in) {
+    FillIOFromInstitution();
+    ClearCust();
+    const TPayer& p = *in.payer;
+    TCust.Rcust_Id = p.id;
+    TCust.RNAME = p.name.trimmed();
+    TCust.RNASMENAME = p.nasme;
+    TCust.RAddr = p.addr;
+    TCust.RMOL = p.mol;
+    TCust.REGN = p.egn;
+    TCust.RBULSTAT = p.bulstat;
+    TCust.Receiver = {in.responsible, in.receiptDate, in.receiver, in.idCard, in.certificate};
+}
+
+}  // namespace
+
+std::optional<TPosted> PostTaxFreeInvoice(TPaymentInput in, const TRentRows& rows) {
+    const QString refusal = PaymentRefusal(in, rows);
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return std::nullopt;
+    }
+    if (PickPostingAccounts(in.paymentKind, 0, kSubject, QString()))
+        return std::nullopt;
+    FillPrintRecords(in);
+
+    TTaxFreePosting posting(in, rows.rows(), TDT);
+    const QString accountsRefusal = posting.Refusal();
+    if (!accountsRefusal.isEmpty()) {
+        ShowWarning(accountsRefusal);
+        return std::nullopt;
+    }
+    {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        try {
+            posting.Prepare(tr);
+        } catch (const RuleError& e) {
+            ShowWarning(e.message());
+            return std::nullopt;
+        }
+        tr.commit();
+    }
+    posting.header().token = in.token;
+    const std::optional<ledger::PostedDocument> posted = PostPaymentInteractive(posting);
+    if (!posted)
+        return std::nullopt;
+    const TPosted result{posted->orderId, posting.number()};
+    try {
+        desk::ShowPostedDocumentPrint(*posted, false, in.paymentKind, in.viddocName, kDocInvoiceAndPko);
+    } catch (const std::exception& e) {
+        // The document stays posted: only its printout is missing.
+        ShowError(texts::kPrintFailed.arg(result.number) + QString::fromUtf8(e.what()));
+    }
+    return result;
+}
+
+}  // namespace taxfreepay

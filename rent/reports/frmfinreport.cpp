@@ -1,0 +1,673 @@
+#include "rent/reports/frmfinreport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
+#include "foundation/data/basedbtr.h"
+#include "foundation/data/datam.h"
+#include "foundation/data/employee.h"
+#include "foundation/shell/modules.h"
+#include "foundation/viewers/textviewer.h"
+#include "foundation/viewers/waitwindows.h"
+#include "foundation/widgets/locatenext.h"
+#include "foundation/widgets/registerwidgets.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
+#include "platform/ui/uiservice.h"
+#include "rent/contract/deed/dogrentsheet.h"
+#include "rent/contract/relations/rentsearchdlg.h"
+#include "rent/register/rentbase.h"
+#include "rent/reports/contractrows.h"
+#include "rent/reports/envelope.h"
+#include "rent/reports/progressdlg.h"
+#include "rent/reports/returnreceipts.h"
+
+namespace {
+
+QPixmap dot(const QColor& colour, int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(QColor(60, 60, 60));
+    p.drawEllipse(1, 1, size - 2, size - 2);
+    return pm;
+}
+
+// The accounts' mark: red for invalid accounts, green for valid ones.
+QIcon accountMark(bool valid) {
+    static const QIcon icons[2] = {QIcon(dot(QColor(220, 0, 0), 12)), QIcon(dot(QColor(0, 150, 0), 12))};
+    return icons[valid ? 1 : 0];
+}
+
+std::vector<grid::GridColumn> reportColumns() {
+    const QString m = QStringLiteral("##0.00");
+    const QString d = QStringLiteral("dd.MM.yyyy");
+    grid::GridColumn mark{QStringLiteral("ISACCVALID"), QString()};
+    mark.width = 22;
+    mark.icon = [](const QVariant& v) { return accountMark(v.toInt() == 1); };
+    mark.iconText = [](const QVariant& v) {
+        return v.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    };
+    std::vector<grid::GridColumn> c{mark};
+    grid::GridColumn number{QStringLiteral("N_DOG"), QStringLiteral("Договор N:|1")};
+    number.color = Qt::blue;
+    number.footerText = QStringLiteral("Брой");
+    c.push_back(number);
+    grid::GridColumn from{QStringLiteral("DATE_OK"), QStringLiteral("От дата|2"), d};
+    c.push_back(from);
+    c.push_back({QStringLiteral("DATE_DO"), QStringLiteral("До дата|3"), d});
+    c.push_back({QStringLiteral("MDATE"), QStringLiteral("Текуща дата|4"), d});
+    int n = 5;
+    for (const auto& [field, caption] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("DEPTSUMA"), QStringLiteral("Размер на месечен наем")},
+             {QStringLiteral("OLD_DT_SUMA"), QStringLiteral("Дължими до днес")},
+             {QStringLiteral("OLD_KT_SUMA"), QStringLiteral("Платени до днес")},
+             {QStringLiteral("OLD_SD_SUMA"), QStringLiteral("Остатък за плащане")},
+             {QStringLiteral("NEW_DT_SUMA"), QStringLiteral("Начислени лихви до днес")},
+             {QStringLiteral("NEW_KT_SUMA"), QStringLiteral("Платени лихви до днес")},
+             {QStringLiteral("NEW_SD_SUMA"), QStringLiteral("Остатък лихви за плащане")},
+             {QStringLiteral("ALLDUTY"), QStringLiteral("Общо дължими суми за плащане")},
+             {QStringLiteral("PAIDSUMA"), QStringLiteral("Остатък по с-ка на договора")}}) {
+        grid::GridColumn col{field, caption + QStringLiteral("|%1").arg(n++), m};
+        col.footerSum = true;
+        c.push_back(col);
+    }
+    c.push_back({QStringLiteral("CUSTNAME"), QStringLiteral("Наемател|14")});
+    c.push_back({QStringLiteral("CUSTEGN"), QStringLiteral("Дан.N: / Егн|15")});
+    c.push_back({QStringLiteral("CUSTBULSTAT"), QStringLiteral("Булстат|16")});
+    c.push_back({QStringLiteral("OBJ_N"), QStringLiteral("Обект N:|17")});
+    c.push_back({QStringLiteral("NUMRAZP"), QStringLiteral("Подп.Разп.|18")});
+    return c;
+}
+
+qint64 CountInDesk(const finrep::TRentReportConditions& c) {
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, c.countSql);
+    finrep::BindConditions(q, c);
+    const fb::Value v = q.scalar();
+    guard.commit();
+    return v.isNull() ? 0 : v.toInt64();
+}
+
+bool askOutgoingNumber(QString& text) {
+    QInputDialog box;
+    box.setObjectName(QStringLiteral("OutgoingBox"));
+    box.setWindowTitle(QStringLiteral("Общ изх.номер/дата"));
+    box.setLabelText(QStringLiteral("Общ изх.номер/дата"));
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Отказ"));
+    if (ui::execDialog(box) != QDialog::Accepted)
+        return false;
+    text = box.textValue();
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the conditions
+
+TfrmRentReportDlgF::TfrmRentReportDlgF(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Условия за генериране на справка "));
+    resize(515, 530);
+    auto* banner = new QLabel(
+        QStringLiteral("        В генерираната справка според избраните от Вас критерии ще участват "
+                       "само договори с валидни счетоводни сметки и финансови планове"),
+        this);
+    banner->setWordWrap(true);
+    cbStatus = new QComboBox(this);
+    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    cbStatus->addItems(finrep::StatusLines());
+    lvKinds = new QTreeWidget(this);
+    lvKinds->setObjectName(QStringLiteral("lvKinds"));
+    lvKinds->setRootIsDecorated(false);
+    lvKinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид наемно отношение")});
+    lvKinds->setColumnWidth(0, 60);
+    chkAll = new QCheckBox(QStringLiteral("Маркирай всички"), this);
+    chkAll->setObjectName(QStringLiteral("chkAll"));
+    chkReceipts = new QCheckBox(QStringLiteral("Брой подписани обратни разписки повече от:"), this);
+    edReceipts = new QSpinBox(this);
+    edReceipts->setRange(0, 999);
+    cbDebt = new QComboBox(this);
+    cbDebt->setObjectName(QStringLiteral("cbDebt"));
+    cbDebt->addItems(finrep::DebtLines());
+    edFrom = new QDoubleSpinBox(this);
+    edFrom->setObjectName(QStringLiteral("edFrom"));
+    edFrom->setRange(0, 999999999);
+    edFrom->setDecimals(2);
+    edTo = new QDoubleSpinBox(this);
+    edTo->setObjectName(QStringLiteral("edTo"));
+    edTo->setRange(0, 999999999);
+    edTo->setDecimals(2);
+    chkTimes = new QCheckBox(this);
+    chkTimes->setObjectName(QStringLiteral("chkTimes"));
+    edTimes = new QSpinBox(this);
+    edTimes->setObjectName(QStringLiteral("edTimes"));
+    edTimes->setRange(1, 24);
+    edTimes->setValue(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Желая в справката да учествуват само договори със статус:"), this));
+    layout->addWidget(cbStatus);
+    layout->addWidget(lvKinds, 1);
+    layout->addWidget(chkAll);
+    auto* receipts = new QHBoxLayout;
+    receipts->addWidget(chkReceipts);
+    receipts->addWidget(edReceipts);
+    receipts->addStretch(1);
+    layout->addLayout(receipts);
+    layout->addWidget(cbDebt);
+    auto* amounts = new QFormLayout;
+    amounts->addRow(QStringLiteral("Задължение >="), edFrom);
+    amounts->addRow(QStringLiteral("Задължение <="), edTo);
+    layout->addLayout(amounts);
+    // The long caption wraps in a label of its own, the box beside it.
+    auto* timesText =
+        new QLabel(QStringLiteral("Само наематели чиито задължения  надхвърлят избран брой пъти "
+                                  "месечната наемна цена /без ДДС и други такси/"),
+                   this);
+    timesText->setWordWrap(true);
+    timesText->setBuddy(chkTimes);
+    auto* times = new QHBoxLayout;
+    times->addWidget(chkTimes, 0, Qt::AlignTop);
+    times->addWidget(timesText, 1);
+    layout->addLayout(times);
+    auto* timesRow = new QHBoxLayout;
+    timesRow->addWidget(edTimes);
+    timesRow->addWidget(new QLabel(QStringLiteral("пъти мес.наем."), this));
+    timesRow->addStretch(1);
+    layout->addLayout(timesRow);
+    const OkExitRow ok = MakeOkExitRow(this);
+    layout->addLayout(ok.row);
+
+    connect(ok.btnOk, &QPushButton::clicked, this, &TfrmRentReportDlgF::OkClick);
+    connect(cbDebt, qOverload<int>(&QComboBox::currentIndexChanged), this, &TfrmRentReportDlgF::DebtChanged);
+    connect(chkTimes, &QCheckBox::toggled, this,
+            [this](bool on) { edTimes->setEnabled(on && chkTimes->isEnabled()); });
+    connect(chkReceipts, &QCheckBox::toggled, edReceipts, &QWidget::setEnabled);
+    connect(chkAll, &QCheckBox::toggled, this, [this](bool on) {
+        for (int i = 0; i < lvKinds->topLevelItemCount(); ++i)
+            lvKinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        chkAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
+    });
+
+    // The kinds, unchecked.
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    for (const finrep::TKindLine& k : finrep::LoadKindLines(tr)) {
+        auto* item = new QTreeWidgetItem(lvKinds, {k.code, k.name});
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    guard.commit();
+    cbStatus->setCurrentIndex(0);
+    edReceipts->setEnabled(false);
+    cbDebt->setCurrentIndex(0);
+    DebtChanged(0);
+}
+
+void TfrmRentReportDlgF::DebtChanged(int item) {
+    edFrom->setValue(0);
+    edTo->setValue(0);
+    chkTimes->setChecked(false);
+    edTimes->setValue(1);
+    const bool on = item == 1;
+    for (QDoubleSpinBox* e : {edFrom, edTo}) {
+        e->setEnabled(on);
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, on ? palette().color(QPalette::Base) : palette().color(QPalette::Button));
+        e->setPalette(p);
+    }
+    chkTimes->setEnabled(on);
+    edTimes->setEnabled(false);
+}
+
+finrep::TReportChoice TfrmRentReportDlgF::Choice() const {
+    finrep::TReportChoice c;
+    c.status = cbStatus->currentIndex();
+    for (int i = 0; i < lvKinds->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvKinds->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked)
+            c.ticked.push_back({item->text(0), item->text(1)});
+    }
+    c.receipts = chkReceipts->isChecked();
+    c.receiptsAbove = edReceipts->value();
+    c.debtKind = cbDebt->currentIndex();
+    c.withTimes = chkTimes->isChecked();
+    c.times = edTimes->value();
+    c.debtFrom = edFrom->value();
+    c.debtTo = edTo->value();
+    return c;
+}
+
+void TfrmRentReportDlgF::OkClick() {
+    try {
+        conditions = finrep::BuildConditions(
+            Choice(), [](int code) { return Datam->UserMayUseVidNa(code, CurUserId); });
+    } catch (const RuleError& e) {
+        ShowWarning(e.message());
+        return;
+    }
+    accept();
+}
+
+finrep::TRentReportConditions AskRentReportConditions() {
+    TfrmRentReportDlgF dlg;
+    if (ui::execDialog(dlg) != QDialog::Accepted)
+        return {};
+    return dlg.conditions;
+}
+
+// ---------------------------------------------------------------- the report window
+
+TfrmRentReportExF::TfrmRentReportExF(const finrep::TRentReportConditions& c, QWidget* parent)
+    : QDialog(parent),
+      askSearch(AskRentSearch),
+      pickContract(PickDogRent),
+      askOutgoing(askOutgoingNumber),
+      conditions(c),
+      tr_(std::make_unique<fb::Transaction>(Datam->db, fb::Isolation::ReadCommitted)) {
+    setWindowTitle(QStringLiteral("Справка за финансово състояние на договори"));
+    resize(1100, 620);
+    letterTemplate = QStringLiteral("Wmail.rtf");
+    try {
+        worker_ =
+            std::make_unique<TGetRecordCount_Thread>(fb::Isolation::ReadCommitted, MainDatabaseParams());
+        connect(worker_.get(), &TBaseDb_Thread::RecCountError, this,
+                [](const QString& text) { CaptionedErrorBox(QStringLiteral("Error"), text); });
+    } catch (const fb::Error&) {
+        workerAnswers_ = false;  // no second connection: the desk's own one counts
+    }
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* mFile = menuBar->addMenu(QStringLiteral("Справка"));
+    actReport = mFile->addAction(QStringLiteral("Справка за финансово състояние на договори"));
+    actReportObj = mFile->addAction(QStringLiteral("Справка за финансово състояние на договори - по обекти"));
+    actAddresses = mFile->addAction(QStringLiteral("Адресни данни за наематели"));
+    mFile->addSeparator();
+    actExit = mFile->addAction(QStringLiteral("Изход"));
+    QMenu* mLetters = menuBar->addMenu(QStringLiteral("Писма"));
+    actLetterTemplate = mLetters->addAction(QStringLiteral("Избор на макет за изготвяне на писма"));
+    actLetters = mLetters->addAction(QStringLiteral("Изготвяне на уведомителни писма "));
+    actLabels = mLetters->addAction(QStringLiteral("Пликове за писма"));
+    actReceipts = mLetters->addAction(QStringLiteral("Разписки за писма"));
+    QMenu* mAnalysis = menuBar->addMenu(QStringLiteral("Анализ"));
+    actCheck = mAnalysis->addAction(QStringLiteral("Анализ на счетоводни сметки и партиди по договори"));
+
+    grid = new grid::GridView(this);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->setColumns(reportColumns());
+    SetupRegisterGrid(grid, QStringLiteral("DOGRENT_ID"));
+    grid->setDichromatic(HasDichromatic);
+    grid->setMultiSelect(true);
+    grid->setAllowCopy(true);
+    grid->setAllowSelectAll(true);
+    grid->setFooterColor(QColor(255, 255, 0));
+    grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Print);
+    grid->setSortableTitles(true);
+    QMenu* mHelp = menuBar->addMenu(QStringLiteral("Помощни"));
+    mHelp->addAction(grid->action(grid::Copy));
+    mHelp->addAction(grid->action(grid::SelectAll));
+    mHelp->addAction(grid->action(grid::SaveAs));
+    actPrintGrid = mHelp->addAction(QStringLiteral("Печат на таблицата"));
+
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addAction(actExit);
+    actPrint = bar->addAction(QStringLiteral("Печат"));
+    actFind = bar->addAction(QStringLiteral("Търси"));
+    actExtFind = bar->addAction(QStringLiteral("Търси..."));
+    actExtFind->setIconText(QStringLiteral("Търси..."));
+    lblCounting = new QLabel(this);
+    lblCounting->setContentsMargins(6, 0, 6, 0);
+    bar->addWidget(lblCounting);
+    setCounting(false);
+
+    lblFilter = new QLabel(conditions.description + QLatin1Char(' ') + conditions.debtText, this);
+    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    lblFilter->setWordWrap(true);
+    lblFilter->setMargin(6);
+    lblFilter->setAutoFillBackground(true);
+    QPalette pal = lblFilter->palette();
+    pal.setColor(QPalette::Window, QColor(230, 230, 230));
+    lblFilter->setPalette(pal);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    auto* buttons = new QWidget(this);
+    auto* bl = new QHBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const QString& text) {
+        auto* b = new QToolButton(buttons);
+        b->setText(text);
+        b->setToolTip(text);
+        bl->addWidget(b);
+        return b;
+    };
+    btnSums = button(QStringLiteral("Σ"));
+    btnSums->setToolTip(QString());
+    btnSums->setCheckable(true);
+    btnFinPlan = button(QStringLiteral("Финансов план за договор"));
+    btnAccData = button(QStringLiteral("Счетоводни данни по договор"));
+    btnEnvelope = button(QStringLiteral("Печат на плик за писмо"));
+    btnTenant = button(QStringLiteral("Данни за наемателя"));
+    btnObject = button(QStringLiteral("Данни за обекта"));
+    status->addWidget(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(bar);
+    layout->addWidget(lblFilter);
+    layout->addWidget(grid, 1);
+    layout->addWidget(status);
+
+    connect(actExit, &QAction::triggered, this, &QDialog::reject);
+    connect(actPrint, &QAction::triggered, this, [this] { PrintReport(finrep::ContractsStateReport()); });
+    connect(actReport, &QAction::triggered, this, [this] { PrintReport(finrep::ContractsStateReport()); });
+    connect(actReportObj, &QAction::triggered, this, [this] { PrintReport(finrep::ObjectsStateReport()); });
+    connect(actAddresses, &QAction::triggered, this, &TfrmRentReportExF::AddressList);
+    connect(actLetterTemplate, &QAction::triggered, this,
+            [this] { letterTemplate = rentmail::ChooseLetterTemplate(this); });
+    connect(actLetters, &QAction::triggered, this,
+            [this] { rentmail::MakeLetters(rentmail::ReportFeed(Rows()), letterTemplate); });
+    connect(actLabels, &QAction::triggered, this,
+            [this] { rentmail::MakeLabels(rentmail::ReportFeed(Rows())); });
+    connect(actReceipts, &QAction::triggered, this, &TfrmRentReportExF::Receipts);
+    connect(actCheck, &QAction::triggered, this, &TfrmRentReportExF::CheckAccounts);
+    connect(actPrintGrid, &QAction::triggered, this, &TfrmRentReportExF::PrintGrid);
+    connect(actFind, &QAction::triggered, this, &TfrmRentReportExF::FindClick);
+    connect(actExtFind, &QAction::triggered, this, &TfrmRentReportExF::ExtendedFindClick);
+    connect(btnSums, &QToolButton::toggled, this, [this](bool on) { grid->setFooterVisible(on); });
+    connect(btnFinPlan, &QToolButton::clicked, this,
+            [this] { Detail([](int id, int) { modules::ShowRentFinPlanInfo(id); }); });
+    connect(btnAccData, &QToolButton::clicked, this, [this] {
+        Detail([](int id, int) {
+            QStringList lines;
+            DogRentSheetLines(id, lines);
+            ShowTextViewerEx(lines, QStringLiteral("Счетоводни данни за договор"), true, true);
+        });
+    });
+    connect(btnEnvelope, &QToolButton::clicked, this, &TfrmRentReportExF::Envelope);
+    connect(btnTenant, &QToolButton::clicked, this, [this] {
+        Detail([this](int, int row) {
+            QStringList lines;
+            CustSheetLines(grid->rows().value(row, QStringLiteral("CUST_ID")).toInt(), lines);
+            ShowTextViewerEx(lines, QStringLiteral("Данни за наемателя"), true, false);
+        });
+    });
+    connect(btnObject, &QToolButton::clicked, this, [this] {
+        Detail([this](int, int row) {
+            QStringList lines;
+            ObjSheetLines(grid->rows().value(row, QStringLiteral("OBJID")).toInt(), lines);
+            ShowTextViewerEx(lines, QStringLiteral("Данни за нает обект"), true, false);
+        });
+    });
+}
+
+TfrmRentReportExF::~TfrmRentReportExF() {
+    tr_->commitIfActive();
+    Datam->trRead.commitIfActive();
+}
+
+void TfrmRentReportExF::setCounting(bool counting) {
+    lblCounting->setPixmap(dot(counting ? QColor(220, 0, 0) : QColor(0, 170, 0), 14));
+}
+
+void TfrmRentReportExF::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    rentmail::Tpost = rentmail::TPostRecord{};
+    if (!built_)
+        QTimer::singleShot(0, this, [this] { Build(); });
+}
+
+qint64 TfrmRentReportExF::CountContracts() {
+    std::optional<qint64> n;
+    if (worker_ && workerAnswers_) {
+        TBaseDb_Thread::Binds binds;
+        for (int i = 0; i < conditions.values.size(); ++i)
+            binds.emplace_back(QStringLiteral("FLT%1").arg(i + 1),
+                               fb::Value(conditions.values.at(i).toInt()));
+        setCounting(true);
+        n = WaitForRecordCountWithin(*worker_, conditions.countSql, std::move(binds), countTimeoutMs);
+        setCounting(false);
+        if (!n)
+            workerAnswers_ = false;  // a late answer would be taken for the next count's
+    }
+    if (!n)
+        n = CountInDesk(conditions);
+    return *n;
+}
+
+void TfrmRentReportExF::Build() {
+    if (built_ || conditions.selectSql.isEmpty())
+        return;
+    built_ = true;
+    Datam->trRead.commitIfActive();
+    const qint64 count = CountContracts();
+    const QDate today = QDate::currentDate();
+    grid->rows().clear();
+    if (!finrep::TodayInWorkYear(today)) {
+        ShowWarning(finrep::OutsideWorkYearText());
+        grid->rows().setRows(finrep::ReportFields(), {});
+        return;
+    }
+    std::vector<QVariantList> rows;
+    {
+        CreateFGauge();
+        FGauge->Bar->setMaximum(int(std::max<qint64>(1, count)));
+        FGauge->Bar->setValue(0);
+        FGauge->Step = 1;
+        FGauge->show();
+        struct Hide {
+            ~Hide() {
+                if (FGauge)
+                    FGauge->hide();
+            }
+        } hide;
+        const int every = std::max(1, int(count / 200));
+        int done = 0;
+        tr_->commitIfActive();
+        tr_->ensureStarted();
+        rows = finrep::BuildReportRows(*tr_, conditions, today, [&] {
+            if (++done % every != 0)
+                return;
+            FGauge->Bar->setValue(std::min(done, FGauge->Bar->maximum()));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    grid->rows().setRows(finrep::ReportFields(), std::move(rows));
+    // The footer counts the contracts under "От дата".
+    std::vector<grid::GridColumn> columns = grid->rows().columns();
+    columns[size_t(grid->rows().columnOf(QStringLiteral("DATE_OK")))].footerText =
+        QString::number(grid->rows().rowCount());
+    grid->setColumns(columns);
+    if (grid->rows().rowCount() > 0)
+        grid->setCurrentRow(0);
+}
+
+rentmail::TRows TfrmRentReportExF::Rows() const {
+    return rentmail::RowsOf(grid->rows());
+}
+
+QString TfrmRentReportExF::filterText() const {
+    return lblFilter->text();
+}
+
+void TfrmRentReportExF::Detail(const std::function<void(int contractId, int row)>& show) {
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    const int id = grid->rows().value(row, QStringLiteral("DOGRENT_ID")).toInt();
+    if (id == 0)
+        return;
+    show(id, row);
+    grid->setCurrentRow(row);
+}
+
+void TfrmRentReportExF::PrintReport(const finrep::TStateReport& report) {
+    tr_->ensureStarted();
+    finrep::PrintStateReport(*tr_, report, Rows(), filterText());
+    tr_->commitIfActive();
+}
+
+void TfrmRentReportExF::AddressList() {
+    rentmail::TRows persons;
+    {
+        TProgressDlg progress;
+        progress.setText1(QStringLiteral("Моля изчакайте..."));
+        progress.setText2(QStringLiteral("Зареждане на данни..."));
+        progress.Show();
+        tr_->ensureStarted();
+        persons = finrep::AddressRows(*tr_, Rows(), [&progress](const QString& name) {
+            progress.setText2(name);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        progress.Hide();
+    }
+    tr_->commitIfActive();
+    finrep::PrintAddressList(persons, filterText());
+}
+
+void TfrmRentReportExF::Receipts() {
+    QString outgoing;
+    askOutgoing(outgoing);  // a cancel leaves it empty
+    rentmail::ShowRazpiskaSprF(Rows(), outgoing);
+}
+
+void TfrmRentReportExF::CheckAccounts() {
+    std::vector<int> contracts;
+    {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        fb::TransactionGuard guard(tr);
+        contracts = finrep::ContractsOfConditions(tr, conditions);
+        guard.commit();
+    }
+    const qint64 count = CountContracts();
+    QStringList messages;
+    {
+        CreateFGauge();
+        FGauge->Bar->setMaximum(int(std::max<qint64>(1, count)));
+        FGauge->Bar->setValue(0);
+        FGauge->show();
+        struct Hide {
+            ~Hide() {
+                if (FGauge)
+                    FGauge->hide();
+            }
+        } hide;
+        int done = 0;
+        messages = rentmail::CheckContractsAccounts(contracts, [&] {
+            FGauge->Bar->setValue(std::min(++done, FGauge->Bar->maximum()));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    if (messages.isEmpty())
+        ShowInfo(QStringLiteral("Няма регистрирани грешки по счетоводните партиди на договорите"));
+    else
+        ShowTextViewerEx(messages, QStringLiteral("Регистрирани грешки по счетоводни партиди на договори"),
+                         true, false);
+}
+
+void TfrmRentReportExF::PrintGrid() {
+    if (grid->rows().rowCount() == 0) {
+        ShowWarning(QStringLiteral("Няма записи за печат"));
+        return;
+    }
+    grid::PrintOptions o;
+    o.header = InstitutionHeader;
+    o.title = QStringLiteral("Справка-финансово състояние на договори");
+    o.secondLine = QStringLiteral("Филтър: ") + conditions.description + QStringLiteral("   Дата: ") +
+                   QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    o.fitToPageWidth = true;
+    grid->print(o);
+}
+
+void TfrmRentReportExF::FindClick() {
+    int criterion = 0;
+    QString text;
+    askSearch(criterion, text);
+    const rentmail::Search search = rentmail::MakeSearch(criterion, text);
+    if (search.empty())
+        return;
+    int row = rentmail::LocateFirst(grid->rows(), search);
+    if (row < 0) {
+        ShowWarning(search.notFound);
+        grid->setFocus();
+        return;
+    }
+    grid->setCurrentRow(row);
+    for (;;) {
+        TfrmLocateNextF next(this);
+        if (ui::execDialog(next) != QDialog::Accepted)
+            break;
+        row = rentmail::LocateNext(grid->rows(), search, grid->currentRow());
+        if (row < 0) {
+            ShowWarning(search.nextText);
+            break;
+        }
+        grid->setCurrentRow(row);
+    }
+    grid->setFocus();
+}
+
+void TfrmRentReportExF::ExtendedFindClick() {
+    int id = 0;
+    pickContract(id);
+    if (id != 0) {
+        const int row = rentmail::RowOfContract(grid->rows(), id);
+        if (row < 0)
+            ShowWarning(QStringLiteral("Не намирам договор за лицето в регистъра"));
+        else
+            grid->setCurrentRow(row);
+    }
+    grid->setFocus();
+}
+
+void TfrmRentReportExF::Envelope() {
+    Detail([this](int, int row) {
+        tr_->ensureStarted();
+        const bool found =
+            finrep::FillEnvelopeRecipient(*tr_, grid->rows().value(row, QStringLiteral("CUST_ID")).toInt());
+        tr_->commitIfActive();
+        if (found)
+            rentmail::ShowEnvelope();
+    });
+}
+
+void ShowRentReport(const finrep::TRentReportConditions& conditions) {
+    TfrmRentReportExF f(conditions);
+    ui::execDialog(f);
+}

@@ -1,0 +1,13 @@
+#include "rent/reports/rentreportsmodules.h"
+
+#include "foundation/shell/modules.h"
+#include "rent/reports/finplaninfo.h"
+#include "rent/reports/frmfinreport.h"
+#include "rent/reports/trashletters.h"
+
+void InstallRentReportsModules() {
+    modules::ShowRentFinPlanInfo = &rentmail::ShowRentFinPlanInfo;
+    modules::AskRentReportConditions = &AskRentReportConditions;
+    modules::ShowRentReport = &ShowRentReport;
+    modules::ShowTrashDutyLetters = &trashletters::ShowTrashDutyLetters;
+}
