@@ -553,4 +553,36 @@ TEST_F(ClosingReports, TemplateDialog) {
     EXPECT_EQ(dlg.pb->value(), 0);
 }
 
+// From the keyboard: Enter goes through every field of each dialog to its "Добре"; a template
+// number typed on the way chooses the template, and "Добре" shows the report.
+TEST_F(ClosingReports, DialogsFromTheKeyboard) {
+    closingtest::AddRevenueLedger(*desk);
+    {
+        TfrmKontSprF dlg;
+        QString caption;
+        rec->dialogHandlers.push_back([&](QDialog& d) {
+            caption = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        testsupport::typeIntoFields(dlg, {QString(), QStringLiteral("1"), QString(), QString(), QString()});
+        EXPECT_EQ(dlg.cbTemplate->currentText(), QStringLiteral("Скица"));
+        EXPECT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
+        testsupport::pressEnter();
+        EXPECT_EQ(caption, QStringLiteral("Справка"));
+    }
+    {
+        TfrmZreportsF dlg;
+        testsupport::typeIntoFields(dlg, {QString(), QString(), QString()});
+        EXPECT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
+    }
+    {
+        TfrmZrepDatesF dlg;
+        testsupport::typeIntoFields(dlg, {QString(), QString()});
+        EXPECT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
+        testsupport::pressEnter();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.from, QDate::currentDate());
+    }
+}
+
 }  // namespace
