@@ -101,22 +101,20 @@ QStringList ChronologicalSheetLines(const QString& institution, const Period& pe
 std::vector<TemplateOperation> ReadTemplateOperations(fb::Transaction& tr, int templateId, const QDate& from,
                                                       const QDate& to) {
     tr.ensureStarted();
-    fb::Query q(tr, QStringLiteral("select o.DTANS, o.KTANS, o.DATE_R, o.AMOUNT, o.PRICE, o.OSN, "
-                                   "n.INVOICE_NUM, n.PKO_NUM from OPER o join NORDERS n on n.ORDER_ID = "
-                                   "o.ORDER_ID where o.DATE_R >= :d1 and o.DATE_R < :d2 and o.DEFKONT = :t "
-                                   "order by o.DATE_R, o.ID"));
+    fb::Query q(tr,
+                QStringLiteral("select o.DTANS, o.KTANS, o.DATE_R, o.AMOUNT, o.PRICE, o.OSN, n.INVOICE_NUM, "
+                               "n.PKO_NUM from OPER o join NORDERS n on n.ORDER_ID = o.ORDER_ID where "
+                               "o.DATE_R >= :d1 and o.DATE_R < :d2 and o.DEFKONT = :t"));
     // DATE_R carries the time of day: the last day is taken whole.
     q.bind(QStringLiteral("d1"), QDateTime(from, QTime(0, 0)));
     q.bind(QStringLiteral("d2"), QDateTime(to.addDays(1), QTime(0, 0)));
     q.bind(QStringLiteral("t"), templateId);
     q.exec();
     std::vector<TemplateOperation> out;
+    auto text = [&q](int i) { return q.value(i).toString().trimmed(); };
     while (q.next())
-        out.push_back({Text(q, QStringLiteral("DTANS")), Text(q, QStringLiteral("KTANS")),
-                       q.value(QStringLiteral("DATE_R")).toDate(),
-                       q.value(QStringLiteral("AMOUNT")).toDouble(),
-                       q.value(QStringLiteral("PRICE")).toDouble(), Text(q, QStringLiteral("OSN")),
-                       Text(q, QStringLiteral("INVOICE_NUM")), Text(q, QStringLiteral("PKO_NUM"))});
+        out.push_back({text(0), text(1), q.value(2).toDate(), q.value(3).toDouble(), q.value(4).toDouble(),
+                       text(5), text(6), text(7)});
     return out;
 }
 

@@ -55,7 +55,7 @@ struct TemplateOperation {
 };
 
 // The operations of the item registered (DATE_R) in the period, both days whole, in the
-// order of their dates and entry. Operations without a document are not listed.
+// order the server returns them. Operations without a document are not listed.
 std::vector<TemplateOperation> ReadTemplateOperations(fb::Transaction& tr, int templateId, const QDate& from,
                                                       const QDate& to);
 

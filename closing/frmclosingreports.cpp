@@ -218,6 +218,11 @@ TfrmSmpBinF::TfrmSmpBinF(QWidget* parent) : QDialog(parent) {
     layout->addWidget(grid);
     resize(900, 520);
     LoadInReadTransaction(grid, QStringLiteral("select * from SMP order by RSINS"));
+    // The footer counts the accounts under the analytic level.
+    std::vector<grid::GridColumn> cols = grid->rows().columns();
+    cols[6].footerText = QString::number(grid->rows().rowCount());
+    grid->setColumns(cols);
+    grid->setSortableTitles(true);
     grid->setFooterVisible(true);
 }
 

@@ -81,17 +81,19 @@ std::vector<BinRow> ReadBinDistribution(fb::Transaction& tr) {
 
 std::vector<DocumentRow> ReadDocuments(fb::Transaction& tr, const QDate& from, const QDate& to) {
     tr.ensureStarted();
-    // DATE_O carries the time of day: the last day is taken whole.
-    fb::Query q(tr, QStringLiteral("select * from NORDERS where DATE_O >= :d1 and DATE_O < :d2 "
-                                   "order by DATE_O, ORDER_ID"));
+    // DATE_O carries the time of day: the last day is taken whole. The documents come in the
+    // order the server returns them.
+    fb::Query q(tr,
+                QStringLiteral("select DATE_O, INVOICE_NUM, OSN, EGN, BULSTAT, CUSTNAME, AMAUNT_ITEMS, "
+                               "AMAUNT_DDS, AMAUNT_TOTAL from NORDERS where DATE_O >= :d1 and DATE_O < :d2"));
     q.bind(QStringLiteral("d1"), QDateTime(from, QTime(0, 0)));
     q.bind(QStringLiteral("d2"), QDateTime(to.addDays(1), QTime(0, 0)));
     q.exec();
     std::vector<DocumentRow> out;
+    auto text = [&q](int i) { return q.value(i).toString().trimmed(); };
     while (q.next())
-        out.push_back({q.value(QStringLiteral("DATE_O")).toDate(), Text(q, "INVOICE_NUM"), Text(q, "OSN"),
-                       Text(q, "EGN"), Text(q, "BULSTAT"), Text(q, "CUSTNAME"), Number(q, "AMAUNT_ITEMS"),
-                       Number(q, "AMAUNT_DDS"), Number(q, "AMAUNT_TOTAL")});
+        out.push_back({q.value(0).toDate(), text(1), text(2), text(3), text(4), text(5),
+                       q.value(6).toDouble(), q.value(7).toDouble(), q.value(8).toDouble()});
     return out;
 }
 

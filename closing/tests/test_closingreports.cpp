@@ -247,6 +247,8 @@ TEST_F(ClosingReports, AccountsByBinShowsAndExports) {
     EXPECT_TRUE(hars.contains(QStringLiteral("А/П")));
     EXPECT_TRUE(hars.contains(QStringLiteral("А")));
     EXPECT_TRUE(g->isSortingEnabled());
+    EXPECT_EQ(g->rows().footerText(5), QStringLiteral("Бр. сметки"));
+    EXPECT_EQ(g->rows().footerText(6), QStringLiteral("8"));
     EXPECT_EQ(g->action(grid::SaveAs)->text(), QStringLiteral("Save Selection as..."));
 
     g->setCurrentRow(0);

@@ -36,9 +36,10 @@ QString Placed(const Cell& c, const QString& text) {
 }
 
 void Put(QString& line, int at, const QString& text) {
-    for (int i = 0; i < text.size(); ++i)
-        if (at + i >= 0 && at + i < line.size())
-            line[at + i] = text[i];
+    if (at < 0 || at >= line.size())
+        return;
+    const qsizetype n = std::min<qsizetype>(text.size(), line.size() - at);
+    line.replace(at, n, text.constData(), n);
 }
 
 }  // namespace
