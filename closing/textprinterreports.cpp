@@ -6,7 +6,6 @@
 #include "foundation/base/toolbox.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
-#include "platform/report/format.h"
 
 namespace dosrep {
 
@@ -24,8 +23,9 @@ double Number(const fb::Query& q, const char* column) {
     return q.value(QString::fromLatin1(column)).toDouble();
 }
 
+// "##0.00": two decimals, no grouping; a residue below the cent is no "-0.00".
 QString Money(double value) {
-    return report::formatNumber(value, QStringLiteral("##0.00"));
+    return QString::number(Round2(value) + 0.0, 'f', 2);
 }
 
 Cell Amount(int line, int col, int width, double value) {

@@ -20,26 +20,26 @@ namespace cellrep {
 
 namespace {
 
-QString Placed(const Cell& c, const QString& text) {
-    if (text.size() > c.width)
-        return c.number ? QString(c.width, QLatin1Char('*')) : text.left(c.width);
-    const int room = c.width - static_cast<int>(text.size());
-    switch (c.align) {
-        case Align::Right:
-            return QString(room, QLatin1Char(' ')) + text;
-        case Align::Center:
-            return QString(room / 2, QLatin1Char(' ')) + text + QString(room - room / 2, QLatin1Char(' '));
-        case Align::Left:
-            break;
-    }
-    return text + QString(room, QLatin1Char(' '));
-}
-
 void Put(QString& line, int at, const QString& text) {
     if (at < 0 || at >= line.size())
         return;
     const qsizetype n = std::min<qsizetype>(text.size(), line.size() - at);
     line.replace(at, n, text.constData(), n);
+}
+
+// The cell's text aligned in its cell, on a line of blanks.
+void Place(QString& line, const Cell& c) {
+    if (c.text.size() > c.width) {
+        Put(line, c.col, c.number ? QString(c.width, QLatin1Char('*')) : c.text.left(c.width));
+        return;
+    }
+    const int room = c.width - static_cast<int>(c.text.size());
+    const int offset = c.align == Align::Right ? room : c.align == Align::Center ? room / 2 : 0;
+    Put(line, c.col + offset, c.text);
+}
+
+bool Grows(const Band& band, const Cell& c) {
+    return band.canGrow && !c.number && c.width > 0 && c.text.size() > c.width;
 }
 
 }  // namespace
@@ -60,23 +60,23 @@ QStringList DrawBand(const Band& band, int width) {
         return {};
     // A growing band takes the lines its long texts need, above its bottom side.
     int lines = band.lines;
-    std::vector<std::pair<Cell, QStringList>> parts;
-    for (const Cell& c : band.cells) {
-        QStringList chunks;
-        if (band.canGrow && !c.number && c.width > 0 && c.text.size() > c.width)
-            for (int i = 0; i < c.text.size(); i += c.width) chunks << c.text.mid(i, c.width);
-        else
-            chunks << c.text;
-        const int needed = c.line + static_cast<int>(chunks.size()) + ((band.frame & kBottom) ? 1 : 0);
-        lines = std::max(lines, needed);
-        parts.emplace_back(c, chunks);
-    }
+    const int bottom = (band.frame & kBottom) ? 1 : 0;
+    for (const Cell& c : band.cells)
+        if (Grows(band, c))
+            lines =
+                std::max(lines, c.line + static_cast<int>((c.text.size() + c.width - 1) / c.width) + bottom);
     QStringList out;
-    for (int i = 0; i < lines; ++i) out << QString(width, QLatin1Char(' '));
-    for (const auto& [c, chunks] : parts)
-        for (int i = 0; i < chunks.size(); ++i)
-            if (c.line + i < lines)
-                Put(out[c.line + i], c.col, Placed(c, chunks[i]));
+    out.reserve(lines);
+    const QString blank(width, QLatin1Char(' '));
+    for (int i = 0; i < lines; ++i) out << blank;
+    for (const Cell& c : band.cells) {
+        if (Grows(band, c)) {
+            for (qsizetype i = 0, l = c.line; i < c.text.size() && l < lines; i += c.width, ++l)
+                Put(out[l], c.col, c.text.mid(i, c.width));
+        } else if (c.line >= 0 && c.line < lines) {
+            Place(out[c.line], c);
+        }
+    }
     const QChar dash(QLatin1Char('-')), bar(QLatin1Char('|')), corner(QLatin1Char('+'));
     if (band.frame & kTop)
         out.first() = QString(width, dash);
