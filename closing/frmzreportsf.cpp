@@ -46,6 +46,8 @@ TfrmZrepDatesF::TfrmZrepDatesF(QWidget* parent) : QDialog(parent) {
     edTo = LimitedEdit(this, 10, "edTo");
     edFrom->setText(today);
     edTo->setText(today);
+    // A date typed over the offered one replaces it.
+    edFrom->selectAll();
     WideEnoughFor(edFrom, QStringLiteral("00.00.00000"));
     WideEnoughFor(edTo, QStringLiteral("00.00.00000"));
     auto* form = new QFormLayout;

@@ -579,11 +579,12 @@ TEST_F(ClosingReports, DialogsFromTheKeyboard) {
     }
     {
         TfrmZrepDatesF dlg;
-        testsupport::typeIntoFields(dlg, {QString(), QString()});
+        testsupport::typeIntoFields(dlg, {QStringLiteral("01.03.2026"), QStringLiteral("31.03.2026")});
         EXPECT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
         testsupport::pressEnter();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        EXPECT_EQ(dlg.from, QDate::currentDate());
+        EXPECT_EQ(dlg.from, QDate(2026, 3, 1));
+        EXPECT_EQ(dlg.to, QDate(2026, 3, 31));
     }
 }
 
