@@ -28,13 +28,16 @@
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/postingaccounts.h"
 #include "closing/closingmodules.h"
+#include "closing/closingreports.h"
 #include "closing/employeeops.h"
 #include "closing/frmdayolixf.h"
 #include "closing/frmdnevnf.h"
 #include "closing/frminterestaccrual.h"
 #include "closing/frminterestbooking.h"
 #include "closing/frmviewddsf.h"
+#include "closing/frmzreportsf.h"
 #include "closing/revenueops.h"
+#include "closing/textprinterreports.h"
 #include "db/schema.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
@@ -45,6 +48,7 @@
 #include "foundation/shell/frmsplash.h"
 #include "foundation/shell/modules.h"
 #include "foundation/shell/passworddlg.h"
+#include "foundation/viewers/cellreport.h"
 #include "foundation/viewers/frmrecording.h"
 #include "foundation/viewers/rawprint.h"
 #include "foundation/viewers/textviewer.h"
@@ -1128,6 +1132,17 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the closing's reports
         {"revenue_operations", [] { modules::ShowRevenueOperations(); }},
         {"employee_operations", [] { modules::ShowEmployeeOperations(); }},
+        {"chronological_turnover_sheet", [] { modules::ShowChronologicalTurnoverSheet(); }},
+        {"bin_distribution", [] { modules::ShowBinDistribution(); }},
+        {"accounts_by_bin", [] { modules::ShowAccountsByBin(); }},
+        {"text_printer_reports", [] { modules::ShowTextPrinterReports(); }},
+        {"operations_period", [] { AskOperationsPeriod(); }},
+        {"operations_by_template", [] { modules::ShowOperationsByTemplate(); }},
+        {"text_printer_preview",
+         [] {
+             cellrep::ShowCellPreview(cellrep::Pages(dosrep::BinLayout(InstitutionHeader, {}, 66)),
+                                      QStringLiteral("Справка - Разпределение на БИН"), true, 1, 1);
+         }},
         // the month end and the year end
         {"month_end", [] { modules::ShowMonthEnd(); }},
         {"year_end", [] { modules::ShowYearEnd(); }},
@@ -1262,6 +1277,17 @@ TEST_F(DemoWindowsTest, TheDemoGivesEveryRevenueReportAndTheEmployeeTable) {
     const auto rows =
         empops::BuildAccountTable(tr, {QDate(2026, 3, 1), QDate(2026, 3, 31), std::nullopt, std::nullopt});
     EXPECT_GE(rows.size(), 3u);
+    tr.commitIfActive();
+}
+
+// The demo gives the chronological sheet of 2026 its accounts, the BIN distribution its rows and
+// the catalogue's first item its operations.
+TEST_F(DemoWindowsTest, TheDemoGivesTheClosingReportsRows) {
+    fb::Transaction tr(desk->datam().db, fb::Isolation::Snapshot);
+    EXPECT_GE(closerep::ReadAnsHist(tr, 2026, 12).size(), 3u);
+    EXPECT_GE(dosrep::ReadBinDistribution(tr).size(), 2u);
+    const int item = first(QStringLiteral("select min(DEFKONT) from OPER where DEFKONT > 0"));
+    EXPECT_FALSE(closerep::ReadTemplateOperations(tr, item, QDate(2026, 1, 1), QDate(2026, 12, 31)).empty());
     tr.commitIfActive();
 }
 
