@@ -209,7 +209,7 @@ void TfrmInvAnF::load(int id, int kind) {
     try {
         doc_ = family_.kind == Kind::CashOrderAnnulment
                    ? LoadCashOrderForReversal(tr, id, InstitutionConfig.RDDSRATE)
-                   : LoadInvoiceForReversal(tr, id, kind);
+                   : LoadInvoiceForReversal(tr, id, kind, family_.person);
         loaded_ = true;
     } catch (const RuleError& e) {
         tr.commitIfActive();
@@ -551,15 +551,16 @@ void TfrmGetDocF::ChooseClick() {
     if (id <= 0)
         return;
     const TReversalChoice choice =
-        cashOrders_ ? ChoosePkoReversal(v("PKO_NUM").toString(), v("DATE_O").toDate(), WorkYear)
-                    : ChooseReversal(v("ISVALID").toInt() == 1, v("VIDDOCID").toInt(), v("INVDATE").toDate(),
-                                     WorkYear, QDate::currentDate());
+        cashOrders_  ? ChoosePkoReversal(v("PKO_NUM").toString(), v("DATE_O").toDate(), WorkYear)
+        : chooseRule ? chooseRule(v("ISVALID").toInt() == 1, v("VIDDOCID").toInt(), v("INVDATE").toDate())
+                     : ChooseReversal(v("ISVALID").toInt() == 1, v("VIDDOCID").toInt(), v("INVDATE").toDate(),
+                                      WorkYear, QDate::currentDate());
     switch (choice.action) {
         case TReversalChoice::Action::Refused:
             ShowWarning(choice.refusal);
             return;
         case TReversalChoice::Action::Annul:
-            openAnnul(id, kViddocInvoice);
+            openAnnul(id, choice.kind != 0 ? choice.kind : kViddocInvoice);
             break;
         case TReversalChoice::Action::CreditNote:
             openCreditNote(id, kViddocCreditNote);

@@ -130,6 +130,8 @@ class TfrmGetDocF : public QDialog {
     std::function<QString(const TDocSearchCriteria&)> searchRefusal;
     // Not empty: a double click in the list shows this text instead of choosing.
     QString doubleClickText;
+    // Set: the family's own rule of the choice of an invoice row, in place of ChooseReversal.
+    std::function<TReversalChoice(bool valid, int viddocId, QDate invoiceDate)> chooseRule;
 
   private:
     bool cashOrders_;

@@ -99,6 +99,26 @@ void ReadPerson(fb::Transaction& tr, TReversedDocument& d) {
     q.close();
 }
 
+// The person of a number as the register of persons finds it; found when its first row names one.
+void ReadPersonByEgn(fb::Transaction& tr, const QString& number, TReversedDocument& d) {
+    fb::Query q(tr, QStringLiteral("select RCUST_ID, RNAME, REGN, RBULSTAT, RVATN, RNASMENAME, RADDR, RMOL "
+                                   "from CUST_BY_EGN(:egn)"));
+    q.bind(QStringLiteral("egn"), number).exec();
+    d.personFound = q.next() && !q.value(0).isNull();
+    d.custId = 0;
+    if (d.personFound) {
+        d.custId = q.value(0).toInt();
+        d.custName = q.value(1).toString().trimmed();
+        d.egn = q.value(2).toString().trimmed();
+        d.bulstat = q.value(3).toString().trimmed();
+        d.vatn = q.value(4).toString().trimmed();
+        d.nasmeName = q.value(5).toString().trimmed();
+        d.address = q.value(6).toString().trimmed();
+        d.mol = q.value(7).toString().trimmed();
+    }
+    q.close();
+}
+
 void ReadOrder(fb::Transaction& tr, TReversedDocument& d) {
     fb::Query q(tr, QStringLiteral("select * from Norders where ORDER_ID = :o"));
     q.bind(QStringLiteral("o"), d.orderId).exec();
@@ -243,7 +263,8 @@ TReversalFamily TReversalFamily::FeeCashOrderAnnulment() {
 
 // ---------------------------------------------------------------- loading
 
-TReversedDocument LoadInvoiceForReversal(fb::Transaction& tr, int invoiceRowId, int kind) {
+TReversedDocument LoadInvoiceForReversal(fb::Transaction& tr, int invoiceRowId, int kind,
+                                         ReversalPerson person) {
     TReversedDocument d;
     fb::Query q(tr, QStringLiteral("select * from Invoices where ID = :id"));
     q.bind(QStringLiteral("id"), invoiceRowId).exec();
@@ -260,15 +281,23 @@ TReversedDocument LoadInvoiceForReversal(fb::Transaction& tr, int invoiceRowId, 
     d.custId = q.value(QStringLiteral("CUST_ID")).toInt();
     d.taxable = q.value(QStringLiteral("AMOUNT_DDS")).toDouble() > 0 &&
                 q.value(QStringLiteral("DDSRATE")).toDouble() > 0;
+    QString number = q.value(QStringLiteral("EGN")).toString().trimmed();
+    if (number.isEmpty())
+        number = q.value(QStringLiteral("DNOM")).toString().trimmed();
     q.close();
     d.kind = kind;
     ReadOrder(tr, d);
     ReadLines(tr, d);
-    ReadPerson(tr, d);
-    fb::Query k(tr, QStringLiteral("select NAME from Viddoc where ID = :id"));
+    if (person == ReversalPerson::ByEgn)
+        ReadPersonByEgn(tr, number, d);
+    else
+        ReadPerson(tr, d);
+    fb::Query k(tr, QStringLiteral("select NAME, DANCODE from Viddoc where ID = :id"));
     k.bind(QStringLiteral("id"), kind).exec();
-    if (k.next())
+    if (k.next()) {
         d.kindName = k.value(0).toString().trimmed();
+        d.kindDanCode = k.value(1).toString().trimmed();
+    }
     k.close();
     return d;
 }
@@ -294,6 +323,11 @@ TReversalAmounts ReversalAmounts(const TReversedDocument& d, const TReversalFami
     a.rate = Round2(d.rate);
     if (family.kind == Kind::CashOrderAnnulment) {
         a.taxable = d.taxable;
+        return a;
+    }
+    if (family.taxableKind != 0) {
+        a.taxable = d.viddocId == family.taxableKind;
+        a.rate = a.taxable ? Round2(family.taxableRate) : 0;
         return a;
     }
     a.base = Round2(d.base);
@@ -439,6 +473,8 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
                     .left(80);
             break;
     }
+    if (family_.ownHeader)
+        family_.ownHeader(header, doc_);
 }
 
 void TReversalPosting::claim(fb::Transaction& tr) {
@@ -495,6 +531,21 @@ void TReversalPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h)
 }
 
 void TReversalPosting::writeAnnulledInvoice(fb::Transaction& tr, const ledger::PostedDocument& doc) {
+    if (family_.annulledRowTakesKind) {
+        fb::Query q(tr, QStringLiteral("update Invoices set ORDER_ID = :o, VIDDOCID = :k, DANTYPE = :dan, "
+                                       "REGNUM = :ref, DATE_R = :d, AMOUNT_ITEMS = 0, AMOUNT_DDS = 0, "
+                                       "AMOUNT_TOTAL = 0, AMOUNT_DDS_BASE = 0, OSN = :osn, ISVALID = 0 "
+                                       "where ID = :id"));
+        q.bind(QStringLiteral("o"), doc.orderId)
+            .bind(QStringLiteral("k"), doc_.kind)
+            .bind(QStringLiteral("dan"), doc_.kindDanCode)
+            .bind(QStringLiteral("ref"), doc.ref)
+            .bind(QStringLiteral("d"), doc_.invDate)
+            .bind(QStringLiteral("osn"), doc_.kindName)
+            .bind(QStringLiteral("id"), doc_.invoiceRowId)
+            .exec();
+        return;
+    }
     fb::Query q(tr, QStringLiteral("update Invoices set ORDER_ID = :o, REGNUM = :ref, DATE_R = :d, "
                                    "AMOUNT_ITEMS = 0, AMOUNT_DDS = 0, AMOUNT_TOTAL = 0, AMOUNT_DDS_BASE = 0, "
                                    "OSN = :osn, ISVALID = 0 where ID = :id"));

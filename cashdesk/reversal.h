@@ -62,6 +62,7 @@ struct TReversalChoice {
     enum class Action { Refused, Annul, CreditNote, AnnulCashOrder };
     Action action = Action::Refused;
     QString refusal;  // the warning when refused
+    int kind = 0;     // the kind the reversal is opened for; 0: the desk's own
 };
 
 // An invoice (or credit note) row: annulled in the calendar month it was issued in (its year
@@ -98,6 +99,11 @@ TDocSearch BuildPkoSearch(const TDocSearchCriteria& c, int regType = 0, int arti
 // ---------------------------------------------------------------- the family options
 
 class TReversalPosting;
+struct TReversedDocument;
+
+// Who the person of a reversed invoice is: the register row's person id, or the person of its
+// EGN (its tax number when the EGN is empty) as the register of persons finds it now.
+enum class ReversalPerson { ById, ByEgn };
 
 // What differs between the reversal families of the subsystems: the posting steps, the subject
 // of the register rows, the letters of the reference. The desk's fee families are given here;
@@ -123,6 +129,15 @@ struct TReversalFamily {
     // The cash-order annulment's basis text is this prefix, the order's number and its date.
     QString pkoBasisPrefix = QStringLiteral("Анулиране на ПКО ");
     QString failureText = reversaltexts::kFailed;
+    ReversalPerson person = ReversalPerson::ById;
+    // Not 0: the register row of this kind is taxable, at `taxableRate`, and a row of any other
+    // kind is not; the amounts are the document's as it was posted, without a tax base.
+    int taxableKind = 0;
+    double taxableRate = 0;
+    // The annulled register row takes the annulment's kind, its tax code and its name as basis.
+    bool annulledRowTakesKind = false;
+    // The family's own values of the new document's header, set after the engine's.
+    std::function<void(ledger::DocumentHeader&, const TReversedDocument&)> ownHeader;
     QString badPkoDateText = reversaltexts::kBadPkoDate;
     QString pkoConfirmText = reversaltexts::kConfirmPkoAnnul;
 
@@ -184,11 +199,15 @@ struct TReversedDocument {
     // The kind the window was opened for, and its name.
     int kind = 0;
     QString kindName;
+    QString kindDanCode;
+    // The person as the register of persons shows it (found by EGN only).
+    QString nasmeName, address, mol;
 };
 
 // Reads an invoice row with its document, lines and person. Throws RuleError when the row is
 // not there.
-TReversedDocument LoadInvoiceForReversal(fb::Transaction& tr, int invoiceRowId, int kind);
+TReversedDocument LoadInvoiceForReversal(fb::Transaction& tr, int invoiceRowId, int kind,
+                                         ReversalPerson person = ReversalPerson::ById);
 // Reads a cash receipt order alone with its lines and person; `configuredRate` is the rate
 // a taxable order is reversed with.
 TReversedDocument LoadCashOrderForReversal(fb::Transaction& tr, int orderId, double configuredRate);

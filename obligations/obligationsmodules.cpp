@@ -6,6 +6,7 @@
 #include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxfree.h"
 #include "obligations/frmtaxfreepay.h"
+#include "obligations/frmtaxfreereversal.h"
 #include "obligations/frmtaxfreeviews.h"
 #include "obligations/frmtaxinvprof.h"
 #include "obligations/frmtaxstopedf.h"
@@ -21,6 +22,7 @@ void InstallObligationModules() {
     modules::ShowInvDutyTax = [](int obligationId) { ::ShowInvDutyTax(obligationId); };
     modules::ShowTaxFreeRegister = [] { ::ShowTaxFreeRegister(); };
     modules::ShowTaxFreePayment = [] { ::ShowTaxFreePayment(); };
+    modules::ShowTaxFreeInvoiceStorno = [] { ::ShowTaxFreeInvoiceStorno(); };
     modules::ShowTaxFreeStorno = [](int obligationId, int custId) {
         ::ShowTaxFreeStorno(obligationId, custId);
     };

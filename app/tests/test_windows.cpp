@@ -77,6 +77,7 @@
 #include "obligations/frmrenttaxf.h"
 #include "obligations/frmtaxfree.h"
 #include "obligations/frmtaxfreepay.h"
+#include "obligations/frmtaxfreereversal.h"
 #include "obligations/frmtaxstornof.h"
 #include "obligations/frmvidtax.h"
 #include "obligations/obligationsmodules.h"
@@ -1202,6 +1203,13 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"tax_free_payment_entry", [] { modules::ShowTaxFreePayment(); }},
         {"tax_free_invoice",
          [] { ShowTaxFreeInvoice(2, 20, QStringLiteral("Предмет: Финансови задължения")); }},
+        // the annulment of its invoices: the search and the demo's invoice of this month
+        {"tax_free_invoice_storno", [] { modules::ShowTaxFreeInvoiceStorno(); }},
+        {"tax_free_invoice_annulment",
+         [&] {
+             ShowTaxFreeInvoiceAnnulment(
+                 first(QStringLiteral("select max(ID) from INVOICES where MASTERDEAL = 2")), 7);
+         }},
         {"tax_free_invoice_row",
          [&] {
              AskTaxFreeInvoiceRow(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
