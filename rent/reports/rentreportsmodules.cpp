@@ -4,6 +4,7 @@
 #include "rent/reports/finplaninfo.h"
 #include "rent/reports/frmcommonreports.h"
 #include "rent/reports/frmfinreport.h"
+#include "rent/reports/frmtenantsindex.h"
 #include "rent/reports/trashletters.h"
 
 void InstallRentReportsModules() {
@@ -12,4 +13,5 @@ void InstallRentReportsModules() {
     modules::ShowRentReport = &ShowRentReport;
     modules::ShowTrashDutyLetters = &trashletters::ShowTrashDutyLetters;
     modules::ShowRentCommonReports = &ShowRentCommonReports;
+    modules::ShowTenantsIndex = &ShowTenantsIndex;
 }
