@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
+#include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
@@ -108,7 +109,10 @@ TfrmRentCommonSprF::TfrmRentCommonSprF(QWidget* parent)
         new QGroupBox(QStringLiteral("Детайлна финансова справка за договори с изтекли срокове"), this);
     auto* l4 = new QVBoxLayout(g4);
     l4->addLayout(kindRow(g4, chkKindDetailed, cbKindDetailed, "KindDetailed"));
-    edDate = DayEdit(g4, "edDate", QStringLiteral("d MMMM yyyy 'г.'"));
+    edDate = DayEdit(g4, "edDate");
+    // The long date in Bulgarian, whatever the program's locale for numbers.
+    edDate->setLocale(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
+    edDate->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
     auto* date = new QHBoxLayout;
     date->addWidget(new QLabel(QStringLiteral("Към дата"), g4));
     date->addWidget(edDate);
@@ -128,6 +132,9 @@ TfrmRentCommonSprF::TfrmRentCommonSprF(QWidget* parent)
     layout->addWidget(header);
     for (QGroupBox* g : {g1, g2, g3, g4}) layout->addWidget(g);
     layout->addLayout(exitRow);
+
+    // Enter walks the fields of a group and presses its "Печат".
+    InstallEnterAsTab(this);
 
     connect(btnExpired, &QPushButton::clicked, this, &TfrmRentCommonSprF::PrintExpired);
     connect(btnEnded, &QPushButton::clicked, this, &TfrmRentCommonSprF::PrintEnded);

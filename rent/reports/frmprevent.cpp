@@ -110,7 +110,10 @@ TfrmPreventBase::TfrmPreventBase(prevent::Window w, const prevent::TSelection& s
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
-    layout->addWidget(edCaption);
+    auto* band = new QHBoxLayout;
+    band->addWidget(edCaption);
+    SetPanelMargins(band);
+    layout->addLayout(band);
     layout->addWidget(grid, 1);
     layout->addWidget(status);
 

@@ -21,6 +21,7 @@
 #include "rent/reports/commonreports.h"
 #include "rent/reports/frmcommonreports.h"
 #include "rent/reports/tests/maildesk.h"
+#include "tests/support/keyboard.h"
 
 using mailtest::u;
 
@@ -222,4 +223,19 @@ TEST(CommonReportsDialog, TheKindBoxesAndTheDefaultsOfThePreventiveControl) {
     f.btnExpired->click();
     EXPECT_TRUE(d.ui->messages.isEmpty());
     EXPECT_TRUE(d.ui->openedDocuments.isEmpty());
+}
+
+TEST(CommonReportsDialog, EnterWalksAGroupAndPressesItsPrint) {
+    CommonDesk d;
+    TfrmRentCommonSprF f;
+    std::vector<int> days;
+    f.showPreventDays = [&](const prevent::TSelection&, int n) { days.push_back(n); };
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.edDays->setFocus();
+    f.edDays->selectAll();
+    // The days, the period box, its two dates, then "Печат".
+    testsupport::typeIntoFields(f, {u("2"), u(""), u(""), u(""), u("")});
+    EXPECT_EQ(days, std::vector<int>{2});
 }
