@@ -569,3 +569,68 @@ def trash_letter():
 
 
 trash_letter()
+
+
+# Rent contracts of the common reports and the preventive control, landscape: each contract of
+# QryR (the columns of ViewDogRent); the preventive windows add under each its object (c1), tenant
+# (c2), representative (c3) and balances (c4 principal, c5 interest, c6 their sum)
+def contracts_report(fname, title, details):
+    s = head(True)
+    s += para('<<Owner>>', bold=True, size=20)
+    s += para('', size=10)
+    s += para('<<cTitle>>' + (t(' ') + title if title else ''), align='qc', bold=True, size=26, space_after=60)
+    s += para('<<cFilter>>', align='qc', size=18, space_after=60)
+    s += para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=120)
+    cols = [('Договор N:', 'RN_DOG', 1300, 'ql', ''), ('От дата', 'RDATE_OK', 1100, 'qc', 'dd.MM.yyyy'),
+            ('До дата', 'RDATE_DO', 1100, 'qc', 'dd.MM.yyyy'), ('Мес.наем [лв.]', 'RRENT', 1300, 'qr', M),
+            ('Вид', 'RVIDNAME', 2300, 'ql', ''), ('Наемател', 'RCUSTNAME', 4200, 'ql', ''),
+            ('Егн [Дан.N:]', 'RCUSTEGN', 1400, 'ql', ''), ('Булстат', 'RCUSTBULSTAT', 1500, 'ql', ''),
+            ('Обект N:', 'ROBJ_N', 1500, 'ql', '')]
+    widths = [c[2] for c in cols]
+    s += row(widths, [t(c[0]) for c in cols], ['qc'] * len(cols), bold=True, header=True, shade=True)
+    body = row(widths, ['<<QryR.%s%s>>' % (c[1], (':' + c[4]) if c[4] else '') for c in cols],
+               [c[3] for c in cols])
+    if details:
+        full = [sum(widths)]
+        body += row(full, [t('Обект:') + '<<c1>>'], ['ql'], size=14)
+        body += row(full, [t('Наемател: ') + '<<c2>>'], ['ql'], size=14)
+        body += row(full, [t('Представляващ: ') + '<<c3>>'], ['ql'], size=14)
+        body += row(full, [t('Главница: ') + '<<c4>>' + t('   Лихви: ') + '<<c5>>' + t('   Общо: ') + '<<c6>>'],
+                    ['ql'], size=14)
+    s += scan('QryR', body)
+    s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+contracts_report('RentAfterDate_Do.rtf', '', True)
+contracts_report('RentAfterDate_DoEx.rtf', '', True)
+contracts_report('RentEnded.rtf', '', False)
+
+
+# The alphabetical index of tenants: citizens (ABC_0.Rtf, mtF) and business entities with their
+# representative (ABC_1.Rtf, mtO nested under each mtF)
+def tenants_index(fname, title, entities):
+    s = head(False)
+    s += para('<<cOwner>>', bold=True, size=20)
+    s += para('', size=10)
+    s += para(t(title), align='qc', bold=True, size=26, space_after=60)
+    s += para('<<cFilter>>', align='qc', size=18, space_after=60)
+    s += para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=120)
+    cols = [('Наемател', 'RNAME', 3600, 'ql', ''), ('Егн / Дан.N:' if not entities else 'Дан.N:', 'REGN', 1300, 'ql', ''),
+            ('Булстат', 'RBULSTAT', 1400, 'ql', ''), ('Населено място', 'RNASMENAME', 1800, 'ql', ''),
+            ('Адрес', 'RADDR', 2672, 'ql', '')]
+    widths = [c[2] for c in cols]
+    s += row(widths, [t(c[0]) for c in cols], ['qc'] * len(cols), bold=True, header=True, shade=True)
+    body = row(widths, ['<<mtF.%s>>' % c[1] for c in cols], [c[3] for c in cols], bold=entities)
+    if entities:
+        rep = [('Представляващ', 'RNAME', 3600), ('Длъжност', 'RPVIDNAME', 2000), ('Егн', 'REGN', 1300),
+               ('Адрес', 'RADDR', 2800), ('Телефон', 'RPHONE', 1072)]
+        rw = [c[2] for c in rep]
+        body += scan('mtO', row(rw, ['<<mtO.%s>>' % c[1] for c in rep], ['ql'] * len(rep), size=14))
+    s += scan('mtF', body)
+    s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+tenants_index('ABC_0.Rtf', 'Азбучник - Наематели физически лица', False)
+tenants_index('ABC_1.Rtf', 'Азбучник - Наематели стопански субекти', True)

@@ -120,9 +120,11 @@
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/commonreports.h"
 #include "rent/reports/envelope.h"
 #include "rent/reports/finreport.h"
 #include "rent/reports/frmfinreport.h"
+#include "rent/reports/frmprevent.h"
 #include "rent/reports/progressdlg.h"
 #include "rent/reports/rentreportsmodules.h"
 #include "rent/reversal/reversalmodules.h"
@@ -862,6 +864,17 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              tr.commitIfActive();
              modules::ShowRentReport(finrep::BuildConditions(choice, {}));
          }},
+        // the common reports, the preventive control's two windows and the index of tenants
+        {"rent_common_reports", [] { modules::ShowRentCommonReports(); }},
+        {"rent_prevent_days",
+         [] {
+             const QDate today = QDate::currentDate();
+             ShowPreventDays(commonrep::PreventSelection(today, today.addDays(360), false, 360, std::nullopt),
+                             360);
+         }},
+        {"rent_prevent",
+         [] { ShowPrevent(commonrep::DetailedSelection(QDate::currentDate().addDays(360), std::nullopt)); }},
+        {"tenants_index", [] { modules::ShowTenantsIndex(); }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},

@@ -2,7 +2,9 @@
 
 #include "foundation/shell/modules.h"
 #include "rent/reports/finplaninfo.h"
+#include "rent/reports/frmcommonreports.h"
 #include "rent/reports/frmfinreport.h"
+#include "rent/reports/frmtenantsindex.h"
 #include "rent/reports/trashletters.h"
 
 void InstallRentReportsModules() {
@@ -10,4 +12,6 @@ void InstallRentReportsModules() {
     modules::AskRentReportConditions = &AskRentReportConditions;
     modules::ShowRentReport = &ShowRentReport;
     modules::ShowTrashDutyLetters = &trashletters::ShowTrashDutyLetters;
+    modules::ShowRentCommonReports = &ShowRentCommonReports;
+    modules::ShowTenantsIndex = &ShowTenantsIndex;
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 #include "foundation/data/datam.h"
@@ -17,6 +18,25 @@ namespace mailtest {
 
 inline QString u(const char* s) {
     return QString::fromUtf8(s);
+}
+
+// A document's text as a reader sees it: the values' escapes (\uN\'xx) undone and the braces of
+// the RTF groups dropped.
+inline QString Plain(const QByteArray& doc) {
+    QString s = QString::fromLatin1(doc);
+    s.remove(QStringLiteral("{\\uc1 "));
+    s.remove(QLatin1Char('}'));
+    static const QRegularExpression escaped(QStringLiteral("\\\\u(-?\\d+)\\\\'[0-9a-f]{2}"));
+    QString out;
+    int last = 0;
+    for (auto it = escaped.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        out += s.mid(last, m.capturedStart() - last);
+        out += QChar(char16_t(m.captured(1).toInt()));
+        last = m.capturedEnd();
+    }
+    out += s.mid(last);
+    return out;
 }
 
 struct MailDesk {
