@@ -98,6 +98,7 @@ TDocSearch BuildPkoSearch(const TDocSearchCriteria& c, int regType = 0, int arti
 // ---------------------------------------------------------------- the family options
 
 class TReversalPosting;
+struct TReversedDocument;
 
 // What differs between the reversal families of the subsystems: the posting steps, the subject
 // of the register rows, the letters of the reference. The desk's fee families are given here;
@@ -138,6 +139,14 @@ struct TReversalFamily {
     // returns are told to the user after the posting.
     std::function<QStringList(ledger::Poster&, const TReversalPosting&, const ledger::PostedDocument&)>
         ownWrites;
+    // The family's own columns of the reversing document and its articles (the register, the kind
+    // of the lines, the partida a line credits), set once Prepare has built them; the articles
+    // beyond the document's lines are its VAT line.
+    std::function<void(const TReversedDocument&, ledger::DocumentHeader&, std::vector<ledger::Article>&)>
+        shapePosting;
+    // The success message (%1 the number and date of the document, %2 the month, %3 the new
+    // number); empty: the desk's.
+    QString postedText;
 
     static TReversalFamily FeeInvoiceAnnulment();
     static TReversalFamily FeeCreditNote();
