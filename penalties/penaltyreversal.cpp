@@ -65,11 +65,12 @@ TReversalFamily Penalty(TReversalFamily f, const TPenaltyReversalTarget* target)
     f.keepRegister = true;
     f.failureText = revtexts::kFailed;
     f.creditNoteBasisPrefix = QStringLiteral("Анулирана ");
+    // The pair turnovers are taken back only where the model's payment raised them.
+    f.posting.raiseOperM = model.operM;
     if (kind == Kind::CashOrderAnnulment) {
         f.pkoBasisPrefix = revtexts::kPkoBasis;
         // Fines are annulled in any month of the working year, as they are paid.
         f.currentMonthOpen = false;
-        f.posting.raiseOperM = model.operM;
         if (target->remote) {
             f.kindOper = 5;
             f.posting.partyBalances = true;

@@ -896,6 +896,30 @@ TEST(PenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentAfterTheNextStart)
         << output.toStdString();
     EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS")), documents + 1);
     EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID")), documents + 1);
+
+    // An annulment killed between the phases: after the next start the order, its reversing
+    // document and the decree's negative payment are all there or none is.
+    EXPECT_EQ(runDesk(payment + QStringList{QStringLiteral("annul-die-between")}, &output).first,
+              QProcess::CrashExit)
+        << output.toStdString();
+    EXPECT_EQ(runDesk({mainPath, penPath, QStringLiteral("recover")}, &output).second, 0)
+        << output.toStdString();
+    const int annulled =
+        count(mainPath, QStringLiteral("select count(*) from NORDERS where INVOICE_NUM starting with 'S'"));
+    EXPECT_LE(annulled, 1);
+    // The reversing document and the order it annuls both carry the mark.
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS where PKO_NUM starting with '*'")),
+              2 * annulled);
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS")), documents + 1 + annulled);
+    EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID where PAIDSUMA < 0")), annulled);
+    EXPECT_EQ(count(penPath, QStringLiteral("select cast(PAIDSUMA as integer) from NP where ID = 10")),
+              25 * (documents + 1 - annulled));
+    // The annulment run to its end afterwards takes back the next order.
+    EXPECT_EQ(runDesk(payment + QStringList{QStringLiteral("annul")}, &output).second, 0)
+        << output.toStdString();
+    EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID where PAIDSUMA < 0")), annulled + 1);
+    EXPECT_EQ(count(penPath, QStringLiteral("select cast(PAIDSUMA as integer) from NP where ID = 10")),
+              25 * (documents - annulled));
 }
 
 // ---------------------------------------------------------------- reversal
@@ -1023,6 +1047,18 @@ TEST_F(PenaltyReversalTest, AModel0InvoiceIsAnnulledOrCreditedWithItsDecreeTaken
                   .toInt(),
               1);
     EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 20.0);
+
+    // A model-1 invoice: the payment row alone, naming the reversing document, and no pair turnovers.
+    const auto [order1, inv1] = payOne(TPenaltyModel::Model1(), kKind1, 20, 60, kDocInvoiceAndPko, *p1);
+    const penalty::TPenaltyReversalTarget t1 = target(TPenaltyModel::Model1(), *p1);
+    const auto doc1 = reverse(penalty::PenaltyInvoiceAnnulment(&t1), inv1);
+    ASSERT_TRUE(doc1.has_value()) << rec->lastText().toStdString();
+    EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 20 and PAIDSUMA = -60 and "
+                                        "ORDER_ID = %1")
+                             .arg(doc1->orderId))
+                  .toInt(),
+              1);
+    EXPECT_EQ(p1->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 20")).toDouble(), 0.0);
     EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
 
     // The search lists the penalty invoices only: no credit note, protocol or other subject.
@@ -1037,7 +1073,7 @@ TEST_F(PenaltyReversalTest, AModel0InvoiceIsAnnulledOrCreditedWithItsDecreeTaken
         ++listed;
         EXPECT_EQ(q.value(QStringLiteral("VIDDOCID")).toInt(), kViddocInvoice);
     }
-    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(listed, 4);
 }
 
 // A model-1 cash order annulled in a closed month: the letter P, the decree's payment row with the
