@@ -14,10 +14,12 @@
 
 #include "cashdesk/tests/feefixture.h"
 #include "foundation/base/rulerror.h"
+#include "foundation/shell/modules.h"
 #include "ledger/tests/ledgercheck.h"
 #include "penalties/frminvpenaltyf.h"
 #include "penalties/frmpenaltyreversal.h"
 #include "penalties/frmsrchf.h"
+#include "penalties/penaltymodules.h"
 #include "penalties/penaltypayment.h"
 #include "penalties/penaltyreversal.h"
 #include "penalties/penaltysearch.h"
@@ -1233,6 +1235,29 @@ TEST_F(PenaltyReversalTest, TheInvoiceSearchOpensTheAnnulmentWithEnter) {
     TfrmInvAnPenaltyIzvF w(inv2, kViddocCreditNote);
     EXPECT_EQ(w.edNotes->text(), QStringLiteral("Бележка"));
     EXPECT_EQ(w.btnReverse->text(), QStringLiteral("Издай КТ известие"));
+}
+
+// The menu's entry points open the two searches once the module is installed.
+TEST_F(PenaltyReversalTest, TheEntryPointsOpenTheSearches) {
+    InstallPenaltyModules();
+    QStringList opened;
+    for (int i = 0; i < 2; ++i)
+        rec->dialogHandlers.push_back([&](QDialog& dlg) {
+            opened << dlg.objectName();
+            return int(QDialog::Rejected);
+        });
+    modules::ShowPenaltyInvoiceStorno();
+    modules::ShowPenaltyPkoAnnulment();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("TfrmGetDocPenaltyF"), QStringLiteral("TfrmGetDocPkoPenaltyF")}));
+    modules::ShowPenaltyInvoiceStorno.reset();
+    modules::ShowPenaltyPkoAnnulment.reset();
+    modules::PickPenaltyPayer.reset();
+    modules::PickPenaltyPayerModel1.reset();
+    modules::PickRemotePenaltyPayer.reset();
+    modules::ShowPenaltyPayment.reset();
+    modules::ShowPenaltyPaymentModel1.reset();
+    modules::ShowRemotePenaltyPayment.reset();
 }
 
 }  // namespace
