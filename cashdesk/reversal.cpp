@@ -473,8 +473,8 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
                     .left(80);
             break;
     }
-    if (family_.ownHeader)
-        family_.ownHeader(header, doc_);
+    if (family_.shapePosting)
+        family_.shapePosting(doc_, header, articles);
 }
 
 void TReversalPosting::claim(fb::Transaction& tr) {
@@ -661,9 +661,11 @@ std::optional<ledger::PostedDocument> PostReversalInteractive(TReversalPosting& 
     dialogue.joined = posting.family().joined;
     dialogue.successText = [&posting, cashOrder](const ledger::PostedDocument& doc,
                                                  const ledger::DocumentHeader& h) {
-        return (cashOrder ? reversaltexts::kPkoPosted : reversaltexts::kPosted)
-            .arg(QString::number(doc.refNum) + QStringLiteral("/") + DateText(h.dateO),
-                 QString::number(doc.month), posting.number);
+        const QString& pattern = !posting.family().postedText.isEmpty() ? posting.family().postedText
+                                 : cashOrder                            ? reversaltexts::kPkoPosted
+                                                                        : reversaltexts::kPosted;
+        return pattern.arg(QString::number(doc.refNum) + QStringLiteral("/") + DateText(h.dateO),
+                           QString::number(doc.month), posting.number);
     };
     posting.notices.clear();
     std::optional<ledger::PostedDocument> posted = ledger::PostDocumentInteractive(

@@ -136,8 +136,6 @@ struct TReversalFamily {
     double taxableRate = 0;
     // The annulled register row takes the annulment's kind, its tax code and its name as basis.
     bool annulledRowTakesKind = false;
-    // The family's own values of the new document's header, set after the engine's.
-    std::function<void(ledger::DocumentHeader&, const TReversedDocument&)> ownHeader;
     QString badPkoDateText = reversaltexts::kBadPkoDate;
     QString pkoConfirmText = reversaltexts::kConfirmPkoAnnul;
 
@@ -153,6 +151,14 @@ struct TReversalFamily {
     // returns are told to the user after the posting.
     std::function<QStringList(ledger::Poster&, const TReversalPosting&, const ledger::PostedDocument&)>
         ownWrites;
+    // The family's own columns of the reversing document and its articles (the register, the kind
+    // of the lines, the partida a line credits), set once Prepare has built them; the articles
+    // beyond the document's lines are its VAT line.
+    std::function<void(const TReversedDocument&, ledger::DocumentHeader&, std::vector<ledger::Article>&)>
+        shapePosting;
+    // The success message (%1 the number and date of the document, %2 the month, %3 the new
+    // number); empty: the desk's.
+    QString postedText;
 
     static TReversalFamily FeeInvoiceAnnulment();
     static TReversalFamily FeeCreditNote();

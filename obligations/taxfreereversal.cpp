@@ -17,7 +17,8 @@ TReversalFamily TaxFreeInvoiceAnnulment(double vatRate) {
     f.taxableKind = kTaxableInvoice;
     f.taxableRate = vatRate;
     f.annulledRowTakesKind = true;
-    f.ownHeader = [](ledger::DocumentHeader& h, const TReversedDocument& d) {
+    f.shapePosting = [](const TReversedDocument& d, ledger::DocumentHeader& h,
+                        std::vector<ledger::Article>&) {
         h.osn = d.kindName.trimmed().left(80);
         h.articleId = taxfreepay::kSubject;
         h.regType = taxfree::kRegType;

@@ -2,6 +2,7 @@
 
 #include "foundation/shell/modules.h"
 #include "penalties/frminvpenaltyf.h"
+#include "penalties/frmpenaltyreversal.h"
 #include "penalties/frmsrchf.h"
 
 void InstallPenaltyModules() {
@@ -20,4 +21,8 @@ void InstallPenaltyModules() {
                                            int localPart, const QString& path) {
         penalty::ShowRemotePenaltyPayment(p, k, l, path, localPart, remotePart, account7, base);
     };
+    // The reversals: TfrmGetDocPenaltyF, TfrmInvAnPenaltyF, TfrmInvAnPenaltyIzvF, TfrmGetDocPkoPenaltyF
+    // and the cash-order annulment of the model in force.
+    modules::ShowPenaltyInvoiceStorno = [] { ::ShowPenaltyInvoiceStorno(); };
+    modules::ShowPenaltyPkoAnnulment = [] { ::ShowPenaltyPkoAnnulment(); };
 }

@@ -505,63 +505,44 @@ void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::Posted
     }
 }
 
-ledger::PostedDocument TPenaltyPosting::PostRemoteDocument(ledger::Poster& poster,
-                                                           const ledger::PostedDocument& doc) {
-    if (!remote_ || !remote_->remoteDb || !remote_->remoteDb->isConnected())
-        throw RuleError(texts::kNoConnection.arg(
-            remote_ && remote_->remoteDb ? remote_->remoteDb->params().database : QString()));
-    fb::Transaction& tr = poster.transaction().on(*remote_->remoteDb);
+ledger::PostedDocument PostRemotePenaltyDocument(ledger::Poster& poster, const TRemotePenaltyTarget& target,
+                                                 const ledger::DocumentHeader& header,
+                                                 const std::vector<TRemoteLine>& lines, int kindOper,
+                                                 int month) {
+    if (!target.remoteDb || !target.remoteDb->isConnected())
+        throw RuleError(
+            texts::kNoConnection.arg(target.remoteDb ? target.remoteDb->params().database : QString()));
+    fb::Transaction& tr = poster.transaction().on(*target.remoteDb);
     // Read again in the posting's own transaction: what the settings name must be there now.
-    const TRemoteSides sides = ReadRemoteSides(tr, remote_->remotePartida, remote_->remoteAccount);
-    const QDate today = in_.serverDate.isValid() ? in_.serverDate : poster.context().today;
+    const TRemoteSides sides = ReadRemoteSides(tr, target.remotePartida, target.remoteAccount);
+    const QDate today = header.dateR.isValid() ? header.dateR : poster.context().today;
     // The remote document is the office "00"'s, numbered by the remote database's own counters.
     ledger::Poster remote(tr,
                           ledger::PostingContext{QStringLiteral("00"), poster.context().workYear, 0, today});
-    const TFeeTotals& t = fee_.totals();
-    ledger::DocumentHeader h;
-    h.dateO = in_.date;
+    ledger::DocumentHeader h = header;
     h.dateR = today;
     h.refLetters = QStringLiteral("I");
     h.refSource = ledger::DocumentHeader::RefSource::InternalOrder;
     h.invoiceNumIsRef = true;
-    h.typeO = 7;
     h.egn = h.dnom = h.bulstat = QStringLiteral("6666666666");
-    h.custName = fee_.accounts().Osn.left(40);
     h.custId = 0;
-    h.osn =
-        texts::kRemoteOsn.arg(fee_.number, in_.dateText.trimmed(), in_.egn, in_.bulstat, in_.name.trimmed())
-            .left(80);
-    h.amountItems = t.items;
-    h.amountDds = t.vat;
-    h.amountTotal = t.total;
-    h.amountDdsBase = t.base;
     h.taxRate = 0;
-    h.ddsRate = t.rate;
-    h.kliId = remote_->remotePartida;
-    h.kindPaiment = in_.paymentKind;
-    h.articleId = kind_.id;
-    h.regType = kind_.id;
-    h.regId = in_.lastDecree;
+    h.kliId = target.remotePartida;
     h.pkoNum = QString();
-    h.vatn = in_.vatn;
-    h.notes = in_.notes.trimmed();
-    h.applyOsn = in_.applyOsn.trimmed();
-    h.bankId = in_.bankId;
-    h.viddocId = in_.viddocId;
     std::vector<ledger::Article> articles;
-    for (const TPenaltyDocRow& r : rows_) {
+    for (const TRemoteLine& l : lines) {
         ledger::Article a;
         a.dt = sides.debit;
-        a.dt.partyId = r.decreeId;
-        a.dt.kindPartColumn = in_.paymentKind;
+        a.dt.partyId = l.decreeId;
+        a.dt.kindPartColumn = h.kindPaiment;
         a.kt = sides.credit;
-        a.value = r.value;
-        a.osn = r.name;
-        a.kindOper = 7;
-        a.measure = r.measure;
-        a.amount = r.amount;
-        a.price = Round2(r.price);
-        a.pkind = kind_.id;
+        a.value = l.value;
+        a.osn = l.name;
+        a.kindOper = kindOper;
+        a.measure = l.measure;
+        a.amount = l.amount;
+        a.price = l.price;
+        a.pkind = h.articleId;
         articles.push_back(a);
     }
     ledger::PostingProfile p;
@@ -569,7 +550,40 @@ ledger::PostedDocument TPenaltyPosting::PostRemoteDocument(ledger::Poster& poste
     p.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
     p.raiseOperM = false;
     p.testMonthOpen = false;
-    return remote.postDocument(h, articles, doc.month, p);
+    return remote.postDocument(h, articles, month, p);
+}
+
+ledger::PostedDocument TPenaltyPosting::PostRemoteDocument(ledger::Poster& poster,
+                                                           const ledger::PostedDocument& doc) {
+    if (!remote_)
+        throw RuleError(texts::kNoConnection.arg(QString()));
+    const TFeeTotals& t = fee_.totals();
+    ledger::DocumentHeader h;
+    h.dateO = in_.date;
+    h.dateR = in_.serverDate;
+    h.typeO = 7;
+    h.custName = fee_.accounts().Osn.left(40);
+    h.osn =
+        texts::kRemoteOsn.arg(fee_.number, in_.dateText.trimmed(), in_.egn, in_.bulstat, in_.name.trimmed())
+            .left(80);
+    h.amountItems = t.items;
+    h.amountDds = t.vat;
+    h.amountTotal = t.total;
+    h.amountDdsBase = t.base;
+    h.ddsRate = t.rate;
+    h.kindPaiment = in_.paymentKind;
+    h.articleId = kind_.id;
+    h.regType = kind_.id;
+    h.regId = in_.lastDecree;
+    h.vatn = in_.vatn;
+    h.notes = in_.notes.trimmed();
+    h.applyOsn = in_.applyOsn.trimmed();
+    h.bankId = in_.bankId;
+    h.viddocId = in_.viddocId;
+    std::vector<TRemoteLine> lines;
+    for (const TPenaltyDocRow& r : rows_)
+        lines.push_back({r.decreeId, r.name, r.measure, r.amount, Round2(r.price), r.value});
+    return PostRemotePenaltyDocument(poster, *remote_, h, lines, 7, doc.month);
 }
 
 ledger::PostedDocument TPenaltyPosting::Post(ledger::Poster& poster) {
@@ -579,10 +593,7 @@ ledger::PostedDocument TPenaltyPosting::Post(ledger::Poster& poster) {
         [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
 }
 
-namespace {
-
-// Whether the penalty database answers now; a payment it cannot record is not taken.
-bool Reachable(fb::Database* db) {
+bool DatabaseAnswers(fb::Database* db) {
     if (!db || !db->isConnected())
         return false;
     try {
@@ -596,22 +607,20 @@ bool Reachable(fb::Database* db) {
     }
 }
 
-}  // namespace
-
 std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting) {
     if (posting.remote()) {
         // Each of the three databases answers now, or nothing is written in any of them. The desk's
         // own connection is taken again when an earlier failure left it without one.
-        if (!Reachable(&Datam->db))
+        if (!DatabaseAnswers(&Datam->db))
             Datam->Reconnect();
         fb::Database* remoteDb = posting.remote()->remoteDb;
         for (fb::Database* db : {&Datam->db, posting.penaltyDb(), remoteDb}) {
-            if (Reachable(db))
+            if (DatabaseAnswers(db))
                 continue;
             ShowWarning(texts::kNoConnection.arg(db ? db->params().database : QString()));
             return std::nullopt;
         }
-    } else if (!Reachable(posting.penaltyDb())) {
+    } else if (!DatabaseAnswers(posting.penaltyDb())) {
         ShowWarning(texts::kDbUnreachable);
         return std::nullopt;
     }

@@ -80,6 +80,26 @@ struct TRemoteSides {
 };
 TRemoteSides ReadRemoteSides(fb::Transaction& remoteTr, int remotePartida, int remoteAccount);
 
+// One line of a remote document: the decree it names and what it books.
+struct TRemoteLine {
+    int decreeId = 0;
+    QString name, measure;
+    double amount = 0, price = 0, value = 0;
+};
+// The remote document of the remote model, posted for office "00" by a poster of its own on the
+// remote accounting database inside the caller's joined transaction, numbered by that database's
+// counters: `header` as the family gives it, one article of `kindOper` per line debiting the base's
+// remote budget partida (the line's decree in its party column, the payment kind in its kind
+// column) and crediting the remote account, both read again here. The payment posts it, its
+// reversal posts it negated.
+ledger::PostedDocument PostRemotePenaltyDocument(ledger::Poster& poster, const TRemotePenaltyTarget& target,
+                                                 const ledger::DocumentHeader& header,
+                                                 const std::vector<TRemoteLine>& lines, int kindOper,
+                                                 int month);
+
+// Whether a database answers now; what it cannot record is not taken.
+bool DatabaseAnswers(fb::Database* db);
+
 // The account of a budget partida (PartB.CODEANS); 0 when there is none.
 int BudgetPartidaAccount(fb::Transaction& tr, int partidaId);
 

@@ -83,6 +83,7 @@
 #include "obligations/obligationsmodules.h"
 #include "obligations/taxfreemodules.h"
 #include "penalties/frminvpenaltyf.h"
+#include "penalties/frmpenaltyreversal.h"
 #include "penalties/penaltymodules.h"
 #include "persons/frmfixcustf.h"
 #include "persons/frmklif.h"
@@ -1103,6 +1104,26 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [&] {
              int vat = 0;
              penalty::ShowRemotePenaltyRow(penaltyRow, 0, vat, 21, 2, 0);
+         }},
+        // the reversals of penalty documents: the two searches, the annulment of an invoice, the
+        // credit note and the annulment of a cash order in each model (shown on the demo's documents)
+        {"penalty_invoice_reversal", [] { modules::ShowPenaltyInvoiceStorno(); }},
+        {"penalty_pko_reversal", [] { modules::ShowPenaltyPkoAnnulment(); }},
+        {"penalty_invoice_annulment", [&] { ShowPenaltyInvoiceAnnul(invoiceRow, 20); }},
+        {"penalty_credit_note", [&] { ShowPenaltyCreditNote(invoiceRow, 22); }},
+        {"penalty_pko_annulment",
+         [&] {
+             ShowPenaltyPkoAnnul(first(QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1")));
+         }},
+        {"penalty_pko_annulment_model1",
+         [&] {
+             ShowPenaltyPkoAnnulModel1(
+                 first(QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1")));
+         }},
+        {"penalty_pko_annulment_remote",
+         [&] {
+             ShowRemotePenaltyPkoAnnul(
+                 first(QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1")));
          }},
         // the accounting of an obligation: documents, opening balances, dues and payments, reversal
         {"obligation_documents_entry", [&] { ShowTaxDocEntry(obligation, 0, 0); }},

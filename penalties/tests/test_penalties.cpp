@@ -14,10 +14,14 @@
 
 #include "cashdesk/tests/feefixture.h"
 #include "foundation/base/rulerror.h"
+#include "foundation/shell/modules.h"
 #include "ledger/tests/ledgercheck.h"
 #include "penalties/frminvpenaltyf.h"
+#include "penalties/frmpenaltyreversal.h"
 #include "penalties/frmsrchf.h"
+#include "penalties/penaltymodules.h"
 #include "penalties/penaltypayment.h"
+#include "penalties/penaltyreversal.h"
 #include "penalties/penaltysearch.h"
 #include "platform/fb/codec.h"
 #include "platform/fb/database.h"
@@ -894,6 +898,366 @@ TEST(PenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentAfterTheNextStart)
         << output.toStdString();
     EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS")), documents + 1);
     EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID")), documents + 1);
+
+    // An annulment killed between the phases: after the next start the order, its reversing
+    // document and the decree's negative payment are all there or none is.
+    EXPECT_EQ(runDesk(payment + QStringList{QStringLiteral("annul-die-between")}, &output).first,
+              QProcess::CrashExit)
+        << output.toStdString();
+    EXPECT_EQ(runDesk({mainPath, penPath, QStringLiteral("recover")}, &output).second, 0)
+        << output.toStdString();
+    const int annulled =
+        count(mainPath, QStringLiteral("select count(*) from NORDERS where INVOICE_NUM starting with 'S'"));
+    EXPECT_LE(annulled, 1);
+    // The reversing document and the order it annuls both carry the mark.
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS where PKO_NUM starting with '*'")),
+              2 * annulled);
+    EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from NORDERS")), documents + 1 + annulled);
+    EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID where PAIDSUMA < 0")), annulled);
+    EXPECT_EQ(count(penPath, QStringLiteral("select cast(PAIDSUMA as integer) from NP where ID = 10")),
+              25 * (documents + 1 - annulled));
+    // The annulment run to its end afterwards takes back the next order.
+    EXPECT_EQ(runDesk(payment + QStringList{QStringLiteral("annul")}, &output).second, 0)
+        << output.toStdString();
+    EXPECT_EQ(count(penPath, QStringLiteral("select count(*) from NPPAID where PAIDSUMA < 0")), annulled + 1);
+    EXPECT_EQ(count(penPath, QStringLiteral("select cast(PAIDSUMA as integer) from NP where ID = 10")),
+              25 * (documents - annulled));
+}
+
+// ---------------------------------------------------------------- reversal
+
+class PenaltyReversalTest : public PenaltyTest {
+  protected:
+    QDate today() const { return QDate::currentDate(); }
+    // A payment of `amount` of the decree; its document and its Invoices row (0 without one).
+    std::pair<int, int> payOne(const TPenaltyModel& model, int kindId, int decree, double amount, int kindDoc,
+                               PenaltyDb& db) {
+        penalty::TPenaltyRows rows;
+        addRow(rows, kindId, decree, amount);
+        const auto doc = pay(model, kindId, rows, kindDoc, 1, &db.db);
+        EXPECT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+        rec->messages.clear();
+        const int order = doc ? doc->orderId : 0;
+        return {order, count(QStringLiteral("select coalesce(max(ID), 0) from INVOICES where ORDER_ID = :o"),
+                             {{QStringLiteral("o"), order}})};
+    }
+    // A reversal of a document prepared as its window prepares it.
+    TReversalPosting prepared(TReversalFamily family, int id) {
+        const bool cashOrder = family.kind == TReversalFamily::Kind::CashOrderAnnulment;
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        TReversalPosting p(cashOrder ? LoadCashOrderForReversal(tr, id, InstitutionConfig.RDDSRATE)
+                                     : LoadInvoiceForReversal(tr, id, kViddocInvoice),
+                           std::move(family));
+        p.documentDate = p.serverDate = today();
+        p.Prepare(tr);
+        tr.commit();
+        return p;
+    }
+    // The reversal posted as its window posts it after a Yes.
+    std::optional<ledger::PostedDocument> reverse(TReversalFamily family, int id,
+                                                  QString* newNumber = nullptr) {
+        TReversalPosting p = prepared(std::move(family), id);
+        auto doc = PostReversalInteractive(p);
+        if (newNumber)
+            *newNumber = p.number;
+        return doc;
+    }
+    // What the main and the penalty databases hold, to compare before and after a refusal.
+    QString state() {
+        QString s = text(QStringLiteral(
+            "select (select count(*) from NORDERS) || '/' || (select count(*) from OPER) || '/' || (select "
+            "count(*) from INVOICES) || '/' || (select sum(ISVALID) from INVOICES) || '/' || (select "
+            "list(PKO_NUM, ',') from NORDERS) from RDB$DATABASE"));
+        for (PenaltyDb* db : {p0.get(), p21.get(), p1.get()})
+            s += QStringLiteral("/") + db->scalar(QStringLiteral("select count(*) from NPPAID")).toString();
+        s += QStringLiteral("/") + p0->scalar(QStringLiteral("select sum(PAIDSUMA) from NP")).toString();
+        return s;
+    }
+    penalty::TPenaltyReversalTarget target(const TPenaltyModel& model, PenaltyDb& db) {
+        penalty::TPenaltyReversalTarget t;
+        t.model = &model;
+        t.penaltyDb = &db.db;
+        return t;
+    }
+};
+
+// An invoice of this month annulled, of kind 20 and of kind 21, and one credited: the reversing
+// document keeps the kind as its register, the decree gets a negative payment and its paid sum back.
+TEST_F(PenaltyReversalTest, AModel0InvoiceIsAnnulledOrCreditedWithItsDecreeTakenBack) {
+    const struct {
+        const char* name;
+        int kind, decree;
+        PenaltyDb* db;
+        const char* table;
+        double paidBefore;
+    } cases[] = {{"kind 20", kKind0, 10, p0.get(), "NP", 20},
+                 {"kind 21", kKind21, 30, p21.get(), "DUTIES", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [order, inv] =
+            payOne(TPenaltyModel::Model0(), c.kind, c.decree, 30, kDocInvoiceAndPko, *c.db);
+        ASSERT_GT(inv, 0);
+        const QString invNum =
+            text(QStringLiteral("select INVNUM from INVOICES where ID = :i"), {{"i", inv}});
+        const QString pkoNum =
+            text(QStringLiteral("select trim(PKO_NUM) from NORDERS where ORDER_ID = :o"), {{"o", order}});
+        const penalty::TPenaltyReversalTarget t = target(TPenaltyModel::Model0(), *c.db);
+        const auto doc = reverse(penalty::PenaltyInvoiceAnnulment(&t), inv);
+        ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from NORDERS where ORDER_ID = :o and ARTICLEID = :k and "
+                                 "REGTYPE = :k and REGID = :d and trim(PKO_NUM) = :p and AMAUNT_TOTAL = -30 "
+                                 "and TYPE_O = 5"),
+                  {{"o", doc->orderId}, {"k", c.kind}, {"d", c.decree}, {"p", pkoNum}}),
+            1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from OPER where ORDER_ID = :o and PKIND = :k and "
+                                       "KTPARTY_ID = :d and NVALUE = -30"),
+                        {{"o", doc->orderId}, {"k", c.kind}, {"d", c.decree}}),
+                  1);
+        EXPECT_EQ(count(QStringLiteral("select ISVALID from INVOICES where ID = :i"), {{"i", inv}}), 0);
+        EXPECT_EQ(
+            c.db->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = %1 and PAIDSUMA = -30 "
+                                        "and PAIDDOC = '%2'")
+                             .arg(c.decree)
+                             .arg(invNum.trimmed()))
+                .toInt(),
+            1);
+        EXPECT_EQ(c.db->scalar(QStringLiteral("select PAIDSUMA from %1 where ID = %2")
+                                   .arg(QLatin1String(c.table))
+                                   .arg(c.decree))
+                      .toDouble(),
+                  c.paidBefore);
+    }
+
+    // Another invoice of the decree credited: the payment row names the credit note.
+    const auto [order, inv] = payOne(TPenaltyModel::Model0(), kKind0, 10, 25, kDocInvoiceAndPko, *p0);
+    const penalty::TPenaltyReversalTarget t = target(TPenaltyModel::Model0(), *p0);
+    QString creditNote;
+    const auto doc = reverse(penalty::PenaltyCreditNote(&t), inv, &creditNote);
+    ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 22 and MASTERDEAL = 20 and "
+                             "OLDINV_ID = :i"),
+              {{"i", inv}}),
+        1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 23 and MASTERDEAL = 20")),
+              1);
+    EXPECT_EQ(p0->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 10 and PAIDSUMA = -25 and "
+                                        "PAIDDOC = '%1'")
+                             .arg(creditNote.trimmed()))
+                  .toInt(),
+              1);
+    EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 20.0);
+
+    // A model-1 invoice: the payment row alone, naming the reversing document, and no pair turnovers.
+    const auto [order1, inv1] = payOne(TPenaltyModel::Model1(), kKind1, 20, 60, kDocInvoiceAndPko, *p1);
+    const penalty::TPenaltyReversalTarget t1 = target(TPenaltyModel::Model1(), *p1);
+    const auto doc1 = reverse(penalty::PenaltyInvoiceAnnulment(&t1), inv1);
+    ASSERT_TRUE(doc1.has_value()) << rec->lastText().toStdString();
+    EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 20 and PAIDSUMA = -60 and "
+                                        "ORDER_ID = %1")
+                             .arg(doc1->orderId))
+                  .toInt(),
+              1);
+    EXPECT_EQ(p1->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 20")).toDouble(), 0.0);
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+
+    // The search lists the penalty invoices only: no credit note, protocol or other subject.
+    TDocSearch s = penalty::BuildPenaltyInvoiceSearch(TDocSearchCriteria{});
+    fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query q(tr, s.sql);
+    for (const auto& [n, v] : s.params) q.bind(n, v);
+    q.exec();
+    int listed = 0;
+    while (q.next()) {
+        ++listed;
+        EXPECT_EQ(q.value(QStringLiteral("VIDDOCID")).toInt(), kViddocInvoice);
+    }
+    EXPECT_EQ(listed, 4);
+}
+
+// A model-1 cash order annulled in a closed month: the letter P, the decree's payment row with the
+// new document's id and number, and no pair turnover.
+TEST_F(PenaltyReversalTest, AModel1CashOrderIsAnnulledAlsoInAClosedMonth) {
+    const auto [order, inv] = payOne(TPenaltyModel::Model1(), kKind1, 20, 60, kDocPkoOnly, *p1);
+    ASSERT_EQ(inv, 0);
+    closeMonth(today().month());
+    const penalty::TPenaltyReversalTarget t = target(TPenaltyModel::Model1(), *p1);
+    // A second desk reads the order before the first annuls it.
+    TReversalPosting second = prepared(penalty::PenaltyCashOrderAnnulment(&t), order);
+    QString number;
+    const auto doc = reverse(penalty::PenaltyCashOrderAnnulment(&t), order, &number);
+    ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+    EXPECT_TRUE(rec->lastText().startsWith(QStringLiteral("Документът е анулиран! Осчетоводена е операция")))
+        << rec->lastText().toStdString();
+    EXPECT_TRUE(doc->ref.startsWith(QLatin1Char('P'))) << doc->ref.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS where ORDER_ID = :o and TYPE_O = 1 and "
+                                   "ARTICLEID = 22 and REGTYPE = 22 and KLI_ID = 0 and DATE_R = :d"),
+                    {{"o", doc->orderId}, {"d", today()}}),
+              1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from OPER where ORDER_ID = :o and PKIND = 22 and KINDOPER = 1 "
+                             "and coalesce(DDS_RATE, 0) = 0 and KTPARTY_ID = 20"),
+              {{"o", doc->orderId}}),
+        1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPERM")), 0);
+    EXPECT_TRUE(text(QStringLiteral("select PKO_NUM from NORDERS where ORDER_ID = :o"), {{"o", order}})
+                    .startsWith(QLatin1Char('*')));
+    EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 20 and PAIDSUMA = -60 and "
+                                        "ORDER_ID = %1 and PAIDDOC = '%2'")
+                             .arg(doc->orderId)
+                             .arg(number.trimmed()))
+                  .toInt(),
+              1);
+    EXPECT_EQ(p1->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 20")).toDouble(), 0.0);
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+
+    // The second desk is refused: the order is claimed again inside its posting.
+    const QString before = state();
+    EXPECT_FALSE(PostReversalInteractive(second).has_value());
+    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(state(), before);
+}
+
+// A failure in the penalty database, met after the reversing document was written, leaves every
+// database as it was; so does a penalty database that cannot be reached.
+TEST_F(PenaltyReversalTest, AFailureInThePenaltyDatabaseLeavesEveryDatabaseAsItWas) {
+    const auto [order, inv] = payOne(TPenaltyModel::Model0(), kKind0, 10, 30, kDocInvoiceAndPko, *p0);
+    p0->exec(QStringLiteral("create exception NO_REVERSAL 'refused'"));
+    p0->exec(
+        QStringLiteral("create trigger NPPAID_NO for NPPAID before insert as begin if (new.PAIDSUMA < 0) "
+                       "then exception NO_REVERSAL; end"));
+    const QString before = state();
+    const penalty::TPenaltyReversalTarget t = target(TPenaltyModel::Model0(), *p0);
+    EXPECT_FALSE(reverse(penalty::PenaltyInvoiceAnnulment(&t), inv).has_value());
+    EXPECT_TRUE(rec->lastText().startsWith(penalty::revtexts::kFailed)) << rec->lastText().toStdString();
+    EXPECT_EQ(state(), before);
+
+    fb::Database closed;
+    penalty::TPenaltyReversalTarget none = target(TPenaltyModel::Model0(), *p0);
+    none.penaltyDb = &closed;
+    EXPECT_FALSE(reverse(penalty::PenaltyCashOrderAnnulment(&none), order).has_value());
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+}
+
+// The windows: the cash-order search opens the annulment of the model in force, Enter annuls, the
+// model-0 window lowers the decree, and a kind whose database cannot be reached is refused first.
+TEST_F(PenaltyReversalTest, TheCashOrderWindowOfTheModelInForceAnnulsWithEnter) {
+    const auto [order, inv] = payOne(TPenaltyModel::Model0(), kKind0, 10, 30, kDocPkoOnly, *p0);
+    const QString number =
+        text(QStringLiteral("select trim(INVOICE_NUM) from NORDERS where ORDER_ID = :o"), {{"o", order}});
+    QStringList opened;
+    const auto work = [&](QDialog& dlg) {
+        opened << dlg.objectName();
+        if (auto* w = dynamic_cast<TfrmPkoAnPenaltyF*>(&dlg)) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Анулиране на ПКО"));
+            if (dlg.objectName() == QStringLiteral("TfrmPkoAnPenaltyF")) {
+                testsupport::typeIntoFields(*w, {QString()});
+                EXPECT_TRUE(w->posted.has_value()) << rec->lastText().toStdString();
+            }
+        }
+        return int(QDialog::Rejected);
+    };
+    for (int i = 0; i < 3; ++i) rec->dialogHandlers.push_back(work);
+
+    // Model 1 in force: its window, whatever model the order was paid in; closed without annulling.
+    datam->settings.penaltyModel = 1;
+    {
+        TfrmGetDocPkoPenaltyF search;
+        EXPECT_EQ(search.lbTop->text(), penalty::revtexts::kPkoPickerTitle);
+        search.OpenAnnulment(order);
+    }
+    // The remote model without its settings file: the message, and nothing opens.
+    datam->settings.hasRemotePenalty = 1;
+    const QString saved = RemotePenaltyIniPath;
+    RemotePenaltyIniPath = folder + QStringLiteral("/none/RemotePenalty.ini");
+    {
+        TfrmGetDocPkoPenaltyF search;
+        search.OpenAnnulment(order);
+        EXPECT_EQ(rec->lastText(), penalty::revtexts::kMissingFile.arg(RemotePenaltyIniPath));
+    }
+    RemotePenaltyIniPath = saved;
+    datam->settings.hasRemotePenalty = 0;
+    datam->settings.penaltyModel = 0;
+    TfrmGetDocPkoPenaltyF search;
+    testsupport::typeIntoFields(search, {number});
+    ASSERT_EQ(search.Grid->rows().rowCount(), 1);
+    testsupport::pressEnter();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("TfrmPkoAnPenaltyPlvF"), QStringLiteral("TfrmPkoAnPenaltyF")}));
+    EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 20.0);
+    EXPECT_EQ(p0->scalar(QStringLiteral("select count(*) from NPPAID where PAIDSUMA = -30")).toInt(), 1);
+
+    // A kind whose database is gone refuses the press, naming it, before anything is written.
+    const auto [order2, inv2] = payOne(TPenaltyModel::Model0(), kKind0, 10, 5, kDocPkoOnly, *p0);
+    exec(QStringLiteral("update PENALTYKIND set DBPATH = :p where ID = 20"),
+         {{QStringLiteral("p"), folder + QStringLiteral("/missing.fdb")}});
+    const QString before = state();
+    TfrmPkoAnPenaltyF w(order2);
+    w.btnReverse->click();
+    EXPECT_TRUE(rec->lastText().contains(QStringLiteral("missing.fdb"))) << rec->lastText().toStdString();
+    EXPECT_FALSE(w.posted.has_value());
+    EXPECT_EQ(state(), before);
+}
+
+// The invoice search and its windows: a credit note's window shows the invoice's note.
+TEST_F(PenaltyReversalTest, TheInvoiceSearchOpensTheAnnulmentWithEnter) {
+    const auto [order, inv] = payOne(TPenaltyModel::Model0(), kKind21, 30, 15, kDocInvoiceAndPko, *p21);
+    const QString number = text(QStringLiteral("select INVNUM from INVOICES where ID = :i"), {{"i", inv}});
+    TfrmGetDocPenaltyF search;
+    EXPECT_EQ(search.windowTitle(), QStringLiteral("Сторниране на документ"));
+    EXPECT_EQ(search.lbTop->text(), penalty::revtexts::kPickerTitle);
+    bool shown = false;
+    rec->dialogHandlers.push_back([&](QDialog& dlg) {
+        auto* w = dynamic_cast<TfrmInvAnPenaltyF*>(&dlg);
+        EXPECT_EQ(dlg.objectName(), QStringLiteral("TfrmInvAnPenaltyF"));
+        if (w) {
+            shown = true;
+            testsupport::typeIntoFields(*w, {QString()});
+            EXPECT_TRUE(w->posted.has_value()) << rec->lastText().toStdString();
+        }
+        return int(QDialog::Rejected);
+    });
+    testsupport::typeIntoFields(search, {number});
+    ASSERT_EQ(search.Grid->rows().rowCount(), 1);
+    EXPECT_TRUE(search.lbCurrent->text().startsWith(QStringLiteral("Платец ")))
+        << search.lbCurrent->text().toStdString();
+    testsupport::pressEnter();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(p21->scalar(QStringLiteral("select PAIDSUMA from DUTIES where ID = 30")).toDouble(), 0.0);
+
+    const auto [order2, inv2] = payOne(TPenaltyModel::Model0(), kKind0, 10, 5, kDocInvoiceAndPko, *p0);
+    exec(QStringLiteral("update NORDERS set NOTES = ' Бележка ' where ORDER_ID = :o"),
+         {{QStringLiteral("o"), order2}});
+    TfrmInvAnPenaltyIzvF w(inv2, kViddocCreditNote);
+    EXPECT_EQ(w.edNotes->text(), QStringLiteral("Бележка"));
+    EXPECT_EQ(w.btnReverse->text(), QStringLiteral("Издай КТ известие"));
+}
+
+// The menu's entry points open the two searches once the module is installed.
+TEST_F(PenaltyReversalTest, TheEntryPointsOpenTheSearches) {
+    InstallPenaltyModules();
+    QStringList opened;
+    for (int i = 0; i < 2; ++i)
+        rec->dialogHandlers.push_back([&](QDialog& dlg) {
+            opened << dlg.objectName();
+            return int(QDialog::Rejected);
+        });
+    modules::ShowPenaltyInvoiceStorno();
+    modules::ShowPenaltyPkoAnnulment();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("TfrmGetDocPenaltyF"), QStringLiteral("TfrmGetDocPkoPenaltyF")}));
+    modules::ShowPenaltyInvoiceStorno.reset();
+    modules::ShowPenaltyPkoAnnulment.reset();
+    modules::PickPenaltyPayer.reset();
+    modules::PickPenaltyPayerModel1.reset();
+    modules::PickRemotePenaltyPayer.reset();
+    modules::ShowPenaltyPayment.reset();
+    modules::ShowPenaltyPaymentModel1.reset();
+    modules::ShowRemotePenaltyPayment.reset();
 }
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgercheck.h"
 #include "penalties/frminvpenaltyf.h"
+#include "penalties/frmpenaltyreversal.h"
 #include "penalties/frmsrchf.h"
 #include "penalties/penaltypayment.h"
+#include "penalties/penaltyreversal.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -573,6 +575,210 @@ TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAf
         1);
     EXPECT_EQ(countIn(remotePath, QStringLiteral("select cast(NDEBIT as integer) from PARTB where ID = 3")),
               25 * (documents + 1));
+}
+
+// ---------------------------------------------------------------- the annulment
+
+class RemotePenaltyReversalTest : public RemotePenaltyTest {
+  protected:
+    // A cash order paying 60.00 of decree 20 and 10.00 of decree 21; its document.
+    int payOrder() {
+        penalty::TPenaltyRows rows;
+        addRow(rows, 20, 60);
+        addRow(rows, 21, 10);
+        const auto doc = pay(rows, target());
+        EXPECT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+        rec->messages.clear();
+        return doc ? doc->orderId : 0;
+    }
+    penalty::TPenaltyReversalTarget reversalTarget(int remoteAccount = kRemoteAccount) {
+        penalty::TPenaltyReversalTarget t;
+        t.model = &TPenaltyModel::Remote();
+        t.penaltyDb = &pen->db;
+        t.remote = target(kRemotePartida, remoteAccount);
+        return t;
+    }
+    std::optional<ledger::PostedDocument> annul(const penalty::TPenaltyReversalTarget& t, int order,
+                                                QString* newNumber = nullptr) {
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        TReversalPosting p(LoadCashOrderForReversal(tr, order, InstitutionConfig.RDDSRATE),
+                           penalty::PenaltyCashOrderAnnulment(&t));
+        p.documentDate = p.serverDate = QDate::currentDate();
+        p.Prepare(tr);
+        tr.commit();
+        auto doc = PostReversalInteractive(p);
+        if (newNumber)
+            *newNumber = p.number;
+        return doc;
+    }
+    // What the three databases hold.
+    QString state() {
+        return text(QStringLiteral(
+                   "select (select count(*) from NORDERS) || '/' || (select count(*) from OPER) "
+                   "|| '/' || (select list(PKO_NUM, ',') from NORDERS) || '/' || (select "
+                   "NKREDIT from PARTB where ID = 5) from RDB$DATABASE")) +
+               QStringLiteral("/%1/%2/%3")
+                   .arg(remote->scalar(QStringLiteral("select count(*) from NORDERS")).toInt())
+                   .arg(remote->scalar(QStringLiteral("select NDEBIT from PARTB where ID = 3")).toDouble())
+                   .arg(pen->scalar(QStringLiteral("select count(*) from NPPAID")).toInt());
+    }
+    void writeSettings() {
+        IniFile ini;
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_zdp_db"), pen->path);
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_main_db"), remote->path);
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+        ini.writeInteger(QStringLiteral("LocalPenalty"), QStringLiteral("zdp_id"), kLocalPartida);
+        ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rzdp_id"), kRemotePartida);
+        ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rzdp_7_id"), kRemoteAccount);
+        RemotePenaltyIniPath = folder + QStringLiteral("/RemotePenalty.ini");
+        ASSERT_TRUE(ini.save(RemotePenaltyIniPath));
+    }
+};
+
+TEST_F(RemotePenaltyReversalTest, ACashOrderIsAnnulledInTheThreeDatabasesAtOnce) {
+    const int order = payOrder();
+    const penalty::TPenaltyReversalTarget t = reversalTarget();
+    QString number;
+    const auto doc = annul(t, order, &number);
+    ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+    EXPECT_TRUE(rec->lastText().startsWith(QStringLiteral("Документът е анулиран! Осчетоводена е операция")));
+    EXPECT_TRUE(rec->lastText().contains(QStringLiteral("[Документ N: ")));
+    const QString yy = QString::number(WorkYear % 100).rightJustified(2, QLatin1Char('0'));
+
+    // The local document takes back the base's budget partida.
+    const testsupport::Params id{{QStringLiteral("id"), doc->orderId}};
+    EXPECT_TRUE(doc->ref.startsWith(QLatin1Char('P')) && doc->ref.endsWith(QStringLiteral("/") + yy))
+        << doc->ref.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS where ORDER_ID = :id and KLI_ID = 5 and "
+                                   "ARTICLEID = 21 and REGTYPE = 21 and TYPE_O = 1 and AMAUNT_TOTAL = -70"),
+                    id),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPER where ORDER_ID = :id and KINDOPER = 5 and "
+                                   "PKIND = 21 and KTPART = '5'"),
+                    id),
+              2);
+    EXPECT_EQ(num(QStringLiteral("select NSALDO from PARTB where ID = 5")), 0.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from OPERM")), 0);
+
+    // The remote reversing document: its own number, the texts the annulment keeps.
+    const QString remoteRef =
+        remote->scalar(QStringLiteral("select REF from NORDERS where TYPE_O = 5")).toString().trimmed();
+    EXPECT_EQ(remoteRef, QStringLiteral("I2/") + yy);
+    EXPECT_EQ(
+        remote
+            ->scalar(QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and INVOICE_NUM = REF "
+                                    "and KLI_ID = 3 and AMAUNT_TOTAL = -70 and ARTICLEID = 21 and "
+                                    "coalesce(PKO_NUM, '') = ''"))
+            .toInt(),
+        1);
+    // The person of the local order, as the annulment window shows it.
+    const auto personText = [&](const char* column) {
+        return text(
+            QStringLiteral("select trim(%1) from CUSTOMERS where CUST_ID = :p").arg(QLatin1String(column)),
+            {{QStringLiteral("p"), person}});
+    };
+    EXPECT_EQ(remote->scalar(QStringLiteral("select OSN from NORDERS where TYPE_O = 5")).toString(),
+              QStringLiteral("%1/%2 за Егн: %3,Булстат: %4, %5  ")
+                  .arg(number.trimmed(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                       personText("EGN"), personText("BULSTAT"), personText("NAME"))
+                  .left(80));
+    EXPECT_EQ(
+        remote
+            ->scalar(QStringLiteral("select count(*) from OPER o join NORDERS n on n.ORDER_ID = o.ORDER_ID "
+                                    "where n.TYPE_O = 5 and o.KINDOPER = 5 and o.NVALUE < 0 and "
+                                    "o.DTPARTY_ID in (20, 21)"))
+            .toInt(),
+        2);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select NSALDO from PARTB where ID = 3")).toDouble(), 0.0);
+
+    // The payment rows name the remote reversing document.
+    const int remoteId =
+        remote->scalar(QStringLiteral("select ORDER_ID from NORDERS where TYPE_O = 5")).toInt();
+    EXPECT_EQ(
+        pen->scalar(QStringLiteral("select count(*) from NPPAID where PAIDSUMA < 0 and ORDER_ID = %1 and "
+                                   "PAIDDOC = '%2'")
+                        .arg(remoteId)
+                        .arg(remoteRef))
+            .toInt(),
+        2);
+    EXPECT_EQ(pen->scalar(QStringLiteral("select sum(PAIDSUMA) from NPPAID")).toDouble(), 0.0);
+    EXPECT_TRUE(localFaults().empty()) << localFaults().join(QStringLiteral("\n")).toStdString();
+    const QStringList remoteFaults = remote->faults(QStringLiteral("1 = 1"));
+    EXPECT_TRUE(remoteFaults.empty()) << remoteFaults.join(QStringLiteral("\n")).toStdString();
+}
+
+// A remote account missing in the remote database refuses the annulment inside the posting, and
+// nothing is written anywhere.
+TEST_F(RemotePenaltyReversalTest, AFailureInTheRemoteDatabaseLeavesEveryDatabaseAsItWas) {
+    const int order = payOrder();
+    const QString before = state();
+    const penalty::TPenaltyReversalTarget t = reversalTarget(99);
+    EXPECT_FALSE(annul(t, order).has_value());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kNoRemoteAccount.arg(99));
+    EXPECT_EQ(state(), before);
+}
+
+// The base of an order is found from the order: its kind and the local partida it credited.
+TEST_F(RemotePenaltyReversalTest, TheBaseOfAnOrderIsItsKindAndItsPartida) {
+    TRemotePenalty r = Tremote_penalty;
+    r.Remote_nar_db = QStringLiteral(" ");
+    r.nar_id = 6;
+    r.Remote_sales_db = QStringLiteral("sales.fdb");
+    r.sales_id = 7;
+    const struct {
+        int kind, kliId;
+        QString refusal;
+    } cases[] = {
+        {21, kLocalPartida, QString()},
+        {21, 6, penalty::revtexts::kNotOfItsBase.arg(21).arg(6)},
+        {24, kLocalPartida, penalty::revtexts::kNotOfItsBase.arg(24).arg(kLocalPartida)},
+        {20, 0, penalty::revtexts::kNotOfItsBase.arg(20).arg(0)},
+        {22, 6, penalty::revtexts::kNoRemoteDbName},
+        {23, 7, penalty::revtexts::kNoRemotePartida},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const penalty::TRemoteBase b = penalty::RemoteBaseOfOrder(c.kind, c.kliId, r);
+        EXPECT_EQ(b.refusal, c.refusal);
+    }
+    const penalty::TRemoteBase b = penalty::RemoteBaseOfOrder(21, kLocalPartida, r);
+    EXPECT_EQ(b.penaltyDatabase, pen->path);
+    EXPECT_EQ(b.target.remotePartida, kRemotePartida);
+    EXPECT_EQ(b.target.remoteAccount, kRemoteAccount);
+}
+
+// The window reads the settings file, connects both databases and annuls with Enter; a second
+// press finds no lines.
+TEST_F(RemotePenaltyReversalTest, TheWindowAnnulsWithEnterFromTheSettingsFile) {
+    const int order = payOrder();
+    const QString saved = RemotePenaltyIniPath;
+    writeSettings();
+    Tremote_penalty = TRemotePenalty{};  // read again by the window
+    {
+        TfrmPkoAnPenaltyRemotePlvF w(order);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Анулиране на ПКО"));
+        testsupport::typeIntoFields(w, {QString()});
+        ASSERT_TRUE(w.posted.has_value()) << rec->lastText().toStdString();
+        w.btnReverse->click();
+        EXPECT_EQ(rec->lastText(), reversaltexts::kNoLines);
+    }
+    EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from NORDERS where TYPE_O = 5")).toInt(), 1);
+    EXPECT_EQ(pen->scalar(QStringLiteral("select sum(PAIDSUMA) from NPPAID")).toDouble(), 0.0);
+
+    // An order whose partida is not its base's is refused before anything is written.
+    const int other = payOrder();
+    exec(QStringLiteral("update NORDERS set KLI_ID = 6 where ORDER_ID = :o"), {{QStringLiteral("o"), other}});
+    const QString before = state();
+    {
+        TfrmPkoAnPenaltyRemotePlvF w(other);
+        w.btnReverse->click();
+        EXPECT_FALSE(w.posted.has_value());
+        EXPECT_EQ(rec->lastText(), penalty::revtexts::kNotOfItsBase.arg(21).arg(6));
+    }
+    EXPECT_EQ(state(), before);
+    RemotePenaltyIniPath = saved;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // decree of kind 20), for the kill-and-recover test:
 //   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR pay          posts the payment
 //   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR die-between  killed between the phases
+//   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR annul        annuls the newest of its cash
+//   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR annul-die-between   orders (killed
+//                                                                                      between the phases)
 //   zv_penaltypaydesk MAIN PENALTY recover                                      recovers the limbo, as a
 //   desk's start does
 // and one of the remote model (25.00 of a decree of kind 21, booked in the three databases):
@@ -16,8 +19,10 @@
 
 #include "foundation/base/rulerror.h"
 #include "penalties/penaltypayment.h"
+#include "penalties/penaltyreversal.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 
@@ -109,6 +114,36 @@ int RemotePayment(int argc, char** argv) {
     return 0;
 }
 
+// The annulment of the newest cash order not yet annulled, as the model-0 window posts it.
+int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween) {
+    penalty::TPenaltyReversalTarget target;
+    target.penaltyDb = &penaltyDb;
+    fb::Transaction read(main, fb::Isolation::ReadCommitted);
+    read.start();
+    fb::Query newest(read,
+                     QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1 and REGTYPE = 20 "
+                                    "and coalesce(PKO_NUM, '') not containing '*'"));
+    const int orderId = newest.scalar().toInt();
+    newest.close();
+    TReversalPosting posting(LoadCashOrderForReversal(read, orderId, 0),
+                             penalty::PenaltyCashOrderAnnulment(&target));
+    posting.documentDate = posting.serverDate = QDate::currentDate();
+    posting.Prepare(read);
+    read.commit();
+    fb::ScopedBetweenPhasesHook hook([&] {
+        if (dieBetween)
+            std::raise(SIGKILL);
+    });
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.join(penaltyDb);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    tr.commit();
+    QTextStream(stdout) << "annulled " << orderId << " by " << doc.orderId << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -132,6 +167,8 @@ int Run(int argc, char** argv) {
         fb::Database main, penaltyDb;
         main.open(params(argv[1]));
         penaltyDb.open(params(argv[2]));
+        if (mode.startsWith("annul"))
+            return Annul(main, penaltyDb, year, mode == "annul-die-between");
 
         TPenaltyKind kind;
         kind.id = 20;

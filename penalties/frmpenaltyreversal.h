@@ -1,0 +1,109 @@
+#pragma once
+// The windows of the penalty reversals, built on the desk's reversal windows
+// (cashdesk/frmreversal.h) with the penalty families: the search of issued penalty invoices
+// "Сторниране на документ" (TfrmGetDocPenaltyF), the annulment of an invoice (TfrmInvAnPenaltyF),
+// the credit note (TfrmInvAnPenaltyIzvF), the search of penalty cash orders
+// (TfrmGetDocPkoPenaltyF) and the annulment of a cash order in each model (TfrmPkoAnPenaltyF,
+// TfrmPkoAnPenaltyPlvF, TfrmPkoAnPenaltyRemotePlvF). Each reversal writes the penalty database of
+// the document's kind (and the remote model also the remote accounting database): a press connects
+// them and is refused, naming the database, when one cannot be reached.
+
+#include <memory>
+
+#include "cashdesk/frmreversal.h"
+#include "foundation/data/penaltykind.h"
+#include "penalties/penaltyreversal.h"
+#include "platform/fb/database.h"
+
+void ShowPenaltyInvoiceStorno();
+void ShowPenaltyInvoiceAnnul(int invoiceId, int kind);
+void ShowPenaltyCreditNote(int invoiceId, int kind);
+void ShowPenaltyPkoAnnulment();
+void ShowPenaltyPkoAnnul(int orderId);
+void ShowPenaltyPkoAnnulModel1(int orderId);
+void ShowRemotePenaltyPkoAnnul(int orderId);
+
+// What the penalty reversal windows share: the outside databases, held while the window is open,
+// and the target the families read. Made before the window's base, since the family names it.
+class TPenaltyReversalDatabases {
+  public:
+    // `remote`: the remote model's two databases.
+    TPenaltyReversalDatabases(const penalty::TPenaltyModel& model, bool remote);
+    TPenaltyReversalDatabases(const TPenaltyReversalDatabases&) = delete;
+    TPenaltyReversalDatabases& operator=(const TPenaltyReversalDatabases&) = delete;
+
+    // The kind's penalty database with the kind's own login (models 0 and 1); false after the
+    // warning naming it.
+    bool ConnectKindDatabase(int kind);
+    // The remote model: the base of the order from the settings file read again, both databases
+    // connected and the remote accounts there; false after the warning.
+    bool ConnectRemoteBase(int orderId, int kind);
+
+    fb::Database penaltyDb;
+    fb::Database remoteDb;
+    penalty::TPenaltyReversalTarget target;
+};
+
+class TfrmInvAnPenaltyF : public TfrmInvAnF {
+    Q_OBJECT
+  public:
+    TfrmInvAnPenaltyF(int invoiceId, int kind, QWidget* parent = nullptr);
+    fb::Database& penaltyDatabase() { return dbs_->penaltyDb; }
+
+  protected:
+    TfrmInvAnPenaltyF(std::unique_ptr<TPenaltyReversalDatabases> dbs, bool creditNote, int invoiceId,
+                      int kind, QWidget* parent);
+
+  private:
+    std::unique_ptr<TPenaltyReversalDatabases> dbs_;
+};
+
+class TfrmInvAnPenaltyIzvF : public TfrmInvAnPenaltyF {
+    Q_OBJECT
+  public:
+    TfrmInvAnPenaltyIzvF(int invoiceId, int kind, QWidget* parent = nullptr);
+};
+
+// The annulment of a penalty cash order of model 0; the other models' windows are this one given
+// their model.
+class TfrmPkoAnPenaltyF : public TfrmInvAnF {
+    Q_OBJECT
+  public:
+    explicit TfrmPkoAnPenaltyF(int orderId, QWidget* parent = nullptr);
+    fb::Database& penaltyDatabase() { return dbs_->penaltyDb; }
+    fb::Database& remoteDatabase() { return dbs_->remoteDb; }
+    const penalty::TPenaltyReversalTarget& target() const { return dbs_->target; }
+
+  protected:
+    TfrmPkoAnPenaltyF(std::unique_ptr<TPenaltyReversalDatabases> dbs, int orderId, QWidget* parent);
+
+  private:
+    std::unique_ptr<TPenaltyReversalDatabases> dbs_;
+};
+
+class TfrmPkoAnPenaltyPlvF : public TfrmPkoAnPenaltyF {
+    Q_OBJECT
+  public:
+    explicit TfrmPkoAnPenaltyPlvF(int orderId, QWidget* parent = nullptr);
+};
+
+class TfrmPkoAnPenaltyRemotePlvF : public TfrmPkoAnPenaltyF {
+    Q_OBJECT
+  public:
+    explicit TfrmPkoAnPenaltyRemotePlvF(int orderId, QWidget* parent = nullptr);
+};
+
+class TfrmGetDocPenaltyF : public TfrmGetDocF {
+    Q_OBJECT
+  public:
+    explicit TfrmGetDocPenaltyF(QWidget* parent = nullptr);
+};
+
+class TfrmGetDocPkoPenaltyF : public TfrmGetDocF {
+    Q_OBJECT
+  public:
+    explicit TfrmGetDocPkoPenaltyF(QWidget* parent = nullptr);
+    // The annulment window of the model in force at the choice, not of the one the order was paid
+    // in.
+    void OpenAnnulment(int orderId);
+};
