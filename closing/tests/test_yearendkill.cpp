@@ -120,10 +120,16 @@ TEST_F(YearEndKillTest, AKilledYearEndLeavesTheOldYearAndTheRerunOpensTheNewOnce
     desk->exec(QStringLiteral("insert into VIDNA (CODE, NAME, M1) values (5, 'Наем', '31.01.2026')"));
     {
         fb::Transaction holder(db, fb::Isolation::ReadCommitted);
+        holder.setLockTimeout(10);
         holder.start();
         fb::Query(holder, QStringLiteral("update VIDNA set NAME = NAME where CODE = 5")).exec();
         runDesk(*desk, {QStringLiteral("yearend"), QStringLiteral("2027")}, Kill::OnceWaiting);
+        // The rollback may wait for pages the killed desk held, until the engine finds it dead
+        // (its deadlock scan, DeadlockTimeout of the engine's configuration).
+        QElapsedTimer rollback;
+        rollback.start();
         holder.rollback();
+        EXPECT_LT(rollback.elapsed(), 8000) << "the killed desk's locks were kept too long";
     }
     EXPECT_EQ(count(QStringLiteral("select NYEAR from Cfg")), 2026);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Mend where NY = 2027")), 0);
