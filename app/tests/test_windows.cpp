@@ -114,6 +114,7 @@
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/analysis.h"
 #include "rent/reports/envelope.h"
 #include "rent/reports/finreport.h"
 #include "rent/reports/frmfinreport.h"
@@ -845,6 +846,16 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              choice.ticked = finrep::LoadKindLines(tr);
              tr.commitIfActive();
              modules::ShowRentReport(finrep::BuildConditions(choice, {}));
+         }},
+        // the financial analysis of contracts
+        {"rent_analysis_conditions", [] { modules::AskRentAnalysisConditions(); }},
+        {"rent_analysis",
+         [] {
+             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+             tr.start();
+             const auto kinds = finrep::LoadKindLines(tr);
+             tr.commitIfActive();
+             modules::ShowRentAnalysis(analysis::BuildConditions(2, kinds, {}));
          }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},

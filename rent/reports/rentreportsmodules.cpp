@@ -2,6 +2,7 @@
 
 #include "foundation/shell/modules.h"
 #include "rent/reports/finplaninfo.h"
+#include "rent/reports/frmanalysis.h"
 #include "rent/reports/frmfinreport.h"
 #include "rent/reports/trashletters.h"
 
@@ -10,4 +11,6 @@ void InstallRentReportsModules() {
     modules::AskRentReportConditions = &AskRentReportConditions;
     modules::ShowRentReport = &ShowRentReport;
     modules::ShowTrashDutyLetters = &trashletters::ShowTrashDutyLetters;
+    modules::AskRentAnalysisConditions = &AskRentAnalysisConditions;
+    modules::ShowRentAnalysis = &ShowRentAnalysis;
 }
