@@ -120,6 +120,8 @@
 #include "rent/reports/frmfinreport.h"
 #include "rent/reports/progressdlg.h"
 #include "rent/reports/rentreportsmodules.h"
+#include "rent/reports/rentsums.h"
+#include "rent/reports/rentsumschart.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
 #include "rentreport/frmrentreport.h"
@@ -847,7 +849,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              tr.commitIfActive();
              modules::ShowRentReport(finrep::BuildConditions(choice, {}));
          }},
-        // the financial analysis of contracts
+        // the financial analysis, the sums by kinds with their chart
         {"rent_analysis_conditions", [] { modules::AskRentAnalysisConditions(); }},
         {"rent_analysis",
          [] {
@@ -856,6 +858,17 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              const auto kinds = finrep::LoadKindLines(tr);
              tr.commitIfActive();
              modules::ShowRentAnalysis(analysis::BuildConditions(2, kinds, {}));
+         }},
+        {"rent_sums", [] { modules::ShowRentSums(); }},
+        {"rent_chart",
+         [] {
+             rentsums::Period p;
+             p.from = QDate(2026, 1, 1);
+             p.to = QDate(2026, 12, 31);
+             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+             const auto rows = rentsums::ChartRows(tr, rentsums::LoadKindAccounts(tr), p);
+             tr.commitIfActive();
+             ShowRentChart(rows, rentsums::ChartTitle(p));
          }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},

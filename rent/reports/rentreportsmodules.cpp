@@ -4,6 +4,7 @@
 #include "rent/reports/finplaninfo.h"
 #include "rent/reports/frmanalysis.h"
 #include "rent/reports/frmfinreport.h"
+#include "rent/reports/rentsumsdlg.h"
 #include "rent/reports/trashletters.h"
 
 void InstallRentReportsModules() {
@@ -13,4 +14,5 @@ void InstallRentReportsModules() {
     modules::ShowTrashDutyLetters = &trashletters::ShowTrashDutyLetters;
     modules::AskRentAnalysisConditions = &AskRentAnalysisConditions;
     modules::ShowRentAnalysis = &ShowRentAnalysis;
+    modules::ShowRentSums = &ShowRentSums;
 }
