@@ -849,7 +849,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              tr.commitIfActive();
              modules::ShowRentReport(finrep::BuildConditions(choice, {}));
          }},
-        // the financial analysis, the sums by kinds with their chart
+        // the financial analysis, the sums by kinds with their chart, the objects reports
         {"rent_analysis_conditions", [] { modules::AskRentAnalysisConditions(); }},
         {"rent_analysis",
          [] {
@@ -870,6 +870,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              tr.commitIfActive();
              ShowRentChart(rows, rentsums::ChartTitle(p));
          }},
+        {"street_objects", [] { modules::ShowStreetObjects(); }},
+        {"activity_objects", [] { modules::ShowActivityObjects(); }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},

@@ -4,6 +4,7 @@
 #include "rent/reports/finplaninfo.h"
 #include "rent/reports/frmanalysis.h"
 #include "rent/reports/frmfinreport.h"
+#include "rent/reports/objectreportsdlg.h"
 #include "rent/reports/rentsumsdlg.h"
 #include "rent/reports/trashletters.h"
 
@@ -15,4 +16,6 @@ void InstallRentReportsModules() {
     modules::AskRentAnalysisConditions = &AskRentAnalysisConditions;
     modules::ShowRentAnalysis = &ShowRentAnalysis;
     modules::ShowRentSums = &ShowRentSums;
+    modules::ShowStreetObjects = &ShowStreetObjects;
+    modules::ShowActivityObjects = &ShowActivityObjects;
 }
