@@ -1,6 +1,7 @@
 #include "rent/reports/analysis.h"
 
 #include <QDir>
+#include <QHash>
 
 #include "foundation/base/toolbox.h"
 #include "platform/fb/query.h"
@@ -27,6 +28,56 @@ finrep::TRentReportConditions BuildConditions(int status, const std::vector<finr
     return finrep::BuildConditions(choice, mayUse);
 }
 
+namespace {
+
+struct Terms {
+    QDate start, end;
+    double rent = 0;
+};
+
+// The accrual of a contract's terms with its annex rows; nothing without both dates.
+double Accrue(const Terms& t, const std::vector<rentperiods::AnnexRow>& annexes, int diffDays) {
+    if (!t.start.isValid() || !t.end.isValid())
+        return 0;
+    return Round2(rentperiods::WalkRentPeriods(t.start, t.end, t.rent, annexes, diffDays,
+                                               rentperiods::WholeTerm::AmountRounded)
+                      .total);
+}
+
+QDate DateOf(const fb::Value& v) {
+    return v.isNull() ? QDate() : v.toDate();
+}
+
+// The credit lines with a document, summed per partida text and day.
+using Credits = QHash<QString, std::vector<std::pair<QDate, double>>>;
+void ReadCredits(fb::Query& q, Credits& credits) {
+    q.exec();
+    while (q.next())
+        credits[q.value(0).toString()].emplace_back(DateOf(q.value(1)),
+                                                    q.value(2).isNull() ? 0.0 : q.value(2).toDouble());
+    q.close();
+}
+
+// What the lines credit to any of the partida's three texts from..to.
+double PaidOf(const Credits& credits, const rentpart::PartidaTexts& part, const QDate& from,
+              const QDate& to) {
+    // Without a Party row the texts are empty and would take the credit lines of no partida.
+    if (part.joined.isEmpty())
+        return 0;
+    double paid = 0;
+    for (const QString& text : part.forms()) {
+        const auto it = credits.constFind(text);
+        if (it == credits.constEnd())
+            continue;
+        for (const auto& [day, value] : it.value())
+            if (day >= from && day <= to)
+                paid += value;
+    }
+    return Round2(paid);
+}
+
+}  // namespace
+
 double AccruedRentOfContract(fb::Transaction& tr, int contractId, int diffDays) {
     tr.ensureStarted();
     fb::Query& q = tr.prepared(QStringLiteral("select DATE_OK, DATE_DO, RENT from Dogrent where ID = :id"));
@@ -36,39 +87,29 @@ double AccruedRentOfContract(fb::Transaction& tr, int contractId, int diffDays) 
         q.close();
         return 0;
     }
-    const fb::Value ok = q.value(0), to = q.value(1), rent = q.value(2);
-    const QDate start = ok.isNull() ? QDate() : ok.toDate();
-    const QDate end = to.isNull() ? QDate() : to.toDate();
-    const double monthly = rent.isNull() ? 0.0 : rent.toDouble();
+    const Terms t{DateOf(q.value(0)), DateOf(q.value(1)), q.value(2).isNull() ? 0.0 : q.value(2).toDouble()};
     q.close();
-    // Without both dates there is no term to accrue over.
-    if (!start.isValid() || !end.isValid())
+    if (!t.start.isValid() || !t.end.isValid())
         return 0;
-    const rentperiods::Accrual a =
-        rentperiods::WalkRentPeriods(start, end, monthly, rentperiods::ReadAnnexRows(tr, contractId),
-                                     diffDays, rentperiods::WholeTerm::AmountRounded);
-    return Round2(a.total);
+    return Accrue(t, rentperiods::ReadAnnexRows(tr, contractId), diffDays);
 }
 
 double PaidRentOfContract(fb::Transaction& tr, int partidaId, const QDate& from, const QDate& to) {
     const rentpart::PartidaTexts part = rentpart::ReadPartRl(tr, partidaId);
-    // Without a Party row the texts are empty and would take the credit lines of no partida.
     if (part.joined.isEmpty())
         return 0;
-    fb::Query& q = tr.prepared(
-        QStringLiteral("Select sum(o.nvalue) n from Oper o, Norders n Where o.DATE_D >= :dfrom and "
-                       "o.DATE_D <= :dto and o.KTPART in (:p1, :p2, :p3) and n.Order_id = o.order_id"));
+    fb::Query& q = tr.prepared(QStringLiteral(
+        "Select o.KTPART, o.DATE_D, sum(o.NVALUE) from Oper o, Norders n Where o.DATE_D >= :dfrom "
+        "and o.DATE_D <= :dto and o.KTPART in (:p1, :p2, :p3) and n.Order_id = o.order_id "
+        "group by o.KTPART, o.DATE_D"));
     q.bind(QStringLiteral("dfrom"), from);
     q.bind(QStringLiteral("dto"), to);
     q.bind(QStringLiteral("p1"), part.joined);
     q.bind(QStringLiteral("p2"), part.terminated);
     q.bind(QStringLiteral("p3"), part.separated);
-    q.exec();
-    double paid = 0;
-    if (q.next() && !q.value(0).isNull())
-        paid = Round2(q.value(0).toDouble());
-    q.close();
-    return paid;
+    Credits credits;
+    ReadCredits(q, credits);
+    return PaidOf(credits, part, from, to);
 }
 
 const QStringList& AnalysisFields() {
@@ -124,10 +165,52 @@ std::vector<QVariantList> BuildAnalysisRows(fb::Transaction& tr, const finrep::T
             heads.push_back(std::move(h));
         }
     }
+    // Every contract's terms, annexes and partida, and the credit lines up to today, each read once:
+    // a contract's own reads would scan the ledger once per contract.
+    QHash<int, Terms> terms;
+    {
+        fb::Query q(tr, QStringLiteral("select ID, DATE_OK, DATE_DO, RENT from Dogrent"));
+        q.exec();
+        while (q.next())
+            terms.insert(q.value(0).toInt(), {DateOf(q.value(1)), DateOf(q.value(2)),
+                                              q.value(3).isNull() ? 0.0 : q.value(3).toDouble()});
+    }
+    QHash<int, std::vector<rentperiods::AnnexRow>> annexes;
+    {
+        fb::Query q(tr, QStringLiteral("select DOGRENT_ID, DATE_ANEKS, RENT from Aneksi order by DOGRENT_ID, "
+                                       "DATE_ANEKS"));
+        q.exec();
+        while (q.next())
+            annexes[q.value(0).toInt()].push_back(
+                {DateOf(q.value(1)), q.value(2).isNull() ? 0.0 : q.value(2).toDouble()});
+    }
+    QHash<int, rentpart::PartidaTexts> parts;
+    {
+        fb::Query q(tr, QStringLiteral("select PART_ID, ONR, PAR, CUSTNUM, NUM from Party order by ID"));
+        q.exec();
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            if (!parts.contains(id))
+                parts.insert(id, rentpart::MakePartRl(q.value(1).toString(), q.value(2).toString(),
+                                                      q.value(3).toString(), q.value(4).toString()));
+        }
+    }
+    Credits credits;
+    {
+        fb::Query q(tr,
+                    QStringLiteral("Select o.KTPART, o.DATE_D, sum(o.NVALUE) from Oper o, Norders n Where "
+                                   "o.DATE_D <= :dto and o.KTPART is not null and n.Order_id = o.order_id "
+                                   "group by o.KTPART, o.DATE_D"));
+        q.bind(QStringLiteral("dto"), today);
+        ReadCredits(q, credits);
+    }
+    const rentpart::PartidaTexts none = rentpart::MakePartRl({}, {}, {}, {});
     rows.reserve(heads.size());
     for (Head& h : heads) {
-        const double dt = AccruedRentOfContract(tr, h.id, diffDays);
-        const double kt = h.start.isValid() ? PaidRentOfContract(tr, h.partida, h.start, today) : 0.0;
+        const auto t = terms.constFind(h.id);
+        const double dt = t == terms.constEnd() ? 0.0 : Accrue(t.value(), annexes.value(h.id), diffDays);
+        const double kt =
+            h.start.isValid() ? PaidOf(credits, parts.value(h.partida, none), h.start, today) : 0.0;
         h.row[9] = Round2(dt);
         h.row[10] = Round2(kt);
         h.row[11] = Round2(dt - kt);
