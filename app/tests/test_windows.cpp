@@ -868,7 +868,9 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
              const auto rows = rentsums::ChartRows(tr, rentsums::LoadKindAccounts(tr), p);
              tr.commitIfActive();
-             ShowRentChart(rows, rentsums::ChartTitle(p));
+             // At its own size: maximised it takes whatever screen it is on.
+             TfrmChartF f(rows, rentsums::ChartTitle(p));
+             ui::execDialog(f);
          }},
         {"street_objects", [] { modules::ShowStreetObjects(); }},
         {"activity_objects", [] { modules::ShowActivityObjects(); }},

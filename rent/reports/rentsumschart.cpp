@@ -183,6 +183,9 @@ TfrmChartF::TfrmChartF(const std::vector<rentsums::ChartRow>& rows, const QStrin
 
     view = new TRentChartView(chart, series, this);
     view->colours = colours;
+    // Many accounts make a long legend; the chart shrinks to the window rather than the window
+    // growing past the screen.
+    view->setMinimumSize(400, 300);
     // The bars are painted in their shape by the view; Qt's own stay unseen, the legend keeps
     // the colours.
     const QList<QBarSet*> sets = series->barSets();
