@@ -529,6 +529,61 @@ def state_report(fname, by_object):
 state_report('ReportSprEx.rtf', False)
 state_report('ReportSprExObj.rtf', True)
 
+# Financial analysis of contracts: accrued over the term against paid until today (c1, c2 per row)
+def analysis_report():
+    s = head(True)
+    s += para('<<Owner>>', bold=True, size=20)
+    s += para('', size=10)
+    s += para('<<cTitle>>', align='qc', bold=True, size=26, space_after=60)
+    s += para('<<cFilter>>', align='qc', size=18, space_after=60)
+    s += para(t('Дата: ') + '<<cToday>>', align='qr', size=16, space_after=120)
+    cols = [('Договор N:', 'N_DOG', 1200, 'ql', ''), ('От дата', 'DATE_OK', 1050, 'qc', 'dd.MM.yyyy'),
+            ('До дата', 'DATE_DO', 1050, 'qc', 'dd.MM.yyyy'), ('Начислени', 'DT', 1300, 'qr', M),
+            ('Платени', 'KT', 1300, 'qr', M), ('Остатък', 'SD', 1300, 'qr', M),
+            ('Наемател', 'CUSTNAME', 3600, 'ql', ''), ('Дан.N: / Егн', 'CUSTEGN', 1300, 'ql', ''),
+            ('Булстат', 'CUSTBULSTAT', 1300, 'ql', '')]
+    widths = [c[2] for c in cols]
+    s += row(widths, [t(c[0]) for c in cols], ['qc'] * len(cols), bold=True, header=True, shade=True)
+    body = row(widths, ['<<QryM.%s%s>>' % (c[1], (':' + c[4]) if c[4] else '') for c in cols],
+               [c[3] for c in cols])
+    body += row([sum(widths)], [t('Обект:') + '<<c2>>, <<c1>>'], ['ql'], size=14)
+    s += scan('QryM', body)
+    s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+    open(os.path.join(OUT, 'ReportAnalizeEx.rtf'), 'w', newline='').write(s)
+
+
+analysis_report()
+
+
+# Objects by street (streetSpr.rtf) and by kind of object, activity and use (mobjspr.rtf): one row
+# per contract, its texts in variables set per record
+def objects_report(fname, title, cols, totals):
+    s = head(True)
+    s += para('<<cOwner>>', bold=True, size=20)
+    s += para('', size=10)
+    s += para(t(title), align='qc', bold=True, size=26, space_after=60)
+    s += para('<<cfilter>>', align='qc', size=18, space_after=60)
+    s += para(t('Дата: ') + '<<ctoday>>', align='qr', size=16, space_after=120)
+    widths = [c[2] for c in cols]
+    s += row(widths, [t(c[0]) for c in cols], ['qc'] * len(cols), bold=True, header=True, shade=True)
+    s += scan('QryM', row(widths, [c[1] for c in cols], [c[3] for c in cols]))
+    if totals:
+        s += row(widths, [t('Общо:')] + [''] * (len(cols) - 4) + ['<<n6>>', '<<n7>>', '<<n8>>'],
+                 ['ql'] + ['ql'] * (len(cols) - 4) + ['qr'] * 3, bold=True)
+    s += '\\pard\\plain\\f0\\fs18\\par\r\n}\r\n'
+    open(os.path.join(OUT, fname), 'w', newline='').write(s)
+
+
+objects_report('streetSpr.rtf', 'Обекти разположени на улица',
+               [('N', '<<c1>>', 500, 'qc'), ('Договор N:', '<<c2>>', 1300, 'ql'),
+                ('Обект', '<<QryM.NAME>>', 2200, 'ql'), ('Наемател', '<<c4>>', 4600, 'ql'),
+                ('Вид на обекта', '<<c5>>', 3600, 'ql'), ('Търг. площ кв.м.', '<<c9>>', 1200, 'qr')], False)
+objects_report('mobjspr.rtf', 'Обекти по вид дейност',
+               [('N', '<<c1>>', 500, 'qc'), ('Вид дейност', '<<c2>>', 1700, 'ql'),
+                ('Наемател', '<<c3>>', 3600, 'ql'), ('Площ кв.м.', '<<c4>>', 900, 'qr'),
+                ('Обект', '<<c5>>', 3300, 'ql'), ('Дебит', '<<c6>>', 1300, 'qr'),
+                ('Кредит', '<<c7>>', 1300, 'qr'), ('Салдо', '<<c8>>', 1300, 'qr')], True)
+
 # Address list of the tenants of the financial-state report, sorted by name
 listing('abv_rent.Rtf', False, 'mtF',
         [('Наемател', 'RNAME', 3400, 'ql', ''), ('Дан.N: / Егн', 'REGN', 1200, 'ql', ''),

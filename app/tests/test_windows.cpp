@@ -121,6 +121,7 @@
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/frmvidna.h"
 #include "rent/register/rentregistermodules.h"
+#include "rent/reports/analysis.h"
 #include "rent/reports/commonreports.h"
 #include "rent/reports/envelope.h"
 #include "rent/reports/finreport.h"
@@ -128,6 +129,8 @@
 #include "rent/reports/frmprevent.h"
 #include "rent/reports/progressdlg.h"
 #include "rent/reports/rentreportsmodules.h"
+#include "rent/reports/rentsums.h"
+#include "rent/reports/rentsumschart.h"
 #include "rent/reversal/reversalmodules.h"
 #include "rent/views/viewsmodules.h"
 #include "rentreport/frmrentreport.h"
@@ -876,6 +879,31 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_prevent",
          [] { ShowPrevent(commonrep::DetailedSelection(QDate::currentDate().addDays(360), std::nullopt)); }},
         {"tenants_index", [] { modules::ShowTenantsIndex(); }},
+        // the financial analysis, the sums by kinds with their chart, the objects reports
+        {"rent_analysis_conditions", [] { modules::AskRentAnalysisConditions(); }},
+        {"rent_analysis",
+         [] {
+             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+             tr.start();
+             const auto kinds = finrep::LoadKindLines(tr);
+             tr.commitIfActive();
+             modules::ShowRentAnalysis(analysis::BuildConditions(2, kinds, {}));
+         }},
+        {"rent_sums", [] { modules::ShowRentSums(); }},
+        {"rent_chart",
+         [] {
+             rentsums::Period p;
+             p.from = QDate(2026, 1, 1);
+             p.to = QDate(2026, 12, 31);
+             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+             const auto rows = rentsums::ChartRows(tr, rentsums::LoadKindAccounts(tr), p);
+             tr.commitIfActive();
+             // At its own size: maximised it takes whatever screen it is on.
+             TfrmChartF f(rows, rentsums::ChartTitle(p));
+             ui::execDialog(f);
+         }},
+        {"street_objects", [] { modules::ShowStreetObjects(); }},
+        {"activity_objects", [] { modules::ShowActivityObjects(); }},
         {"contract_financial_plan", [&] { ShowFinPlan(contract); }},
         {"contract_financial_plan_ended", [&] { ShowFinPlan(ended); }},
         {"contract_conclusion", [] { modules::ShowNewDogRent(); }},

@@ -54,8 +54,8 @@ Routine ShowTenantsIndex{"Азбучник на наематели"};
 Routine ShowRentSums{"Други"};
 Routine ShowStreetObjects{"Обекти разположени на улица"};
 Routine ShowActivityObjects{"Обекти по вид дейност"};
-EntryPoint<void(QString&, QString&, QString&)> AskRentAnalysisConditions{kRentAnalysis};
-EntryPoint<void(const QString&, const QString&, const QString&)> ShowRentAnalysis{kRentAnalysis};
+EntryPoint<TRentReportConditions()> AskRentAnalysisConditions{kRentAnalysis};
+EntryPoint<void(const TRentReportConditions&)> ShowRentAnalysis{kRentAnalysis};
 Routine ShowRentTaxKinds{"Видове  режийни и други плащания по договори"};
 // The windows the register of rent relations (TfrmDogRegF) opens.
 EntryPoint<void(int)> ShowDogRentEdit{"Редакция на договор"};

@@ -118,11 +118,10 @@ extern Routine ShowTenantsIndex;
 extern Routine ShowRentSums;
 extern Routine ShowStreetObjects;
 extern Routine ShowActivityObjects;
-// Out: statement, caption, count statement; the statement stays empty on cancel.
-extern EntryPoint<void(QString& statement, QString& caption, QString& countStatement)>
-    AskRentAnalysisConditions;
-extern EntryPoint<void(const QString& statement, const QString& caption, const QString& countStatement)>
-    ShowRentAnalysis;
+// The financial analysis of rent contracts takes the same conditions (status and kinds, the
+// caption in description); selectSql is empty on cancel.
+extern EntryPoint<TRentReportConditions()> AskRentAnalysisConditions;
+extern EntryPoint<void(const TRentReportConditions& conditions)> ShowRentAnalysis;
 extern Routine ShowRentTaxKinds;
 // The windows the register of rent relations (TfrmDogRegF) opens for its current contract, and
 // its mass changes, prints and analysis.

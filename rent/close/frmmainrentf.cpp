@@ -62,10 +62,9 @@ void runRentReport() {
 }
 
 void runRentAnalysis() {
-    QString statement, caption, countStatement;
-    modules::AskRentAnalysisConditions(statement, caption, countStatement);
-    if (!statement.isEmpty())
-        modules::ShowRentAnalysis(statement, caption, countStatement);
+    const modules::TRentReportConditions conditions = modules::AskRentAnalysisConditions();
+    if (!conditions.selectSql.isEmpty())
+        modules::ShowRentAnalysis(conditions);
 }
 
 }  // namespace

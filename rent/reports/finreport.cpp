@@ -408,7 +408,8 @@ bool PrintStateReport(fb::Transaction& tr, const TStateReport& report, const ren
          {QStringLiteral("DEPTSUMA"), QStringLiteral("PAIDSUMA"), QStringLiteral("OLD_DT_SUMA"),
           QStringLiteral("OLD_KT_SUMA"), QStringLiteral("OLD_SD_SUMA"), QStringLiteral("NEW_DT_SUMA"),
           QStringLiteral("NEW_KT_SUMA"), QStringLiteral("NEW_SD_SUMA"), QStringLiteral("LSALDO"),
-          QStringLiteral("ALLDUTY"), QStringLiteral("NOPAIDSUMA")})
+          QStringLiteral("ALLDUTY"), QStringLiteral("NOPAIDSUMA"), QStringLiteral("DT"), QStringLiteral("KT"),
+          QStringLiteral("SD")})
         set.setFormat(field, kMoney);
     for (const QString& field :
          {QStringLiteral("DATE_OK"), QStringLiteral("DATE_DO"), QStringLiteral("MDATE")})

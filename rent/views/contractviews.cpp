@@ -41,29 +41,6 @@ QString bindList(ledger::ReportQuery& q, const QString& prefix, const QStringLis
 
 // ---------------------------------------------------------------- partida texts
 
-PartidaTexts MakePartRl(const QString& onr, const QString& par, const QString& custNum, const QString& num) {
-    PartidaTexts p;
-    p.onr = onr.trimmed();
-    p.par = par.trimmed();
-    p.custNum = custNum.trimmed();
-    p.num = num.trimmed();
-    p.joined = p.onr + p.par + p.custNum + p.num;
-    const QChar sep(u';');
-    p.terminated = p.onr + sep + p.par + sep + p.custNum + sep + p.num + sep;
-    p.separated = p.onr + sep + p.par + sep + p.custNum + sep + p.num;
-    return p;
-}
-
-PartidaTexts ReadPartRl(fb::Transaction& tr, int partId) {
-    tr.ensureStarted();
-    fb::Query q(tr, QStringLiteral("Select Onr,Par,Custnum,num from party where part_id=:Part_id"));
-    q.bind(QStringLiteral("Part_id"), partId).exec();
-    if (!q.next())
-        return MakePartRl({}, {}, {}, {});
-    return MakePartRl(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                      q.value(3).toString());
-}
-
 // ---------------------------------------------------------------- the contract
 
 QString ContractHead::numberAndDate() const {

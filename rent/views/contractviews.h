@@ -13,6 +13,7 @@
 
 #include "foundation/data/globalrecords.h"
 #include "ledger/ledgerreports.h"
+#include "rent/register/partidatexts.h"
 
 namespace fb {
 class Transaction;
@@ -28,17 +29,9 @@ namespace rentviews {
 
 // ---------------------------------------------------------------- partida texts
 
-// A partida as operations name it: the four values of its Party row (trimmed, a null as empty)
-// and the three forms the postings write: the four joined, each followed by ";", joined by ";".
-struct PartidaTexts {
-    QString onr, par, custNum, num;
-    QString joined, terminated, separated;
-    QStringList forms() const { return {joined, terminated, separated}; }
-};
-
-PartidaTexts MakePartRl(const QString& onr, const QString& par, const QString& custNum, const QString& num);
-// The texts of a partida (Party.PART_ID); an id that names no row gives empty values.
-PartidaTexts ReadPartRl(fb::Transaction& tr, int partId);
+using rentpart::MakePartRl;
+using rentpart::PartidaTexts;
+using rentpart::ReadPartRl;
 
 // The global records PartRl[0] (the rent partida) and PartRl[1] (the interest partida) of the
 // contract whose view opened last: texts 0..3 the four values, 4..6 the three forms.

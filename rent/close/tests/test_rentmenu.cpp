@@ -203,17 +203,19 @@ TEST_F(RentMenuTest, ShowRunsOnlyAfterAnAskThatChoseSomethingAndGetsWhatItChose)
     Fake s5(modules::ShowRentReport, [&](const modules::TRentReportConditions& c) {
         calls << c.selectSql + QStringLiteral("|") + c.description;
     });
-    Fake a6(modules::AskRentAnalysisConditions,
-            [&](QString& statement, QString& caption, QString& countStatement) {
-                calls << QStringLiteral("ask");
-                if (!choose)
-                    return;
-                statement = QStringLiteral("s");
-                caption = QStringLiteral("c");
-                countStatement = QStringLiteral("n");
-            });
-    Fake s6(modules::ShowRentAnalysis,
-            [&](const QString& s, const QString& c, const QString& n) { calls << s + c + n; });
+    Fake a6(modules::AskRentAnalysisConditions, [&] {
+        calls << QStringLiteral("ask");
+        modules::TRentReportConditions c;
+        if (choose) {
+            c.selectSql = QStringLiteral("s");
+            c.description = QStringLiteral("c");
+            c.countSql = QStringLiteral("n");
+        }
+        return c;
+    });
+    Fake s6(modules::ShowRentAnalysis, [&](const modules::TRentReportConditions& c) {
+        calls << c.selectSql + c.description + c.countSql;
+    });
 
     const char* items[] = {"N19", "N26", "N20", "N21", "N12", "N29"};
     for (const char* code : items) {

@@ -1,7 +1,5 @@
 #include "rent/contract/deed/dogrentanalysis.h"
 
-#include <vector>
-
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
@@ -9,6 +7,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "rent/contract/deed/rentperiods.h"
 
 namespace {
 
@@ -35,16 +34,6 @@ QString PeriodLine(const QString& from, const QString& to, const QString& days, 
            Left(monthly, 13) + u' ' + Left(daily, 13);
 }
 
-// Whole days between two dates; none when a date is missing.
-int DaysBetween(const QDate& from, const QDate& to) {
-    return from.isValid() && to.isValid() ? int(from.daysTo(to)) : 0;
-}
-
-struct Entry {
-    QDate date;
-    double rent = 0;
-};
-
 }  // namespace
 
 QStringList DogRentFinAnalysisLines(fb::Transaction& tr, int contractId, const FinAnalysisContext& context) {
@@ -66,19 +55,9 @@ QStringList DogRentFinAnalysisLines(fb::Transaction& tr, int contractId, const F
     const QString bulstat = q.value(QStringLiteral("RCUSTBULSTAT")).toString().trimmed();
     q.close();
 
-    fb::Query qa(
-        tr, QStringLiteral("select DATE_ANEKS, RENT from Aneksi where DOGRENT_ID = :id order by DATE_ANEKS"));
-    qa.bind(QStringLiteral("id"), contractId);
-    qa.exec();
-    bool hasAnnexes = false;
-    std::vector<Entry> entries;
-    while (qa.next()) {
-        hasAnnexes = true;
-        const fb::Value date = qa.value(QStringLiteral("DATE_ANEKS"));
-        if (!date.isNull())
-            entries.push_back({date.toDate(), Round2(qa.value(QStringLiteral("RENT")).toDouble())});
-    }
-    qa.close();
+    const rentperiods::Accrual accrual =
+        rentperiods::WalkRentPeriods(dateOk, dateDo, rawRent, rentperiods::ReadAnnexRows(tr, contractId),
+                                     context.diffDays, rentperiods::WholeTerm::DailyRateRounded);
 
     const QString rule = RepeatChar(u'_', kWidth);
     const QString doubleRule = RepeatChar(u'=', kWidth);
@@ -111,36 +90,17 @@ QStringList DogRentFinAnalysisLines(fb::Transaction& tr, int contractId, const F
                       QStringLiteral("Наем за 1 ден"))
         << rule;
 
-    if (hasAnnexes) {
-        // The annexes open the periods; the contract's end closes the last one.
-        entries.push_back({dateDo, rent});
-        double total = 0;
-        for (size_t i = 0; i + 1 < entries.size(); ++i) {
-            const Entry& from = entries[i];
-            const Entry& next = entries[i + 1];
-            const bool lastAnnex = i + 2 == entries.size();
-            const int between = DaysBetween(from.date, next.date);
-            int days = context.diffDays == 0 ? between - 1 : context.diffDays == 1 ? between : 0;
-            if (days < 0)
-                days = 0;
-            // The contract's rent may have been edited without an annex: it wins for the last one.
-            const double periodRent = lastAnnex ? rent : from.rent;
-            const double daily = Round2(periodRent / 30);
-            const double amount = daily * days;
-            total += amount;
-            if (amount > 0) {
-                const QDate to = lastAnnex ? dateDo : next.date.addDays(-1);
-                out << PeriodLine(ShortDate(from.date), ShortDate(to), Right(QString::number(days), 6),
-                                  Money(amount), Money(periodRent), Money(daily));
-            }
-        }
-        out << rule << PeriodLine(QString(), QString(), QString(), Money(total), QString(), QString());
+    if (accrual.hasAnnexes) {
+        for (const rentperiods::Period& p : accrual.periods)
+            if (p.amount > 0)
+                out << PeriodLine(ShortDate(p.from), ShortDate(p.to), Right(QString::number(p.days), 6),
+                                  Money(p.amount), Money(p.monthly), Money(p.daily));
+        out << rule
+            << PeriodLine(QString(), QString(), QString(), Money(accrual.total), QString(), QString());
     } else {
-        const int days =
-            (dateOk.isValid() && dateDo.isValid()) ? DaysBetween(dateOk, dateDo) + context.diffDays : 0;
-        const double daily = Round2(rawRent / 30);
-        out << PeriodLine(ShortDate(dateOk), ShortDate(dateDo), Right(QString::number(days), 6),
-                          Money(daily * days), Money(rent), Money(daily))
+        const rentperiods::Period& p = accrual.periods.front();
+        out << PeriodLine(ShortDate(dateOk), ShortDate(dateDo), Right(QString::number(p.days), 6),
+                          Money(p.amount), Money(rent), Money(p.daily))
             << rule;
     }
 

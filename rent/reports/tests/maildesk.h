@@ -20,22 +20,21 @@ inline QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// A document's text as a reader sees it: the values' escapes (\uN\'xx) undone and the braces of
-// the RTF groups dropped.
+// A filled document's text: the RTF escapes of the values decoded, the braces dropped.
 inline QString Plain(const QByteArray& doc) {
     QString s = QString::fromLatin1(doc);
-    s.remove(QStringLiteral("{\\uc1 "));
-    s.remove(QLatin1Char('}'));
-    static const QRegularExpression escaped(QStringLiteral("\\\\u(-?\\d+)\\\\'[0-9a-f]{2}"));
+    s.remove(u("{\\uc1 "));
+    static const QRegularExpression escape(u("\\\\u(-?\\d+)\\\\'[0-9a-f]{2}"));
     QString out;
-    int last = 0;
-    for (auto it = escaped.globalMatch(s); it.hasNext();) {
+    qsizetype last = 0;
+    for (auto it = escape.globalMatch(s); it.hasNext();) {
         const auto m = it.next();
         out += s.mid(last, m.capturedStart() - last);
         out += QChar(char16_t(m.captured(1).toInt()));
         last = m.capturedEnd();
     }
     out += s.mid(last);
+    out.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
     return out;
 }
 

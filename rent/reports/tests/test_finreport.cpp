@@ -32,27 +32,10 @@
 #include "tests/support/testsupport.h"
 #include "tests/support/windowcheck.h"
 
+using mailtest::Plain;
 using mailtest::u;
 
 namespace {
-
-// A filled document's text: the RTF escapes of the values decoded, the braces dropped.
-QString Plain(const QByteArray& doc) {
-    QString s = QString::fromLatin1(doc);
-    s.remove(u("{\\uc1 "));
-    static const QRegularExpression escape(u("\\\\u(-?\\d+)\\\\'[0-9a-f]{2}"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = escape.globalMatch(s); it.hasNext();) {
-        const auto m = it.next();
-        out += s.mid(last, m.capturedStart() - last);
-        out += QChar(char16_t(m.captured(1).toInt()));
-        last = m.capturedEnd();
-    }
-    out += s.mid(last);
-    out.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-    return out;
-}
 
 finrep::TPartyTurnovers Party(std::initializer_list<std::pair<int, finrep::TPartyTurnover>> rows) {
     finrep::TPartyTurnovers p;
