@@ -18,6 +18,7 @@
 #include "cashdesk/frminvprnf.h"
 #include "cashdesk/postingaccounts.h"
 #include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
@@ -519,6 +520,23 @@ bool ConfirmCloseWithRows(int counter) {
                QStringLiteral("Имате въведени неосчетоводени %1 операции! Желаете ли да ги премахна и да "
                               "продължа с нова счетоводна статия?")
                    .arg(counter));
+}
+
+bool PreparePosting(const QString& refusal, const std::function<void(fb::Transaction&)>& prepare) {
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return false;
+    }
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+    tr.start();
+    try {
+        prepare(tr);
+    } catch (const RuleError& e) {
+        ShowWarning(e.message());
+        return false;
+    }
+    tr.commit();
+    return true;
 }
 
 void ShowPostedDocumentPrint(const ledger::PostedDocument& posted, bool taxable, int paymentKind,

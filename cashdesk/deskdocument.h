@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -252,6 +253,11 @@ TActionRow MakeActionRow(QDialog* window, const ActionRowOptions& options);
 bool ConfirmCancelRows(int counter);
 // Closing with counted rows: the question whether to drop them; true to close.
 bool ConfirmCloseWithRows(int counter);
+
+// The refusals a payment's posting finds before anything is written: the accounts it was given
+// (`refusal`), then what `prepare` reads in a read-only transaction of its own. Each is told to the
+// user; false when refused.
+bool PreparePosting(const QString& refusal, const std::function<void(fb::Transaction&)>& prepare);
 
 // The print dialog of a posted document.
 void ShowPostedDocumentPrint(const ledger::PostedDocument& posted, bool taxable, int paymentKind,

@@ -419,22 +419,8 @@ void TfrmInvF::PostFeeInvoice() {
     doc.rows = rows_.rows();
     doc.lastDefCont = rows_.lastDefCont();
     TFeePosting posting(std::move(doc), TDT, InstitutionConfig.RDDSRATE);
-    const QString refusal = posting.Refusal();
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
+    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
         return;
-    }
-    {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        try {
-            posting.Prepare(tr);
-        } catch (const RuleError& e) {
-            ShowWarning(e.message());
-            return;
-        }
-        tr.commit();
-    }
     posting.header.token = token_.take();
 
     std::optional<ledger::PostedDocument> posted;

@@ -373,22 +373,8 @@ std::optional<TLicPosted> PostLicPayment(TLicPaymentInput in, const TLicRows& ro
     FillPrintRecords(in);
 
     TLicPosting posting(in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &Datam->IBDatabaselic);
-    const QString accountsRefusal = posting.Refusal();
-    if (!accountsRefusal.isEmpty()) {
-        ShowWarning(accountsRefusal);
+    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
         return std::nullopt;
-    }
-    {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        try {
-            posting.Prepare(tr);
-        } catch (const RuleError& e) {
-            ShowWarning(e.message());
-            return std::nullopt;
-        }
-        tr.commit();
-    }
     posting.header().token = in.token;
     const std::optional<ledger::PostedDocument> posted = PostLicPaymentInteractive(posting);
     if (!posted)

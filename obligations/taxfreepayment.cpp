@@ -386,22 +386,8 @@ std::optional<TPosted> PostTaxFreeInvoice(TPaymentInput in, const TRentRows& row
     FillPrintRecords(in);
 
     TTaxFreePosting posting(in, rows.rows(), TDT);
-    const QString accountsRefusal = posting.Refusal();
-    if (!accountsRefusal.isEmpty()) {
-        ShowWarning(accountsRefusal);
+    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
         return std::nullopt;
-    }
-    {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        try {
-            posting.Prepare(tr);
-        } catch (const RuleError& e) {
-            ShowWarning(e.message());
-            return std::nullopt;
-        }
-        tr.commit();
-    }
     posting.header().token = in.token;
     const std::optional<ledger::PostedDocument> posted = PostPaymentInteractive(posting);
     if (!posted)

@@ -700,22 +700,8 @@ std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, con
 
     TPenaltyPosting posting(model, kind, in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &penaltyDb,
                             remote);
-    const QString accountsRefusal = posting.Refusal();
-    if (!accountsRefusal.isEmpty()) {
-        ShowWarning(accountsRefusal);
+    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
         return std::nullopt;
-    }
-    {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        try {
-            posting.Prepare(tr);
-        } catch (const RuleError& e) {
-            ShowWarning(e.message());
-            return std::nullopt;
-        }
-        tr.commit();
-    }
     posting.header().token = in.token;
     const std::optional<ledger::PostedDocument> posted = PostPenaltyPaymentInteractive(posting);
     if (!posted)

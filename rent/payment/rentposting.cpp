@@ -269,22 +269,8 @@ std::optional<TRentPosted> PostRentPayment(TRentPaymentInput in, const TRentRows
     FillPrintRecords(in);
 
     TRentPosting posting(in, rows.rows(), TDT, InstitutionConfig.RDDSRATE);
-    const QString accountsRefusal = posting.Refusal();
-    if (!accountsRefusal.isEmpty()) {
-        ShowWarning(accountsRefusal);
+    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
         return std::nullopt;
-    }
-    {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        try {
-            posting.Prepare(tr);
-        } catch (const RuleError& e) {
-            ShowWarning(e.message());
-            return std::nullopt;
-        }
-        tr.commit();
-    }
     posting.header().token = in.token;
     const std::optional<ledger::PostedDocument> posted = PostRentPaymentInteractive(posting);
     if (!posted)
