@@ -1367,9 +1367,8 @@ TEST_F(DemoWindowsTest, ObligationsCloseRunsOnTheDemo) {
     const int taxKind = first(QStringLiteral("select min(CODE) from VIDTAX where ISTRASH = 1"));
     const QDate closeDate(2026, 3, 31);
     const double due =
-        desk->scalar(QStringLiteral("select sum(D3) from TAXES where VIDTAX = %1 and REGTYPE < 4 "
-                                    "and ISVALID = 1")
-                         .arg(taxKind))
+        desk->scalar(QStringLiteral("select sum(D3) from TAXES where VIDTAX = (select min(CODE) from VIDTAX "
+                                    "where ISTRASH = 1) and REGTYPE < 4 and ISVALID = 1"))
             .toDouble();
     EXPECT_GT(due, 0);
     EXPECT_GE(RunTaxTestClose({taxKind}, closeDate), 1);

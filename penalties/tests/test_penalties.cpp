@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -436,7 +437,9 @@ TEST_F(PenaltyTest, TheSearchWindowStopsMidwayAndSearchesAgain) {
     EXPECT_FALSE(f.actStop->isEnabled());
     const int stoppedAt = f.rowCount();
     EXPECT_LT(stoppedAt, kMany);
-    QTest::qWait(50);
+    // The stop has waited for the thread: whatever it had sent is already queued.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.rowCount(), stoppedAt);  // nothing arrives after the stop
 
     f.StartClick();
