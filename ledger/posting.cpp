@@ -156,8 +156,9 @@ fb::Value opt(const std::optional<QString>& v) {
     return v ? fb::Value(*v) : fb::Value();
 }
 
-QDateTime day(QDate d) {
-    return QDateTime(d, QTime(0, 0));
+// A day column's value: the date at midnight (null for no date).
+fb::Value day(QDate d) {
+    return fb::Value::date(d);
 }
 
 // Whether an update of a row by its unique key found the row: its RETURNING column is null
@@ -166,6 +167,16 @@ int changedOne(fb::Query& update) {
     const bool found = update.next() && !update.value(0).isNull();
     update.close();
     return found ? 1 : 0;
+}
+
+// A statement naming a month column, composed once for each pattern and column: the posting
+// runs these for every balance row of every document.
+const QString& withColumn(const QString& pattern, const QString& column) {
+    thread_local std::map<std::pair<QString, QString>, QString> texts;
+    QString& text = texts[{pattern, column}];
+    if (text.isEmpty())
+        text = pattern.arg(column);
+    return text;
 }
 
 QString partyStatement(PartyProcedure procedure) {
@@ -216,29 +227,40 @@ void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, in
         {QStringLiteral("KLI_ID"), h.kliId},
         {QStringLiteral("KINDPAIMENT"), h.kindPaiment},
     };
-    auto add = [&cols](const char* name, const fb::Value& v, bool present) {
-        if (present)
-            cols.emplace_back(QString::fromLatin1(name), v);
+    // The statement's text depends only on which columns are present: it is composed once
+    // for each such set.
+    quint32 present = 0;
+    auto add = [&cols, &present](const QString& name, const fb::Value& v, bool has) {
+        present <<= 1;
+        if (!has)
+            return;
+        present |= 1;
+        cols.emplace_back(name, v);
     };
-    add("ARTICLEID", opt(h.articleId), h.articleId.has_value());
-    add("REGTYPE", opt(h.regType), h.regType.has_value());
-    add("REGID", opt(h.regId), h.regId.has_value());
-    add("PKO_NUM", opt(h.pkoNum), h.pkoNum.has_value());
-    add("VATN", opt(h.vatn), h.vatn.has_value());
-    add("NOTES", opt(h.notes), h.notes.has_value());
-    add("APPLYOSN", opt(h.applyOsn), h.applyOsn.has_value());
-    add("BANK_ID", opt(h.bankId), h.bankId.has_value());
-    add("AMAUNT_DDS_BASE", opt(h.amountDdsBase), h.amountDdsBase.has_value());
-    add("VIDDOCID", opt(h.viddocId), h.viddocId.has_value());
-    add("DEFKONT", opt(h.defKont), h.defKont.has_value());
-    add("MD", opt(h.md), h.md.has_value());
-    QStringList names, markers;
-    for (const auto& c : cols) {
-        names << c.first;
-        markers << QLatin1Char(':') + c.first;
+    add(QStringLiteral("ARTICLEID"), opt(h.articleId), h.articleId.has_value());
+    add(QStringLiteral("REGTYPE"), opt(h.regType), h.regType.has_value());
+    add(QStringLiteral("REGID"), opt(h.regId), h.regId.has_value());
+    add(QStringLiteral("PKO_NUM"), opt(h.pkoNum), h.pkoNum.has_value());
+    add(QStringLiteral("VATN"), opt(h.vatn), h.vatn.has_value());
+    add(QStringLiteral("NOTES"), opt(h.notes), h.notes.has_value());
+    add(QStringLiteral("APPLYOSN"), opt(h.applyOsn), h.applyOsn.has_value());
+    add(QStringLiteral("BANK_ID"), opt(h.bankId), h.bankId.has_value());
+    add(QStringLiteral("AMAUNT_DDS_BASE"), opt(h.amountDdsBase), h.amountDdsBase.has_value());
+    add(QStringLiteral("VIDDOCID"), opt(h.viddocId), h.viddocId.has_value());
+    add(QStringLiteral("DEFKONT"), opt(h.defKont), h.defKont.has_value());
+    add(QStringLiteral("MD"), opt(h.md), h.md.has_value());
+    thread_local std::map<quint32, QString> statements;
+    QString& sql = statements[present];
+    if (sql.isEmpty()) {
+        QStringList names, markers;
+        for (const auto& c : cols) {
+            names << c.first;
+            markers << QLatin1Char(':') + c.first;
+        }
+        sql = QStringLiteral("insert into Norders (%1) values (%2)")
+                  .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
     }
-    fb::Query& q = prepared(QStringLiteral("insert into Norders (%1) values (%2)")
-                                .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))));
+    fb::Query& q = prepared(sql);
     for (const auto& c : cols) q.bind(c.first, c.second);
     q.exec();
 }
@@ -290,9 +312,9 @@ int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amo
         // The row comes back by RETURNING (null when there is none): asking the server how many
         // rows changed would cost another request while every desk waits for this row.
         fb::Query& q =
-            prepared(QStringLiteral("update Ansy set %1 = %1 + :amount where CodeAns = :code and ny "
-                                    "= :ny and Onr = :onr returning CodeAns")
-                         .arg(column));
+            prepared(withColumn(QStringLiteral("update Ansy set %1 = %1 + :amount where CodeAns = :code "
+                                               "and ny = :ny and Onr = :onr returning CodeAns"),
+                                column));
         q.bind(QStringLiteral("amount"), amount)
             .bind(QStringLiteral("code"), side.codeAns)
             .bind(QStringLiteral("ny"), ctx_.workYear)
@@ -302,9 +324,9 @@ int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amo
     }
     fb::Query& read =
         // Locked as it is read: the stored sum must not overwrite another desk's.
-        prepared(
-            QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr with lock")
-                .arg(column));
+        prepared(withColumn(
+            QStringLiteral("select %1 from Ansy where CodeAns = :code and ny = :ny and Onr = :onr with lock"),
+            column));
     read.bind(QStringLiteral("code"), side.codeAns)
         .bind(QStringLiteral("ny"), ctx_.workYear)
         .bind(QStringLiteral("onr"), ctx_.onr)
@@ -313,10 +335,10 @@ int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amo
         return 0;
     const double sum = Round2(read.value(0).toDouble() + amount);
     read.close();
-    fb::Query& write = prepared(
+    fb::Query& write = prepared(withColumn(
         QStringLiteral(
-            "update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr returning CodeAns")
-            .arg(column));
+            "update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr returning CodeAns"),
+        column));
     write.bind(QStringLiteral("value"), sum)
         .bind(QStringLiteral("code"), side.codeAns)
         .bind(QStringLiteral("ny"), ctx_.workYear)
@@ -399,9 +421,10 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
     const QString column = MonthColumn("M", month);
     // The pair's row is raised where it exists and made where it does not; postings that
     // make it at the same moment meet on its unique key and the later one is repeated.
-    fb::Query& up = prepared(QStringLiteral("update OperM set %1 = %1 + :amount where ny = :ny and dtcodeAns "
-                                            "= :dt and KtCodeAns = :kt and ONR = :onr returning ID")
-                                 .arg(column));
+    fb::Query& up = prepared(withColumn(QStringLiteral("update OperM set %1 = %1 + :amount where ny = :ny and "
+                                                       "dtcodeAns = :dt and KtCodeAns = :kt and ONR = :onr "
+                                                       "returning ID"),
+                                        column));
     up.bind(QStringLiteral("amount"), amount)
         .bind(QStringLiteral("ny"), ctx_.workYear)
         .bind(QStringLiteral("dt"), a.dt.codeAns)

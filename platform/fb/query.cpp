@@ -98,6 +98,16 @@ ISC_TIMESTAMP encodeDateTime(const QDateTime& dt) {
     return ts;
 }
 
+ISC_TIMESTAMP encodeDate(QDate d) {
+    std::tm t{};
+    t.tm_year = d.year() - 1900;
+    t.tm_mon = d.month() - 1;
+    t.tm_mday = d.day();
+    ISC_TIMESTAMP ts;
+    isc_encode_timestamp(&t, &ts);
+    return ts;
+}
+
 QDateTime decodeTimestamp(const ISC_TIMESTAMP& ts) {
     std::tm t{};
     ISC_TIMESTAMP copy = ts;
@@ -129,11 +139,23 @@ struct Query::Impl {
     // Each name once, upper-cased, with its slot; every "?" knows its slot. A bind costs one
     // lookup and the execution none: the posting binds a hundred values per document.
     QHash<QString, int> slotOf;
+    // The names the program spells as literals, by the address of their text: most binds find
+    // their slot here without hashing the name (a hash of a short name costs more than the
+    // server's work on the value). The text is kept to be compared, so an address whose text
+    // has changed is not taken for the old name.
+    struct SpelledName {
+        const QChar* data;
+        qsizetype size;
+        int slot;
+        QString text;
+    };
+    std::vector<SpelledName> spelled;
     std::vector<int> slotAt;
     std::vector<Value> values;
     std::vector<char> bound;
     SqldaPtr in;
     SqldaPtr out;
+
     std::vector<QByteArray> inBuffers;
     std::vector<short> inNulls;
     std::vector<QByteArray> outBuffers;
@@ -170,7 +192,14 @@ Query::Query(Transaction& tr, const QString& sql)
 
 Query::~Query() = default;
 
-Query& Query::bind(const QString& name, const Value& value) {
+int Query::slotOf(const QString& name) {
+    const QChar* data = name.constData();
+    const qsizetype size = name.size();
+    for (const Impl::SpelledName& s : d_->spelled) {
+        if (s.data == data && s.size == size &&
+            std::memcmp(s.text.constData(), data, static_cast<size_t>(size) * sizeof(QChar)) == 0)
+            return s.slot;
+    }
     auto it = d_->slotOf.constFind(name);
     if (it == d_->slotOf.constEnd()) {
         // The name as the caller spells it is kept beside the upper-case one, so that a
@@ -180,8 +209,17 @@ Query& Query::bind(const QString& name, const Value& value) {
             throw Error(QStringLiteral("Няма параметър %1 в заявката: %2").arg(name, sql_));
         it = d_->slotOf.insert(name, upper.value());
     }
-    d_->values[static_cast<size_t>(it.value())] = value;
-    d_->bound[static_cast<size_t>(it.value())] = 1;
+    // A literal's text stays where it is for the life of the program; a text built at run time
+    // does not, and is not remembered by its address.
+    if (!name.data_ptr().isMutable() && d_->spelled.size() < 64)  // no header: a literal
+        d_->spelled.push_back({data, size, it.value(), QString(data, size)});
+    return it.value();
+}
+
+Query& Query::bind(const QString& name, const Value& value) {
+    const auto slot = static_cast<size_t>(slotOf(name));
+    d_->values[slot] = value;
+    d_->bound[slot] = 1;
     return *this;
 }
 
@@ -324,6 +362,14 @@ ISC_QUAD writeBlob(Query::Impl* d, Transaction& tr, const QByteArray& bytes) {
     return id;
 }
 
+// A parameter's buffer keeps its storage from one execution to the next: a statement run for
+// every article would otherwise allocate each of its values anew.
+template <typename T>
+void storeFixed(QByteArray& buf, const T& x) {
+    buf.resize(sizeof x);
+    std::memcpy(buf.data(), &x, sizeof x);
+}
+
 // Each parameter is sent in the type of the value; the server converts it to the
 // column's type, as it would a literal.
 void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
@@ -345,7 +391,7 @@ void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
         const QByteArray bytes =
             value.type() == Value::Type::Bytes ? value.toBytes() : toWin1251(value.toString());
         const ISC_QUAD id = writeBlob(d, tr, bytes);
-        buf = QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
+        storeFixed(buf, id);
         v.sqltype = SQL_BLOB | 1;
         v.sqllen = sizeof(ISC_QUAD);
         v.sqldata = buf.data();
@@ -354,7 +400,7 @@ void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
     switch (value.type()) {
         case Value::Type::Int: {
             const std::int64_t x = value.toInt64();
-            buf = QByteArray(reinterpret_cast<const char*>(&x), sizeof x);
+            storeFixed(buf, x);
             v.sqltype = SQL_INT64 | 1;
             v.sqlscale = 0;
             v.sqllen = sizeof x;
@@ -362,7 +408,7 @@ void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
         }
         case Value::Type::Double: {
             const double x = value.toDouble();
-            buf = QByteArray(reinterpret_cast<const char*>(&x), sizeof x);
+            storeFixed(buf, x);
             v.sqltype = SQL_DOUBLE | 1;
             v.sqlscale = 0;
             v.sqllen = sizeof x;
@@ -370,8 +416,11 @@ void setParam(Query::Impl* d, Transaction& tr, int i, const Value& value) {
         }
         case Value::Type::Date:
         case Value::Type::DateTime: {
-            const ISC_TIMESTAMP ts = encodeDateTime(value.toDateTime());
-            buf = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
+            // A date is its midnight, encoded without a local time of day (building one asks the
+            // time zone, and a midnight the clock skips would move).
+            const ISC_TIMESTAMP ts = value.type() == Value::Type::Date ? encodeDate(value.toDate())
+                                                                       : encodeDateTime(value.toDateTime());
+            storeFixed(buf, ts);
             v.sqltype = SQL_TIMESTAMP | 1;
             v.sqlscale = 0;
             v.sqllen = sizeof ts;
@@ -494,8 +543,8 @@ void Query::exec() {
     if (!d_->stmt)
         prepareImpl(d_.get(), tr_, sql_);
     const int nIn = d_->in->sqld;
-    d_->inBuffers.assign(nIn, QByteArray());
-    d_->inNulls.assign(nIn, 0);
+    d_->inBuffers.resize(static_cast<size_t>(nIn));
+    d_->inNulls.resize(static_cast<size_t>(nIn));
     for (int i = 0; i < nIn; ++i) {
         const size_t slot = static_cast<size_t>(d_->slotAt[static_cast<size_t>(i)]);
         if (!d_->bound[slot])
@@ -548,6 +597,13 @@ bool Query::next() {
 }
 
 Value Query::value(const QString& column) const {
+    // A few columns are found faster by comparing than by hashing.
+    if (d_->columns.size() <= 8) {
+        for (qsizetype i = 0; i < d_->columns.size(); ++i) {
+            if (d_->columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+                return value(static_cast<int>(i));  // the first of equal names, as by the index
+        }
+    }
     const auto it = d_->columnIndex.constFind(column.toUpper());
     if (it == d_->columnIndex.constEnd())
         throw Error(QStringLiteral("Няма колона %1 в резултата на: %2").arg(column, sql_));

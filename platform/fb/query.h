@@ -55,6 +55,8 @@ class Query {
     struct Impl;
 
   private:
+    int slotOf(const QString& name);
+
     Transaction& tr_;
     QString sql_;
     std::unique_ptr<Impl> d_;
