@@ -117,6 +117,58 @@ TEST_F(FbTest, SameNamedParameterTwiceAndMissingBindingIsAnError) {
     EXPECT_THROW(missing.bind(QStringLiteral("other"), 1), fb::Error);
 }
 
+// A statement kept and run again and again (as the posting runs its own for every article):
+// each value lands in its own column whatever way its name is spelled, and a value of another
+// type or length than the last one in the same parameter is written as given.
+TEST_F(FbTest, AStatementRunAgainKeepsEachValueToItsParameter) {
+    fb::Transaction tr(db);
+    tr.start();
+    fb::Query ins(tr, QStringLiteral("insert into T_ITEM (ID, NAME, AMOUNT, SMALL, DDAY) "
+                                     "values (:id, :name, :amount, :small, :dday)"));
+    // Names written into the same buffer each time: the same address and length, another text.
+    char16_t spelled[6] = {};
+    const auto nameAt = [&spelled](const char* latin) {
+        const QString text = QString::fromLatin1(latin);
+        std::copy(text.utf16(), text.utf16() + text.size(), spelled);
+        return QString::fromRawData(reinterpret_cast<const QChar*>(spelled), text.size());
+    };
+    struct Round {
+        int id;
+        fb::Value name, amount, small, day;
+    };
+    const Round rounds[] = {
+        {1, QStringLiteral("кратко"), 1.5, 3, QDate(2026, 3, 5)},
+        {2, QStringLiteral("по-дълго име на ред"), fb::Value(), 4, QDateTime(QDate(2026, 12, 31), QTime(0, 0))},
+        {3, fb::Value(), 7, fb::Value(), fb::Value()},
+        {4, QStringLiteral("а"), QStringLiteral("2.25"), 5, QDate(2000, 2, 29)},
+    };
+    for (const Round& r : rounds) {
+        // Literal names, names built at run time in either case, and names in the reused buffer.
+        ins.bind(QStringLiteral("id"), r.id);
+        ins.bind(nameAt("AMOUNT"), r.amount);
+        ins.bind(nameAt("name"), r.name);
+        ins.bind(QStringLiteral("Sma") + QStringLiteral("ll"), r.small);
+        ins.bind(nameAt("DDay"), r.day);
+        ins.exec();
+    }
+    tr.commit();
+
+    tr.start();
+    fb::Query q(tr, QStringLiteral("select ID, NAME, AMOUNT, SMALL, DDAY from T_ITEM order by ID"));
+    q.exec();
+    for (const Round& r : rounds) {
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(QStringLiteral("id")).toInt(), r.id);
+        EXPECT_EQ(q.value(QStringLiteral("Name")).toString(), r.name.toString()) << r.id;
+        EXPECT_EQ(q.value(QStringLiteral("amount")).isNull(), r.amount.isNull()) << r.id;
+        EXPECT_DOUBLE_EQ(q.value(QStringLiteral("AMOUNT")).toDouble(), r.amount.toDouble()) << r.id;
+        EXPECT_EQ(q.value(QStringLiteral("small")).toInt(), r.small.toInt()) << r.id;
+        EXPECT_EQ(q.value(QStringLiteral("dday")).toDate(), r.day.toDate()) << r.id;
+        EXPECT_THROW(q.value(QStringLiteral("NOPE")), fb::Error);
+    }
+    EXPECT_FALSE(q.next());
+}
+
 TEST_F(FbTest, ParameterMarkersInsideLiteralsAndCommentsAreText) {
     QStringList names;
     const QString out = fb::parseNamedParams(
