@@ -134,6 +134,26 @@ QString TFeePosting::Refusal() const {
     return QString();
 }
 
+void TFeePosting::CheckCreditAccounts(fb::Transaction& tr) const {
+    // Another desk may have removed or changed an account since the rows were composed: the
+    // articles are written only with the accounts as they stand now.
+    fb::Query& q = tr.prepared(QStringLiteral("select SINS, ANS, SUBANS from Ans where CODE = :code"));
+    for (const ledger::Article& a : articles) {
+        q.bind(QStringLiteral("code"), a.kt.codeAns).exec();
+        int found = 0;
+        bool same = true;
+        while (q.next()) {
+            ++found;
+            same = same && q.value(0).toString().trimmed() == a.kt.sins.trimmed() &&
+                   q.value(1).toString().trimmed() == a.kt.ans.trimmed() &&
+                   q.value(2).toString().trimmed() == a.kt.subAns.trimmed();
+        }
+        q.close();
+        if (found != 1 || !same)
+            throw RuleError(feetexts::kBadCreditAccount);
+    }
+}
+
 void TFeePosting::Prepare(fb::Transaction& tr) {
     ledger::ArticleSide debit;
     debit.ans = dt_.DtAns;

@@ -137,6 +137,9 @@ class TFeePosting {
     // Reads the rows' credit accounts and builds the header and the articles. Throws
     // RuleError when an account cannot be read.
     void Prepare(fb::Transaction& tr);
+    // The prepared articles' credit accounts read again inside the posting: each must still be
+    // found once, as it was read. Throws RuleError otherwise.
+    void CheckCreditAccounts(fb::Transaction& tr) const;
 
     // The numbers of the kind of document.
     void Number(ledger::Poster& poster, ledger::DocumentHeader& header);

@@ -292,28 +292,8 @@ void TTaxFreePosting::Prepare(fb::Transaction& tr) {
     }
 }
 
-void TTaxFreePosting::CheckAccounts(fb::Transaction& tr) const {
-    // Another desk may have removed or changed an account since the rows were composed: the
-    // articles are written only with the accounts as they stand now.
-    fb::Query& q = tr.prepared(QStringLiteral("select SINS, ANS, SUBANS from Ans where CODE = :code"));
-    for (const ledger::Article& a : fee_.articles) {
-        q.bind(QStringLiteral("code"), a.kt.codeAns).exec();
-        int found = 0;
-        bool same = true;
-        while (q.next()) {
-            ++found;
-            same = same && q.value(0).toString().trimmed() == a.kt.sins.trimmed() &&
-                   q.value(1).toString().trimmed() == a.kt.ans.trimmed() &&
-                   q.value(2).toString().trimmed() == a.kt.subAns.trimmed();
-        }
-        q.close();
-        if (found != 1 || !same)
-            throw RuleError(feetexts::kBadCreditAccount);
-    }
-}
-
 void TTaxFreePosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) {
-    CheckAccounts(poster.transaction());
+    fee_.CheckCreditAccounts(poster.transaction());
     QString& number = fee_.number;
     number.clear();
     const qint64 n = poster.numbers().invoiceNumber();

@@ -194,8 +194,6 @@ class TTaxFreePosting {
     std::vector<ledger::Article>& articles() { return fee_.articles; }
 
   private:
-    void CheckAccounts(fb::Transaction& tr) const;
-
     TPaymentInput in_;
     std::vector<TRentRow> rows_;
     TFeePosting fee_;

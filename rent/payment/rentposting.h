@@ -127,8 +127,6 @@ class TRentPosting {
     std::vector<ledger::Article>& articles() { return fee_.articles; }
 
   private:
-    void CheckAccounts(fb::Transaction& tr) const;
-
     TRentPaymentInput in_;
     std::vector<TRentRow> rows_;
     TFeePosting fee_;
