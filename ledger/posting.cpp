@@ -335,10 +335,9 @@ int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amo
         return 0;
     const double sum = Round2(read.value(0).toDouble() + amount);
     read.close();
-    fb::Query& write = prepared(withColumn(
-        QStringLiteral(
-            "update Ansy set %1 = :value where CodeAns = :code and ny = :ny and Onr = :onr returning CodeAns"),
-        column));
+    fb::Query& write = prepared(withColumn(QStringLiteral("update Ansy set %1 = :value where CodeAns = :code "
+                                                          "and ny = :ny and Onr = :onr returning CodeAns"),
+                                           column));
     write.bind(QStringLiteral("value"), sum)
         .bind(QStringLiteral("code"), side.codeAns)
         .bind(QStringLiteral("ny"), ctx_.workYear)
@@ -421,10 +420,11 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
     const QString column = MonthColumn("M", month);
     // The pair's row is raised where it exists and made where it does not; postings that
     // make it at the same moment meet on its unique key and the later one is repeated.
-    fb::Query& up = prepared(withColumn(QStringLiteral("update OperM set %1 = %1 + :amount where ny = :ny and "
-                                                       "dtcodeAns = :dt and KtCodeAns = :kt and ONR = :onr "
-                                                       "returning ID"),
-                                        column));
+    fb::Query& up =
+        prepared(withColumn(QStringLiteral("update OperM set %1 = %1 + :amount where ny = :ny and "
+                                           "dtcodeAns = :dt and KtCodeAns = :kt and ONR = :onr "
+                                           "returning ID"),
+                            column));
     up.bind(QStringLiteral("amount"), amount)
         .bind(QStringLiteral("ny"), ctx_.workYear)
         .bind(QStringLiteral("dt"), a.dt.codeAns)

@@ -138,7 +138,8 @@ TEST_F(FbTest, AStatementRunAgainKeepsEachValueToItsParameter) {
     };
     const Round rounds[] = {
         {1, QStringLiteral("кратко"), 1.5, 3, QDate(2026, 3, 5)},
-        {2, QStringLiteral("по-дълго име на ред"), fb::Value(), 4, QDateTime(QDate(2026, 12, 31), QTime(0, 0))},
+        {2, QStringLiteral("по-дълго име на ред"), fb::Value(), 4,
+         QDateTime(QDate(2026, 12, 31), QTime(0, 0))},
         {3, fb::Value(), 7, fb::Value(), fb::Value()},
         {4, QStringLiteral("а"), QStringLiteral("2.25"), 5, QDate(2000, 2, 29)},
     };
