@@ -722,11 +722,7 @@ void TfrmVidTaxFreeF::Refresh() {
 }
 
 int TfrmVidTaxFreeF::currentCode() const {
-    const int row = grid->currentRow();
-    if (row < 0 || row >= grid->rows().rowCount())
-        return -1;
-    const QVariant v = grid->rows().value(row, QStringLiteral("RCODE"));
-    return v.isNull() ? -1 : v.toInt();
+    return CurrentKindCode(grid);
 }
 
 void TfrmVidTaxFreeF::RowChanged() {

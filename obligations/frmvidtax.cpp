@@ -147,9 +147,7 @@ TfrmVidTaxF::TfrmVidTaxF(QWidget* parent) : QDialog(parent) {
 }
 
 int TfrmVidTaxF::currentCode() const {
-    const int row = DBGridEh1->currentRow();
-    const QVariant code = row < 0 ? QVariant() : DBGridEh1->rows().value(row, QStringLiteral("RCODE"));
-    return code.isNull() ? -1 : code.toInt();
+    return CurrentKindCode(DBGridEh1);
 }
 
 void TfrmVidTaxF::Refresh() {

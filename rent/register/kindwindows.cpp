@@ -10,6 +10,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
 #include "rent/register/kindaccounts.h"
 
@@ -45,6 +46,12 @@ QGroupBox* AddKindValueGroup(QWidget* owner, QVBoxLayout* column, const QString&
     }
     column->addWidget(box);
     return box;
+}
+
+int CurrentKindCode(const grid::GridView* grid) {
+    const int row = grid->currentRow();
+    const QVariant code = row < 0 ? QVariant() : grid->rows().value(row, QStringLiteral("RCODE"));
+    return code.isNull() ? -1 : code.toInt();
 }
 
 void ShowKindAccounts(const TKindAccountLabels& l, const grid::RowModel& m, int row) {

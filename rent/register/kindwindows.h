@@ -20,8 +20,9 @@ namespace fb {
 class Transaction;
 }
 namespace grid {
+class GridView;
 class RowModel;
-}
+}  // namespace grid
 struct TKindAccounts;
 
 // A label that shows a value, selectable by the mouse.
@@ -30,6 +31,9 @@ QLabel* KindValueLabel(QWidget* parent);
 // A group box of labelled values on owner, added to column: each value label is made into *target.
 QGroupBox* AddKindValueGroup(QWidget* owner, QVBoxLayout* column, const QString& title,
                              std::initializer_list<std::pair<QString, QLabel**>> rows);
+
+// The code (RCODE) of the kind on the register's current row; -1 without one.
+int CurrentKindCode(const grid::GridView* grid);
 
 // The labels of the current kind's accounts beside a register's grid.
 struct TKindAccountLabels {
