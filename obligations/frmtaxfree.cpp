@@ -677,15 +677,7 @@ TfrmVidTaxFreeF::TfrmVidTaxFreeF(QWidget* parent) : QDialog(parent) {
           {{QStringLiteral("По сметка:"), &lbAr7Ans}, {QStringLiteral("Наименование:"), &lbAr7Name}});
     group(QStringLiteral("Счетоводна сметка за реализирани приходи от лихви"),
           {{QStringLiteral("По сметка:"), &lbAl7Ans}, {QStringLiteral("Наименование:"), &lbAl7Name}});
-    right->addStretch(1);
-    right->setContentsMargins(0, 0, kPanelMargin, 0);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(grid, 1);
-    middle->addLayout(right);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tools.bar);
-    layout->addLayout(middle, 1);
+    LayOutKindRegister(this, tools.bar, grid, right);
 
     connect(grid, &grid::GridView::currentRowChanged, this, [this] { RowChanged(); });
     connect(actNew, &QAction::triggered, this, [this] {

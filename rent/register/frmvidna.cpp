@@ -165,9 +165,6 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
           {{QStringLiteral("По сметка:"), &lbAl7Ans}, {QStringLiteral("Наименование:"), &lbAl7Name}});
     group(QStringLiteral("Файлове макети за печат на договор и анекс за този вид договор"),
           {{QStringLiteral("За Договор:"), &lbNDef}, {QStringLiteral("За Анекс:"), &lbADef}});
-    right->addStretch(1);
-    right->setContentsMargins(0, 0, kPanelMargin, 0);
-
     auto* bottom = new QFormLayout;
     lbApplyOsn = KindValueLabel(this);
     lbBank = KindValueLabel(this);
@@ -179,14 +176,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
     bottom->addRow(QStringLiteral("BIC:"), lbBic);
     SetPanelMargins(bottom);
 
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(DBGridEh1, 1);
-    middle->addLayout(right);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tools.bar);
-    layout->addLayout(middle, 1);
-    layout->addLayout(bottom);
+    LayOutKindRegister(this, tools.bar, DBGridEh1, right)->addLayout(bottom);
 
     connect(DBGridEh1, &grid::GridView::currentRowChanged, this, [this](int row) { RowChanged(row); });
     connect(actNew, &QAction::triggered, this, [this] {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -46,6 +47,19 @@ QGroupBox* AddKindValueGroup(QWidget* owner, QVBoxLayout* column, const QString&
     }
     column->addWidget(box);
     return box;
+}
+
+QVBoxLayout* LayOutKindRegister(QWidget* window, QWidget* toolBar, QWidget* grid, QVBoxLayout* column) {
+    column->addStretch(1);
+    column->setContentsMargins(0, 0, kPanelMargin, 0);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(grid, 1);
+    middle->addLayout(column);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    layout->addLayout(middle, 1);
+    return layout;
 }
 
 int CurrentKindCode(const grid::GridView* grid) {

@@ -35,6 +35,11 @@ QGroupBox* AddKindValueGroup(QWidget* owner, QVBoxLayout* column, const QString&
 // The code (RCODE) of the kind on the register's current row; -1 without one.
 int CurrentKindCode(const grid::GridView* grid);
 
+// The frame of a register of kinds: the toolbar on top, below it the grid with the column of value
+// groups at its right (stretched at its foot, within the panel margin). The window's layout, for
+// what a register shows under them.
+QVBoxLayout* LayOutKindRegister(QWidget* window, QWidget* toolBar, QWidget* grid, QVBoxLayout* column);
+
 // The labels of the current kind's accounts beside a register's grid.
 struct TKindAccountLabels {
     QLabel *arAns, *arName, *prNum, *prName;
