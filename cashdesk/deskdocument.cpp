@@ -24,6 +24,7 @@
 #include "foundation/data/globalrecords.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/posting.h"
+#include "ledger/postingrun.h"
 #include "persons/frmklif.h"
 #include "persons/frmrefregisters.h"
 #include "platform/fb/query.h"
@@ -61,6 +62,28 @@ QLabel* DocumentTitle(const QString& text, QWidget* parent) {
     big.setPointSize(big.pointSize() + 4);
     l->setFont(big);
     return l;
+}
+
+TInvoiceTitle MakeInvoiceTitle(QWidget* parent, const QString& receivedLabel) {
+    TInvoiceTitle t;
+    t.row = new QHBoxLayout;
+    QLabel* lbTitle = DocumentTitle(QStringLiteral("ФАКТУРА"), parent);
+    t.edNumber = LimitedEdit(parent, 10, "EdtInvNum");
+    t.edNumber->setEnabled(false);
+    t.edDate = LimitedEdit(parent, 10, "edtInvDAte");
+    t.edDate->setInputMask(QStringLiteral("99.99.9999;_"));
+    t.edReceived = LimitedEdit(parent, 10, "edtPolDAte");
+    t.edReceived->setEnabled(false);
+    t.row->addWidget(lbTitle);
+    t.row->addWidget(new QLabel(QStringLiteral("N:"), parent));
+    t.row->addWidget(t.edNumber);
+    t.row->addStretch();
+    t.row->addWidget(new QLabel(QStringLiteral("Дата"), parent));
+    t.row->addWidget(t.edDate);
+    t.row->addWidget(new QLabel(receivedLabel, parent));
+    t.row->addWidget(t.edReceived);
+    QObject::connect(t.edDate, &QLineEdit::textChanged, t.edReceived, &QLineEdit::setText);
+    return t;
 }
 
 // ---------------------------------------------------------------- recipient
@@ -478,6 +501,48 @@ QFormLayout* TotalsForm(const TTotalsBoxes& b, const QString& rateLabel) {
     return tf;
 }
 
+TPaymentFooter MakePaymentFooter(QWidget* parent, bool compactBank) {
+    TPaymentFooter f;
+    f.row = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* rf = new QFormLayout;
+    f.receiver = AddReceiverRows(rf, parent, "edtPol", "edtLK", "edtUdoNum");
+    f.notes = AddNotesRows(rf, parent, "edtNotes", "edtApplyOsn");
+    left->addLayout(rf);
+    f.bank = new TBankPanel(parent, {"edtBank", "edtBIC", "edtIBAN", "edtPayCode"}, compactBank);
+    left->addWidget(f.bank);
+    f.row->addLayout(left, 2);
+    auto* right = new QVBoxLayout;
+    f.payment = new TPaymentKindPanel(parent);
+    right->addWidget(f.payment);
+    f.totals = MakeTotalsBoxes(parent);
+    right->addLayout(TotalsForm(f.totals, QString()));
+    f.row->addLayout(right, 1);
+    return f;
+}
+
+void TPaymentFooter::Clear() {
+    bank->Clear();
+    notes.Clear();
+    payment->Set(kPayCash);
+    receiver.Clear();
+}
+
+void ReadPaymentFields(TDeskPaymentInput& in, const TInvoiceTitle& title, const QLineEdit* mol,
+                       const TPaymentFooter& footer) {
+    in.cash = footer.payment->chkCash->isChecked();
+    in.bank = footer.payment->chkBank->isChecked();
+    in.dateText = title.edDate->text();
+    in.mol = mol->text();
+    in.receiptDate = title.edReceived->text();
+    in.receiver = footer.receiver.edReceiver->text();
+    in.idCard = footer.receiver.edIdCard->text();
+    in.certificate = footer.receiver.edCertificate->text();
+    in.notes = footer.notes.edNotes->text();
+    in.applyOsn = footer.notes.edApplyOsn->text();
+    in.bankId = TBanks.Id;
+}
+
 // ---------------------------------------------------------------- actions
 
 TActionRow MakeActionRow(QDialog* window, const ActionRowOptions& options) {
@@ -542,6 +607,51 @@ bool PreparePosting(const QString& refusal, const std::function<void(fb::Transac
 void ShowPostedDocumentPrint(const ledger::PostedDocument& posted, bool taxable, int paymentKind,
                              const QString& kindName, int kindDoc) {
     ShowInvoicePrintKind(posted.orderId, taxable ? 1 : 0, paymentKind, kindName, kindDoc);
+}
+
+namespace {
+
+// The institution and the payer as the printouts of the document show them.
+void FillPaymentPrintRecords(const TDeskPaymentInput& in) {
+    FillIOFromInstitution();
+    ClearCust();
+    TCust.Rcust_Id = in.custId;
+    TCust.RNAME = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
+    TCust.RNASMENAME = in.nasmeName;
+    TCust.RAddr = in.addr;
+    TCust.RMOL = in.mol;
+    TCust.REGN = in.egn;
+    TCust.RBULSTAT = in.bulstat;
+    TCust.Receiver = {QString(), in.receiptDate, in.receiver, in.idCard, in.certificate};
+    TCust.RVATN = in.vatn;
+}
+
+}  // namespace
+
+std::optional<TPaymentPosted> PostPayment(TDeskPaymentInput& in, const TFeeTotals& totals,
+                                          const QString& basis, const TPaymentFamily& family) {
+    in.serverDate = Datam->ServerDate();
+    const QString refusal = family.refusal();
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return std::nullopt;
+    }
+    if (!ledger::PostingMonthsOpen(in.month))
+        return std::nullopt;
+    if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, family.subject, basis))
+        return std::nullopt;
+    FillPaymentPrintRecords(in);
+
+    const std::unique_ptr<TPaymentPosting> posting = family.make(TDT);
+    if (!PreparePosting(posting->Refusal(), [&](fb::Transaction& tr) { posting->Prepare(tr); }))
+        return std::nullopt;
+    posting->header().token = in.token;
+    const std::optional<ledger::PostedDocument> posted = family.post(*posting);
+    if (!posted)
+        return std::nullopt;
+    ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
+                            posting->invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
+    return TPaymentPosted{posted->orderId, posting->number()};
 }
 
 }  // namespace desk

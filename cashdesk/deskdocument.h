@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,15 @@ QLineEdit* AmountBox(QWidget* parent);
 QPushButton* EllipsisButton(QWidget* parent);
 // The big bold title of the document ("ФАКТУРА").
 QLabel* DocumentTitle(const QString& text, QWidget* parent);
+
+// The title row of a payment's invoice: "ФАКТУРА", "N:" with the number the posting gives
+// ("EdtInvNum", 10, not editable), "Дата" ("edtInvDAte", 10, "99.99.9999") and, under
+// receivedLabel, the day of the service ("edtPolDAte", 10, not editable), which follows "Дата".
+struct TInvoiceTitle {
+    QHBoxLayout* row;
+    QLineEdit *edNumber, *edDate, *edReceived;
+};
+TInvoiceTitle MakeInvoiceTitle(QWidget* parent, const QString& receivedLabel);
 
 // ---------------------------------------------------------------- recipient
 
@@ -230,6 +240,27 @@ TTotalsBoxes MakeTotalsBoxes(QWidget* parent, bool rightAligned = true);
 // The boxes in a form, the rate under its label (empty for none).
 QFormLayout* TotalsForm(const TTotalsBoxes& boxes, const QString& rateLabel);
 
+// The lower part of the window of a payment under a register: at the left the receiver's rows
+// ("edtPol", "edtLK", "edtUdoNum"), the notes ("edtNotes", "edtApplyOsn") and the bank ("edtBank",
+// "edtBIC", "edtIBAN", "edtPayCode"; compactBank as TBankPanel's compact), at the right the payment
+// kind and the totals.
+struct TPaymentFooter {
+    QHBoxLayout* row;
+    TReceiverFields receiver;
+    TNotesFields notes;
+    TBankPanel* bank;
+    TPaymentKindPanel* payment;
+    TTotalsBoxes totals;
+    // A new document: no bank, notes or receiver, paid "В брой".
+    void Clear();
+};
+TPaymentFooter MakePaymentFooter(QWidget* parent, bool compactBank);
+
+// The payment's fields as its posting takes them: the payment kind, "Дата" and the day of the
+// service, "МОЛ." (mol), the receiver, the notes and the bank chosen (TBanks).
+void ReadPaymentFields(TDeskPaymentInput& in, const TInvoiceTitle& title, const QLineEdit* mol,
+                       const TPaymentFooter& footer);
+
 // ---------------------------------------------------------------- actions
 
 struct ActionRowOptions {
@@ -262,5 +293,32 @@ bool PreparePosting(const QString& refusal, const std::function<void(fb::Transac
 // The print dialog of a posted document.
 void ShowPostedDocumentPrint(const ledger::PostedDocument& posted, bool taxable, int paymentKind,
                              const QString& kindName, int kindDoc);
+
+// ---------------------------------------------------------------- payments under a register
+
+struct TPaymentPosted {
+    int orderId = 0;
+    QString number;
+};
+
+// How a family posts its payment from "Осчетоводи"; its callbacks see the family's input, the one
+// PostPayment fills.
+struct TPaymentFamily {
+    int subject = 0;
+    // The checks before the accounts are asked: the refusal, or empty with the date and the
+    // payment kind of the input set.
+    std::function<QString()> refusal;
+    // The posting of the input over the accounts chosen.
+    std::function<std::unique_ptr<TPaymentPosting>(const TDTRec& accounts)> make;
+    // The posting with the user: PostPaymentInteractive (feeinvoice.h) with the family's texts and databases.
+    std::function<std::optional<ledger::PostedDocument>(TPaymentPosting& posting)> post;
+};
+
+// "Осчетоводи" of the input in: the server date, the checks, the month test, the accounts dialog
+// (for the totals and the basis of the first row), the institution and the payer in the records
+// of the printouts, the posting prepared and posted, and the print dialog. The posted document,
+// or nothing.
+std::optional<TPaymentPosted> PostPayment(TDeskPaymentInput& in, const TFeeTotals& totals,
+                                          const QString& basis, const TPaymentFamily& family);
 
 }  // namespace desk

@@ -350,3 +350,97 @@ std::optional<ledger::PostedDocument> PostFeeDocumentInteractive(TFeePosting& po
         dialogue, [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
         [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
 }
+
+// ---------------------------------------------------------------- payments under a register
+
+QString PaymentRefusal(TDeskPaymentInput& in, int counter, double items) {
+    if (in.custId <= 0)
+        return feetexts::kChoosePerson;
+    if (!in.cash && !in.bank)
+        return feetexts::kChoosePayment;
+    if (counter < 1)
+        return feetexts::kNoRows;
+    in.paymentKind = in.cash ? kPayCash : kPayBank;
+    if (items < 0.01)
+        return feetexts::kNegativeSum;
+    return QString();
+}
+
+namespace {
+
+TFeeDocument PaymentDocument(const TDeskPaymentInput& in, int subject, std::vector<TFeeRow> rows) {
+    TFeeDocument d;
+    d.subject = subject;
+    d.viddocId = in.viddocId;
+    d.danCode = in.danCode;
+    d.custId = in.custId;
+    d.egn = in.egn;
+    d.bulstat = in.bulstat;
+    d.vatn = in.vatn;
+    d.custName = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
+    d.date = in.date;
+    d.dateText = in.dateText;
+    d.serverDate = in.serverDate;
+    d.month = in.month;
+    d.paymentKind = in.paymentKind;
+    d.notes = in.notes;
+    d.applyOsn = in.applyOsn;
+    d.bankId = in.bankId;
+    d.rows = std::move(rows);
+    return d;
+}
+
+TDTRec WithoutDebitPartida(TDTRec accounts) {
+    accounts.DtPart.clear();  // the cash or bank side of a payment under a register has no partida
+    return accounts;
+}
+
+}  // namespace
+
+TPaymentPosting::TPaymentPosting(const TDeskPaymentInput& input, int subject, std::vector<TFeeRow> rows,
+                                 TDTRec accounts, double configuredRate, ledger::PostingProfile profile)
+    : fee_(PaymentDocument(input, subject, std::move(rows)), WithoutDebitPartida(std::move(accounts)),
+           configuredRate),
+      profile_(std::move(profile)) {}
+
+void TPaymentPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& header) {
+    fee_.Number(poster, header);
+}
+
+void TPaymentPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
+    fee_.AfterArticles(poster, doc);
+}
+
+bool TPaymentPosting::invoice() const {
+    return fee_.accounts().KindDoc != kDocPkoOnly;
+}
+
+ledger::PostedDocument TPaymentPosting::Post(ledger::Poster& poster) {
+    return poster.postDocument(
+        fee_.header, fee_.articles, fee_.document().month, profile_,
+        [this](ledger::Poster& p, ledger::DocumentHeader& h) { Number(p, h); },
+        [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
+}
+
+std::optional<ledger::PostedDocument> PostPaymentInteractive(TPaymentPosting& posting,
+                                                             const QString& failureText,
+                                                             const std::vector<fb::Database*>& joined) {
+    ledger::PostingDialogue dialogue;
+    dialogue.progress = ledger::PostingDialogue::Progress::Recording;
+    dialogue.failureText = failureText;
+    dialogue.withErrorText = true;
+    // The accounts and the numbers checked inside the transaction speak for themselves.
+    dialogue.refusalsAlone = true;
+    dialogue.joined = joined;
+    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+        // A document found by its token shows the number it was stored with.
+        posting.number() = h.invoiceNum.trimmed();
+        return feetexts::kPaymentPosted.arg(
+            QString::number(doc.refNum) + QStringLiteral("/") + posting.document().dateText,
+            QString::number(doc.month), posting.number());
+    };
+    return ledger::PostDocumentInteractive(
+        posting.header(), posting.articles(), posting.document().month, posting.profile(), dialogue,
+        [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
+        [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+}

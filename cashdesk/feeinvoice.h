@@ -14,7 +14,11 @@
 #include "ledger/posting.h"
 
 namespace fb {
+class Database;
 class Transaction;
+}  // namespace fb
+namespace ledger {
+struct PostingDialogue;
 }
 
 // One row of the document as the form lists it.
@@ -99,6 +103,8 @@ inline const QString kPostingFailed = QStringLiteral(
     "осчетоводяване отново");
 inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [док. N: %3 ]");
 inline const QString kVatText = QStringLiteral("Начислен ДДС на прод.");
+inline const QString kPaymentPosted =
+    QStringLiteral("Осчетоводена е операция %1 за месец %2 [документ N: %3 ]");
 }  // namespace feetexts
 
 // The document date as the form holds it, checked against the financial year: the refusal
@@ -167,3 +173,82 @@ class TFeePosting {
 // transaction, and the success message. The document, or nothing when the user declined.
 // A failure rolls back whole, shows the fixed failure text and is passed on.
 std::optional<ledger::PostedDocument> PostFeeDocumentInteractive(TFeePosting& posting);
+
+// ---------------------------------------------------------------- payments under a register
+
+// The kind of tax document of a payment's invoice.
+constexpr int kPaymentInvoiceViddoc = 20;
+
+// What the window of a payment under a register (a rent contract, licence fees) hands to its
+// posting.
+struct TDeskPaymentInput {
+    int custId = 0;  // the payer
+    QString egn, bulstat, vatn, name, vidNameIni, nasmeName, addr;
+    bool cash = true;   // "В брой"
+    bool bank = false;  // "Платежно нареждане"
+    QString dateText;   // "Дата"
+    QString mol, receiptDate, receiver, idCard, certificate;
+    QString notes, applyOsn;
+    int bankId = 0;
+    int viddocId = kPaymentInvoiceViddoc;
+    QString danCode, viddocName;
+    int month = 0;  // the month of the last reset: the document's month
+    QString token;  // the identity of the document on the screen (ledger/postingtoken.h)
+    // Set by the checks.
+    QDate date;
+    QDate serverDate;
+    int paymentKind = 0;
+};
+
+// The checks of a payment before the accounts are asked, in their order, up to its date: the
+// payer, the payment kind, rows counted (counter) and their sum (items). The refusal text, or
+// empty with the payment kind of the input set.
+QString PaymentRefusal(TDeskPaymentInput& in, int counter, double items);
+
+// The posting of a payment under a register: the fee document of subject over the rows, its cash
+// or bank side without partida, posted with the family's profile. A family gives its register
+// and the rows' credit sides in Prepare and may number and write after the articles its own way.
+// Build it, Prepare it, and Post it in an active transaction or through PostPaymentInteractive.
+class TPaymentPosting {
+  public:
+    virtual ~TPaymentPosting() = default;
+
+    // The refusal of the accounts and the person chosen, or empty.
+    QString Refusal() const { return fee_.Refusal(); }
+    // Reads the credit accounts and builds the header and the articles. Throws RuleError when an
+    // account cannot be read.
+    virtual void Prepare(fb::Transaction& tr) = 0;
+    // The invoice or cash-order number (the fee document's own numbers unless the family has its
+    // own).
+    virtual void Number(ledger::Poster& poster, ledger::DocumentHeader& header);
+    // The fee document's writes after the articles (the Invoices row of an invoice).
+    virtual void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc);
+    // Posts in the poster's transaction (which must be active).
+    ledger::PostedDocument Post(ledger::Poster& poster);
+
+    const ledger::PostingProfile& profile() const { return profile_; }
+    const TFeeTotals& totals() const { return fee_.totals(); }
+    const TFeeDocument& document() const { return fee_.document(); }
+    bool invoice() const;
+    // The number of "N:": the invoice number, or the cash receipt order number.
+    const QString& number() const { return fee_.number; }
+    QString& number() { return fee_.number; }
+    ledger::DocumentHeader& header() { return fee_.header; }
+    std::vector<ledger::Article>& articles() { return fee_.articles; }
+
+  protected:
+    TPaymentPosting(const TDeskPaymentInput& input, int subject, std::vector<TFeeRow> rows, TDTRec accounts,
+                    double configuredRate, ledger::PostingProfile profile);
+
+    TFeePosting fee_;
+
+  private:
+    ledger::PostingProfile profile_;
+};
+
+// The confirmation, "Осчетоводявам", one write transaction (joined to the databases named) and the
+// success message with the number of "N:". The document, or nothing when declined, refused or
+// failed (then rolled back whole, failureText shown with the error's own text).
+std::optional<ledger::PostedDocument> PostPaymentInteractive(TPaymentPosting& posting,
+                                                             const QString& failureText,
+                                                             const std::vector<fb::Database*>& joined = {});

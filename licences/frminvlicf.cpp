@@ -172,23 +172,11 @@ TfrmInvLicF::TfrmInvLicF(int custId, QWidget* parent)
     top->setContentsMargins(6, 6, 6, 6);
     top->setSpacing(3);
 
-    auto* title = new QHBoxLayout;
-    QLabel* lbTitle = desk::DocumentTitle(QStringLiteral("ФАКТУРА"), this);
-    EdtInvNum = LimitedEdit(this, 10, "EdtInvNum");
-    EdtInvNum->setEnabled(false);
-    edtInvDAte = LimitedEdit(this, 10, "edtInvDAte");
-    edtInvDAte->setInputMask(QStringLiteral("99.99.9999;_"));
-    edtPolDAte = LimitedEdit(this, 10, "edtPolDAte");
-    edtPolDAte->setEnabled(false);
-    title->addWidget(lbTitle);
-    title->addWidget(new QLabel(QStringLiteral("N:"), this));
-    title->addWidget(EdtInvNum);
-    title->addStretch();
-    title->addWidget(new QLabel(QStringLiteral("Дата"), this));
-    title->addWidget(edtInvDAte);
-    title->addWidget(new QLabel(QStringLiteral("Стоката/услугата получена на"), this));
-    title->addWidget(edtPolDAte);
-    top->addLayout(title);
+    title_ = desk::MakeInvoiceTitle(this, QStringLiteral("Стоката/услугата получена на"));
+    EdtInvNum = title_.edNumber;
+    edtInvDAte = title_.edDate;
+    edtPolDAte = title_.edReceived;
+    top->addLayout(title_.row);
 
     auto* parties = new QHBoxLayout;
     person = new desk::TRecipientPanel(
@@ -215,27 +203,15 @@ TfrmInvLicF::TfrmInvLicF(int custId, QWidget* parent)
     grid = rowsGrid_->grid;
     top->addWidget(grid, 1);
 
-    auto* lower = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    auto* rf = new QFormLayout;
-    receiver_ = desk::AddReceiverRows(rf, this, "edtPol", "edtLK", "edtUdoNum");
-    edtPol = receiver_.edReceiver;
-    edtLK = receiver_.edIdCard;
-    edtUdoNum = receiver_.edCertificate;
-    notes_ = desk::AddNotesRows(rf, this, "edtNotes", "edtApplyOsn");
-    edtNotes = notes_.edNotes;
-    edtApplyOsn = notes_.edApplyOsn;
-    left->addLayout(rf);
-    bank = new desk::TBankPanel(this, {"edtBank", "edtBIC", "edtIBAN", "edtPayCode"}, true);
-    left->addWidget(bank);
-    lower->addLayout(left, 2);
-    auto* right = new QVBoxLayout;
-    payment = new desk::TPaymentKindPanel(this);
-    right->addWidget(payment);
-    totals_ = desk::MakeTotalsBoxes(this);
-    right->addLayout(desk::TotalsForm(totals_, QString()));
-    lower->addLayout(right, 1);
-    top->addLayout(lower);
+    footer_ = desk::MakePaymentFooter(this, true);
+    edtPol = footer_.receiver.edReceiver;
+    edtLK = footer_.receiver.edIdCard;
+    edtUdoNum = footer_.receiver.edCertificate;
+    edtNotes = footer_.notes.edNotes;
+    edtApplyOsn = footer_.notes.edApplyOsn;
+    bank = footer_.bank;
+    payment = footer_.payment;
+    top->addLayout(footer_.row);
 
     btnPayments = new QPushButton(QStringLiteral("Плащания"), this);
     btnPayments->setAutoDefault(false);
@@ -246,7 +222,6 @@ TfrmInvLicF::TfrmInvLicF(int custId, QWidget* parent)
     actions.row->insertWidget(actions.row->count() - 1, btnPayments);
     top->addLayout(actions.row);
 
-    connect(edtInvDAte, &QLineEdit::textChanged, this, [this](const QString& t) { edtPolDAte->setText(t); });
     connect(btnAddRow, &QPushButton::clicked, this, &TfrmInvLicF::AddRowClick);
     connect(rowsGrid_->actAddRow, &QAction::triggered, this, &TfrmInvLicF::AddRowClick);
     connect(rowsGrid_->actRemoveRow, &QAction::triggered, this, &TfrmInvLicF::RemoveRowClick);
@@ -308,9 +283,8 @@ bool TfrmInvLicF::ShowPerson() {
 }
 
 void TfrmInvLicF::Reset() {
-    bank->Clear();
+    footer_.Clear();
     edtMol->clear();
-    notes_.Clear();
     supplier->Fill();
     month_ = QDate::currentDate().month();
     rows_.Clear();
@@ -320,13 +294,11 @@ void TfrmInvLicF::Reset() {
     const QString today = Datam->ServerDate().toString(QStringLiteral("dd.MM.yyyy"));
     edtInvDAte->setText(today);
     edtPolDAte->setText(today);
-    payment->Set(kPayCash);
-    receiver_.Clear();
 }
 
 void TfrmInvLicF::ShowRows() {
     rowsGrid_->Show(rows_.rows());
-    totals_.Show(rows_.Totals(InstitutionConfig.RDDSRATE));
+    footer_.totals.Show(rows_.Totals(InstitutionConfig.RDDSRATE));
 }
 
 void TfrmInvLicF::AddRowClick() {
@@ -355,17 +327,7 @@ void TfrmInvLicF::CancelClick() {
 
 void TfrmInvLicF::PostClick() {
     lic::TLicPaymentInput in = person_;
-    in.cash = payment->chkCash->isChecked();
-    in.bank = payment->chkBank->isChecked();
-    in.dateText = edtInvDAte->text();
-    in.mol = edtMol->text();
-    in.receiptDate = edtPolDAte->text();
-    in.receiver = edtPol->text();
-    in.idCard = edtLK->text();
-    in.certificate = edtUdoNum->text();
-    in.notes = edtNotes->text();
-    in.applyOsn = edtApplyOsn->text();
-    in.bankId = TBanks.Id;
+    desk::ReadPaymentFields(in, title_, edtMol, footer_);
     in.viddocId = lic::kLicInvoiceViddoc;
     in.danCode = danCode_;
     in.viddocName = viddocName_;

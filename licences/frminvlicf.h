@@ -108,9 +108,8 @@ class TfrmInvLicF : public QDialog {
     lic::TLicPaymentInput person_;
     lic::TLicRows rows_;
     std::unique_ptr<desk::TRowsGrid> rowsGrid_;
-    desk::TReceiverFields receiver_;
-    desk::TNotesFields notes_;
-    desk::TTotalsBoxes totals_;
+    desk::TInvoiceTitle title_;
+    desk::TPaymentFooter footer_;
     // The identity of the document on the screen: a second press never posts it twice.
     ledger::PostingToken token_;
 };

@@ -149,15 +149,9 @@ int TLicRows::LastFee() const {
 // ---------------------------------------------------------------- checks
 
 QString LicPaymentRefusal(TLicPaymentInput& in, const TLicRows& rows) {
-    if (in.custId <= 0)
-        return feetexts::kChoosePerson;
-    if (!in.cash && !in.bank)
-        return feetexts::kChoosePayment;
-    if (rows.counter() < 1)
-        return feetexts::kNoRows;
-    in.paymentKind = in.cash ? kPayCash : kPayBank;
-    if (rows.Totals(InstitutionConfig.RDDSRATE).items < 0.01)
-        return feetexts::kNegativeSum;
+    const QString first = PaymentRefusal(in, rows.counter(), rows.Totals(InstitutionConfig.RDDSRATE).items);
+    if (!first.isEmpty())
+        return first;
     if (!IsDateText(in.dateText))
         return texts::kBadInvoiceDate;
     const QString refusal = FeeDateRefusal(in.dateText, &in.date);
@@ -166,47 +160,13 @@ QString LicPaymentRefusal(TLicPaymentInput& in, const TLicRows& rows) {
 
 // ---------------------------------------------------------------- posting
 
-namespace {
-
-TFeeDocument FeeDocumentOf(const TLicPaymentInput& in, const std::vector<TLicRow>& rows) {
-    TFeeDocument d;
-    d.subject = kLicSubject;
-    d.viddocId = in.viddocId;
-    d.danCode = in.danCode;
-    d.custId = in.custId;
-    d.egn = in.egn;
-    d.bulstat = in.bulstat;
-    d.vatn = in.vatn;
-    d.custName = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
-    d.date = in.date;
-    d.dateText = in.dateText;
-    d.serverDate = in.serverDate;
-    d.month = in.month;
-    d.paymentKind = in.paymentKind;
-    d.notes = in.notes;
-    d.applyOsn = in.applyOsn;
-    d.bankId = in.bankId;
-    d.rows.assign(rows.begin(), rows.end());
-    return d;
-}
-
-TDTRec WithoutDebitPartida(TDTRec accounts) {
-    accounts.DtPart.clear();
-    return accounts;
-}
-
-}  // namespace
-
 TLicPosting::TLicPosting(TLicPaymentInput input, std::vector<TLicRow> rows, TDTRec accounts,
                          double configuredRate, fb::Database* licDb)
-    : in_(std::move(input)),
+    : TPaymentPosting(input, kLicSubject, std::vector<TFeeRow>(rows.begin(), rows.end()), std::move(accounts),
+                      configuredRate, ledger::PostingProfile::FeeDocument()),
+      in_(std::move(input)),
       rows_(std::move(rows)),
-      fee_(FeeDocumentOf(in_, rows_), WithoutDebitPartida(std::move(accounts)), configuredRate),
       licDb_(licDb) {}
-
-QString TLicPosting::Refusal() const {
-    return fee_.Refusal();
-}
 
 void TLicPosting::Prepare(fb::Transaction& tr) {
     fee_.Prepare(tr);
@@ -227,10 +187,6 @@ void TLicPosting::Prepare(fb::Transaction& tr) {
         a.textOnly = rows_[i].textOnly;
         a.defKont.reset();
     }
-}
-
-void TLicPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& header) {
-    fee_.Number(poster, header);
 }
 
 void TLicPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
@@ -307,81 +263,30 @@ void TLicPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocu
     }
 }
 
-ledger::PostedDocument TLicPosting::Post(ledger::Poster& poster) {
-    return poster.postDocument(
-        fee_.header, fee_.articles, in_.month, ledger::PostingProfile::FeeDocument(),
-        [this](ledger::Poster& p, ledger::DocumentHeader& h) { Number(p, h); },
-        [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
-}
-
 std::optional<ledger::PostedDocument> PostLicPaymentInteractive(TLicPosting& posting) {
     // A licences database out of reach refuses the payment before anything is written.
     if (!posting.licDb() || !posting.licDb()->isConnected()) {
         ShowWarning(texts::kLicDbUnreachable);
         return std::nullopt;
     }
-    ledger::PostingDialogue dialogue;
-    dialogue.progress = ledger::PostingDialogue::Progress::Recording;
-    dialogue.failureText = texts::kPostingFailed;
-    dialogue.withErrorText = true;
-    dialogue.refusalsAlone = true;
-    dialogue.joined = {posting.licDb()};
-    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
-        posting.number() = h.invoiceNum.trimmed();
-        return texts::kPosted.arg(
-            QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
-            QString::number(doc.month), posting.number());
-    };
-    return ledger::PostDocumentInteractive(
-        posting.header(), posting.articles(), posting.input().month, ledger::PostingProfile::FeeDocument(),
-        dialogue, [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
-        [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+    return PostPaymentInteractive(posting, texts::kPostingFailed, {posting.licDb()});
 }
-
-namespace {
-
-// The institution and the person as the printouts of the document show them.
-void FillPrintRecords(const TLicPaymentInput& in) {
-    FillIOFromInstitution();
-    ClearCust();
-    TCust.Rcust_Id = in.custId;
-    TCust.RNAME = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
-    TCust.RNASMENAME = in.nasmeName;
-    TCust.RAddr = in.addr;
-    TCust.RMOL = in.mol.trimmed();
-    TCust.REGN = in.egn;
-    TCust.RBULSTAT = in.bulstat;
-    TCust.Receiver = {QString(), in.receiptDate, in.receiver, in.idCard, in.certificate};
-    TCust.RVATN = in.vatn;
-}
-
-}  // namespace
 
 std::optional<TLicPosted> PostLicPayment(TLicPaymentInput in, const TLicRows& rows) {
-    in.serverDate = Datam->ServerDate();
-    const QString refusal = LicPaymentRefusal(in, rows);
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
-        return std::nullopt;
-    }
-    if (!ledger::PostingMonthsOpen(in.month))
-        return std::nullopt;
-    const TFeeTotals totals = rows.Totals(InstitutionConfig.RDDSRATE);
-    const QString basis = rows.rows().empty() ? QString() : rows.rows().front().name;
-    if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, kLicSubject, basis))
-        return std::nullopt;
-    FillPrintRecords(in);
-
-    TLicPosting posting(in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &Datam->IBDatabaselic);
-    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
-        return std::nullopt;
-    posting.header().token = in.token;
-    const std::optional<ledger::PostedDocument> posted = PostLicPaymentInteractive(posting);
-    if (!posted)
-        return std::nullopt;
-    desk::ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
-                                  posting.invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
-    return TLicPosted{posted->orderId, posting.number()};
+    // The printouts name the representative without the blanks around it.
+    in.mol = in.mol.trimmed();
+    desk::TPaymentFamily family;
+    family.subject = kLicSubject;
+    family.refusal = [&] { return LicPaymentRefusal(in, rows); };
+    family.make = [&](const TDTRec& accounts) {
+        return std::make_unique<TLicPosting>(in, rows.rows(), accounts, InstitutionConfig.RDDSRATE,
+                                             &Datam->IBDatabaselic);
+    };
+    family.post = [](TPaymentPosting& posting) {
+        return PostLicPaymentInteractive(static_cast<TLicPosting&>(posting));
+    };
+    return desk::PostPayment(in, rows.Totals(InstitutionConfig.RDDSRATE),
+                             rows.rows().empty() ? QString() : rows.rows().front().name, family);
 }
 
 }  // namespace lic

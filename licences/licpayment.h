@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/feeinvoice.h"
 #include "cashdesk/postingaccounts.h"
 #include "foundation/data/datam.h"
@@ -30,7 +31,7 @@ constexpr int kLicSubject = 3;
 // The register of the document's Norders row: a licence fee.
 constexpr int kLicRegType = 2;
 // The kind of tax document of the invoice.
-constexpr int kLicInvoiceViddoc = 20;
+constexpr int kLicInvoiceViddoc = kPaymentInvoiceViddoc;
 
 // What a row pays of its fee.
 enum class LicPart { Fee = 0, Interest = 1 };
@@ -76,7 +77,7 @@ inline const QString kFeeGone = QStringLiteral("Годишната такса е
 inline const QString kPostingFailed = QStringLiteral(
     "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете повторно бутона за "
     "осчетоводяване");
-inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [документ N: %3 ]");
+inline const QString kPosted = feetexts::kPaymentPosted;
 }  // namespace texts
 
 // The basis the dialog proposes for the fee or the interest of a fee.
@@ -129,24 +130,7 @@ class TLicRows {
 };
 
 // What the payment window hands to the posting.
-struct TLicPaymentInput {
-    int custId = 0;
-    QString egn, bulstat, vatn, name, vidNameIni, nasmeName, addr;
-    bool cash = true;   // "В брой"
-    bool bank = false;  // "Платежно нареждане"
-    QString dateText;   // "Дата"
-    QString mol, receiptDate, receiver, idCard, certificate;
-    QString notes, applyOsn;
-    int bankId = 0;
-    int viddocId = kLicInvoiceViddoc;
-    QString danCode, viddocName;
-    int month = 0;  // the month of the last reset: the document's month
-    QString token;  // the identity of the document on the screen (ledger/postingtoken.h)
-    // Set by the checks.
-    QDate date;
-    QDate serverDate;
-    int paymentKind = 0;
-};
+struct TLicPaymentInput : TDeskPaymentInput {};
 
 // The checks before the accounts are asked, in their order: the refusal text, or empty with the
 // date and the payment kind of the input set.
@@ -154,32 +138,22 @@ QString LicPaymentRefusal(TLicPaymentInput& in, const TLicRows& rows);
 
 // One posting of a licence payment. Build it, Prepare it, and Post it in an active transaction
 // (joined to the licences database) or through PostLicPaymentInteractive.
-class TLicPosting {
+class TLicPosting : public TPaymentPosting {
   public:
     TLicPosting(TLicPaymentInput input, std::vector<TLicRow> rows, TDTRec accounts, double configuredRate,
                 fb::Database* licDb);
 
-    QString Refusal() const;
-    void Prepare(fb::Transaction& tr);
-    void Number(ledger::Poster& poster, ledger::DocumentHeader& header);
+    void Prepare(fb::Transaction& tr) override;
     // The Invoices row of an invoice, then every fee read again under a lock, its ceiling tested
     // and its paid amounts raised, and the report of each fee payment in the licences database.
-    void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc);
-    ledger::PostedDocument Post(ledger::Poster& poster);
+    void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) override;
 
-    const TFeeTotals& totals() const { return fee_.totals(); }
     const TLicPaymentInput& input() const { return in_; }
-    bool invoice() const { return fee_.accounts().KindDoc != kDocPkoOnly; }
-    const QString& number() const { return fee_.number; }
-    QString& number() { return fee_.number; }
-    ledger::DocumentHeader& header() { return fee_.header; }
-    std::vector<ledger::Article>& articles() { return fee_.articles; }
     fb::Database* licDb() const { return licDb_; }
 
   private:
     TLicPaymentInput in_;
     std::vector<TLicRow> rows_;
-    TFeePosting fee_;
     fb::Database* licDb_ = nullptr;
 };
 
@@ -187,10 +161,7 @@ class TLicPosting {
 // message. The document, or nothing when declined, refused or failed (then rolled back whole).
 std::optional<ledger::PostedDocument> PostLicPaymentInteractive(TLicPosting& posting);
 
-struct TLicPosted {
-    int orderId = 0;
-    QString number;
-};
+using TLicPosted = desk::TPaymentPosted;
 
 // "Осчетоводи": the checks, the month test, the accounts dialog, the records of the printouts,
 // the posting and the print dialog. The posted document, or nothing.

@@ -46,6 +46,7 @@
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
+#include "rent/register/kindwindows.h"
 #include "rent/register/rentbase.h"
 
 namespace modules {
@@ -658,13 +659,7 @@ TfrmVidTaxFreeF::TfrmVidTaxFreeF(QWidget* parent) : QDialog(parent) {
     auto* right = new QVBoxLayout;
     auto group = [this, right](const QString& title,
                                std::initializer_list<std::pair<QString, QLabel**>> rows) {
-        auto* box = new QGroupBox(title, this);
-        auto* form = new QFormLayout(box);
-        for (const auto& [label, target] : rows) {
-            *target = valueLabel(box);
-            form->addRow(label, *target);
-        }
-        right->addWidget(box);
+        AddKindValueGroup(this, right, title, rows);
     };
     group(QStringLiteral("Сметка за задължения от този вид "),
           {{QStringLiteral("По сметка:"), &lbArAns},
@@ -682,15 +677,7 @@ TfrmVidTaxFreeF::TfrmVidTaxFreeF(QWidget* parent) : QDialog(parent) {
           {{QStringLiteral("По сметка:"), &lbAr7Ans}, {QStringLiteral("Наименование:"), &lbAr7Name}});
     group(QStringLiteral("Счетоводна сметка за реализирани приходи от лихви"),
           {{QStringLiteral("По сметка:"), &lbAl7Ans}, {QStringLiteral("Наименование:"), &lbAl7Name}});
-    right->addStretch(1);
-    right->setContentsMargins(0, 0, kPanelMargin, 0);
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(grid, 1);
-    middle->addLayout(right);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tools.bar);
-    layout->addLayout(middle, 1);
+    LayOutKindRegister(this, tools.bar, grid, right);
 
     connect(grid, &grid::GridView::currentRowChanged, this, [this] { RowChanged(); });
     connect(actNew, &QAction::triggered, this, [this] {
@@ -727,11 +714,7 @@ void TfrmVidTaxFreeF::Refresh() {
 }
 
 int TfrmVidTaxFreeF::currentCode() const {
-    const int row = grid->currentRow();
-    if (row < 0 || row >= grid->rows().rowCount())
-        return -1;
-    const QVariant v = grid->rows().value(row, QStringLiteral("RCODE"));
-    return v.isNull() ? -1 : v.toInt();
+    return CurrentKindCode(grid);
 }
 
 void TfrmVidTaxFreeF::RowChanged() {
@@ -740,21 +723,11 @@ void TfrmVidTaxFreeF::RowChanged() {
     const auto v = [&](const char* f) {
         return any ? grid->rows().value(row, QString::fromLatin1(f)) : QVariant();
     };
-    const auto t = [&](const char* f) { return v(f).toString().trimmed(); };
-    lbArAns->setText(t("RAR_ANS"));
-    lbArName->setText(t("RAR_ANSNAME"));
-    lbPrNum->setText(t("RPR_NUM"));
-    lbPrName->setText(t("RPR_NAME"));
+    ShowKindAccounts({lbArAns, lbArName, lbPrNum, lbPrName, lbAlAns, lbAlName, lbPlNum, lbPlName, lbAr7Ans,
+                      lbAr7Name, lbAl7Ans, lbAl7Name},
+                     grid->rows(), any ? row : -1);
     lbDds->setText(any ? yesNo(v("RHASDDS")) : QString());
     lbHasL->setText(any ? yesNo(v("RHASL")) : QString());
-    lbAlAns->setText(t("RAL_ANS"));
-    lbAlName->setText(t("RAL_ANSNAME"));
-    lbPlNum->setText(t("RPL_NUM"));
-    lbPlName->setText(t("RPL_NAME"));
-    lbAr7Ans->setText(t("RAR7_ANS"));
-    lbAr7Name->setText(t("RAR7_ANSNAME"));
-    lbAl7Ans->setText(t("RAL7_ANS"));
-    lbAl7Name->setText(t("RAL7_ANSNAME"));
 }
 
 void TfrmVidTaxFreeF::done(int result) {

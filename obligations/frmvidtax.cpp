@@ -30,30 +30,11 @@ namespace {
 
 using C = RegisterCommand;
 
-// Offered accounts as "name  number".
-const QString kArAccounts = QStringLiteral(
-    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp Where RPartId>0 and RIsAutoGen=1 and "
-    "Rhar>1 order by RANS");
-const QString kAlAccounts = QStringLiteral(
-    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp Where RPartId>0 and RIsAutoGen=1 and "
-    "Rhar>0 order by RANS");
-const QString kRevenueAccounts = QStringLiteral(
-    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp where Rhar=0 order by RANS");
-// The kind of partida of an account.
-const QString kPartOfAccount =
-    QStringLiteral("Select ID, NAME from KindPart Where id=(Select PARTID from Ans where CODE=:code)");
-
 const QString kNoInterest = QStringLiteral("Забранява се начисляването на лихви по вземания от този вид");
 const QString kInterest = QStringLiteral("Разрешава се начисляването на лихви по вземания от този вид");
 
 const char* const kMonthNames[12] = {"Януари", "Февруари", "Март",      "Април",    "Май",     "Юни",
                                      "Юли",    "Август",   "Септември", "Октомври", "Ноември", "Декември"};
-
-QLabel* valueLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
 
 QString methodText(const QVariant& v) {
     if (v.isNull())
@@ -112,14 +93,7 @@ TfrmVidTaxF::TfrmVidTaxF(QWidget* parent) : QDialog(parent) {
     auto* right = new QVBoxLayout;
     auto group = [this, right](const QString& title,
                                std::initializer_list<std::pair<QString, QLabel**>> rows) {
-        auto* box = new QGroupBox(title, this);
-        auto* form = new QFormLayout(box);
-        for (const auto& [label, target] : rows) {
-            *target = valueLabel(box);
-            form->addRow(label, *target);
-        }
-        right->addWidget(box);
-        return box;
+        AddKindValueGroup(this, right, title, rows);
     };
     group(QStringLiteral("Сметка на задължението "), {{QStringLiteral("По сметка:"), &lbArAns},
                                                       {QStringLiteral("Наименование:"), &lbArName},
@@ -137,16 +111,7 @@ TfrmVidTaxF::TfrmVidTaxF(QWidget* parent) : QDialog(parent) {
           {{QStringLiteral("По сметка:"), &lbAr7Ans}, {QStringLiteral("Наименование:"), &lbAr7Name}});
     group(QStringLiteral("Счетоводна сметка за реализирани приходи от лихви"),
           {{QStringLiteral("По сметка:"), &lbAl7Ans}, {QStringLiteral("Наименование:"), &lbAl7Name}});
-    right->addStretch(1);
-    right->setContentsMargins(0, 0, kPanelMargin, 0);
-
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(DBGridEh1, 1);
-    middle->addLayout(right);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tools.bar);
-    layout->addLayout(middle, 1);
+    LayOutKindRegister(this, tools.bar, DBGridEh1, right);
 
     connect(DBGridEh1, &grid::GridView::currentRowChanged, this, [this](int row) { RowChanged(row); });
     connect(actNew, &QAction::triggered, this, [this] {
@@ -173,9 +138,7 @@ TfrmVidTaxF::TfrmVidTaxF(QWidget* parent) : QDialog(parent) {
 }
 
 int TfrmVidTaxF::currentCode() const {
-    const int row = DBGridEh1->currentRow();
-    const QVariant code = row < 0 ? QVariant() : DBGridEh1->rows().value(row, QStringLiteral("RCODE"));
-    return code.isNull() ? -1 : code.toInt();
+    return CurrentKindCode(DBGridEh1);
 }
 
 void TfrmVidTaxF::Refresh() {
@@ -189,13 +152,9 @@ void TfrmVidTaxF::RowChanged(int row) {
     auto value = [&](const char* field) {
         return row < 0 ? QVariant() : m.value(row, QString::fromLatin1(field));
     };
-    auto text = [&](const char* field) { return value(field).toString().trimmed(); };
-    const std::pair<QLabel*, const char*> fields[] = {
-        {lbArAns, "RAR_ANS"},        {lbArName, "RAR_ANSNAME"}, {lbPrNum, "RPR_NUM"},
-        {lbPrName, "RPR_NAME"},      {lbAlAns, "RAL_ANS"},      {lbAlName, "RAL_ANSNAME"},
-        {lbPlNum, "RPL_NUM"},        {lbPlName, "RPL_NAME"},    {lbAr7Ans, "RAR7_ANS"},
-        {lbAr7Name, "RAR7_ANSNAME"}, {lbAl7Ans, "RAL7_ANS"},    {lbAl7Name, "RAL7_ANSNAME"}};
-    for (const auto& [label, field] : fields) label->setText(text(field));
+    ShowKindAccounts({lbArAns, lbArName, lbPrNum, lbPrName, lbAlAns, lbAlName, lbPlNum, lbPlName, lbAr7Ans,
+                      lbAr7Name, lbAl7Ans, lbAl7Name},
+                     m, row);
     lbDds->setText(row < 0 ? QString() : yesNo(value("RHASDDS")));
     lbHasL->setText(row < 0 ? QString() : yesNo(value("RHASL")));
     lbMethod->setText(methodText(value("ROLIXMETHOD")));
@@ -313,24 +272,19 @@ TfrmAddVidTaxF::TfrmAddVidTaxF(int code, QWidget* parent) : QDialog(parent), cod
     layout->addWidget(datesBox);
     layout->addLayout(buttons.row);
 
+    accounts_ = {edName,  cbInterest, cbAr,    cbPr,    cbAl,     cbPl,     cbAr7,         cbAl7,
+                 lbArNum, lbPrNum,    lbAlNum, lbPlNum, lbAr7Num, lbAl7Num, &Datam->trRead};
+
     // At showing: everything empty, no interest, exempt deals, a discount of 5.
     fb::Transaction& tr = Datam->trRead;
-    tr.commitIfActive();
-    FillComboFromQuery(cbAr, tr, kArAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"), true);
-    FillComboFromQuery(cbAr7, tr, kRevenueAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
-                       true);
-    cbPr->clear();
+    accounts_.OfferAccounts();
     chkTrash->setChecked(false);
     edDiscount->setValue(5);
     cbInterest->setCurrentIndex(0);
     InterestChanged(0);
     rbExempt->setChecked(true);
 
-    connect(cbAr, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAr, cbPr); });
-    connect(cbAl, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAl, cbPl); });
-    for (QComboBox* c : {cbPr, cbPl, cbAr7, cbAl7})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateNumbers(); });
-    connect(cbInterest, &QComboBox::activated, this, [this](int index) { InterestChanged(index); });
+    accounts_.Connect(this, [this](int index) { InterestChanged(index); });
 
     if (code_ > 0) {
         TVidTaxRules rules(tr, Datam->trWrite);
@@ -356,14 +310,9 @@ TfrmAddVidTaxF::TfrmAddVidTaxF(int code, QWidget* parent) : QDialog(parent), cod
             }
             SelectComboCode(cbAr7, k->ar7);
         }
-        // The accounts, the kinds of partida and the interest switch of a kind never change.
-        for (QWidget* w :
-             {static_cast<QWidget*>(cbAr), static_cast<QWidget*>(cbPr), static_cast<QWidget*>(cbAl),
-              static_cast<QWidget*>(cbPl), static_cast<QWidget*>(cbAr7), static_cast<QWidget*>(cbAl7),
-              static_cast<QWidget*>(cbInterest)})
-            w->setEnabled(false);
+        accounts_.Freeze();
     }
-    UpdateNumbers();
+    accounts_.UpdateNumbers();
     edName->setFocus();
 
     connect(btnOk, &QPushButton::clicked, this, [this] {
@@ -375,14 +324,7 @@ TfrmAddVidTaxF::TfrmAddVidTaxF(int code, QWidget* parent) : QDialog(parent), cod
 
 TVidTaxInput TfrmAddVidTaxF::input() const {
     TVidTaxInput in;
-    in.name = edName->text();
-    in.ar = ComboCodeOr(cbAr, 0);
-    in.pr = ComboCodeOr(cbPr, 0);
-    in.hasL = cbInterest->currentIndex() == 1 ? 1 : 0;
-    in.al = ComboCodeOr(cbAl, 0);
-    in.pl = ComboCodeOr(cbPl, 0);
-    in.ar7 = ComboCodeOr(cbAr7, 0);
-    in.al7 = ComboCodeOr(cbAl7, 0);
+    accounts_.Read(in);
     in.hasDds = rbTaxable->isChecked() ? 1 : 0;
     in.olixMethod = std::max(cbMethod->currentIndex(), 0);
     in.isTrash = chkTrash->isChecked();
@@ -437,54 +379,10 @@ bool TfrmAddVidTaxF::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmAddVidTaxF::InterestChanged(int index) {
     const bool allowed = index == 1;
-    cbAl->clear();
-    cbPl->clear();
-    cbAl7->clear();
-    if (allowed) {
-        FillComboFromQuery(cbAl, Datam->trRead, kAlAccounts, {}, QStringLiteral("RCODE"),
-                           QStringLiteral("RTEXT"), true);
-        FillComboFromQuery(cbAl7, Datam->trRead, kRevenueAccounts, {}, QStringLiteral("RCODE"),
-                           QStringLiteral("RTEXT"), true);
-    } else {
+    if (!allowed)
         cbMethod->setCurrentIndex(0);
-    }
-    for (QComboBox* c : {cbAl, cbPl, cbAl7, cbMethod}) c->setEnabled(allowed);
-    UpdateNumbers();
-}
-
-void TfrmAddVidTaxF::AccountChanged(QComboBox* account, QComboBox* part) {
-    const QVariant code = ComboCode(account);
-    part->clear();
-    if (!code.isNull()) {
-        FillComboFromQuery(part, Datam->trRead, kPartOfAccount, {{QStringLiteral("code"), code.toInt()}},
-                           QStringLiteral("ID"), QStringLiteral("NAME"), false);
-        part->setCurrentIndex(part->count() > 0 ? 0 : -1);
-    }
-    UpdateNumbers();
-}
-
-void TfrmAddVidTaxF::UpdateNumbers() {
-    // The number beside a lookup shows only while the lookup has a value.
-    auto show = [](QComboBox* box, QLabel* label, const QString& sql) {
-        const QVariant code = ComboCode(box);
-        label->setVisible(!code.isNull());
-        if (code.isNull()) {
-            label->clear();
-            return;
-        }
-        Datam->trRead.ensureStarted();
-        fb::Query q(Datam->trRead, sql);
-        q.bind(QStringLiteral("code"), code.toInt());
-        label->setText(q.scalar().toString().trimmed());
-    };
-    const QString ans = QStringLiteral("Select ANS from Ans where CODE=:code");
-    const QString num = QStringLiteral("Select NUM from KindPart where ID=:code");
-    show(cbAr, lbArNum, ans);
-    show(cbPr, lbPrNum, num);
-    show(cbAl, lbAlNum, ans);
-    show(cbPl, lbPlNum, num);
-    show(cbAr7, lbAr7Num, ans);
-    show(cbAl7, lbAl7Num, ans);
+    cbMethod->setEnabled(allowed);
+    accounts_.OfferInterestAccounts(allowed);
 }
 
 void TfrmAddVidTaxF::done(int result) {

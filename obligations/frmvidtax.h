@@ -6,6 +6,7 @@
 #include <array>
 
 #include "obligations/vidtax.h"
+#include "rent/register/kindwindows.h"
 
 class QAction;
 class QCheckBox;
@@ -82,9 +83,8 @@ class TfrmAddVidTaxF : public QDialog {
 
   private:
     void InterestChanged(int index);
-    void AccountChanged(QComboBox* account, QComboBox* part);
-    void UpdateNumbers();
     int code_;
+    TKindAccountBoxes accounts_;
     // The text each due-date field had when it was last checked.
     std::array<QString, 12> checkedText_;
 };

@@ -37,48 +37,19 @@ const QString kChoosePerson = QStringLiteral("Изберете или въвед
 
 namespace {
 
-const QString kNoDeleteKind = QStringLiteral(
-    "Нямате предоставени права да изтривате данни! Моля обърнете се към администратора на системата за "
-    "съдействие");
-const QString kKindUsed = QStringLiteral(
-    "Не е разрешено премахването на този вид финансово отношение , защото в регистъра има въведени "
-    "отношения от този вид");
-const QString kNoAr =
-    QStringLiteral("Не сте избрали счетоводна сметка за отчитане на вземания по договори от този вид");
-const QString kNoName = QStringLiteral("Въведете наименование на вида договор");
-const QString kNoPr = QStringLiteral(
-    "Не сте избрали партида за счетоводна сметка за отчитане на вземания по договори от този вид");
-const QString kNoAr7 = QStringLiteral(
-    "Не сте избрали счетоводна сметка за финансови приходи за вземания по договори от този вид");
-const QString kNoAl = QStringLiteral(
-    "Не сте избрали счетоводна сметка за отчитане на лихви за вземания по договори от този вид");
-const QString kNoPl = QStringLiteral(
-    "Не сте избрали партида за счетоводна сметка за отчитане на вземания за лихви по договори от този вид");
-const QString kNoAl7 =
-    QStringLiteral("Не сте избрали счетоводна сметка за финансови приходи от лихви по вземания от този вид");
-const QString kKindGone = QStringLiteral("Този вид вземане вече не съществува в регистъра");
 const QString kNoId = QStringLiteral("Грешка при генериране на нов уникален номер за новото вземане");
 
-// The accounts the form offers, checked again where the kind is written.
-const QString kReceivableAccount = QStringLiteral(
-    "Select count(*) from Ans where CODE=:code and PARTID=:part and PARTID>0 and ISAUTOGEN=1 and HAR>1");
-const QString kInterestAccount = QStringLiteral(
-    "Select count(*) from Ans where CODE=:code and PARTID=:part and PARTID>0 and ISAUTOGEN=1 and HAR>0");
-const QString kRevenueAccount =
-    QStringLiteral("Select count(*) from Smp where RCODE=:code and Rhar=0 and rsins like '7%'");
-
-bool offered(fb::Transaction& tr, const QString& sql, int code, int part = -1) {
-    fb::Query q(tr, sql);
-    q.bind(QStringLiteral("code"), code);
-    if (part >= 0)
-        q.bind(QStringLiteral("part"), part);
-    return q.scalar().toInt() > 0;
-}
-
-int taxesOfKind(fb::Transaction& tr, int code) {
-    fb::Query q(tr, QStringLiteral("Select Count(vidtax) nCount  from taxes where vidtax=:vidTax;"));
-    q.bind(QStringLiteral("vidTax"), code);
-    return q.scalar().toInt();
+// The refusals are those of the kinds of obligations of contracts; the two kinds of partida may be
+// one, and only the revenue accounts of class 7 are offered.
+const TKindAccountRules& accountRules() {
+    static const TKindAccountRules rules = [] {
+        TKindAccountRules r = VidTaxAccountRules();
+        r.samePartidas.clear();
+        r.revenueAccountSql =
+            QStringLiteral("Select count(*) from Smp where RCODE=:code and Rhar=0 and rsins like '7%'");
+        return r;
+    }();
+    return rules;
 }
 
 }  // namespace
@@ -226,14 +197,7 @@ std::optional<KindInput> TVidTaxFreeRules::Read(int code) {
         return v.isNull() ? 0 : v.toInt();
     };
     KindInput k;
-    k.name = q.value(QStringLiteral("NAME")).toString();
-    k.ar = i("AR");
-    k.pr = i("PR");
-    k.hasL = i("HASL");
-    k.al = i("AL");
-    k.pl = i("PL");
-    k.ar7 = i("AR7");
-    k.al7 = i("AL7");
+    ReadKindAccounts(q, k);
     k.hasDds = i("HASDDS");
     k.perMonth = i("PERMONTH");
     k.monthDate = i("MONTHDATE");
@@ -241,26 +205,7 @@ std::optional<KindInput> TVidTaxFreeRules::Read(int code) {
 }
 
 QString TVidTaxFreeRules::Check(int code, const KindInput& in) {
-    const bool isNew = code <= 0;
-    if (isNew && in.ar <= 0)
-        return kNoAr;
-    if (in.name.trimmed().isEmpty())
-        return kNoName;
-    if (!isNew)
-        return QString();
-    if (in.pr <= 0)
-        return kNoPr;
-    if (in.ar7 <= 0)
-        return kNoAr7;
-    if (in.hasL == 1) {
-        if (in.al <= 0)
-            return kNoAl;
-        if (in.pl <= 0)
-            return kNoPl;
-        if (in.al7 <= 0)
-            return kNoAl7;
-    }
-    return QString();
+    return CheckKindAccounts(in, code <= 0, accountRules());
 }
 
 int TVidTaxFreeRules::Save(int code, const KindInput& in) {
@@ -270,24 +215,15 @@ int TVidTaxFreeRules::Save(int code, const KindInput& in) {
         return 0;
     }
     const bool isNew = code <= 0;
-    if (isNew && !ConfirmYesNo(QStringLiteral(
-                     "Сигурни ли сте, че желаете да разкриете нов вид вземания по договори с така въведените "
-                     "от Вас характеристики! Счетоводната с-ка няма да можете да промените в последствие")))
+    if (isNew && !ConfirmNewVidTaxKind())
         return 0;
-    const bool interest = in.hasL == 1;
     int saved = 0;
     try {
         fb::RunWriteTransaction(write_, [&](int) {
             if (isNew) {
-                // Another desk may have changed the chart of accounts since the form offered it.
-                if (!offered(write_, kReceivableAccount, in.ar, in.pr))
-                    throw RuleError(kNoAr);
-                if (!offered(write_, kRevenueAccount, in.ar7))
-                    throw RuleError(kNoAr7);
-                if (interest && !offered(write_, kInterestAccount, in.al, in.pl))
-                    throw RuleError(kNoAl);
-                if (interest && !offered(write_, kRevenueAccount, in.al7))
-                    throw RuleError(kNoAl7);
+                const QString gone = WithdrawnKindAccount(write_, in, accountRules());
+                if (!gone.isEmpty())
+                    throw RuleError(gone);
                 const int c = NextVidTaxCode(write_);
                 fb::Query q(
                     write_,
@@ -295,18 +231,12 @@ int TVidTaxFreeRules::Save(int code, const KindInput& in) {
                                    "AL7, HASL, HasDds, PerMonth, MonthDate, RegType) values (:CODE, "
                                    ":NAME, :NDEF, :ADEF, :NR, :AR, :PR, :AL, :PL, :AR7, :AL7, :HASL, "
                                    ":HasDds, :PerMonth, :MonthDate, :RegType)"));
+                BindKindAccounts(q, in);
                 q.bind(QStringLiteral("CODE"), c)
                     .bind(QStringLiteral("NAME"), in.name)
                     .bind(QStringLiteral("NDEF"), QString())
                     .bind(QStringLiteral("ADEF"), QString())
                     .bind(QStringLiteral("NR"), 0)
-                    .bind(QStringLiteral("AR"), in.ar)
-                    .bind(QStringLiteral("PR"), in.pr)
-                    .bind(QStringLiteral("AL"), interest ? in.al : 0)
-                    .bind(QStringLiteral("PL"), interest ? in.pl : 0)
-                    .bind(QStringLiteral("AR7"), in.ar7)
-                    .bind(QStringLiteral("AL7"), interest ? in.al7 : 0)
-                    .bind(QStringLiteral("HASL"), interest ? 1 : 0)
                     .bind(QStringLiteral("HasDds"), in.hasDds == 1 ? 1 : 0)
                     .bind(QStringLiteral("PerMonth"), in.perMonth)
                     .bind(QStringLiteral("MonthDate"), in.monthDate)
@@ -328,7 +258,7 @@ int TVidTaxFreeRules::Save(int code, const KindInput& in) {
                     .bind(QStringLiteral("RegType"), kRegType)
                     .exec();
                 if (q.rowsAffected() == 0)
-                    throw RuleError(kKindGone);
+                    throw RuleError(kVidTaxKindGone);
                 saved = code;
             }
         });
@@ -340,36 +270,7 @@ int TVidTaxFreeRules::Save(int code, const KindInput& in) {
 }
 
 bool TVidTaxFreeRules::Remove(int code, const QString& name) {
-    if (code == 0)
-        return false;
-    if (EmplRights.CanDelete != 1) {
-        ShowWarning(kNoDeleteKind);
-        return false;
-    }
-    read_.commitIfActive();
-    read_.start();
-    const int used = taxesOfKind(read_, code);
-    read_.commit();
-    if (used > 0) {
-        ShowWarning(kKindUsed);
-        return false;
-    }
-    if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на вида вземания по договори за наеми: ") +
-                      name.trimmed()))
-        return false;
-    try {
-        fb::RunWriteTransaction(write_, [&](int) {
-            if (taxesOfKind(write_, code) > 0)  // opened meanwhile at another desk
-                throw RuleError(kKindUsed);
-            fb::Query del(write_,
-                          QStringLiteral("Delete from Vidtax where code=:code and RegType=:RegType;"));
-            del.bind(QStringLiteral("code"), code).bind(QStringLiteral("RegType"), kRegType).exec();
-        });
-    } catch (const RuleError& e) {
-        ShowWarning(e.message());
-        return false;
-    }
-    return true;
+    return RemoveVidTaxKind(read_, write_, code, name, kRegType);
 }
 
 // ---------------------------------------------------------------- opening
@@ -384,7 +285,7 @@ int OpenTaxFree(fb::Transaction& write, int personId, int kind) {
     const QString onr = InstitutionConfig.RRemoteLocationId;
     LoadAccTax(kind);
     if (AccTax.AR <= 0) {
-        ShowWarning(kKindGone);
+        ShowWarning(kVidTaxKindGone);
         return 0;
     }
     int rid = 0;

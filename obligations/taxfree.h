@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ledger/ledgerreports.h"
+#include "rent/register/kindaccounts.h"
 
 namespace fb {
 class Transaction;
@@ -77,12 +78,8 @@ bool RemoveObligation(fb::Transaction& write, const RegisterRow& row);
 
 // ---------------------------------------------------------------- kinds
 
-// The kind's form as filled in; an account or kind of partida not chosen is 0.
-struct KindInput {
-    QString name;  // stored as typed
-    int ar = 0, pr = 0;
-    int hasL = 0;  // 0 interest forbidden, 1 charged
-    int al = 0, pl = 0, ar7 = 0, al7 = 0;
+// The kind's form as filled in; hasL 1 charges interest.
+struct KindInput : TKindAccounts {
     int hasDds = 0;  // 0 exempt deals, 1 taxable deals
     int perMonth = 1;
     int monthDate = 20;

@@ -14,6 +14,7 @@
 
 const QString kDueDateOutsideMonth = QStringLiteral("Невалидна дата за месеца");
 const QString kInvalidDate = QStringLiteral("Невалидна дата");
+const QString kVidTaxKindGone = QStringLiteral("Този вид вземане вече не съществува в регистъра");
 
 namespace {
 
@@ -23,35 +24,6 @@ const QString kNoDelete = QStringLiteral(
 const QString kKindUsed = QStringLiteral(
     "Не е разрешено премахването на този вид финансово отношение , защото в регистъра има въведени "
     "отношения от този вид");
-const QString kNoAr =
-    QStringLiteral("Не сте избрали счетоводна сметка за отчитане на вземания по договори от този вид");
-const QString kNoPr = QStringLiteral(
-    "Не сте избрали партида за счетоводна сметка за отчитане на вземания по договори от този вид");
-const QString kNoAr7 = QStringLiteral(
-    "Не сте избрали счетоводна сметка за финансови приходи за вземания по договори от този вид");
-const QString kNoAl = QStringLiteral(
-    "Не сте избрали счетоводна сметка за отчитане на лихви за вземания по договори от този вид");
-const QString kNoPl = QStringLiteral(
-    "Не сте избрали партида за счетоводна сметка за отчитане на вземания за лихви по договори от този вид");
-const QString kNoAl7 =
-    QStringLiteral("Не сте избрали счетоводна сметка за финансови приходи от лихви по вземания от този вид");
-const QString kKindGone = QStringLiteral("Този вид вземане вече не съществува в регистъра");
-
-// The accounts a kind may use, as the form offers them: the principal and the interest account
-// kept by partida of the chosen kind, the revenue accounts passive.
-const QString kReceivableAccount = QStringLiteral(
-    "Select count(*) from Ans where CODE=:code and PARTID=:part and PARTID>0 and ISAUTOGEN=1 and HAR>1");
-const QString kInterestAccount = QStringLiteral(
-    "Select count(*) from Ans where CODE=:code and PARTID=:part and PARTID>0 and ISAUTOGEN=1 and HAR>0");
-const QString kRevenueAccount = QStringLiteral("Select count(*) from Ans where CODE=:code and HAR=0");
-
-bool accountOffered(fb::Transaction& tr, const QString& sql, int code, int part = 0) {
-    fb::Query q(tr, sql);
-    q.bind(QStringLiteral("code"), code);
-    if (q.paramNames().contains(QStringLiteral("PART"), Qt::CaseInsensitive))
-        q.bind(QStringLiteral("part"), part);
-    return q.scalar().toInt() > 0;
-}
 
 int taxesOfKind(fb::Transaction& tr, int code) {
     fb::Query q(tr, QStringLiteral("Select Count(vidtax) nCount from taxes where vidtax=:vidTax;"));
@@ -129,6 +101,69 @@ int NextVidTaxCode(fb::Transaction& tr) {
     return code.isNull() ? 1 : code.toInt();
 }
 
+const TKindAccountRules& VidTaxAccountRules() {
+    static const TKindAccountRules rules{
+        QStringLiteral("Не сте избрали счетоводна сметка за отчитане на вземания по договори от този вид"),
+        QStringLiteral(
+            "Не сте избрали партида за счетоводна сметка за отчитане на вземания по договори от този вид"),
+        QStringLiteral(
+            "Не сте избрали счетоводна сметка за финансови приходи за вземания по договори от този вид"),
+        QStringLiteral(
+            "Не сте избрали счетоводна сметка за отчитане на лихви за вземания по договори от този вид"),
+        QStringLiteral("Не сте избрали партида за счетоводна сметка за отчитане на вземания за лихви по "
+                       "договори от този вид"),
+        QStringLiteral(
+            "Не сте избрали счетоводна сметка за финансови приходи от лихви по вземания от този вид"),
+        QStringLiteral(
+            "Партидите на финансовото отношение и лихви по него са идентични.Изберете правилни партиди!"),
+        kPassiveRevenueAccountSql};
+    return rules;
+}
+
+bool ConfirmNewVidTaxKind() {
+    return ConfirmYesNo(QStringLiteral(
+        "Сигурни ли сте, че желаете да разкриете нов вид вземания по договори с така въведените "
+        "от Вас характеристики! Счетоводната с-ка няма да можете да промените в последствие"));
+}
+
+bool RemoveVidTaxKind(fb::Transaction& read, fb::Transaction& write, int code, const QString& name,
+                      std::optional<int> regType) {
+    if (code == 0)
+        return false;  // the service row stays
+    if (EmplRights.CanDelete != 1) {
+        ShowWarning(kNoDelete);
+        return false;
+    }
+    read.commitIfActive();
+    read.start();
+    const int used = taxesOfKind(read, code);
+    read.commit();
+    if (used > 0) {
+        ShowWarning(kKindUsed);
+        return false;
+    }
+    if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на вида вземания по договори за наеми: ") +
+                      name.trimmed()))
+        return false;
+    try {
+        fb::RunWriteTransaction(write, [&](int) {
+            if (taxesOfKind(write, code) > 0)  // opened meanwhile at another desk
+                throw RuleError(kKindUsed);
+            fb::Query del(
+                write, regType ? QStringLiteral("Delete from Vidtax where code=:code and RegType=:RegType;")
+                               : QStringLiteral("Delete from Vidtax where code=:code;"));
+            del.bind(QStringLiteral("code"), code);
+            if (regType)
+                del.bind(QStringLiteral("RegType"), *regType);
+            del.exec();
+        });
+    } catch (const RuleError& e) {
+        ShowWarning(e.message());
+        return false;
+    }
+    return true;
+}
+
 void TVidTaxRules::LoadList(fb::Transaction& own, grid::RowModel& rows) {
     own.commitIfActive();
     own.start();
@@ -146,14 +181,7 @@ std::optional<TVidTaxInput> TVidTaxRules::Read(int code) {
         return std::nullopt;
     auto i = [&q](const char* c) { return q.value(QString::fromLatin1(c)).toInt(); };
     TVidTaxInput k;
-    k.name = q.value(QStringLiteral("NAME")).toString();
-    k.ar = i("AR");
-    k.pr = i("PR");
-    k.hasL = i("HASL");
-    k.al = i("AL");
-    k.pl = i("PL");
-    k.ar7 = i("AR7");
-    k.al7 = i("AL7");
+    ReadKindAccounts(q, k);
     k.hasDds = i("HASDDS");
     k.olixMethod = i("OLIXMETHOD");
     k.isTrash = i("ISTRASH") == 1;
@@ -167,30 +195,7 @@ std::optional<TVidTaxInput> TVidTaxRules::Read(int code) {
 }
 
 QString TVidTaxRules::Check(int code, const TVidTaxInput& in) {
-    const bool isNew = code <= 0;
-    if (isNew && in.ar <= 0)
-        return kNoAr;
-    if (in.name.trimmed().isEmpty())
-        return QStringLiteral("Въведете наименование на вида договор");
-    if (!isNew)
-        return QString();
-    if (in.pr <= 0)
-        return kNoPr;
-    if (in.ar7 <= 0)
-        return kNoAr7;
-    if (in.hasL == 1) {
-        if (in.al <= 0)
-            return kNoAl;
-        if (in.pl <= 0)
-            return kNoPl;
-        if (in.al7 <= 0)
-            return kNoAl7;
-        // Kinds of partida have unique numbers: the same kind is the same number.
-        if (in.pr == in.pl)
-            return QStringLiteral(
-                "Партидите на финансовото отношение и лихви по него са идентични.Изберете правилни партиди!");
-    }
-    return QString();
+    return CheckKindAccounts(in, code <= 0, VidTaxAccountRules());
 }
 
 int TVidTaxRules::Save(int code, const TVidTaxInput& input) {
@@ -218,9 +223,7 @@ int TVidTaxRules::Save(int code, const TVidTaxInput& input) {
         return 0;
     }
     const bool isNew = code <= 0;
-    if (isNew && !ConfirmYesNo(QStringLiteral(
-                     "Сигурни ли сте, че желаете да разкриете нов вид вземания по договори с така въведените "
-                     "от Вас характеристики! Счетоводната с-ка няма да можете да промените в последствие")))
+    if (isNew && !ConfirmNewVidTaxKind())
         return 0;
     const bool interest = input.hasL == 1;
     QStringList months, params;
@@ -236,14 +239,9 @@ int TVidTaxRules::Save(int code, const TVidTaxInput& input) {
             if (isNew) {
                 // The accounts are checked again where they are written: another desk may have
                 // changed them since the form offered them.
-                if (!accountOffered(write_, kReceivableAccount, input.ar, input.pr))
-                    throw RuleError(kNoAr);
-                if (!accountOffered(write_, kRevenueAccount, input.ar7))
-                    throw RuleError(kNoAr7);
-                if (interest && !accountOffered(write_, kInterestAccount, input.al, input.pl))
-                    throw RuleError(kNoAl);
-                if (interest && !accountOffered(write_, kRevenueAccount, input.al7))
-                    throw RuleError(kNoAl7);
+                const QString gone = WithdrawnKindAccount(write_, input, VidTaxAccountRules());
+                if (!gone.isEmpty())
+                    throw RuleError(gone);
                 c = NextVidTaxCode(write_);
                 q.emplace(write_,
                           QStringLiteral(
@@ -253,14 +251,8 @@ int TVidTaxRules::Save(int code, const TVidTaxInput& input) {
                               ":PL, :AR7, :AL7, :HASL, :HASDDS, :PERMONTH, :MONTHDATE, :REGTYPE, "
                               ":OLIXMETHOD, %2, :ISTRASH, :TRASHDISCOUNTPERC)")
                               .arg(months.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-                q->bind(QStringLiteral("AR"), input.ar)
-                    .bind(QStringLiteral("PR"), input.pr)
-                    .bind(QStringLiteral("AL"), interest ? input.al : 0)
-                    .bind(QStringLiteral("PL"), interest ? input.pl : 0)
-                    .bind(QStringLiteral("AR7"), input.ar7)
-                    .bind(QStringLiteral("AL7"), interest ? input.al7 : 0)
-                    .bind(QStringLiteral("HASL"), interest ? 1 : 0)
-                    .bind(QStringLiteral("REGTYPE"), 1);
+                BindKindAccounts(*q, input);
+                q->bind(QStringLiteral("REGTYPE"), 1);
             } else {
                 // The obliged persons' kinds keep their own payment terms: their form sets them, this
                 // one does not show them.
@@ -289,7 +281,7 @@ int TVidTaxRules::Save(int code, const TVidTaxInput& input) {
             for (int m = 1; m <= 12; ++m) q->bind(MonthColumn("M", m), due[size_t(m - 1)]);
             q->exec();
             if (!isNew && q->rowsAffected() == 0)
-                throw RuleError(kKindGone);
+                throw RuleError(kVidTaxKindGone);
             fb::Query done(write_, QStringLiteral("Execute procedure GENVIDTAXDONE(:RCODE)"));
             done.bind(QStringLiteral("RCODE"), c).exec();
             saved = c;
@@ -302,33 +294,5 @@ int TVidTaxRules::Save(int code, const TVidTaxInput& input) {
 }
 
 bool TVidTaxRules::Remove(int code, const QString& name) {
-    if (code == 0)
-        return false;  // the service row stays
-    if (EmplRights.CanDelete != 1) {
-        ShowWarning(kNoDelete);
-        return false;
-    }
-    read_.commitIfActive();
-    read_.start();
-    const int used = taxesOfKind(read_, code);
-    read_.commit();
-    if (used > 0) {
-        ShowWarning(kKindUsed);
-        return false;
-    }
-    if (!ConfirmYesNo(QStringLiteral("Потвърдете премахването на вида вземания по договори за наеми: ") +
-                      name.trimmed()))
-        return false;
-    try {
-        fb::RunWriteTransaction(write_, [&](int) {
-            if (taxesOfKind(write_, code) > 0)  // opened meanwhile at another desk
-                throw RuleError(kKindUsed);
-            fb::Query del(write_, QStringLiteral("Delete from Vidtax where code=:code;"));
-            del.bind(QStringLiteral("code"), code).exec();
-        });
-    } catch (const RuleError& e) {
-        ShowWarning(e.message());
-        return false;
-    }
-    return true;
+    return RemoveVidTaxKind(read_, write_, code, name, std::nullopt);
 }

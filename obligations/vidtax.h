@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+#include "rent/register/kindaccounts.h"
+
 namespace fb {
 class Transaction;
 }
@@ -18,12 +20,8 @@ class RowModel;
 // The date that stands for "no due date" in the month columns.
 inline const QDate kNoDueDate{1899, 12, 30};
 
-// The kind's form as filled in. An account or kind of partida not chosen is 0.
-struct TVidTaxInput {
-    QString name;  // stored as typed
-    int ar = 0, pr = 0;
-    int hasL = 0;  // 0 interest forbidden, 1 allowed
-    int al = 0, pl = 0, ar7 = 0, al7 = 0;
+// The kind's form as filled in.
+struct TVidTaxInput : TKindAccounts {
     int hasDds = 0;                    // 0 exempt deals, 1 taxable deals
     int olixMethod = 0;                // 0 none, 1 on the debit balance, 2 on the interest-bearing rest
     std::array<QString, 12> dueDates;  // the texts of the twelve due-date fields
@@ -57,6 +55,18 @@ extern const QString kInvalidDate;
 // The code of a new kind of either register type, read in the saving transaction tr: the highest
 // code plus one, 1 for the first.
 int NextVidTaxCode(fb::Transaction& tr);
+
+// The refusals of a kind of obligation's accounts, in the words of both registers of obligations.
+const TKindAccountRules& VidTaxAccountRules();
+// The refusal of a kind removed meanwhile at another desk.
+extern const QString kVidTaxKindGone;
+// The question before a new kind of obligation is opened, in either register.
+bool ConfirmNewVidTaxKind();
+// The removal of a kind of obligation from either register: nothing for code 0; the right to
+// delete; refused while an obligation is of the kind (checked again in the deleting transaction);
+// the confirmation. With regType only a kind of that register type is deleted. True when removed.
+bool RemoveVidTaxKind(fb::Transaction& read, fb::Transaction& write, int code, const QString& name,
+                      std::optional<int> regType);
 
 class TVidTaxRules {
   public:

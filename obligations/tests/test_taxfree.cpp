@@ -31,6 +31,7 @@
 #include "obligations/taxfree.h"
 #include "obligations/taxfreeaccrual.h"
 #include "obligations/tests/taxfreefixture.h"
+#include "obligations/vidtax.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -288,6 +289,38 @@ TEST_F(TaxFreeTest, KindsOfRegisterTypeFour) {
     rec->messages.clear();
     EXPECT_FALSE(rules.Remove(8, QStringLiteral("Реклама")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from VidTax where CODE = 8")), 1);
+}
+
+// The kinds' removal and checks are those of the contracts' kinds, given this register's type and
+// words: only a kind of register type 4 is removed, and one kind of partida may serve principal
+// and interest.
+TEST_F(TaxFreeTest, KindRulesKeepToTheirRegister) {
+    addKind(7, QStringLiteral("Договорна такса"), false);
+    addFreeKind(9, QStringLiteral("Такса реклама"), false);
+    taxfree::TVidTaxFreeRules rules(datam->trRead, datam->trWrite);
+    rec->answers = {ui::Answer::Yes};
+    rules.Remove(7, QStringLiteral("Договорна такса"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VidTax where CODE = 7")), 1);
+    rec->answers = {ui::Answer::Yes};
+    EXPECT_TRUE(rules.Remove(9, QStringLiteral("Такса реклама")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from VidTax where CODE = 9")), 0);
+
+    taxfree::KindInput in;
+    in.name = QStringLiteral("Такса");
+    in.ar = ar;
+    in.pr = 1;
+    in.ar7 = ar7;
+    in.hasL = 1;
+    in.al = al;
+    in.pl = 1;
+    in.al7 = al7;
+    EXPECT_EQ(taxfree::TVidTaxFreeRules::Check(0, in), QString());
+    TVidTaxInput contract;
+    static_cast<TKindAccounts&>(contract) = in;
+    EXPECT_EQ(
+        TVidTaxRules(datam->trRead, datam->trWrite).Check(0, contract),
+        QStringLiteral(
+            "Партидите на финансовото отношение и лихви по него са идентични.Изберете правилни партиди!"));
 }
 
 // ---------------------------------------------------------------- opening

@@ -80,23 +80,11 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     top->setSpacing(3);
 
     // Title, number and dates.
-    auto* title = new QHBoxLayout;
-    QLabel* lbTitle = desk::DocumentTitle(QStringLiteral("ФАКТУРА"), this);
-    EdtInvNum = LimitedEdit(this, 10, "EdtInvNum");
-    EdtInvNum->setEnabled(false);
-    edtInvDAte = LimitedEdit(this, 10, "edtInvDAte");
-    edtInvDAte->setInputMask(QStringLiteral("99.99.9999;_"));
-    edtPolDAte = LimitedEdit(this, 10, "edtPolDAte");
-    edtPolDAte->setEnabled(false);
-    title->addWidget(lbTitle);
-    title->addWidget(new QLabel(QStringLiteral("N:"), this));
-    title->addWidget(EdtInvNum);
-    title->addStretch();
-    title->addWidget(new QLabel(QStringLiteral("Дата"), this));
-    title->addWidget(edtInvDAte);
-    title->addWidget(new QLabel(QStringLiteral("Дата на данъчно събитие  (Платено на)"), this));
-    title->addWidget(edtPolDAte);
-    top->addLayout(title);
+    title_ = desk::MakeInvoiceTitle(this, QStringLiteral("Дата на данъчно събитие  (Платено на)"));
+    EdtInvNum = title_.edNumber;
+    edtInvDAte = title_.edDate;
+    edtPolDAte = title_.edReceived;
+    top->addLayout(title_.row);
 
     // Tenant, the person of the contract, and the contract.
     auto* parties = new QHBoxLayout;
@@ -186,41 +174,28 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     top->addWidget(grid, 1);
 
     // Receiver, notes, bank, payment and totals.
-    auto* lower = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    auto* rf = new QFormLayout;
-    receiver_ = desk::AddReceiverRows(rf, this, "edtPol", "edtLK", "edtUdoNum");
-    edtPol = receiver_.edReceiver;
-    edtLK = receiver_.edIdCard;
-    edtUdoNum = receiver_.edCertificate;
-    notes_ = desk::AddNotesRows(rf, this, "edtNotes", "edtApplyOsn");
-    edtNotes = notes_.edNotes;
-    edtApplyOsn = notes_.edApplyOsn;
-    btnApplyOsn = notes_.btnApplyOsn;
-    left->addLayout(rf);
-    bank = new desk::TBankPanel(this, {"edtBank", "edtBIC", "edtIBAN", "edtPayCode"});
+    footer_ = desk::MakePaymentFooter(this, false);
+    edtPol = footer_.receiver.edReceiver;
+    edtLK = footer_.receiver.edIdCard;
+    edtUdoNum = footer_.receiver.edCertificate;
+    edtNotes = footer_.notes.edNotes;
+    edtApplyOsn = footer_.notes.edApplyOsn;
+    btnApplyOsn = footer_.notes.btnApplyOsn;
+    bank = footer_.bank;
     edtBank = bank->edBank;
     edtBIC = bank->edBic;
     edtIBAN = bank->edIban;
     edtPayCode = bank->edPayCode;
     btnBank = bank->btnBank;
-    left->addWidget(bank);
-    lower->addLayout(left, 2);
-
-    auto* right = new QVBoxLayout;
-    payment = new desk::TPaymentKindPanel(this);
+    payment = footer_.payment;
     cbCashe = payment->chkCash;
     cbNoCashe = payment->chkBank;
-    right->addWidget(payment);
-    totals_ = desk::MakeTotalsBoxes(this);
-    nAmount_Items = totals_.edSum;
-    nAmount_dds_base = totals_.edBase;
-    nAmount_DDS_rate = totals_.edRate;
-    nAmount_DDS = totals_.edVat;
-    nAmount_Total = totals_.edTotal;
-    right->addLayout(desk::TotalsForm(totals_, QString()));
-    lower->addLayout(right, 1);
-    top->addLayout(lower);
+    nAmount_Items = footer_.totals.edSum;
+    nAmount_dds_base = footer_.totals.edBase;
+    nAmount_DDS_rate = footer_.totals.edRate;
+    nAmount_DDS = footer_.totals.edVat;
+    nAmount_Total = footer_.totals.edTotal;
+    top->addLayout(footer_.row);
 
     // The contract's views, then the document's buttons.
     auto* views = new QHBoxLayout;
@@ -243,7 +218,6 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     btnExit = actions.btnExit;
     top->addLayout(actions.row);
 
-    connect(edtInvDAte, &QLineEdit::textChanged, this, [this](const QString& t) { edtPolDAte->setText(t); });
     connect(edtMol, &QLineEdit::editingFinished, this, [this] { edtPol->setText(edtMol->text().trimmed()); });
     connect(tmBlink, &QTimer::timeout, this, &TfrmInvRentF::Blink);
     connect(btnAddRow, &QPushButton::clicked, this, &TfrmInvRentF::AddRowClick);
@@ -404,9 +378,8 @@ bool TfrmInvRentF::ShowContract() {
 }
 
 void TfrmInvRentF::Reset() {
-    bank->Clear();
+    footer_.Clear();
     edtMol->clear();
-    notes_.Clear();
     lblOnrPlace->setText(InstitutionConfig.REkatteName);
     month_ = QDate::currentDate().month();
     rows_.Clear();
@@ -415,8 +388,6 @@ void TfrmInvRentF::Reset() {
     EdtInvNum->clear();
     edtInvDAte->setText(desk::TodayText());
     edtPolDAte->setText(desk::TodayText());
-    payment->Set(kPayCash);
-    receiver_.Clear();
     CheckUnpaid();
 }
 
@@ -424,7 +395,7 @@ void TfrmInvRentF::Reset() {
 
 void TfrmInvRentF::ShowRows() {
     rowsGrid_->Show(rows_.rows());
-    totals_.Show(rows_.Totals(InstitutionConfig.RDDSRATE));
+    footer_.totals.Show(rows_.Totals(InstitutionConfig.RDDSRATE));
 }
 
 void TfrmInvRentF::AddRowClick() {
@@ -486,17 +457,7 @@ void TfrmInvRentF::CancelClick() {
 void TfrmInvRentF::PostClick() {
     TRentPaymentInput in = tenant_;
     in.custId = custId_;
-    in.cash = cbCashe->isChecked();
-    in.bank = cbNoCashe->isChecked();
-    in.dateText = edtInvDAte->text();
-    in.mol = edtMol->text();
-    in.receiptDate = edtPolDAte->text();
-    in.receiver = edtPol->text();
-    in.idCard = edtLK->text();
-    in.certificate = edtUdoNum->text();
-    in.notes = edtNotes->text();
-    in.applyOsn = edtApplyOsn->text();
-    in.bankId = TBanks.Id;
+    desk::ReadPaymentFields(in, title_, edtMol, footer_);
     in.viddocId = kRentInvoiceViddoc;
     in.danCode = danCode_;
     in.viddocName = viddocName_;

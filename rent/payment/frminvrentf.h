@@ -155,9 +155,8 @@ class TfrmInvRentF : public QDialog {
     TRentPaymentInput tenant_;
     TRentRows rows_;
     std::unique_ptr<desk::TRowsGrid> rowsGrid_;
-    desk::TReceiverFields receiver_;
-    desk::TNotesFields notes_;
-    desk::TTotalsBoxes totals_;
+    desk::TInvoiceTitle title_;
+    desk::TPaymentFooter footer_;
     // The identity of the document on the screen: a second press never posts it twice.
     ledger::PostingToken token_;
     fb::Transaction trA_;

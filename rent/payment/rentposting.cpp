@@ -78,15 +78,9 @@ double TrashFeeOfValue(double value) {
 // ---------------------------------------------------------------- checks
 
 QString RentPaymentRefusal(TRentPaymentInput& in, const TRentRows& rows) {
-    if (in.custId <= 0)
-        return renttexts::kChooseTenant;
-    if (!in.cash && !in.bank)
-        return feetexts::kChoosePayment;
-    if (rows.counter() < 1)
-        return feetexts::kNoRows;
-    in.paymentKind = in.cash ? kPayCash : kPayBank;
-    if (rows.Totals(InstitutionConfig.RDDSRATE).items < 0.01)
-        return feetexts::kNegativeSum;
+    const QString refusal = PaymentRefusal(in, rows.counter(), rows.Totals(InstitutionConfig.RDDSRATE).items);
+    if (!refusal.isEmpty())
+        return refusal;
     return FeeDateRefusal(in.dateText, &in.date);
 }
 
@@ -100,46 +94,12 @@ ledger::PostingProfile RentPaymentProfile() {
 
 // ---------------------------------------------------------------- posting
 
-namespace {
-
-TFeeDocument FeeDocumentOf(const TRentPaymentInput& in, const std::vector<TRentRow>& rows) {
-    TFeeDocument d;
-    d.subject = kRentSubject;
-    d.viddocId = in.viddocId;
-    d.danCode = in.danCode;
-    d.custId = in.custId;
-    d.egn = in.egn;
-    d.bulstat = in.bulstat;
-    d.vatn = in.vatn;
-    d.custName = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
-    d.date = in.date;
-    d.dateText = in.dateText;
-    d.serverDate = in.serverDate;
-    d.month = in.month;
-    d.paymentKind = in.paymentKind;
-    d.notes = in.notes;
-    d.applyOsn = in.applyOsn;
-    d.bankId = in.bankId;
-    d.rows.assign(rows.begin(), rows.end());
-    return d;
-}
-
-TDTRec WithoutDebitPartida(TDTRec accounts) {
-    accounts.DtPart.clear();  // the cash or bank side of a rent payment has no partida
-    return accounts;
-}
-
-}  // namespace
-
 TRentPosting::TRentPosting(TRentPaymentInput input, std::vector<TRentRow> rows, TDTRec accounts,
                            double configuredRate)
-    : in_(std::move(input)),
-      rows_(std::move(rows)),
-      fee_(FeeDocumentOf(in_, rows_), WithoutDebitPartida(std::move(accounts)), configuredRate) {}
-
-QString TRentPosting::Refusal() const {
-    return fee_.Refusal();
-}
+    : TPaymentPosting(input, kRentSubject, std::vector<TFeeRow>(rows.begin(), rows.end()),
+                      std::move(accounts), configuredRate, RentPaymentProfile()),
+      in_(std::move(input)),
+      rows_(std::move(rows)) {}
 
 void TRentPosting::Prepare(fb::Transaction& tr) {
     fee_.Prepare(tr);
@@ -183,79 +143,20 @@ void TRentPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) {
     h.pkoNum = number;
 }
 
-void TRentPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
-    fee_.AfterArticles(poster, doc);
-}
-
-ledger::PostedDocument TRentPosting::Post(ledger::Poster& poster) {
-    return poster.postDocument(
-        fee_.header, fee_.articles, in_.month, RentPaymentProfile(),
-        [this](ledger::Poster& p, ledger::DocumentHeader& h) { Number(p, h); },
-        [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
-}
-
 std::optional<ledger::PostedDocument> PostRentPaymentInteractive(TRentPosting& posting) {
-    ledger::PostingDialogue dialogue;
-    dialogue.progress = ledger::PostingDialogue::Progress::Recording;
-    dialogue.failureText = renttexts::kPostingFailed;
-    dialogue.withErrorText = true;
-    // The accounts and the numbers checked inside the transaction speak for themselves.
-    dialogue.refusalsAlone = true;
-    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
-        // A document found by its token shows the number it was stored with.
-        posting.number() = h.invoiceNum.trimmed();
-        return renttexts::kPosted.arg(
-            QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
-            QString::number(doc.month), posting.number());
-    };
-    return ledger::PostDocumentInteractive(
-        posting.header(), posting.articles(), posting.input().month, RentPaymentProfile(), dialogue,
-        [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
-        [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+    return PostPaymentInteractive(posting, renttexts::kPostingFailed);
 }
-
-namespace {
-
-// The institution and the tenant as the printouts of the document show them.
-void FillPrintRecords(const TRentPaymentInput& in) {
-    FillIOFromInstitution();
-    ClearCust();
-    TCust.Rcust_Id = in.custId;
-    TCust.RNAME = (in.name.trimmed() + QStringLiteral("  ") + in.vidNameIni.trimmed()).trimmed();
-    TCust.RNASMENAME = in.nasmeName;
-    TCust.RAddr = in.addr;
-    TCust.RMOL = in.mol;
-    TCust.REGN = in.egn;
-    TCust.RBULSTAT = in.bulstat;
-    TCust.Receiver = {QString(), in.receiptDate, in.receiver, in.idCard, in.certificate};
-    TCust.RVATN = in.vatn;
-}
-
-}  // namespace
 
 std::optional<TRentPosted> PostRentPayment(TRentPaymentInput in, const TRentRows& rows) {
-    in.serverDate = Datam->ServerDate();
-    const QString refusal = RentPaymentRefusal(in, rows);
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
-        return std::nullopt;
-    }
-    if (!ledger::PostingMonthsOpen(in.month))
-        return std::nullopt;
-    const TFeeTotals totals = rows.Totals(InstitutionConfig.RDDSRATE);
-    const QString basis = rows.rows().empty() ? QString() : rows.rows().front().name;
-    if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, kRentSubject, basis))
-        return std::nullopt;
-    FillPrintRecords(in);
-
-    TRentPosting posting(in, rows.rows(), TDT, InstitutionConfig.RDDSRATE);
-    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
-        return std::nullopt;
-    posting.header().token = in.token;
-    const std::optional<ledger::PostedDocument> posted = PostRentPaymentInteractive(posting);
-    if (!posted)
-        return std::nullopt;
-    desk::ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
-                                  posting.invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
-    return TRentPosted{posted->orderId, posting.number()};
+    desk::TPaymentFamily family;
+    family.subject = kRentSubject;
+    family.refusal = [&] { return RentPaymentRefusal(in, rows); };
+    family.make = [&](const TDTRec& accounts) {
+        return std::make_unique<TRentPosting>(in, rows.rows(), accounts, InstitutionConfig.RDDSRATE);
+    };
+    family.post = [](TPaymentPosting& posting) {
+        return PostRentPaymentInteractive(static_cast<TRentPosting&>(posting));
+    };
+    return desk::PostPayment(in, rows.Totals(InstitutionConfig.RDDSRATE),
+                             rows.rows().empty() ? QString() : rows.rows().front().name, family);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/feeinvoice.h"
 #include "foundation/data/globalrecords.h"
 #include "ledger/posting.h"
@@ -21,7 +22,7 @@ class Transaction;
 // The subject of every rent payment (the Norders ARTICLEID and the Invoices MASTERDEAL).
 constexpr int kRentSubject = 1;
 // The kind of tax document of the invoice.
-constexpr int kRentInvoiceViddoc = 20;
+constexpr int kRentInvoiceViddoc = kPaymentInvoiceViddoc;
 
 // One row of the payment: a fee row with the partida it credits (0 when none).
 struct TRentRow : TFeeRow {
@@ -67,28 +68,13 @@ inline const QString kBadInvoiceNumber = QStringLiteral("Номера на фа�
 inline const QString kPostingFailed = QStringLiteral(
     "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете бутона за "
     "осчетоводяване отново");
-inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [документ N: %3 ]");
+inline const QString kPosted = feetexts::kPaymentPosted;
 }  // namespace renttexts
 
-// What the payment window hands to the posting.
-struct TRentPaymentInput {
+// What the payment window hands to the posting: the payment under the contract, whose tenant is
+// the payer (custId 0 when the contract has none).
+struct TRentPaymentInput : TDeskPaymentInput {
     int contractId = 0;
-    int custId = 0;  // the tenant; 0 when the contract has none
-    QString egn, bulstat, vatn, name, vidNameIni, nasmeName, addr;
-    bool cash = true;   // "В брой"
-    bool bank = false;  // "Платежно нареждане"
-    QString dateText;   // "Дата"
-    QString mol, receiptDate, receiver, idCard, certificate;
-    QString notes, applyOsn;
-    int bankId = 0;
-    int viddocId = kRentInvoiceViddoc;
-    QString danCode, viddocName;
-    int month = 0;  // the month of the last reset: the document's month
-    QString token;  // the identity of the document on the screen (ledger/postingtoken.h)
-    // Set by the checks.
-    QDate date;
-    QDate serverDate;
-    int paymentKind = 0;
 };
 
 // The checks before the accounts are asked, in their order: the refusal text, or empty with
@@ -99,47 +85,30 @@ QString RentPaymentRefusal(TRentPaymentInput& in, const TRentRows& rows);
 // procedure; the closed months are tested; only a text-only row may be of 0.00.
 ledger::PostingProfile RentPaymentProfile();
 
-// One posting of a rent payment: the fee posting with the contract, the partidas and the
-// invoice number of rent. Build it, Prepare it, and Post it in an active transaction or through
-// PostRentPaymentInteractive. The accounts are read again inside the posting's transaction.
-class TRentPosting {
+// One posting of a rent payment: the payment posting with the contract as register, the rows'
+// partidas raised and the invoice number of rent. Build it, Prepare it, and Post it in an active
+// transaction or through PostRentPaymentInteractive. The accounts are read again inside the
+// posting's transaction.
+class TRentPosting : public TPaymentPosting {
   public:
     TRentPosting(TRentPaymentInput input, std::vector<TRentRow> rows, TDTRec accounts, double configuredRate);
 
-    // The refusal of the accounts chosen, or empty.
-    QString Refusal() const;
-    // Reads the credit accounts and builds the header and the articles. Throws RuleError
-    // when an account cannot be read.
-    void Prepare(fb::Transaction& tr);
+    void Prepare(fb::Transaction& tr) override;
     // The accounts again, then the invoice or cash-order number.
-    void Number(ledger::Poster& poster, ledger::DocumentHeader& header);
-    // The Invoices row of an invoice.
-    void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc);
-    ledger::PostedDocument Post(ledger::Poster& poster);
+    void Number(ledger::Poster& poster, ledger::DocumentHeader& header) override;
 
-    const TFeeTotals& totals() const { return fee_.totals(); }
     const TRentPaymentInput& input() const { return in_; }
-    bool invoice() const { return fee_.accounts().KindDoc != 1; }
-    // The number of "N:": the invoice number, or the cash receipt order number.
-    const QString& number() const { return fee_.number; }
-    QString& number() { return fee_.number; }
-    ledger::DocumentHeader& header() { return fee_.header; }
-    std::vector<ledger::Article>& articles() { return fee_.articles; }
 
   private:
     TRentPaymentInput in_;
     std::vector<TRentRow> rows_;
-    TFeePosting fee_;
 };
 
 // The confirmation, "Осчетоводявам", one write transaction and the success message. The
 // document, or nothing when declined, refused or failed (then rolled back whole).
 std::optional<ledger::PostedDocument> PostRentPaymentInteractive(TRentPosting& posting);
 
-struct TRentPosted {
-    int orderId = 0;
-    QString number;
-};
+using TRentPosted = desk::TPaymentPosted;
 
 // "Осчетоводи": the checks, the month test, the accounts dialog, the records of the printouts,
 // the posting and the print dialog. The posted document, or nothing.

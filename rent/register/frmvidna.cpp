@@ -38,28 +38,9 @@ namespace {
 
 using C = RegisterCommand;
 
-// Offered accounts as "name  number".
-const QString kArAccounts = QStringLiteral(
-    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp where RPARTID>0 and RISAUTOGEN=1 and "
-    "RHAR>1 order by RANS");
-const QString kAlAccounts = QStringLiteral(
-    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp where RPARTID>0 and RISAUTOGEN=1 and "
-    "RHAR>0 order by RANS");
-const QString kRevenueAccounts = QStringLiteral(
-    "Select RCODE, trim(RNAME) || '  ' || trim(RANS) as RTEXT from Smp where RHAR=0 order by RANS");
-// The single kind of partida of an account.
-const QString kPartOfAccount =
-    QStringLiteral("Select ID, NAME from KindPart where ID=(Select PARTID from Ans where CODE=:code)");
-
 QIcon flagIcon(const QVariant& v) {
     return !v.isNull() && v.toInt() == 1 ? QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton)
                                          : QIcon();
-}
-
-QLabel* valueLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
 }
 
 QString trimmedText(const fb::Value& v) {
@@ -164,14 +145,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
     auto* right = new QVBoxLayout;
     auto group = [this, right](const QString& title,
                                std::initializer_list<std::pair<QString, QLabel**>> rows) {
-        auto* box = new QGroupBox(title, this);
-        auto* form = new QFormLayout(box);
-        for (const auto& [label, target] : rows) {
-            *target = valueLabel(box);
-            form->addRow(label, *target);
-        }
-        right->addWidget(box);
-        return box;
+        return AddKindValueGroup(this, right, title, rows);
     };
     group(QStringLiteral("Сметка за договори от този вид"), {{QStringLiteral("По сметка:"), &lbArAns},
                                                              {QStringLiteral("Наименование:"), &lbArName},
@@ -191,28 +165,18 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
           {{QStringLiteral("По сметка:"), &lbAl7Ans}, {QStringLiteral("Наименование:"), &lbAl7Name}});
     group(QStringLiteral("Файлове макети за печат на договор и анекс за този вид договор"),
           {{QStringLiteral("За Договор:"), &lbNDef}, {QStringLiteral("За Анекс:"), &lbADef}});
-    right->addStretch(1);
-    right->setContentsMargins(0, 0, kPanelMargin, 0);
-
     auto* bottom = new QFormLayout;
-    lbApplyOsn = valueLabel(this);
-    lbBank = valueLabel(this);
-    lbIban = valueLabel(this);
-    lbBic = valueLabel(this);
+    lbApplyOsn = KindValueLabel(this);
+    lbBank = KindValueLabel(this);
+    lbIban = KindValueLabel(this);
+    lbBic = KindValueLabel(this);
     bottom->addRow(QStringLiteral("Основание за неначисляване на ДДС при месечни фактури:"), lbApplyOsn);
     bottom->addRow(QStringLiteral("Банка:"), lbBank);
     bottom->addRow(QStringLiteral("IBAN:"), lbIban);
     bottom->addRow(QStringLiteral("BIC:"), lbBic);
     SetPanelMargins(bottom);
 
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(DBGridEh1, 1);
-    middle->addLayout(right);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tools.bar);
-    layout->addLayout(middle, 1);
-    layout->addLayout(bottom);
+    LayOutKindRegister(this, tools.bar, DBGridEh1, right)->addLayout(bottom);
 
     connect(DBGridEh1, &grid::GridView::currentRowChanged, this, [this](int row) { RowChanged(row); });
     connect(actNew, &QAction::triggered, this, [this] {
@@ -287,9 +251,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
 }
 
 int TfrmVidNaF::currentCode() const {
-    const int row = DBGridEh1->currentRow();
-    const QVariant code = row < 0 ? QVariant() : DBGridEh1->rows().value(row, QStringLiteral("RCODE"));
-    return code.isNull() ? -1 : code.toInt();
+    return CurrentKindCode(DBGridEh1);
 }
 
 void TfrmVidNaF::Refresh() {
@@ -303,12 +265,11 @@ void TfrmVidNaF::RowChanged(int row) {
     auto text = [&](const char* field) {
         return row < 0 ? QString() : m.value(row, QString::fromLatin1(field)).toString().trimmed();
     };
+    ShowKindAccounts({lbArAns, lbArName, lbPrNum, lbPrName, lbAlAns, lbAlName, lbPlNum, lbPlName, lbAr7Ans,
+                      lbAr7Name, lbAl7Ans, lbAl7Name},
+                     m, row);
     const std::pair<QLabel*, const char*> fields[] = {
-        {lbArAns, "RAR_ANS"},        {lbArName, "RAR_ANSNAME"}, {lbPrNum, "RPR_NUM"},
-        {lbPrName, "RPR_NAME"},      {lbAlAns, "RAL_ANS"},      {lbAlName, "RAL_ANSNAME"},
-        {lbPlNum, "RPL_NUM"},        {lbPlName, "RPL_NAME"},    {lbAr7Ans, "RAR7_ANS"},
-        {lbAr7Name, "RAR7_ANSNAME"}, {lbAl7Ans, "RAL7_ANS"},    {lbAl7Name, "RAL7_ANSNAME"},
-        {lbNDef, "RNDEF"},           {lbADef, "RADEF"},         {lbApplyOsn, "RAPPLYOSN"}};
+        {lbNDef, "RNDEF"}, {lbADef, "RADEF"}, {lbApplyOsn, "RAPPLYOSN"}};
     for (const auto& [label, field] : fields) label->setText(text(field));
     const QVariant hasL = row < 0 ? QVariant() : m.value(row, QStringLiteral("RHASL"));
     lbNoInterest->setVisible(!hasL.isNull() && hasL.toInt() == 0);
@@ -453,24 +414,19 @@ TfrmAddVidNaF::TfrmAddVidNaF(int code, QWidget* parent) : QDialog(parent), code_
     resize(std::max(sizeHint().width(), 1000), 0);
     FitHeightToWidth(this);
 
+    accounts_ = {edName,  cbInterest, cbAr,    cbPr,    cbAl,     cbPl,     cbAr7,         cbAl7,
+                 lbArNum, lbPrNum,    lbAlNum, lbPlNum, lbAr7Num, lbAl7Num, &Datam->trRead};
+
     // At showing: everything empty, no interest, the first model and kind of relation.
     fb::Transaction& tr = Datam->trRead;
-    tr.commitIfActive();
-    FillComboFromQuery(cbAr, tr, kArAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"), true);
-    FillComboFromQuery(cbAr7, tr, kRevenueAccounts, {}, QStringLiteral("RCODE"), QStringLiteral("RTEXT"),
-                       true);
-    cbPr->clear();
+    accounts_.OfferAccounts();
     cbInterest->setCurrentIndex(0);
-    InterestChanged(0);
+    accounts_.OfferInterestAccounts(false);
     rbStatutory->setChecked(true);
     rbRent->setChecked(true);
     edPercent->setValue(0);
 
-    connect(cbAr, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAr, cbPr); });
-    connect(cbAl, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(cbAl, cbPl); });
-    for (QComboBox* c : {cbPr, cbPl, cbAr7, cbAl7})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateNumbers(); });
-    connect(cbInterest, &QComboBox::activated, this, [this](int index) { InterestChanged(index); });
+    accounts_.Connect(this, [this](int index) { accounts_.OfferInterestAccounts(index == 1); });
     connect(btnNDef, &QToolButton::clicked, this, [this] { ChooseTemplate(edNDef); });
     connect(btnADef, &QToolButton::clicked, this, [this] { ChooseTemplate(edADef); });
 
@@ -487,7 +443,7 @@ TfrmAddVidNaF::TfrmAddVidNaF(int code, QWidget* parent) : QDialog(parent), code_
             if (SelectComboCode(cbAr, k->ar))
                 SelectComboCode(cbPr, k->pr);
             cbInterest->setCurrentIndex(k->hasL == 1 ? 1 : 0);
-            InterestChanged(cbInterest->currentIndex());
+            accounts_.OfferInterestAccounts(cbInterest->currentIndex() == 1);
             if (k->hasL == 1) {
                 if (SelectComboCode(cbAl, k->al))
                     SelectComboCode(cbPl, k->pl);
@@ -495,14 +451,9 @@ TfrmAddVidNaF::TfrmAddVidNaF(int code, QWidget* parent) : QDialog(parent), code_
             }
             SelectComboCode(cbAr7, k->ar7);
         }
-        // The accounts of an existing kind never change.
-        for (QWidget* w :
-             {static_cast<QWidget*>(cbAr), static_cast<QWidget*>(cbPr), static_cast<QWidget*>(cbAl),
-              static_cast<QWidget*>(cbPl), static_cast<QWidget*>(cbAr7), static_cast<QWidget*>(cbAl7),
-              static_cast<QWidget*>(cbInterest)})
-            w->setEnabled(false);
+        accounts_.Freeze();
     }
-    UpdateNumbers();
+    accounts_.UpdateNumbers();
 
     connect(btnOk, &QPushButton::clicked, this, [this] {
         TVidNaRules rules(Datam->trRead, Datam->trWrite);
@@ -513,70 +464,13 @@ TfrmAddVidNaF::TfrmAddVidNaF(int code, QWidget* parent) : QDialog(parent), code_
 
 TVidNaInput TfrmAddVidNaF::input() const {
     TVidNaInput in;
-    in.name = edName->text();
-    in.ar = ComboCodeOr(cbAr, 0);
-    in.pr = ComboCodeOr(cbPr, 0);
-    in.hasL = cbInterest->currentIndex() == 1 ? 1 : 0;
-    in.al = ComboCodeOr(cbAl, 0);
-    in.pl = ComboCodeOr(cbPl, 0);
-    in.ar7 = ComboCodeOr(cbAr7, 0);
-    in.al7 = ComboCodeOr(cbAl7, 0);
+    accounts_.Read(in);
     in.kindInterest = rbContractual->isChecked() ? 1 : 0;
     in.interestPerYear = edPercent->value();
     in.kindRent = rbSidewalk->isChecked() ? 1 : 0;
     in.nDef = edNDef->text();
     in.aDef = edADef->text();
     return in;
-}
-
-void TfrmAddVidNaF::InterestChanged(int index) {
-    const bool allowed = index == 1;
-    cbAl->clear();
-    cbPl->clear();
-    cbAl7->clear();
-    if (allowed) {
-        FillComboFromQuery(cbAl, Datam->trRead, kAlAccounts, {}, QStringLiteral("RCODE"),
-                           QStringLiteral("RTEXT"), true);
-        FillComboFromQuery(cbAl7, Datam->trRead, kRevenueAccounts, {}, QStringLiteral("RCODE"),
-                           QStringLiteral("RTEXT"), true);
-    }
-    for (QComboBox* c : {cbAl, cbPl, cbAl7}) c->setEnabled(allowed);
-    UpdateNumbers();
-}
-
-void TfrmAddVidNaF::AccountChanged(QComboBox* account, QComboBox* part) {
-    const QVariant code = ComboCode(account);
-    part->clear();
-    if (!code.isNull()) {
-        FillComboFromQuery(part, Datam->trRead, kPartOfAccount, {{QStringLiteral("code"), code.toInt()}},
-                           QStringLiteral("ID"), QStringLiteral("NAME"), false);
-        part->setCurrentIndex(part->count() > 0 ? 0 : -1);
-    }
-    UpdateNumbers();
-}
-
-void TfrmAddVidNaF::UpdateNumbers() {
-    // The number beside a lookup shows only while the lookup has a value.
-    auto show = [](QComboBox* box, QLabel* label, const QString& sql) {
-        const QVariant code = ComboCode(box);
-        label->setVisible(!code.isNull());
-        if (code.isNull()) {
-            label->clear();
-            return;
-        }
-        Datam->trRead.ensureStarted();
-        fb::Query q(Datam->trRead, sql);
-        q.bind(QStringLiteral("code"), code.toInt());
-        label->setText(q.scalar().toString().trimmed());
-    };
-    const QString ans = QStringLiteral("Select ANS from Ans where CODE=:code");
-    const QString num = QStringLiteral("Select NUM from KindPart where ID=:code");
-    show(cbAr, lbArNum, ans);
-    show(cbPr, lbPrNum, num);
-    show(cbAl, lbAlNum, ans);
-    show(cbPl, lbPlNum, num);
-    show(cbAr7, lbAr7Num, ans);
-    show(cbAl7, lbAl7Num, ans);
 }
 
 void TfrmAddVidNaF::ChooseTemplate(QLineEdit* edit) {

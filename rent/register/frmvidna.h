@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "platform/fb/transaction.h"
+#include "rent/register/kindwindows.h"
 #include "rent/register/vidna.h"
 
 class QAction;
@@ -101,11 +102,9 @@ class TfrmAddVidNaF : public QDialog {
     void done(int result) override;
 
   private:
-    void InterestChanged(int index);
-    void AccountChanged(QComboBox* account, QComboBox* part);
     void ChooseTemplate(QLineEdit* edit);
-    void UpdateNumbers();
     int code_;
+    TKindAccountBoxes accounts_;
 };
 
 class TfrmRent_or_TrotF : public QDialog {

@@ -21,39 +21,23 @@ const QString kNoDelete = QStringLiteral(
     "съдействие");
 const QString kKindUsed = QStringLiteral(
     "Не е разрешено премахването на този вид договори , защото в регистъра има сключени от този вид");
-const QString kNoAr =
-    QStringLiteral("Не сте избрали счетоводна сметка за отчитане на договорите от този вид");
-const QString kNoPr =
-    QStringLiteral("Не сте избрали партида за счетоводна сметка за отчитане на договорите от този вид");
-const QString kNoAr7 =
-    QStringLiteral("Не сте избрали счетоводна сметка за финансови приходи за договорите от този вид");
-const QString kNoAl =
-    QStringLiteral("Не сте избрали счетоводна сметка за отчитане на лихви по договорите от този вид");
-const QString kNoPl = QStringLiteral(
-    "Не сте избрали партида за счетоводна сметка за отчитане на лихви по договорите от този вид");
-const QString kNoAl7 = QStringLiteral(
-    "Не сте избрали счетоводна сметка за финансови приходи от лихви за договорите от този вид");
+// The refusals of a kind's accounts.
+const TKindAccountRules kAccountRules{
+    QStringLiteral("Не сте избрали счетоводна сметка за отчитане на договорите от този вид"),
+    QStringLiteral("Не сте избрали партида за счетоводна сметка за отчитане на договорите от този вид"),
+    QStringLiteral("Не сте избрали счетоводна сметка за финансови приходи за договорите от този вид"),
+    QStringLiteral("Не сте избрали счетоводна сметка за отчитане на лихви по договорите от този вид"),
+    QStringLiteral(
+        "Не сте избрали партида за счетоводна сметка за отчитане на лихви по договорите от този вид"),
+    QStringLiteral(
+        "Не сте избрали счетоводна сметка за финансови приходи от лихви за договорите от този вид"),
+    QStringLiteral(
+        "Партидите на финансовото отношение и лихви по него са идентични.Изберете правилни партиди!"),
+    kPassiveRevenueAccountSql};
 const QString kTemplateTooLong = QStringLiteral(
     "Пътят до файла-шаблон е по-дълъг от %1 знака! Поставете шаблона в папката на програмата или "
     "изберете файл с по-кратък път");
 const QString kKindGone = QStringLiteral("Този вид договор вече не съществува в регистъра");
-
-// The accounts a kind may use, as the form offers them.
-const QString kReceivableAccount = QStringLiteral(
-    "Select count(*) from Ans where CODE=:code and PARTID=:part and PARTID>0 and ISAUTOGEN=1 "
-    "and HAR>1");
-const QString kInterestAccount = QStringLiteral(
-    "Select count(*) from Ans where CODE=:code and PARTID=:part and PARTID>0 and ISAUTOGEN=1 "
-    "and HAR>0");
-const QString kRevenueAccount = QStringLiteral("Select count(*) from Ans where CODE=:code and HAR=0");
-
-bool accountOffered(fb::Transaction& tr, const QString& sql, int code, int part = 0) {
-    fb::Query q(tr, sql);
-    q.bind(QStringLiteral("code"), code);
-    if (q.paramNames().contains(QStringLiteral("PART"), Qt::CaseInsensitive))
-        q.bind(QStringLiteral("part"), part);
-    return q.scalar().toInt() > 0;
-}
 
 bool kindHasContracts(fb::Transaction& tr, int code) {
     fb::Query q(tr, QStringLiteral("Select first 1 ID from Dogrent where CODENAEM=:code"));
@@ -108,19 +92,11 @@ std::optional<TVidNaInput> TVidNaRules::Read(int code) {
     q.exec();
     if (!q.next())
         return std::nullopt;
-    auto i = [&q](const char* c) { return q.value(QString::fromLatin1(c)).toInt(); };
     TVidNaInput k;
-    k.name = q.value(QStringLiteral("NAME")).toString();
-    k.ar = i("AR");
-    k.pr = i("PR");
-    k.hasL = i("HASL");
-    k.al = i("AL");
-    k.pl = i("PL");
-    k.ar7 = i("AR7");
-    k.al7 = i("AL7");
-    k.kindInterest = i("KINDINTEREST");
+    ReadKindAccounts(q, k);
+    k.kindInterest = q.value(QStringLiteral("KINDINTEREST")).toInt();
     k.interestPerYear = q.value(QStringLiteral("INTERESTPERYEAR")).toDouble();
-    k.kindRent = i("KINDRENT");
+    k.kindRent = q.value(QStringLiteral("KINDRENT")).toInt();
     k.nDef = q.value(QStringLiteral("NDEF")).toString().trimmed();
     k.aDef = q.value(QStringLiteral("ADEF")).toString().trimmed();
     return k;
@@ -132,29 +108,9 @@ QString TVidNaRules::Check(int code, const TVidNaInput& in, const QString& progr
         return QStringLiteral(
             "При модел с договорна лихва е необходимо да въведете съответната стойност на годишния процент "
             "договорна лихва");
-    if (isNew && in.ar <= 0)
-        return kNoAr;
-    if (in.name.trimmed().isEmpty())
-        return QStringLiteral("Въведете наименование на вида договор");
-    if (isNew) {
-        if (in.pr <= 0)
-            return kNoPr;
-        if (in.ar7 <= 0)
-            return kNoAr7;
-        if (in.hasL == 1) {
-            if (in.al <= 0)
-                return kNoAl;
-            if (in.pl <= 0)
-                return kNoPl;
-            if (in.al7 <= 0)
-                return kNoAl7;
-            // Kinds of partida have unique numbers: the same kind is the same number.
-            if (in.pr == in.pl)
-                return QStringLiteral(
-                    "Партидите на финансовото отношение и лихви по него са идентични.Изберете правилни "
-                    "партиди!");
-        }
-    }
+    const QString accounts = CheckKindAccounts(in, isNew, kAccountRules);
+    if (!accounts.isEmpty())
+        return accounts;
     if (!VidNaTemplateName(in.nDef, programFolder) || !VidNaTemplateName(in.aDef, programFolder))
         return kTemplateTooLong.arg(kVidNaTemplateLength);
     return QString();
@@ -180,15 +136,7 @@ int TVidNaRules::Save(int code, const TVidNaInput& input, const QString& program
     fb::TransactionGuard guard(write_);
     if (isNew) {
         // The accounts are checked again where they are written: another desk may have changed them.
-        QString gone;
-        if (!accountOffered(write_, kReceivableAccount, in.ar, in.pr))
-            gone = kNoAr;
-        else if (!accountOffered(write_, kRevenueAccount, in.ar7))
-            gone = kNoAr7;
-        else if (in.hasL == 1 && !accountOffered(write_, kInterestAccount, in.al, in.pl))
-            gone = kNoAl;
-        else if (in.hasL == 1 && !accountOffered(write_, kRevenueAccount, in.al7))
-            gone = kNoAl7;
+        const QString gone = WithdrawnKindAccount(write_, in, kAccountRules);
         if (!gone.isEmpty()) {
             guard.rollback();
             ShowWarning(gone);
@@ -202,16 +150,9 @@ int TVidNaRules::Save(int code, const TVidNaInput& input, const QString& program
                            "KINDRENT, KINDINTEREST, INTERESTPERYEAR) values (:code, :name, :ndef, "
                            ":adef, 0, :ar, :pr, :al, :pl, :ar7, :al7, :hasl, :kindrent, "
                            ":kindinterest, :interest)"));
-        const bool interest = in.hasL == 1;
+        BindKindAccounts(ins, in);
         ins.bind(QStringLiteral("code"), code)
-            .bind(QStringLiteral("ar"), in.ar)
-            .bind(QStringLiteral("pr"), in.pr)
-            .bind(QStringLiteral("al"), interest ? in.al : 0)
-            .bind(QStringLiteral("pl"), interest ? in.pl : 0)
-            .bind(QStringLiteral("ar7"), in.ar7)
-            .bind(QStringLiteral("al7"), interest ? in.al7 : 0)
-            .bind(QStringLiteral("hasl"), interest ? 1 : 0);
-        ins.bind(QStringLiteral("name"), in.name)
+            .bind(QStringLiteral("name"), in.name)
             .bind(QStringLiteral("ndef"), nDef)
             .bind(QStringLiteral("adef"), aDef)
             .bind(QStringLiteral("kindrent"), in.kindRent)

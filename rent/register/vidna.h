@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "rent/register/kindaccounts.h"
+
 namespace fb {
 class Transaction;
 }
@@ -21,12 +23,8 @@ inline const QString kVidNaAccessPassword = QStringLiteral("quorv");
 // The longest template file name a kind holds (NDEF, ADEF).
 constexpr int kVidNaTemplateLength = 60;
 
-// The add/edit form as filled in. An account or kind of partida not chosen is 0.
-struct TVidNaInput {
-    QString name;  // stored as typed
-    int ar = 0, pr = 0;
-    int hasL = 0;  // 0 no interest, 1 interest allowed for chosen contracts
-    int al = 0, pl = 0, ar7 = 0, al7 = 0;
+// The add/edit form as filled in; hasL 1 allows interest for chosen contracts.
+struct TVidNaInput : TKindAccounts {
     int kindInterest = 0;  // 0 statutory, 1 contractual
     double interestPerYear = 0;
     int kindRent = 0;    // 0 rent relation, 1 sidewalk right
