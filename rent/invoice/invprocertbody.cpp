@@ -53,6 +53,23 @@ QString Money(double x) {
     return QString::number(x, 'f', 2);
 }
 
+// The answer did not come back: the document may have been written all the same. Written, it is
+// taken as posted; unknown, the failure says so.
+void ResolveLost(const QString& token, std::optional<ledger::PostedDocument>& posted, QString& error) {
+    std::optional<ledger::StoredDocument> stored;
+    switch (ledger::ResolveLostPosting(token, &stored)) {
+        case ledger::PostingOutcome::Written:
+            posted = stored->doc;
+            error.clear();
+            break;
+        case ledger::PostingOutcome::Unknown:
+            error = ledger::kOutcomeUnknownText;
+            break;
+        case ledger::PostingOutcome::NotWritten:
+            break;
+    }
+}
+
 }  // namespace
 
 void TCertificationBody::BuildCertificationBody(QDialog* w, QVBoxLayout* top) {
@@ -299,21 +316,8 @@ void TCertificationWindow::CertifyClick() {
     } catch (const fb::Error& e) {
         posted.reset();
         error = kFailed + e.message();
-        if (e.isConnectionLost()) {
-            // The answer did not come back: the certification may have been written all the same.
-            std::optional<ledger::StoredDocument> stored;
-            switch (ledger::ResolveLostPosting(c.token, &stored)) {
-                case ledger::PostingOutcome::Written:
-                    posted = stored->doc;
-                    error.clear();
-                    break;
-                case ledger::PostingOutcome::Unknown:
-                    error = ledger::kOutcomeUnknownText;
-                    break;
-                case ledger::PostingOutcome::NotWritten:
-                    break;
-            }
-        }
+        if (e.isConnectionLost())
+            ResolveLost(c.token, posted, error);
     }
     HideRecording();
     if (!warning.isEmpty() || !error.isEmpty()) {
@@ -463,20 +467,8 @@ void TCertificationWindow::PostInvoiceReversal(invprorev::TInvoicePosting::Kind 
     } catch (const fb::Error& e) {
         posted.reset();
         error = posting.FailureText() + e.message();
-        if (e.isConnectionLost()) {
-            std::optional<ledger::StoredDocument> stored;
-            switch (ledger::ResolveLostPosting(posting.header.token, &stored)) {
-                case ledger::PostingOutcome::Written:
-                    posted = stored->doc;
-                    error.clear();
-                    break;
-                case ledger::PostingOutcome::Unknown:
-                    error = ledger::kOutcomeUnknownText;
-                    break;
-                case ledger::PostingOutcome::NotWritten:
-                    break;
-            }
-        }
+        if (e.isConnectionLost())
+            ResolveLost(posting.header.token, posted, error);
     }
     HideRecording();
     if (posted)
