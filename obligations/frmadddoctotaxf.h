@@ -5,18 +5,12 @@
 
 #include <QDialog>
 
-#include "ledger/postingtoken.h"
+#include "rent/contractacc/docentryform.h"
 
-class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
 
-class TfrmAddDocToTaxF : public QDialog {
+// The document part, its balances and buttons are the contract's form's (docentryform.h).
+class TfrmAddDocToTaxF : public QDialog, public rentdoc::TDocumentEntryForm {
     Q_OBJECT
   public:
     // mode 0 dues, 1 overpaid amounts; side 0 the obligation, 1 its interest (a label only).
@@ -33,33 +27,14 @@ class TfrmAddDocToTaxF : public QDialog {
     QLineEdit* edtKind;
     QLineEdit* edtPurpose;  // "Вид на операциите "
     QLineEdit* edtSubject;  // "За"
-    QGroupBox* pnlRent;     // "Финансово състояние на Документа"
-    QGroupBox* pnlLix;      // "Лихви или неустойки по документа"
-    QLineEdit* rentFields[5];
-    QLineEdit* lixFields[5];
-    QComboBox* cbVidDoc;
-    QLineEdit* edtInvNum;
-    QDateEdit* edtInvDate;
-    QLineEdit* edtOsn;
-    QDoubleSpinBox* vAmaunt_items;
-    QLineEdit* vAmaunt_DDS;
-    QLineEdit* vAmaunt_total;
-    QLineEdit* edtNotes;
-    QLineEdit* edtApplyOsn;
-    QToolButton* SpeedButton2;  // "..." of the legal basis
-    QPushButton* BitBtn2;       // "Запис"
-    QPushButton* BitBtn1;       // "Изход"
 
   private:
-    void Recompute();
     void Save();
 
     int obligationId_;
     int mode_;
     int side_;
     int partidR_ = 0, partidL_ = 0;
-    // The identity of the document on the screen: a second press never posts it twice.
-    ledger::PostingToken token_;
 };
 
 // Opens the window modally for the obligation.

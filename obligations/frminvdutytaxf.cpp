@@ -96,12 +96,7 @@ TfrmInvDutyTaxF::TfrmInvDutyTaxF(int obligationId, QWidget* parent)
     setWindowTitle(QStringLiteral("Фактуриране на задължение"));
     setMinimumWidth(760);
     auto* top = new QVBoxLayout(this);
-    tblFacts = new QTableWidget(0, 2, this);
-    tblFacts->horizontalHeader()->setVisible(false);
-    tblFacts->verticalHeader()->setVisible(false);
-    tblFacts->horizontalHeader()->setStretchLastSection(true);
-    tblFacts->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblFacts->setSelectionMode(QAbstractItemView::NoSelection);
+    tblFacts = FactsTable(this);
     // The six facts whole, without a scroll bar.
     const int line = fontMetrics().height() + 6;
     tblFacts->verticalHeader()->setDefaultSectionSize(line);
@@ -134,54 +129,9 @@ TfrmInvDutyTaxF::TfrmInvDutyTaxF(int obligationId, QWidget* parent)
         this, desk::RowsGridOptions{QStringLiteral("Плащане на: [ред към фактурата]"), false, true});
     top->addWidget(rowsGrid_->grid, 1);
 
-    auto* sums = new QGridLayout;
-    totals_ = desk::MakeTotalsBoxes(this, false);
-    nAmount_Items = totals_.edSum;
-    nAmount_dds_base = totals_.edBase;
-    nAmount_DDS_rate = totals_.edRate;
-    nAmount_DDS = totals_.edVat;
-    nAmount_Total = totals_.edTotal;
-    sums->addWidget(new QLabel(QStringLiteral("Сума"), this), 0, 0);
-    sums->addWidget(nAmount_Items, 0, 1);
-    sums->addWidget(new QLabel(QStringLiteral("Дан.основа"), this), 1, 0);
-    sums->addWidget(nAmount_dds_base, 1, 1);
-    sums->addWidget(new QLabel(QStringLiteral("ДДС"), this), 2, 0);
-    sums->addWidget(nAmount_DDS_rate, 2, 1);
-    sums->addWidget(nAmount_DDS, 2, 2);
-    sums->addWidget(new QLabel(QStringLiteral("Сума за плащане"), this), 3, 0);
-    sums->addWidget(nAmount_Total, 3, 1);
-    payment = new desk::TPaymentKindPanel(this, true);
-    cbCashe = payment->chkCash;
-    cbNoCashe = payment->chkBank;
-    sums->addWidget(payment, 0, 3, 4, 1);
-    top->addLayout(sums);
-
-    auto* notesForm = new QFormLayout;
-    notesForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    notes_ = desk::AddNotesRows(notesForm, this, nullptr, nullptr);
-    edtNotes = notes_.edNotes;
-    edtApplyOsn = notes_.edApplyOsn;
-    btnApplyOsn = notes_.btnApplyOsn;
-    top->addLayout(notesForm);
-
-    bank = new desk::TBankPanel(this, {nullptr, nullptr, nullptr, nullptr}, true);
-    edtBank = bank->edBank;
-    edtBIC = bank->edBic;
-    edtIBAN = bank->edIban;
-    edtPayCode = bank->edPayCode;
-    btnBank = bank->btnBank;
-    top->addWidget(bank);
-
-    const desk::TActionRow actions = desk::MakeActionRow(this, {.cancelButton = false, .alignRight = true});
-    btnPost = actions.btnPost;
-    btnExit = actions.btnExit;
-    top->addLayout(actions.row);
-    for (QPushButton* b : {btnApplyOsn, btnBank}) {
-        b->setMinimumWidth(0);
-        b->setMaximumWidth(40);
-    }
+    BuildLowerPart(this, top, nullptr);
     // Enter presses the focused button, as in the duty invoice of a contract.
-    for (QPushButton* b : {btnAddRow, btnApplyOsn, btnBank, btnPost, btnExit}) b->setAutoDefault(true);
+    btnAddRow->setAutoDefault(true);
 
     connect(btnAddRow, &QPushButton::clicked, this, &TfrmInvDutyTaxF::AddRowClick);
     connect(rowsGrid_->actAddRow, &QAction::triggered, this, &TfrmInvDutyTaxF::AddRowClick);
@@ -196,23 +146,10 @@ void TfrmInvDutyTaxF::ShowData() {
     const taxinv::Obligation o = taxinv::ReadObligation(tr, obligationId_);
     const auto facts = taxinv::FactsPanel(tr, o);
     tr.commit();
-    tblFacts->setRowCount(static_cast<int>(facts.size()));
-    for (int i = 0; i < static_cast<int>(facts.size()); ++i) {
-        tblFacts->setItem(i, 0, new QTableWidgetItem(facts[size_t(i)].first));
-        tblFacts->setItem(i, 1, new QTableWidgetItem(facts[size_t(i)].second));
-    }
-    tblFacts->resizeColumnToContents(0);
+    ShowFacts(tblFacts, facts);
     custId_ = o.custId;
     isDds_ = o.isDds;
-    EdtInvNum->clear();
-    edtInvDAte->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    payment->Set(kPayBank);
-    notes_.Clear();
-    // The posting takes the bank of TBanks: the one chosen here, not one left by another window.
-    bank->Clear();
-    month_ = QDate::currentDate().month();
-    ClearDTside();
-    ClearKTside();
+    ResetDocument();
     ShowRows();
 }
 
@@ -241,10 +178,7 @@ void TfrmInvDutyTaxF::RemoveRowClick() {
 }
 
 void TfrmInvDutyTaxF::PostClick() {
-    if (cbCashe->isChecked())
-        paymentKind_ = 0;
-    else if (cbNoCashe->isChecked())
-        paymentKind_ = 1;
+    NotePaymentKind();
     taxinv::Input in;
     in.obligationId = obligationId_;
     in.kind = cbKindOfduty->currentIndex() == 1 ? taxinv::Kind::Interest : taxinv::Kind::Obligation;
@@ -257,11 +191,8 @@ void TfrmInvDutyTaxF::PostClick() {
     const auto posted = taxinv::PostTaxInvoice(in);
     if (!posted)
         return;
-    token_.reset();
     // The rows go with the invoice: a second press would issue them again as another invoice.
     rows_.Clear();
-    EdtInvNum->setText(posted->invoiceNumber);
-    ShowInvoicePrintEx(posted->doc.orderId, posted->taxable ? 1 : 0, paymentKind_, QStringLiteral("Фактура"),
-                       0, 1);
+    InvoicePosted(*posted);
     ShowData();
 }

@@ -8,7 +8,7 @@
 
 #include "cashdesk/deskdocument.h"
 #include "cashdesk/feeinvoice.h"
-#include "ledger/postingtoken.h"
+#include "rent/contractacc/dutyinvoiceform.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,7 +36,8 @@ class TfrmAddRowInvDutyF : public QDialog {
     QPushButton *btnOk, *btnExit;
 };
 
-class TfrmInvDutyTaxF : public QDialog {
+// The totals, notes, bank and buttons are those of a contract's duty invoice (dutyinvoiceform.h).
+class TfrmInvDutyTaxF : public QDialog, public contractacc::TDutyInvoiceForm {
     Q_OBJECT
   public:
     explicit TfrmInvDutyTaxF(int obligationId, QWidget* parent = nullptr);
@@ -48,27 +49,14 @@ class TfrmInvDutyTaxF : public QDialog {
     void PostClick();  // "Осчетоводи"
     const TFeeRows& rows() const { return rows_; }
 
-    desk::TPaymentKindPanel* payment;
-    desk::TBankPanel* bank;
     QTableWidget* tblFacts;
     QComboBox* cbKindOfduty;
     QPushButton* btnAddRow;
-    QLineEdit *EdtInvNum, *edtInvDAte, *edtNotes, *edtApplyOsn;
-    QLineEdit *nAmount_Items, *nAmount_dds_base, *nAmount_DDS_rate, *nAmount_DDS, *nAmount_Total;
-    QCheckBox *cbCashe, *cbNoCashe;
-    QLineEdit *edtBank, *edtBIC, *edtIBAN, *edtPayCode;
-    QPushButton *btnApplyOsn, *btnBank, *btnPost, *btnExit;
 
   private:
     void ShowRows();
     std::unique_ptr<desk::TRowsGrid> rowsGrid_;
-    desk::TNotesFields notes_;
-    desk::TTotalsBoxes totals_;
     TFeeRows rows_;
     int obligationId_;
     int custId_ = 0, isDds_ = 0;
-    int paymentKind_ = 0;
-    int month_ = 0;
-    // The identity of the invoice on the screen: a second press never posts it twice.
-    ledger::PostingToken token_;
 };

@@ -4,51 +4,33 @@
 // document, whose cash order is then printed. The rules are in taxinvprocert.h; the menu's
 // removal is the monthly invoices' (rent/invoice/invproreversal.h).
 
-#include <QDialog>
 #include <optional>
 #include <vector>
 
-#include "ledger/postingtoken.h"
 #include "obligations/taxinvprocert.h"
 #include "obligations/taxinvproreversal.h"
 #include "rent/invoice/invprocertbody.h"
 #include "rent/invoice/invproreversal.h"
 
-class QAction;
-class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-namespace grid {
-class GridView;
-}
 
 // The entry point of the obligations' desk payment: refuses without the model of invoices
 // issued ahead or without a person, otherwise shows the window.
 void ShowTaxInvProCertification(int custId);
 
-// The shared body (invprocertbody.h) gives the list, its commands, the totals and the buttons.
-class TfrmTaxInvProF : public QDialog, public invpro::TCertificationBody {
+// The shared window (invprocertbody.h) gives the list, its commands, the totals and the buttons.
+class TfrmTaxInvProF : public invpro::TCertificationWindow {
     Q_OBJECT
   public:
     explicit TfrmTaxInvProF(int custId, QWidget* parent = nullptr);
 
     void KindChanged();
-    void LoadCertificationList();
-    void SumTickedInvoices();
-    void ToggleRow(int row);
-    // "Осчетоводи плащането по маркираните фактури".
-    void CertifyClick();
-    void N1Click();  // "Премахни неплатен документ"
     // "Анулирай неплатен документ": annulment in its month, a credit note otherwise.
-    void N4Click();
-    void N2Click();       // "Сторнирай платен документ"
-    void PrintClick();    // "Печат на документ"
-    void PenaltyClick();  // "Изчисли неустойка"
+    void N4Click() override;
+    void PrintClick() override;    // "Печат на документ"
+    void PenaltyClick() override;  // "Изчисли неустойка"
 
-    const std::vector<invpro::TInvProRow>& rows() const { return rows_; }
     int kind() const;
 
     QComboBox* dblA;  // "Финансово отношение"
@@ -64,21 +46,15 @@ class TfrmTaxInvProF : public QDialog, public invpro::TCertificationBody {
     QLabel* lbLSd;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    std::vector<invpro::TInvProRow> ReadList(fb::Transaction& tr, const invpro::TFilter& filter) override;
+    // The balances of the current invoice's obligation.
+    void ShowCurrent(int row) override;
+    bool CertificationAllowed(int current) override;
+    ledger::PostedDocument PostCertification(ledger::Poster& poster, invpro::TCertification& c) override;
+    int CashOrderPerson(fb::Transaction& tr) override;
+    invprorev::TInvoiceOwner InvoiceOwner() const override;
 
   private:
-    void ShowRows();
-    void CurrentChanged(int row);
-    std::optional<invprorev::TInvoiceRecord> CurrentInvoice();
-    void PostInvoiceReversal(invprorev::TInvoicePosting::Kind kind, const invprorev::TInvoiceRecord& invoice);
-
     int custId_;
-    int month_;
     std::optional<taxinvpro::TObligation> obligation_;
-    std::vector<invpro::TInvProRow> rows_;
-    // The identity of the certification of the ticked invoices: a second press never posts it twice.
-    ledger::PostingToken token_;
-    // The identity of the reversal of one invoice (reversalOf_) while it is being posted.
-    ledger::PostingToken reversalToken_;
-    int reversalOf_ = 0;
 };

@@ -5,18 +5,13 @@
 
 #include <QDialog>
 
-#include "ledger/postingtoken.h"
+#include "rent/contractacc/docentryform.h"
 
-class QComboBox;
-class QDateEdit;
-class QDoubleSpinBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QToolButton;
 
-class TfrmAddDocToRentF : public QDialog {
+// The document part, its balances and buttons are the shared form's (docentryform.h).
+class TfrmAddDocToRentF : public QDialog, public rentdoc::TDocumentEntryForm {
     Q_OBJECT
   public:
     // `subject` 1 names the second purpose line for interest or penalties; 0 for the contract.
@@ -30,25 +25,8 @@ class TfrmAddDocToRentF : public QDialog {
     QLabel* lblContract;
     QLineEdit* edtPurpose;  // "Въвеждане на задължения към момента"
     QLineEdit* edtSubject;  // "По договора"
-    QGroupBox* pnlRent;     // "Финансово състояние на Документа"
-    QGroupBox* pnlLix;      // "Лихви или неустойки по документа"
-    QLineEdit* rentFields[5];
-    QLineEdit* lixFields[5];
-    QComboBox* cbVidDoc;
-    QLineEdit* edtInvNum;
-    QDateEdit* edtInvDate;
-    QLineEdit* edtOsn;
-    QDoubleSpinBox* vAmaunt_items;
-    QLineEdit* vAmaunt_DDS;
-    QLineEdit* vAmaunt_total;
-    QLineEdit* edtNotes;
-    QLineEdit* edtApplyOsn;
-    QToolButton* SpeedButton2;  // "..." of the legal basis
-    QPushButton* BitBtn2;       // "Запис"
-    QPushButton* BitBtn1;       // "Изход"
 
   private:
-    void Recompute();
     void Save();
     void ShowPanels();
 
@@ -56,8 +34,6 @@ class TfrmAddDocToRentF : public QDialog {
     int side_;
     int subject_;
     int partidR_ = 0, partidL_ = 0;
-    // The identity of the document on the screen: a second press never posts it twice.
-    ledger::PostingToken token_;
 };
 
 // Opens the form modally for the contract; nothing is returned.

@@ -46,12 +46,7 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     setWindowTitle(QStringLiteral("Фактуриране на задължение"));
     setMinimumWidth(640);
     auto* top = new QVBoxLayout(this);
-    tblContract = new QTableWidget(0, 2, this);
-    tblContract->horizontalHeader()->setVisible(false);
-    tblContract->verticalHeader()->setVisible(false);
-    tblContract->horizontalHeader()->setStretchLastSection(true);
-    tblContract->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tblContract->setSelectionMode(QAbstractItemView::NoSelection);
+    tblContract = FactsTable(this);
     tblContract->setMinimumHeight(250);
     top->addWidget(tblContract);
 
@@ -85,57 +80,8 @@ TfrmInvDutyF::TfrmInvDutyF(int contractId, QWidget* parent) : QDialog(parent), c
     form->addRow(valueRow);
     top->addLayout(form);
 
-    auto* sums = new QGridLayout;
     cbHasDds = new QCheckBox(QStringLiteral("Начисли ДДС"), this);
-    totals_ = desk::MakeTotalsBoxes(this, false);
-    nAmount_Items = totals_.edSum;
-    nAmount_dds_base = totals_.edBase;
-    nAmount_DDS_rate = totals_.edRate;
-    nAmount_DDS = totals_.edVat;
-    nAmount_Total = totals_.edTotal;
-    sums->addWidget(cbHasDds, 0, 0, 1, 2);
-    sums->addWidget(new QLabel(QStringLiteral("Сума"), this), 1, 0);
-    sums->addWidget(nAmount_Items, 1, 1);
-    sums->addWidget(new QLabel(QStringLiteral("Дан.основа"), this), 2, 0);
-    sums->addWidget(nAmount_dds_base, 2, 1);
-    sums->addWidget(new QLabel(QStringLiteral("ДДС"), this), 3, 0);
-    sums->addWidget(nAmount_DDS_rate, 3, 1);
-    sums->addWidget(nAmount_DDS, 3, 2);
-    sums->addWidget(new QLabel(QStringLiteral("Сума за плащане"), this), 4, 0);
-    sums->addWidget(nAmount_Total, 4, 1);
-    payment = new desk::TPaymentKindPanel(this, true);
-    cbCashe = payment->chkCash;
-    cbNoCashe = payment->chkBank;
-    sums->addWidget(payment, 0, 3, 5, 1);
-    top->addLayout(sums);
-
-    auto* notesForm = new QFormLayout;
-    notesForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    notes_ = desk::AddNotesRows(notesForm, this, nullptr, nullptr);
-    edtNotes = notes_.edNotes;
-    edtApplyOsn = notes_.edApplyOsn;
-    btnApplyOsn = notes_.btnApplyOsn;
-    top->addLayout(notesForm);
-
-    bank = new desk::TBankPanel(this, {nullptr, nullptr, nullptr, nullptr}, true);
-    edtBank = bank->edBank;
-    edtBIC = bank->edBic;
-    edtIBAN = bank->edIban;
-    edtPayCode = bank->edPayCode;
-    btnBank = bank->btnBank;
-    top->addWidget(bank);
-
-    const desk::TActionRow actions = desk::MakeActionRow(this, {.cancelButton = false, .alignRight = true});
-    btnPost = actions.btnPost;
-    btnExit = actions.btnExit;
-    top->addLayout(actions.row);
-    // Without Enter moving between fields, Enter presses the first button after the field, as a
-    // dialog does; the two "..." are wider here.
-    for (QPushButton* b : {btnApplyOsn, btnBank}) {
-        b->setMinimumWidth(0);
-        b->setMaximumWidth(40);
-    }
-    for (QPushButton* b : {btnApplyOsn, btnBank, btnPost, btnExit}) b->setAutoDefault(true);
+    BuildLowerPart(this, top, cbHasDds);
 
     connect(vQ, &QDoubleSpinBox::valueChanged, this, &TfrmInvDutyF::Recalculate);
     connect(vPrice, &QDoubleSpinBox::valueChanged, this, &TfrmInvDutyF::Recalculate);
@@ -149,31 +95,18 @@ void TfrmInvDutyF::ShowData() {
     const contractacc::DutyContract c = contractacc::ReadDutyContract(tr, contractId_);
     const auto rows = contractacc::DutyContractPanel(tr, c);
     tr.commit();
-    tblContract->setRowCount(static_cast<int>(rows.size()));
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        tblContract->setItem(i, 0, new QTableWidgetItem(rows[i].first));
-        tblContract->setItem(i, 1, new QTableWidgetItem(rows[i].second));
-    }
-    tblContract->resizeColumnToContents(0);
+    ShowFacts(tblContract, rows);
 
     const bool vatRegistered = InstitutionConfig.RIsDDS == 1;
     cbHasDds->setEnabled(vatRegistered);
     cbHasDds->setChecked(vatRegistered && c.found && c.isDds == 1);
-    payment->Set(kPayBank);
-    EdtInvNum->clear();
-    edtInvDAte->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     edtOsn->clear();
     recalculating_ = true;
     vQ->setValue(1);
     vPrice->setValue(0);
     recalculating_ = false;
     Recalculate();
-    notes_.Clear();
-    // The posting takes the bank of TBanks: the one chosen here, not one left by another window.
-    bank->Clear();
-    month_ = QDate::currentDate().month();
-    ClearDTside();
-    ClearKTside();
+    ResetDocument();
 }
 
 void TfrmInvDutyF::Recalculate() {
@@ -193,10 +126,7 @@ void TfrmInvDutyF::Recalculate() {
 }
 
 void TfrmInvDutyF::PostClick() {
-    if (cbCashe->isChecked())
-        paymentKind_ = 0;
-    else if (cbNoCashe->isChecked())
-        paymentKind_ = 1;
+    NotePaymentKind();
     contractacc::DutyInvoiceInput in;
     in.contractId = contractId_;
     in.kind =
@@ -213,9 +143,6 @@ void TfrmInvDutyF::PostClick() {
     const auto posted = contractacc::PostDutyInvoice(in);
     if (!posted)
         return;
-    token_.reset();
-    EdtInvNum->setText(posted->invoiceNumber);
-    ShowInvoicePrintEx(posted->doc.orderId, posted->taxable ? 1 : 0, paymentKind_, QStringLiteral("Фактура"),
-                       0, 1);
+    InvoicePosted(*posted);
     ShowData();
 }

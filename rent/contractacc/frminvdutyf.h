@@ -4,9 +4,8 @@
 
 #include <QDialog>
 
-#include "cashdesk/deskdocument.h"
-#include "ledger/postingtoken.h"
 #include "rent/contractacc/dutyinvoice.h"
+#include "rent/contractacc/dutyinvoiceform.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +16,8 @@ class QTableWidget;
 
 void ShowInvDuty(int contractId);
 
-class TfrmInvDutyF : public QDialog {
+// The totals, notes, bank and buttons are the shared parts of dutyinvoiceform.h.
+class TfrmInvDutyF : public QDialog, public contractacc::TDutyInvoiceForm {
     Q_OBJECT
   public:
     explicit TfrmInvDutyF(int contractId, QWidget* parent = nullptr);
@@ -27,26 +27,14 @@ class TfrmInvDutyF : public QDialog {
     void Recalculate();
     void PostClick();  // "Осчетоводи"
 
-    desk::TPaymentKindPanel* payment;
-    desk::TBankPanel* bank;
-
     QTableWidget* tblContract;
     QComboBox* cbKindOfduty;
-    QLineEdit *EdtInvNum, *edtInvDAte, *edtOsn, *edtNotes, *edtApplyOsn;
+    QLineEdit* edtOsn;
     QDoubleSpinBox *vQ, *vPrice;
-    QLineEdit *vAmaunt_items, *nAmount_Items, *nAmount_dds_base, *nAmount_DDS_rate, *nAmount_DDS,
-        *nAmount_Total;
-    QCheckBox *cbHasDds, *cbCashe, *cbNoCashe;
-    QLineEdit *edtBank, *edtBIC, *edtIBAN, *edtPayCode;
-    QPushButton *btnApplyOsn, *btnBank, *btnPost, *btnExit;
+    QLineEdit* vAmaunt_items;
+    QCheckBox* cbHasDds;
 
   private:
-    desk::TNotesFields notes_;
-    desk::TTotalsBoxes totals_;
     int contractId_;
-    int paymentKind_ = 0;
-    int month_ = 0;
     bool recalculating_ = false;
-    // The identity of the invoice on the screen: a second press never posts it twice.
-    ledger::PostingToken token_;
 };

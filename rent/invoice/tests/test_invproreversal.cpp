@@ -675,4 +675,28 @@ TEST_F(InvProReversalTest, CertificationWindowMenu) {
     ExpectBooksSound();
 }
 
+// The storno from the window is posted under an identity of its own, so that a press whose answer
+// was lost finds the storno written instead of telling that nothing was written.
+TEST_F(InvProReversalTest, TheWindowsStornoIsFoundByItsIdentity) {
+    const int paid = Invoice({u("0000000203"), thisMonth, 30, 6});
+    Certify({paid});
+    ui::RecordingUi& rec = *d->ui;
+    rec.dialogHandlers.push_back([&](QDialog& dlg) {
+        auto& f = static_cast<TfrmRentInvProF&>(dlg);
+        f.ComboBox1->setCurrentIndex(2);  // paid and unpaid
+        for (size_t i = 0; i < f.rows().size(); ++i)
+            if (f.rows()[i].id == paid)
+                f.DBGridEh1->setCurrentRow(int(i));
+        f.N2->trigger();
+        EXPECT_TRUE(rec.lastText().startsWith(u("Сторнирането извършено! Осчетоводена е операция ")))
+            << rec.lastText().toStdString();
+        return 0;
+    });
+    ShowRentInvProCertificationWindow(contract);
+    EXPECT_EQ(d->count(u("select count(*) from NORDERS n where n.AMAUNT_TOTAL < 0 and exists "
+                         "(select 1 from POSTING_TOKEN t where t.ORDER_ID = n.ORDER_ID)")),
+              1);
+    ExpectBooksSound();
+}
+
 }  // namespace
