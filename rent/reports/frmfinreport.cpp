@@ -12,8 +12,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -31,52 +29,33 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
-#include "foundation/viewers/textviewer.h"
 #include "foundation/viewers/waitwindows.h"
-#include "foundation/widgets/locatenext.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
-#include "rent/contract/deed/dogrentsheet.h"
 #include "rent/contract/relations/rentsearchdlg.h"
-#include "rent/register/rentbase.h"
 #include "rent/reports/contractrows.h"
+#include "rent/reports/contractwindow.h"
 #include "rent/reports/envelope.h"
 #include "rent/reports/progressdlg.h"
 #include "rent/reports/returnreceipts.h"
 
 namespace {
 
-QPixmap dot(const QColor& colour, int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(QColor(60, 60, 60));
-    p.drawEllipse(1, 1, size - 2, size - 2);
-    return pm;
-}
-
 // The accounts' mark: red for invalid accounts, green for valid ones.
 QIcon accountMark(bool valid) {
-    static const QIcon icons[2] = {QIcon(dot(QColor(220, 0, 0), 12)), QIcon(dot(QColor(0, 150, 0), 12))};
+    static const QIcon icons[2] = {QIcon(contractwin::RimmedDot(QColor(220, 0, 0), 12)),
+                                   QIcon(contractwin::RimmedDot(QColor(0, 150, 0), 12))};
     return icons[valid ? 1 : 0];
 }
 
 std::vector<grid::GridColumn> reportColumns() {
     const QString m = QStringLiteral("##0.00");
     const QString d = QStringLiteral("dd.MM.yyyy");
-    grid::GridColumn mark{QStringLiteral("ISACCVALID"), QString()};
-    mark.width = 22;
-    mark.icon = [](const QVariant& v) { return accountMark(v.toInt() == 1); };
-    mark.iconText = [](const QVariant& v) {
-        return v.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-    };
-    std::vector<grid::GridColumn> c{mark};
+    std::vector<grid::GridColumn> c{contractwin::AccountMarkColumn(accountMark)};
     grid::GridColumn number{QStringLiteral("N_DOG"), QStringLiteral("Договор N:|1")};
     number.color = Qt::blue;
     number.footerText = QStringLiteral("Брой");
@@ -316,121 +295,73 @@ TfrmRentReportExF::TfrmRentReportExF(const finrep::TRentReportConditions& c, QWi
     mFile->addSeparator();
     actExit = mFile->addAction(QStringLiteral("Изход"));
     QMenu* mLetters = menuBar->addMenu(QStringLiteral("Писма"));
-    actLetterTemplate = mLetters->addAction(QStringLiteral("Избор на макет за изготвяне на писма"));
-    actLetters = mLetters->addAction(QStringLiteral("Изготвяне на уведомителни писма "));
-    actLabels = mLetters->addAction(QStringLiteral("Пликове за писма"));
-    actReceipts = mLetters->addAction(QStringLiteral("Разписки за писма"));
+    const contractwin::TLetterCommands letters = contractwin::AddLetterCommands(mLetters, mLetters);
+    actLetterTemplate = letters.letterTemplate;
+    actLetters = letters.letters;
+    actLabels = letters.labels;
+    actReceipts = letters.receipts;
     QMenu* mAnalysis = menuBar->addMenu(QStringLiteral("Анализ"));
     actCheck = mAnalysis->addAction(QStringLiteral("Анализ на счетоводни сметки и партиди по договори"));
 
     grid = new grid::GridView(this);
     grid->setObjectName(QStringLiteral("DBGridEh1"));
     grid->setColumns(reportColumns());
-    SetupRegisterGrid(grid, QStringLiteral("DOGRENT_ID"));
+    contractwin::SetupContractGrid(grid, QStringLiteral("DOGRENT_ID"));
     grid->setDichromatic(HasDichromatic);
-    grid->setMultiSelect(true);
-    grid->setAllowCopy(true);
-    grid->setAllowSelectAll(true);
     grid->setFooterColor(QColor(255, 255, 0));
-    grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Print);
     grid->setSortableTitles(true);
-    QMenu* mHelp = menuBar->addMenu(QStringLiteral("Помощни"));
-    mHelp->addAction(grid->action(grid::Copy));
-    mHelp->addAction(grid->action(grid::SelectAll));
-    mHelp->addAction(grid->action(grid::SaveAs));
-    actPrintGrid = mHelp->addAction(QStringLiteral("Печат на таблицата"));
+    actPrintGrid = contractwin::AddHelpMenu(menuBar, grid);
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar* bar = contractwin::MakeTextToolBar(this);
     bar->addAction(actExit);
     actPrint = bar->addAction(QStringLiteral("Печат"));
     actFind = bar->addAction(QStringLiteral("Търси"));
     actExtFind = bar->addAction(QStringLiteral("Търси..."));
     actExtFind->setIconText(QStringLiteral("Търси..."));
-    lblCounting = new QLabel(this);
-    lblCounting->setContentsMargins(6, 0, 6, 0);
-    bar->addWidget(lblCounting);
-    setCounting(false);
+    lblCounting = contractwin::AddCountingCircle(bar, this);
 
     lblFilter = new QLabel(conditions.description + QLatin1Char(' ') + conditions.debtText, this);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
     lblFilter->setWordWrap(true);
-    lblFilter->setMargin(6);
-    lblFilter->setAutoFillBackground(true);
-    QPalette pal = lblFilter->palette();
-    pal.setColor(QPalette::Window, QColor(230, 230, 230));
-    lblFilter->setPalette(pal);
+    contractwin::SetBandLook(lblFilter);
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    auto* buttons = new QWidget(this);
-    auto* bl = new QHBoxLayout(buttons);
-    bl->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const QString& text) {
-        auto* b = new QToolButton(buttons);
-        b->setText(text);
-        b->setToolTip(text);
-        bl->addWidget(b);
-        return b;
-    };
-    btnSums = button(QStringLiteral("Σ"));
-    btnSums->setToolTip(QString());
-    btnSums->setCheckable(true);
-    btnFinPlan = button(QStringLiteral("Финансов план за договор"));
-    btnAccData = button(QStringLiteral("Счетоводни данни по договор"));
-    btnEnvelope = button(QStringLiteral("Печат на плик за писмо"));
-    btnTenant = button(QStringLiteral("Данни за наемателя"));
-    btnObject = button(QStringLiteral("Данни за обекта"));
-    status->addWidget(buttons);
+    contractwin::TDetailButtons buttons(this);
+    btnSums = buttons.addSums(grid, QString());
+    btnFinPlan = buttons.add(QStringLiteral("Финансов план за договор"));
+    btnAccData = buttons.add(QStringLiteral("Счетоводни данни по договор"));
+    btnEnvelope = buttons.add(QStringLiteral("Печат на плик за писмо"));
+    btnTenant = buttons.add(QStringLiteral("Данни за наемателя"));
+    btnObject = buttons.add(QStringLiteral("Данни за обекта"));
+    status->addWidget(buttons.widget);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(bar);
-    layout->addWidget(lblFilter);
-    layout->addWidget(grid, 1);
-    layout->addWidget(status);
+    contractwin::LayOutListWindow(this, menuBar, bar, lblFilter, grid, status);
 
     connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actPrint, &QAction::triggered, this, [this] { PrintReport(finrep::ContractsStateReport()); });
     connect(actReport, &QAction::triggered, this, [this] { PrintReport(finrep::ContractsStateReport()); });
     connect(actReportObj, &QAction::triggered, this, [this] { PrintReport(finrep::ObjectsStateReport()); });
     connect(actAddresses, &QAction::triggered, this, &TfrmRentReportExF::AddressList);
-    connect(actLetterTemplate, &QAction::triggered, this,
-            [this] { letterTemplate = rentmail::ChooseLetterTemplate(this); });
-    connect(actLetters, &QAction::triggered, this,
-            [this] { rentmail::MakeLetters(rentmail::ReportFeed(Rows()), letterTemplate); });
-    connect(actLabels, &QAction::triggered, this,
-            [this] { rentmail::MakeLabels(rentmail::ReportFeed(Rows())); });
-    connect(actReceipts, &QAction::triggered, this, &TfrmRentReportExF::Receipts);
+    contractwin::ConnectLetterCommands(this, letters, grid, letterTemplate, rentmail::ReportFeed,
+                                       [this] { Receipts(); });
     connect(actCheck, &QAction::triggered, this, &TfrmRentReportExF::CheckAccounts);
     connect(actPrintGrid, &QAction::triggered, this, &TfrmRentReportExF::PrintGrid);
     connect(actFind, &QAction::triggered, this, &TfrmRentReportExF::FindClick);
     connect(actExtFind, &QAction::triggered, this, &TfrmRentReportExF::ExtendedFindClick);
-    connect(btnSums, &QToolButton::toggled, this, [this](bool on) { grid->setFooterVisible(on); });
     connect(btnFinPlan, &QToolButton::clicked, this,
             [this] { Detail([](int id, int) { modules::ShowRentFinPlanInfo(id); }); });
-    connect(btnAccData, &QToolButton::clicked, this, [this] {
-        Detail([](int id, int) {
-            QStringList lines;
-            DogRentSheetLines(id, lines);
-            ShowTextViewerEx(lines, QStringLiteral("Счетоводни данни за договор"), true, true);
-        });
-    });
+    connect(btnAccData, &QToolButton::clicked, this,
+            [this] { Detail([](int id, int) { contractwin::ShowContractAccounts(id); }); });
     connect(btnEnvelope, &QToolButton::clicked, this, &TfrmRentReportExF::Envelope);
     connect(btnTenant, &QToolButton::clicked, this, [this] {
         Detail([this](int, int row) {
-            QStringList lines;
-            CustSheetLines(grid->rows().value(row, QStringLiteral("CUST_ID")).toInt(), lines);
-            ShowTextViewerEx(lines, QStringLiteral("Данни за наемателя"), true, false);
+            contractwin::ShowTenantData(grid->rows().value(row, QStringLiteral("CUST_ID")).toInt(), false);
         });
     });
     connect(btnObject, &QToolButton::clicked, this, [this] {
         Detail([this](int, int row) {
-            QStringList lines;
-            ObjSheetLines(grid->rows().value(row, QStringLiteral("OBJID")).toInt(), lines);
-            ShowTextViewerEx(lines, QStringLiteral("Данни за нает обект"), true, false);
+            contractwin::ShowObjectData(grid->rows().value(row, QStringLiteral("OBJID")).toInt(), false);
         });
     });
 }
@@ -441,7 +372,7 @@ TfrmRentReportExF::~TfrmRentReportExF() {
 }
 
 void TfrmRentReportExF::setCounting(bool counting) {
-    lblCounting->setPixmap(dot(counting ? QColor(220, 0, 0) : QColor(0, 170, 0), 14));
+    lblCounting->setPixmap(contractwin::CountingCircle(counting));
 }
 
 void TfrmRentReportExF::showEvent(QShowEvent* event) {
@@ -527,14 +458,7 @@ QString TfrmRentReportExF::filterText() const {
 }
 
 void TfrmRentReportExF::Detail(const std::function<void(int contractId, int row)>& show) {
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    const int id = grid->rows().value(row, QStringLiteral("DOGRENT_ID")).toInt();
-    if (id == 0)
-        return;
-    show(id, row);
-    grid->setCurrentRow(row);
+    contractwin::ShowDetail(grid, show);
 }
 
 void TfrmRentReportExF::PrintReport(const finrep::TStateReport& report) {
@@ -594,66 +518,25 @@ void TfrmRentReportExF::CheckAccounts() {
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }
-    if (messages.isEmpty())
-        ShowInfo(QStringLiteral("Няма регистрирани грешки по счетоводните партиди на договорите"));
-    else
-        ShowTextViewerEx(messages, QStringLiteral("Регистрирани грешки по счетоводни партиди на договори"),
-                         true, false);
+    contractwin::ShowAccountsCheck(messages, false);
 }
 
 void TfrmRentReportExF::PrintGrid() {
-    if (grid->rows().rowCount() == 0) {
-        ShowWarning(QStringLiteral("Няма записи за печат"));
-        return;
-    }
     grid::PrintOptions o;
     o.header = InstitutionHeader;
     o.title = QStringLiteral("Справка-финансово състояние на договори");
     o.secondLine = QStringLiteral("Филтър: ") + conditions.description + QStringLiteral("   Дата: ") +
                    QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     o.fitToPageWidth = true;
-    grid->print(o);
+    contractwin::PrintGridRows(grid, o);
 }
 
 void TfrmRentReportExF::FindClick() {
-    int criterion = 0;
-    QString text;
-    askSearch(criterion, text);
-    const rentmail::Search search = rentmail::MakeSearch(criterion, text);
-    if (search.empty())
-        return;
-    int row = rentmail::LocateFirst(grid->rows(), search);
-    if (row < 0) {
-        ShowWarning(search.notFound);
-        grid->setFocus();
-        return;
-    }
-    grid->setCurrentRow(row);
-    for (;;) {
-        TfrmLocateNextF next(this);
-        if (ui::execDialog(next) != QDialog::Accepted)
-            break;
-        row = rentmail::LocateNext(grid->rows(), search, grid->currentRow());
-        if (row < 0) {
-            ShowWarning(search.nextText);
-            break;
-        }
-        grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    contractwin::AskAndFindInRows(this, grid, askSearch);
 }
 
 void TfrmRentReportExF::ExtendedFindClick() {
-    int id = 0;
-    pickContract(id);
-    if (id != 0) {
-        const int row = rentmail::RowOfContract(grid->rows(), id);
-        if (row < 0)
-            ShowWarning(QStringLiteral("Не намирам договор за лицето в регистъра"));
-        else
-            grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    contractwin::FindPickedContract(grid, pickContract);
 }
 
 void TfrmRentReportExF::Envelope() {

@@ -1,0 +1,66 @@
+#pragma once
+// The pieces the two close windows (of rent contracts and of contract obligations) share over
+// those of every window of contracts (rent/reports/contractwindow.h): the accounts' mark and the
+// grid's columns, the filter dialog, the title band, the month's text, the menus of the runs,
+// reports and analysis, the sort marks on the titles and the print of the grid.
+
+#include <QDate>
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "rent/close/rentcloseview.h"
+#include "rent/reports/contractwindow.h"
+
+class QAction;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QMenuBar;
+namespace grid {
+class GridView;
+struct GridColumn;
+}  // namespace grid
+
+namespace closewin {
+
+// The accounts' mark: a red dot for an invalid account, a smaller green one otherwise.
+QIcon AccountMark(bool valid);
+// The grid's columns from the mark to BULSTAT; `numberTitle` the title of N_DOG.
+std::vector<grid::GridColumn> CloseColumns(const QString& numberTitle);
+
+// "м.Май 2026 г. на дата 31.05.2026": the month of the close and its date.
+QString CloseMonthText(const QDate& date);
+// The close's title in bold on the grey band.
+QLabel* MakeTitleBand(const QString& title, QWidget* parent);
+
+// The menus before "Помощни": the runs, the reports with the letters, the analysis.
+struct TCloseMenus {
+    QAction* testRun = nullptr;
+    QAction* realRun = nullptr;
+    QAction* exit = nullptr;
+    QAction* result = nullptr;
+    QAction* closeReport = nullptr;
+    contractwin::TLetterCommands letters;
+    QAction* check = nullptr;
+};
+TCloseMenus AddCloseMenus(QMenuBar* menuBar);
+
+// After a click on a title: the sort marker of the last marked title, with room beside each title.
+void ShowSortMarks(grid::GridView* grid, const std::vector<rentclose::SortMark>& marks);
+// The grid's print: a real or a test close, the title and the filter's caption.
+void PrintCloseGrid(grid::GridView* grid, bool realRun, const QString& title, const QString& filterCaption);
+
+}  // namespace closewin
+
+// "Филтър на данни ": the item and the two amounts of the filter; the amounts only for the item
+// of persons with obligations.
+class TCloseFilterDlg : public QDialog {
+  public:
+    TCloseFilterDlg(const QStringList& items, QWidget* parent);
+    QComboBox* cbItem;
+    QDoubleSpinBox* edFrom;
+    QDoubleSpinBox* edTo;
+};

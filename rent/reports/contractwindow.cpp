@@ -1,0 +1,248 @@
+#include "rent/reports/contractwindow.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "foundation/base/messages.h"
+#include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/locatenext.h"
+#include "foundation/widgets/registerwidgets.h"
+#include "platform/grid/gridview.h"
+#include "platform/ui/uiservice.h"
+#include "rent/contract/deed/dogrentsheet.h"
+#include "rent/register/rentbase.h"
+#include "rent/reports/returnreceipts.h"
+
+namespace contractwin {
+
+QPixmap RimmedDot(const QColor& colour, int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(QColor(60, 60, 60));
+    p.drawEllipse(1, 1, size - 2, size - 2);
+    return pm;
+}
+
+QPixmap CountingCircle(bool counting) {
+    return RimmedDot(counting ? QColor(220, 0, 0) : QColor(0, 170, 0), 14);
+}
+
+QToolBar* MakeTextToolBar(QWidget* parent) {
+    auto* bar = new QToolBar(parent);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return bar;
+}
+
+QLabel* AddCountingCircle(QToolBar* bar, QWidget* parent) {
+    auto* circle = new QLabel(parent);
+    circle->setContentsMargins(6, 0, 6, 0);
+    bar->addWidget(circle);
+    circle->setPixmap(CountingCircle(false));
+    return circle;
+}
+
+grid::GridColumn AccountMarkColumn(const std::function<QIcon(bool valid)>& mark) {
+    grid::GridColumn column{QStringLiteral("ISACCVALID"), QString()};
+    column.width = 22;
+    column.icon = [mark](const QVariant& v) { return mark(v.toInt() == 1); };
+    column.iconText = [](const QVariant& v) {
+        return v.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    };
+    return column;
+}
+
+void SetupContractGrid(grid::GridView* grid, const QString& keyField) {
+    SetupRegisterGrid(grid, keyField);
+    grid->setMultiSelect(true);
+    grid->setAllowCopy(true);
+    grid->setAllowSelectAll(true);
+    grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Print);
+}
+
+QAction* AddHelpMenu(QMenuBar* menuBar, grid::GridView* grid) {
+    QMenu* help = menuBar->addMenu(QStringLiteral("Помощни"));
+    help->addAction(grid->action(grid::Copy));
+    help->addAction(grid->action(grid::SelectAll));
+    help->addAction(grid->action(grid::SaveAs));
+    return help->addAction(QStringLiteral("Печат на таблицата"));
+}
+
+void PrintGridRows(grid::GridView* grid, const grid::PrintOptions& options) {
+    if (grid->rows().rowCount() == 0) {
+        ShowWarning(QStringLiteral("Няма записи за печат"));
+        return;
+    }
+    grid->print(options);
+}
+
+void SetBandLook(QLabel* band) {
+    band->setAutoFillBackground(true);
+    QPalette pal = band->palette();
+    pal.setColor(QPalette::Window, QColor(230, 230, 230));
+    band->setPalette(pal);
+    band->setMargin(6);
+}
+
+QVBoxLayout* LayOutListWindow(QDialog* window, QMenuBar* menuBar, QToolBar* bar, QWidget* band,
+                              grid::GridView* grid, QStatusBar* status) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar);
+    layout->addWidget(bar);
+    layout->addWidget(band);
+    layout->addWidget(grid, 1);
+    layout->addWidget(status);
+    return layout;
+}
+
+// ---------------------------------------------------------------- the status bar's buttons
+
+TDetailButtons::TDetailButtons(QWidget* parent)
+    : widget(new QWidget(parent)), layout_(new QHBoxLayout(widget)) {
+    layout_->setContentsMargins(0, 0, 0, 0);
+}
+
+QToolButton* TDetailButtons::add(const QString& text) {
+    auto* b = new QToolButton(widget);
+    b->setText(text);
+    b->setToolTip(text);
+    layout_->addWidget(b);
+    return b;
+}
+
+QToolButton* TDetailButtons::addSums(grid::GridView* grid, const QString& toolTip) {
+    QToolButton* sums = add(QStringLiteral("Σ"));
+    sums->setToolTip(toolTip);
+    sums->setCheckable(true);
+    QObject::connect(sums, &QToolButton::toggled, grid, [grid](bool on) { grid->setFooterVisible(on); });
+    return sums;
+}
+
+// ---------------------------------------------------------------- the letters
+
+TLetterCommands AddLetterCommands(QMenu* lettersMenu, QMenu* othersMenu) {
+    TLetterCommands c;
+    c.letterTemplate = lettersMenu->addAction(QStringLiteral("Избор на макет за изготвяне на писма"));
+    c.letters = lettersMenu->addAction(QStringLiteral("Изготвяне на уведомителни писма "));
+    c.labels = othersMenu->addAction(QStringLiteral("Пликове за писма"));
+    c.receipts = othersMenu->addAction(QStringLiteral("Разписки за писма"));
+    return c;
+}
+
+void ConnectLetterCommands(QWidget* window, const TLetterCommands& commands, grid::GridView* grid,
+                           QString& letterTemplate,
+                           const std::function<rentmail::TMailFeed(rentmail::TRows)>& feed,
+                           const std::function<void()>& receipts) {
+    QString* chosen = &letterTemplate;
+    QObject::connect(commands.letterTemplate, &QAction::triggered, window,
+                     [window, chosen] { *chosen = rentmail::ChooseLetterTemplate(window); });
+    QObject::connect(commands.letters, &QAction::triggered, window, [grid, chosen, feed] {
+        rentmail::MakeLetters(feed(rentmail::RowsOf(grid->rows())), *chosen);
+    });
+    QObject::connect(commands.labels, &QAction::triggered, window,
+                     [grid, feed] { rentmail::MakeLabels(feed(rentmail::RowsOf(grid->rows()))); });
+    QObject::connect(commands.receipts, &QAction::triggered, window, receipts);
+}
+
+// ---------------------------------------------------------------- the details of a row
+
+void ShowDetail(grid::GridView* grid, const std::function<void(int contractId, int row)>& show) {
+    const int row = grid->currentRow();
+    if (row < 0)
+        return;
+    const int id = grid->rows().value(row, QStringLiteral("DOGRENT_ID")).toInt();
+    if (id == 0)
+        return;
+    show(id, row);
+    grid->setCurrentRow(row);
+}
+
+void ShowContractAccounts(int contractId) {
+    QStringList lines;
+    DogRentSheetLines(contractId, lines);
+    ShowTextViewerEx(lines, QStringLiteral("Счетоводни данни за договор"), true, true);
+}
+
+void ShowTenantData(int personId, bool maximized) {
+    QStringList lines;
+    CustSheetLines(personId, lines);
+    ShowTextViewerEx(lines, QStringLiteral("Данни за наемателя"), true, maximized);
+}
+
+void ShowObjectData(int objectId, bool maximized) {
+    QStringList lines;
+    ObjSheetLines(objectId, lines);
+    ShowTextViewerEx(lines, QStringLiteral("Данни за нает обект"), true, maximized);
+}
+
+// ---------------------------------------------------------------- the search
+
+void FindInRows(QWidget* parent, grid::GridView* grid, const rentmail::Search& search) {
+    if (search.empty())
+        return;
+    int row = rentmail::LocateFirst(grid->rows(), search);
+    if (row < 0) {
+        ShowWarning(search.notFound);
+        grid->setFocus();
+        return;
+    }
+    grid->setCurrentRow(row);
+    for (;;) {
+        TfrmLocateNextF next(parent);
+        if (ui::execDialog(next) != QDialog::Accepted)
+            break;
+        row = rentmail::LocateNext(grid->rows(), search, grid->currentRow());
+        if (row < 0) {
+            ShowWarning(search.nextText);
+            break;
+        }
+        grid->setCurrentRow(row);
+    }
+    grid->setFocus();
+}
+
+void AskAndFindInRows(QWidget* parent, grid::GridView* grid,
+                      const std::function<void(int& criterion, QString& text)>& ask) {
+    int criterion = 0;
+    QString text;
+    ask(criterion, text);
+    FindInRows(parent, grid, rentmail::MakeSearch(criterion, text));
+}
+
+void FindPickedContract(grid::GridView* grid, const std::function<void(int& contractId)>& pick) {
+    int id = 0;
+    pick(id);
+    if (id != 0) {
+        const int row = rentmail::RowOfContract(grid->rows(), id);
+        if (row < 0)
+            ShowWarning(QStringLiteral("Не намирам договор за лицето в регистъра"));
+        else
+            grid->setCurrentRow(row);
+    }
+    grid->setFocus();
+}
+
+// ---------------------------------------------------------------- the accounting check
+
+void ShowAccountsCheck(QStringList messages, bool maximized) {
+    if (messages.isEmpty())
+        ShowInfo(QStringLiteral("Няма регистрирани грешки по счетоводните партиди на договорите"));
+    else
+        ShowTextViewerEx(messages, QStringLiteral("Регистрирани грешки по счетоводни партиди на договори"),
+                         true, maximized);
+}
+
+}  // namespace contractwin
