@@ -1,21 +1,30 @@
 #include "rent/reports/contractwindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
+#include "foundation/data/basedbtr.h"
+#include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
+#include "foundation/viewers/waitwindows.h"
 #include "foundation/widgets/locatenext.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentsheet.h"
@@ -243,6 +252,115 @@ void ShowAccountsCheck(QStringList messages, bool maximized) {
     else
         ShowTextViewerEx(messages, QStringLiteral("Регистрирани грешки по счетоводни партиди на договори"),
                          true, maximized);
+}
+
+// ---------------------------------------------------------------- the reports over conditions
+
+grid::GridView* MakeReportGrid(QWidget* parent, const std::vector<grid::GridColumn>& columns) {
+    auto* grid = new grid::GridView(parent);
+    grid->setObjectName(QStringLiteral("DBGridEh1"));
+    grid->setColumns(columns);
+    SetupContractGrid(grid, QStringLiteral("DOGRENT_ID"));
+    grid->setDichromatic(HasDichromatic);
+    grid->setFooterColor(QColor(255, 255, 0));
+    grid->setSortableTitles(true);
+    return grid;
+}
+
+TReportBarActions AddReportBarActions(QToolBar* bar) {
+    TReportBarActions a;
+    a.print = bar->addAction(QStringLiteral("Печат"));
+    a.find = bar->addAction(QStringLiteral("Търси"));
+    a.extFind = bar->addAction(QStringLiteral("Търси..."));
+    a.extFind->setIconText(QStringLiteral("Търси..."));
+    return a;
+}
+
+grid::PrintOptions ReportPrintOptions(const QString& title, const QString& description) {
+    grid::PrintOptions o;
+    o.header = InstitutionHeader;
+    o.title = title;
+    o.secondLine = QStringLiteral("Филтър: ") + description + QStringLiteral("   Дата: ") +
+                   QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    o.fitToPageWidth = true;
+    return o;
+}
+
+namespace {
+
+qint64 countInDesk(const finrep::TRentReportConditions& c) {
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, c.countSql);
+    finrep::BindConditions(q, c);
+    const fb::Value v = q.scalar();
+    guard.commit();
+    return v.isNull() ? 0 : v.toInt64();
+}
+
+}  // namespace
+
+TConditionsCounter::TConditionsCounter(QObject* window) {
+    try {
+        worker_ =
+            std::make_unique<TGetRecordCount_Thread>(fb::Isolation::ReadCommitted, MainDatabaseParams());
+        QObject::connect(worker_.get(), &TBaseDb_Thread::RecCountError, window,
+                         [](const QString& text) { CaptionedErrorBox(QStringLiteral("Error"), text); });
+    } catch (const fb::Error&) {
+        answers_ = false;  // no second connection: the desk's own one counts
+    }
+}
+
+TConditionsCounter::~TConditionsCounter() = default;
+
+qint64 TConditionsCounter::count(const finrep::TRentReportConditions& conditions, int timeoutMs,
+                                 const std::function<void(bool counting)>& counting) {
+    std::optional<qint64> n;
+    if (worker_ && answers_) {
+        TBaseDb_Thread::Binds binds;
+        for (int i = 0; i < conditions.values.size(); ++i)
+            binds.emplace_back(QStringLiteral("FLT%1").arg(i + 1),
+                               fb::Value(conditions.values.at(i).toInt()));
+        counting(true);
+        n = WaitForRecordCountWithin(*worker_, conditions.countSql, std::move(binds), timeoutMs);
+        counting(false);
+        if (!n)
+            answers_ = false;  // a late answer would be taken for the next count's
+    }
+    if (!n)
+        n = countInDesk(conditions);
+    return *n;
+}
+
+TFillGauge::TFillGauge(qint64 count) : every_(std::max(1, int(count / 200))) {
+    CreateFGauge();
+    FGauge->Bar->setMaximum(int(std::max<qint64>(1, count)));
+    FGauge->Bar->setValue(0);
+    FGauge->Step = 1;
+    FGauge->show();
+}
+
+TFillGauge::~TFillGauge() {
+    if (FGauge)
+        FGauge->hide();
+}
+
+void TFillGauge::step() {
+    if (++done_ % every_ != 0)
+        return;
+    FGauge->Bar->setValue(std::min(done_, FGauge->Bar->maximum()));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ShowComputedRows(grid::GridView* grid, const QStringList& fields, std::vector<QVariantList> rows) {
+    grid->rows().setRows(fields, std::move(rows));
+    // The footer counts the contracts under "От дата".
+    std::vector<grid::GridColumn> columns = grid->rows().columns();
+    columns[size_t(grid->rows().columnOf(QStringLiteral("DATE_OK")))].footerText =
+        QString::number(grid->rows().rowCount());
+    grid->setColumns(columns);
+    if (grid->rows().rowCount() > 0)
+        grid->setCurrentRow(0);
 }
 
 }  // namespace contractwin

@@ -2,16 +2,22 @@
 // The window pieces every window over a list of rent contracts shares (the closes of rent and of
 // contract obligations, the financial-state report, the financial analysis): the counting circle,
 // the grid with its "Помощни" menu and print, the letters' commands over the window's rows, the
-// row of detail buttons, the search in the rows and the result of the accounting check. Each
-// window says only what differs: its texts, its rows' feed, its receipts.
+// row of detail buttons, the search in the rows and the result of the accounting check; for the
+// two reports over the report's conditions, their grid and toolbar, the count on a worker and the
+// gauge of the computation. Each window says only what differs: its texts, its rows' feed, its
+// receipts.
 
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "rent/reports/contractrows.h"
+#include "rent/reports/finreport.h"
 #include "rent/reports/rentletters.h"
 
 class QAction;
@@ -20,7 +26,9 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QStatusBar;
+class TGetRecordCount_Thread;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
@@ -107,5 +115,57 @@ void FindPickedContract(grid::GridView* grid, const std::function<void(int& cont
 
 // The accounting check's messages in a viewer, or the note that there are none.
 void ShowAccountsCheck(QStringList messages, bool maximized);
+
+// ---------------------------------------------------------------- the reports over conditions
+
+// The grid of a report over the report's conditions ("DBGridEh1"): the rows in two colours as the
+// installation has them, the footer yellow, the titles sorting.
+grid::GridView* MakeReportGrid(QWidget* parent, const std::vector<grid::GridColumn>& columns);
+// "Печат", "Търси" and "Търси..." on the report's toolbar.
+struct TReportBarActions {
+    QAction* print = nullptr;
+    QAction* find = nullptr;
+    QAction* extFind = nullptr;
+};
+TReportBarActions AddReportBarActions(QToolBar* bar);
+// The grid's print under the report's title, the conditions' description and today.
+grid::PrintOptions ReportPrintOptions(const QString& title, const QString& description);
+
+// The count of the conditions' contracts on a record-count worker made with the window; a worker
+// that cannot be made, fails or does not answer within the time-out is not asked again (a late
+// answer would be taken for the next count's), and the desk's own connection counts.
+class TConditionsCounter {
+  public:
+    // The worker's errors are shown over `window`.
+    explicit TConditionsCounter(QObject* window);
+    ~TConditionsCounter();
+    TConditionsCounter(const TConditionsCounter&) = delete;
+    TConditionsCounter& operator=(const TConditionsCounter&) = delete;
+    // `counting` paints the window's circle while the worker counts.
+    qint64 count(const finrep::TRentReportConditions& conditions, int timeoutMs,
+                 const std::function<void(bool counting)>& counting);
+
+  private:
+    std::unique_ptr<TGetRecordCount_Thread> worker_;
+    bool answers_ = true;
+};
+
+// The desk's gauge over the `count` contracts a window computes its rows from: moved and
+// painted every 1/200 of them, hidden when the rows are done or stopped by an error.
+class TFillGauge {
+  public:
+    explicit TFillGauge(qint64 count);
+    ~TFillGauge();
+    TFillGauge(const TFillGauge&) = delete;
+    TFillGauge& operator=(const TFillGauge&) = delete;
+    void step();
+
+  private:
+    int every_;
+    int done_ = 0;
+};
+
+// The computed rows into the grid, the footer of "От дата" counting them, the first row current.
+void ShowComputedRows(grid::GridView* grid, const QStringList& fields, std::vector<QVariantList> rows);
 
 }  // namespace contractwin

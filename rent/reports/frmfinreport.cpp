@@ -25,7 +25,6 @@
 
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
-#include "foundation/data/basedbtr.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
@@ -85,16 +84,6 @@ std::vector<grid::GridColumn> reportColumns() {
     c.push_back({QStringLiteral("OBJ_N"), QStringLiteral("Обект N:|17")});
     c.push_back({QStringLiteral("NUMRAZP"), QStringLiteral("Подп.Разп.|18")});
     return c;
-}
-
-qint64 CountInDesk(const finrep::TRentReportConditions& c) {
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, c.countSql);
-    finrep::BindConditions(q, c);
-    const fb::Value v = q.scalar();
-    guard.commit();
-    return v.isNull() ? 0 : v.toInt64();
 }
 
 bool askOutgoingNumber(QString& text) {
@@ -274,18 +263,11 @@ TfrmRentReportExF::TfrmRentReportExF(const finrep::TRentReportConditions& c, QWi
       pickContract(PickDogRent),
       askOutgoing(askOutgoingNumber),
       conditions(c),
-      tr_(std::make_unique<fb::Transaction>(Datam->db, fb::Isolation::ReadCommitted)) {
+      tr_(std::make_unique<fb::Transaction>(Datam->db, fb::Isolation::ReadCommitted)),
+      counter_(this) {
     setWindowTitle(QStringLiteral("Справка за финансово състояние на договори"));
     resize(1100, 620);
     letterTemplate = QStringLiteral("Wmail.rtf");
-    try {
-        worker_ =
-            std::make_unique<TGetRecordCount_Thread>(fb::Isolation::ReadCommitted, MainDatabaseParams());
-        connect(worker_.get(), &TBaseDb_Thread::RecCountError, this,
-                [](const QString& text) { CaptionedErrorBox(QStringLiteral("Error"), text); });
-    } catch (const fb::Error&) {
-        workerAnswers_ = false;  // no second connection: the desk's own one counts
-    }
 
     auto* menuBar = new QMenuBar(this);
     QMenu* mFile = menuBar->addMenu(QStringLiteral("Справка"));
@@ -303,21 +285,15 @@ TfrmRentReportExF::TfrmRentReportExF(const finrep::TRentReportConditions& c, QWi
     QMenu* mAnalysis = menuBar->addMenu(QStringLiteral("Анализ"));
     actCheck = mAnalysis->addAction(QStringLiteral("Анализ на счетоводни сметки и партиди по договори"));
 
-    grid = new grid::GridView(this);
-    grid->setObjectName(QStringLiteral("DBGridEh1"));
-    grid->setColumns(reportColumns());
-    contractwin::SetupContractGrid(grid, QStringLiteral("DOGRENT_ID"));
-    grid->setDichromatic(HasDichromatic);
-    grid->setFooterColor(QColor(255, 255, 0));
-    grid->setSortableTitles(true);
+    grid = contractwin::MakeReportGrid(this, reportColumns());
     actPrintGrid = contractwin::AddHelpMenu(menuBar, grid);
 
     QToolBar* bar = contractwin::MakeTextToolBar(this);
     bar->addAction(actExit);
-    actPrint = bar->addAction(QStringLiteral("Печат"));
-    actFind = bar->addAction(QStringLiteral("Търси"));
-    actExtFind = bar->addAction(QStringLiteral("Търси..."));
-    actExtFind->setIconText(QStringLiteral("Търси..."));
+    const contractwin::TReportBarActions barActions = contractwin::AddReportBarActions(bar);
+    actPrint = barActions.print;
+    actFind = barActions.find;
+    actExtFind = barActions.extFind;
     lblCounting = contractwin::AddCountingCircle(bar, this);
 
     lblFilter = new QLabel(conditions.description + QLatin1Char(' ') + conditions.debtText, this);
@@ -385,21 +361,7 @@ void TfrmRentReportExF::showEvent(QShowEvent* event) {
 }
 
 qint64 TfrmRentReportExF::CountContracts() {
-    std::optional<qint64> n;
-    if (worker_ && workerAnswers_) {
-        TBaseDb_Thread::Binds binds;
-        for (int i = 0; i < conditions.values.size(); ++i)
-            binds.emplace_back(QStringLiteral("FLT%1").arg(i + 1),
-                               fb::Value(conditions.values.at(i).toInt()));
-        setCounting(true);
-        n = WaitForRecordCountWithin(*worker_, conditions.countSql, std::move(binds), countTimeoutMs);
-        setCounting(false);
-        if (!n)
-            workerAnswers_ = false;  // a late answer would be taken for the next count's
-    }
-    if (!n)
-        n = CountInDesk(conditions);
-    return *n;
+    return counter_.count(conditions, countTimeoutMs, [this](bool counting) { setCounting(counting); });
 }
 
 void TfrmRentReportExF::Build() {
@@ -417,36 +379,12 @@ void TfrmRentReportExF::Build() {
     }
     std::vector<QVariantList> rows;
     {
-        CreateFGauge();
-        FGauge->Bar->setMaximum(int(std::max<qint64>(1, count)));
-        FGauge->Bar->setValue(0);
-        FGauge->Step = 1;
-        FGauge->show();
-        struct Hide {
-            ~Hide() {
-                if (FGauge)
-                    FGauge->hide();
-            }
-        } hide;
-        const int every = std::max(1, int(count / 200));
-        int done = 0;
+        contractwin::TFillGauge gauge(count);
         tr_->commitIfActive();
         tr_->ensureStarted();
-        rows = finrep::BuildReportRows(*tr_, conditions, today, [&] {
-            if (++done % every != 0)
-                return;
-            FGauge->Bar->setValue(std::min(done, FGauge->Bar->maximum()));
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        rows = finrep::BuildReportRows(*tr_, conditions, today, [&gauge] { gauge.step(); });
     }
-    grid->rows().setRows(finrep::ReportFields(), std::move(rows));
-    // The footer counts the contracts under "От дата".
-    std::vector<grid::GridColumn> columns = grid->rows().columns();
-    columns[size_t(grid->rows().columnOf(QStringLiteral("DATE_OK")))].footerText =
-        QString::number(grid->rows().rowCount());
-    grid->setColumns(columns);
-    if (grid->rows().rowCount() > 0)
-        grid->setCurrentRow(0);
+    contractwin::ShowComputedRows(grid, finrep::ReportFields(), std::move(rows));
 }
 
 rentmail::TRows TfrmRentReportExF::Rows() const {
@@ -522,13 +460,9 @@ void TfrmRentReportExF::CheckAccounts() {
 }
 
 void TfrmRentReportExF::PrintGrid() {
-    grid::PrintOptions o;
-    o.header = InstitutionHeader;
-    o.title = QStringLiteral("Справка-финансово състояние на договори");
-    o.secondLine = QStringLiteral("Филтър: ") + conditions.description + QStringLiteral("   Дата: ") +
-                   QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    o.fitToPageWidth = true;
-    contractwin::PrintGridRows(grid, o);
+    contractwin::PrintGridRows(
+        grid, contractwin::ReportPrintOptions(QStringLiteral("Справка-финансово състояние на договори"),
+                                              conditions.description));
 }
 
 void TfrmRentReportExF::FindClick() {
