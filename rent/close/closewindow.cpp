@@ -1,9 +1,11 @@
 #include "rent/close/closewindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -11,11 +13,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
 #include "foundation/data/datam.h"
+#include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 
@@ -120,6 +124,42 @@ void PrintCloseGrid(grid::GridView* grid, bool realRun, const QString& title, co
     o.secondLine = QStringLiteral("Филтър: ") + title + QLatin1Char(' ') + filterCaption;
     o.fitToPageWidth = true;
     contractwin::PrintGridRows(grid, o);
+}
+
+void SetUpChoiceKinds(QTreeWidget* kinds, const QString& nameTitle) {
+    kinds->setRootIsDecorated(false);
+    kinds->setColumnCount(2);
+    kinds->setHeaderLabels({QStringLiteral("N:"), nameTitle});
+    kinds->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+}
+
+void AddChoiceKind(QTreeWidget* kinds, std::optional<int> code, const QString& name) {
+    auto* item = new QTreeWidgetItem(kinds, {code ? QString::number(*code) : QStringLiteral("?"), name});
+    item->setData(0, Qt::UserRole, code.value_or(0));
+    item->setCheckState(0, Qt::Unchecked);
+}
+
+QList<int> TickedCodes(const QTreeWidget* kinds) {
+    QList<int> ticked;
+    for (int i = 0; i < kinds->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = kinds->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked)
+            ticked << item->data(0, Qt::UserRole).toInt();
+    }
+    return ticked;
+}
+
+QHBoxLayout* MakeMarkRow(QCheckBox* markAll, QPushButton* info) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(markAll);
+    row->addStretch();
+    row->addWidget(info);
+    return row;
+}
+
+void ShowClosedKinds(QStringList lines) {
+    if (!lines.isEmpty())
+        ShowTextViewer(lines, QStringLiteral("Внимание!"), true, false);
 }
 
 }  // namespace closewin

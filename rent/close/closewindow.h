@@ -9,16 +9,21 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "rent/close/rentcloseview.h"
 #include "rent/reports/contractwindow.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QHBoxLayout;
 class QLabel;
 class QMenuBar;
+class QPushButton;
+class QTreeWidget;
 namespace grid {
 class GridView;
 struct GridColumn;
@@ -52,6 +57,19 @@ TCloseMenus AddCloseMenus(QMenuBar* menuBar);
 void ShowSortMarks(grid::GridView* grid, const std::vector<rentclose::SortMark>& marks);
 // The grid's print: a real or a test close, the title and the filter's caption.
 void PrintCloseGrid(grid::GridView* grid, bool realRun, const QString& title, const QString& filterCaption);
+
+// ---------------------------------------------------------------- the choice of kinds
+
+// The choice's list of kinds: "N:" and the kind's name under `nameTitle`, the name stretched.
+void SetUpChoiceKinds(QTreeWidget* kinds, const QString& nameTitle);
+// A kind unchecked, with its code ("?" and 0 without one).
+void AddChoiceKind(QTreeWidget* kinds, std::optional<int> code, const QString& name);
+// The codes of the ticked kinds, in the list's order.
+QList<int> TickedCodes(const QTreeWidget* kinds);
+// The box "Маркирай всички" at the left, "Информация" at the right.
+QHBoxLayout* MakeMarkRow(QCheckBox* markAll, QPushButton* info);
+// The kinds whose month is closed already, in "Внимание!" (only a test run is left for them).
+void ShowClosedKinds(QStringList lines);
 
 }  // namespace closewin
 

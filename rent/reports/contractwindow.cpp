@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
@@ -252,6 +254,45 @@ void ShowAccountsCheck(QStringList messages, bool maximized) {
     else
         ShowTextViewerEx(messages, QStringLiteral("Регистрирани грешки по счетоводни партиди на договори"),
                          true, maximized);
+}
+
+// ---------------------------------------------------------------- the lists of kinds
+
+void ConnectMarkAll(QCheckBox* markAll, QTreeWidget* kinds) {
+    QObject::connect(markAll, &QCheckBox::toggled, markAll, [markAll, kinds](bool on) {
+        for (int i = 0; i < kinds->topLevelItemCount(); ++i)
+            kinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+        markAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
+    });
+}
+
+QTreeWidget* MakeReportKinds(QWidget* parent) {
+    auto* kinds = new QTreeWidget(parent);
+    kinds->setObjectName(QStringLiteral("lvKinds"));
+    kinds->setRootIsDecorated(false);
+    kinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид наемно отношение")});
+    kinds->setColumnWidth(0, 60);
+    return kinds;
+}
+
+void LoadReportKinds(QTreeWidget* kinds) {
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    for (const finrep::TKindLine& k : finrep::LoadKindLines(tr)) {
+        auto* item = new QTreeWidgetItem(kinds, {k.code, k.name});
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    guard.commit();
+}
+
+std::vector<finrep::TKindLine> TickedKindLines(const QTreeWidget* kinds) {
+    std::vector<finrep::TKindLine> ticked;
+    for (int i = 0; i < kinds->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = kinds->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked)
+            ticked.push_back({item->text(0), item->text(1)});
+    }
+    return ticked;
 }
 
 // ---------------------------------------------------------------- the reports over conditions

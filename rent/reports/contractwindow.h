@@ -21,6 +21,7 @@
 #include "rent/reports/rentletters.h"
 
 class QAction;
+class QCheckBox;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
@@ -31,6 +32,7 @@ class QStatusBar;
 class TGetRecordCount_Thread;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
 class QVBoxLayout;
 class QWidget;
 namespace grid {
@@ -115,6 +117,18 @@ void FindPickedContract(grid::GridView* grid, const std::function<void(int& cont
 
 // The accounting check's messages in a viewer, or the note that there are none.
 void ShowAccountsCheck(QStringList messages, bool maximized);
+
+// ---------------------------------------------------------------- the lists of kinds
+
+// The box "Маркирай всички" over a list of kinds: ticks or clears every kind and then offers the
+// opposite ("Отмаркирай всички").
+void ConnectMarkAll(QCheckBox* markAll, QTreeWidget* kinds);
+// The kinds of rent relation of a report's conditions, "N:" and "Вид наемно отношение" ("lvKinds").
+QTreeWidget* MakeReportKinds(QWidget* parent);
+// Every kind into the list, unchecked, read in a transaction of its own.
+void LoadReportKinds(QTreeWidget* kinds);
+// The ticked kinds, in the list's order.
+std::vector<finrep::TKindLine> TickedKindLines(const QTreeWidget* kinds);
 
 // ---------------------------------------------------------------- the reports over conditions
 

@@ -66,11 +66,7 @@ TfrmRentAnalizeDlgF::TfrmRentAnalizeDlgF(QWidget* parent) : QDialog(parent) {
     cbStatus = new QComboBox(this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbStatus->addItems(finrep::StatusLines());
-    lvKinds = new QTreeWidget(this);
-    lvKinds->setObjectName(QStringLiteral("lvKinds"));
-    lvKinds->setRootIsDecorated(false);
-    lvKinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид наемно отношение")});
-    lvKinds->setColumnWidth(0, 60);
+    lvKinds = contractwin::MakeReportKinds(this);
     chkAll = new QCheckBox(QStringLiteral("Маркирай всички"), this);
     chkAll->setObjectName(QStringLiteral("chkAll"));
 
@@ -93,29 +89,14 @@ TfrmRentAnalizeDlgF::TfrmRentAnalizeDlgF(QWidget* parent) : QDialog(parent) {
     layout->addLayout(ok.row);
 
     connect(ok.btnOk, &QPushButton::clicked, this, &TfrmRentAnalizeDlgF::OkClick);
-    connect(chkAll, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < lvKinds->topLevelItemCount(); ++i)
-            lvKinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        chkAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
-    });
+    contractwin::ConnectMarkAll(chkAll, lvKinds);
 
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    for (const finrep::TKindLine& k : finrep::LoadKindLines(tr)) {
-        auto* item = new QTreeWidgetItem(lvKinds, {k.code, k.name});
-        item->setCheckState(0, Qt::Unchecked);
-    }
-    guard.commit();
+    contractwin::LoadReportKinds(lvKinds);
     cbStatus->setCurrentIndex(0);
 }
 
 void TfrmRentAnalizeDlgF::OkClick() {
-    std::vector<finrep::TKindLine> ticked;
-    for (int i = 0; i < lvKinds->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvKinds->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked)
-            ticked.push_back({item->text(0), item->text(1)});
-    }
+    const std::vector<finrep::TKindLine> ticked = contractwin::TickedKindLines(lvKinds);
     try {
         conditions = analysis::BuildConditions(cbStatus->currentIndex(), ticked, [](int code) {
             return Datam->UserMayUseVidNa(code, CurUserId);

@@ -7,7 +7,6 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -114,11 +113,7 @@ TfrmRentReportDlgF::TfrmRentReportDlgF(QWidget* parent) : QDialog(parent) {
     cbStatus = new QComboBox(this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbStatus->addItems(finrep::StatusLines());
-    lvKinds = new QTreeWidget(this);
-    lvKinds->setObjectName(QStringLiteral("lvKinds"));
-    lvKinds->setRootIsDecorated(false);
-    lvKinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид наемно отношение")});
-    lvKinds->setColumnWidth(0, 60);
+    lvKinds = contractwin::MakeReportKinds(this);
     chkAll = new QCheckBox(QStringLiteral("Маркирай всички"), this);
     chkAll->setObjectName(QStringLiteral("chkAll"));
     chkReceipts = new QCheckBox(QStringLiteral("Брой подписани обратни разписки повече от:"), this);
@@ -183,20 +178,10 @@ TfrmRentReportDlgF::TfrmRentReportDlgF(QWidget* parent) : QDialog(parent) {
     connect(chkTimes, &QCheckBox::toggled, this,
             [this](bool on) { edTimes->setEnabled(on && chkTimes->isEnabled()); });
     connect(chkReceipts, &QCheckBox::toggled, edReceipts, &QWidget::setEnabled);
-    connect(chkAll, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < lvKinds->topLevelItemCount(); ++i)
-            lvKinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        chkAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
-    });
+    contractwin::ConnectMarkAll(chkAll, lvKinds);
 
     // The kinds, unchecked.
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    for (const finrep::TKindLine& k : finrep::LoadKindLines(tr)) {
-        auto* item = new QTreeWidgetItem(lvKinds, {k.code, k.name});
-        item->setCheckState(0, Qt::Unchecked);
-    }
-    guard.commit();
+    contractwin::LoadReportKinds(lvKinds);
     cbStatus->setCurrentIndex(0);
     edReceipts->setEnabled(false);
     cbDebt->setCurrentIndex(0);
@@ -222,11 +207,7 @@ void TfrmRentReportDlgF::DebtChanged(int item) {
 finrep::TReportChoice TfrmRentReportDlgF::Choice() const {
     finrep::TReportChoice c;
     c.status = cbStatus->currentIndex();
-    for (int i = 0; i < lvKinds->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvKinds->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked)
-            c.ticked.push_back({item->text(0), item->text(1)});
-    }
+    c.ticked = contractwin::TickedKindLines(lvKinds);
     c.receipts = chkReceipts->isChecked();
     c.receiptsAbove = edReceipts->value();
     c.debtKind = cbDebt->currentIndex();
