@@ -18,9 +18,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "foundation/base/messages.h"
+#include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
 
 namespace closewin {
@@ -124,6 +127,30 @@ void PrintCloseGrid(grid::GridView* grid, bool realRun, const QString& title, co
     o.secondLine = QStringLiteral("Филтър: ") + title + QLatin1Char(' ') + filterCaption;
     o.fitToPageWidth = true;
     contractwin::PrintGridRows(grid, o);
+}
+
+TRentRealCloseOutcome RunRealClose(const std::function<TRentRealCloseOutcome()>& run,
+                                   const std::function<void()>& closeProgress) {
+    try {
+        return run();
+    } catch (const RuleError& e) {
+        closeProgress();
+        ShowWarning(e.message());
+    } catch (const TRentRealCloseFailure& e) {
+        closeProgress();
+        ShowError(realclose::kPostingFailedText + QLatin1Char('\n') + e.cause);
+    } catch (const fb::Error& e) {
+        closeProgress();
+        ShowError(e.message());
+    }
+    return {};
+}
+
+void ShowRealCloseDone(int alreadyPosted, const QString& postedBeforeText) {
+    QString text = realclose::kDoneText;
+    if (alreadyPosted > 0)
+        text += QLatin1Char('\n') + postedBeforeText.arg(alreadyPosted);
+    ShowInfo(text);
 }
 
 void SetUpChoiceKinds(QTreeWidget* kinds, const QString& nameTitle) {

@@ -2,16 +2,19 @@
 // The pieces the two close windows (of rent contracts and of contract obligations) share over
 // those of every window of contracts (rent/reports/contractwindow.h): the accounts' mark and the
 // grid's columns, the filter dialog, the title band, the month's text, the menus of the runs,
-// reports and analysis, the sort marks on the titles and the print of the grid.
+// reports and analysis, the sort marks on the titles, the print of the grid, the messages of the
+// real run and the list of kinds of the two choice dialogs.
 
 #include <QDate>
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "rent/close/rentcloserealrun.h"
 #include "rent/close/rentcloseview.h"
 #include "rent/reports/contractwindow.h"
 
@@ -57,6 +60,17 @@ TCloseMenus AddCloseMenus(QMenuBar* menuBar);
 void ShowSortMarks(grid::GridView* grid, const std::vector<rentclose::SortMark>& marks);
 // The grid's print: a real or a test close, the title and the filter's caption.
 void PrintCloseGrid(grid::GridView* grid, bool realRun, const QString& title, const QString& filterCaption);
+
+// ---------------------------------------------------------------- the real run
+
+// The real run of a close window: a refusal shown as a warning, a failure of the posting or of
+// the database as an error, each once the run's progress is closed. The run's outcome, not
+// completed when a message was shown.
+TRentRealCloseOutcome RunRealClose(const std::function<TRentRealCloseOutcome()>& run,
+                                   const std::function<void()>& closeProgress);
+// The note of a completed real run and, after a broken-off one, how many it had posted already
+// (`postedBeforeText` with %1 for the number).
+void ShowRealCloseDone(int alreadyPosted, const QString& postedBeforeText);
 
 // ---------------------------------------------------------------- the choice of kinds
 

@@ -320,32 +320,18 @@ void TfrmTaxMF::RealRunClick() {
     hooks.progressStart = [&progress](int rows) { progress.start(rows); };
     hooks.step = [&progress] { progress.step(); };
 
-    TRentRealCloseOutcome out;
-    try {
-        out = RunTaxRealClose(codes, closeDate, realCloseAllowed_, hooks);
-    } catch (const RuleError& e) {
-        progress.close();
-        ShowWarning(e.message());
-    } catch (const TRentRealCloseFailure& e) {
-        progress.close();
-        ShowError(realclose::kPostingFailedText + QLatin1Char('\n') + e.cause);
-    } catch (const fb::Error& e) {
-        progress.close();
-        ShowError(e.message());
-    }
+    const TRentRealCloseOutcome out =
+        closewin::RunRealClose([&] { return RunTaxRealClose(codes, closeDate, realCloseAllowed_, hooks); },
+                               [&progress] { progress.close(); });
     progress.close();
     if (locked) {
         realRun = true;
         Reload();
     }
-    if (out.completed) {
-        QString text = realclose::kDoneText;
-        if (out.alreadyPosted > 0)
-            text += QLatin1Char('\n') +
-                    QStringLiteral("Задължения, осчетоводени при предишно прекъснато приключване: %1")
-                        .arg(out.alreadyPosted);
-        ShowInfo(text);
-    }
+    if (out.completed)
+        closewin::ShowRealCloseDone(
+            out.alreadyPosted,
+            QStringLiteral("Задължения, осчетоводени при предишно прекъснато приключване: %1"));
 }
 
 void TfrmTaxMF::FilterClick() {
