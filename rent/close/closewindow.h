@@ -55,6 +55,20 @@ struct TCloseMenus {
     QAction* check = nullptr;
 };
 TCloseMenus AddCloseMenus(QMenuBar* menuBar);
+// The menus' commands under the names both close windows give them.
+template <class Window>
+void TakeCloseMenus(Window& w, const TCloseMenus& m) {
+    w.actTestRun = m.testRun;
+    w.actRealRun = m.realRun;
+    w.actExit = m.exit;
+    w.actResult = m.result;
+    w.actCloseReport = m.closeReport;
+    w.actLetterTemplate = m.letters.letterTemplate;
+    w.actLetters = m.letters.letters;
+    w.actEnvelopes = m.letters.labels;
+    w.actReceipts = m.letters.receipts;
+    w.actCheck = m.check;
+}
 
 // After a click on a title: the sort marker of the last marked title, with room beside each title.
 void ShowSortMarks(grid::GridView* grid, const std::vector<rentclose::SortMark>& marks);

@@ -86,16 +86,7 @@ TfrmRentMF::TfrmRentMF(const QString& kinds_, const QString& title_, const QDate
 
     auto* menuBar = new QMenuBar(this);
     const closewin::TCloseMenus menus = closewin::AddCloseMenus(menuBar);
-    actTestRun = menus.testRun;
-    actRealRun = menus.realRun;
-    actExit = menus.exit;
-    actResult = menus.result;
-    actCloseReport = menus.closeReport;
-    actLetterTemplate = menus.letters.letterTemplate;
-    actLetters = menus.letters.letters;
-    actEnvelopes = menus.letters.labels;
-    actReceipts = menus.letters.receipts;
-    actCheck = menus.check;
+    closewin::TakeCloseMenus(*this, menus);
 
     grid = makeCloseGrid(this);
     grid->setSortableTitles(false);

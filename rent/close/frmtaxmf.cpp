@@ -151,16 +151,7 @@ TfrmTaxMF::TfrmTaxMF(const QString& kinds_, const QString& title_, const QDate& 
 
     auto* menuBar = new QMenuBar(this);
     const closewin::TCloseMenus menus = closewin::AddCloseMenus(menuBar);
-    actTestRun = menus.testRun;
-    actRealRun = menus.realRun;
-    actExit = menus.exit;
-    actResult = menus.result;
-    actCloseReport = menus.closeReport;
-    actLetterTemplate = menus.letters.letterTemplate;
-    actLetters = menus.letters.letters;
-    actEnvelopes = menus.letters.labels;
-    actReceipts = menus.letters.receipts;
-    actCheck = menus.check;
+    closewin::TakeCloseMenus(*this, menus);
 
     grid = new grid::GridView(this);
     grid->setColumns(closewin::CloseColumns(QStringLiteral("Док.N:")));
