@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -18,6 +17,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/uiservice.h"
+#include "rent/close/closewindow.h"
 
 TfrmRentMDlgF::TfrmRentMDlgF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Избор на видове договори за месечно приключване"));
@@ -29,10 +29,7 @@ TfrmRentMDlgF::TfrmRentMDlgF(QWidget* parent) : QDialog(parent) {
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
 
     lvKinds = new QTreeWidget(this);
-    lvKinds->setRootIsDecorated(false);
-    lvKinds->setColumnCount(2);
-    lvKinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид договор за наем")});
-    lvKinds->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    closewin::SetUpChoiceKinds(lvKinds, QStringLiteral("Вид договор за наем"));
     {
         // Every kind is listed; the rights are tested on OK.
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
@@ -41,11 +38,8 @@ TfrmRentMDlgF::TfrmRentMDlgF(QWidget* parent) : QDialog(parent) {
         q.exec();
         while (q.next()) {
             const fb::Value code = q.value(QStringLiteral("CODE"));
-            auto* item = new QTreeWidgetItem(
-                lvKinds, {code.isNull() ? QStringLiteral("?") : QString::number(code.toInt()),
-                          q.value(QStringLiteral("NAME")).toString().trimmed()});
-            item->setData(0, Qt::UserRole, code.isNull() ? 0 : code.toInt());
-            item->setCheckState(0, Qt::Unchecked);
+            closewin::AddChoiceKind(lvKinds, code.isNull() ? std::nullopt : std::optional<int>(code.toInt()),
+                                    q.value(QStringLiteral("NAME")).toString().trimmed());
         }
         q.close();
         guard.commit();
@@ -63,42 +57,27 @@ TfrmRentMDlgF::TfrmRentMDlgF(QWidget* parent) : QDialog(parent) {
     dateRow->addWidget(new QLabel(QStringLiteral("Дата на месечно приключване:"), this));
     dateRow->addWidget(edDate);
     dateRow->addStretch();
-    auto* markRow = new QHBoxLayout;
-    markRow->addWidget(cbAll);
-    markRow->addStretch();
-    markRow->addWidget(btnInfo);
+    QHBoxLayout* markRow = closewin::MakeMarkRow(cbAll, btnInfo);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dateRow);
     layout->addWidget(lvKinds, 1);
     layout->addLayout(markRow);
     layout->addLayout(ok.row);
 
-    connect(cbAll, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < lvKinds->topLevelItemCount(); ++i)
-            lvKinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        cbAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
-    });
+    contractwin::ConnectMarkAll(cbAll, lvKinds);
     connect(btnInfo, &QPushButton::clicked, this, &TfrmRentMDlgF::InfoClick);
     connect(btnOk, &QPushButton::clicked, this, &TfrmRentMDlgF::OkClick);
 }
 
 void TfrmRentMDlgF::OkClick() {
-    QList<int> ticked;
-    for (int i = 0; i < lvKinds->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvKinds->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked)
-            ticked << item->data(0, Qt::UserRole).toInt();
-    }
+    const QList<int> ticked = closewin::TickedCodes(lvKinds);
     try {
         choice = CheckRentCloseChoice(ticked, edDate->date(), CurUserId);
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return;
     }
-    if (!choice.closedLines.isEmpty()) {
-        QStringList lines = choice.closedLines;
-        ShowTextViewer(lines, QStringLiteral("Внимание!"), true, false);
-    }
+    closewin::ShowClosedKinds(choice.closedLines);
     accept();
 }
 

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "rent/close/closecount.h"
+#include "rent/close/closewindow.h"
 #include "rent/close/rentcloseview.h"
 
 class QAction;
-class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QToolButton;
 class TGetRecordCount_Thread;
@@ -25,13 +24,10 @@ namespace grid {
 class GridView;
 }
 
-// "Филтър на данни ": the item and the two amounts of the filter.
-class TfrmMFilterF : public QDialog {
+// "Филтър на данни " over the items of the rent close.
+class TfrmMFilterF : public TCloseFilterDlg {
   public:
     explicit TfrmMFilterF(QWidget* parent = nullptr);
-    QComboBox* cbItem;
-    QDoubleSpinBox* edFrom;
-    QDoubleSpinBox* edTo;
 };
 
 // The filter chosen in TfrmMFilterF; an empty statement and caption when cancelled.

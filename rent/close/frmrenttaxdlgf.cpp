@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/ui/uiservice.h"
+#include "rent/close/closewindow.h"
 #include "rent/close/taxclose.h"
 
 namespace {
@@ -38,16 +38,9 @@ TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
 
     lvKinds = new QTreeWidget(this);
     lvKinds->setObjectName(QStringLiteral("lvKinds"));
-    lvKinds->setRootIsDecorated(false);
-    lvKinds->setColumnCount(2);
-    lvKinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид финансово отношение")});
-    lvKinds->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    for (const TTaxCloseKind& k : TaxCloseKinds()) {
-        auto* item = new QTreeWidgetItem(
-            lvKinds, {k.codeNull ? QStringLiteral("?") : QString::number(k.code), k.name});
-        item->setData(0, Qt::UserRole, k.codeNull ? 0 : k.code);
-        item->setCheckState(0, Qt::Unchecked);
-    }
+    closewin::SetUpChoiceKinds(lvKinds, QStringLiteral("Вид финансово отношение"));
+    for (const TTaxCloseKind& k : TaxCloseKinds())
+        closewin::AddChoiceKind(lvKinds, k.codeNull ? std::nullopt : std::optional<int>(k.code), k.name);
     lvKinds->resizeColumnToContents(0);
 
     auto* note = new QLabel(
@@ -68,10 +61,7 @@ TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
     dateRow->addWidget(new QLabel(QStringLiteral("Приключи избраните финансови отношения към дата:"), this));
     dateRow->addWidget(edDate);
     dateRow->addStretch();
-    auto* markRow = new QHBoxLayout;
-    markRow->addWidget(cbAll);
-    markRow->addStretch();
-    markRow->addWidget(btnInfo);
+    QHBoxLayout* markRow = closewin::MakeMarkRow(cbAll, btnInfo);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dateRow);
     layout->addWidget(lvKinds, 1);
@@ -79,32 +69,20 @@ TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
     layout->addLayout(markRow);
     layout->addLayout(ok.row);
 
-    connect(cbAll, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < lvKinds->topLevelItemCount(); ++i)
-            lvKinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        cbAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
-    });
+    contractwin::ConnectMarkAll(cbAll, lvKinds);
     connect(btnInfo, &QPushButton::clicked, this, &TfrmRentTaxDlgF::InfoClick);
     connect(btnOk, &QPushButton::clicked, this, &TfrmRentTaxDlgF::OkClick);
 }
 
 void TfrmRentTaxDlgF::OkClick() {
-    QList<int> ticked;
-    for (int i = 0; i < lvKinds->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvKinds->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked)
-            ticked << item->data(0, Qt::UserRole).toInt();
-    }
+    const QList<int> ticked = closewin::TickedCodes(lvKinds);
     try {
         choice = CheckTaxCloseChoice(ticked, edDate->date());
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return;
     }
-    if (!choice.closedLines.isEmpty()) {
-        QStringList lines = choice.closedLines;
-        ShowTextViewer(lines, QStringLiteral("Внимание!"), true, false);
-    }
+    closewin::ShowClosedKinds(choice.closedLines);
     accept();
 }
 

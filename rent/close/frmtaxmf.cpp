@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,8 +11,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -26,103 +23,25 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/modules.h"
-#include "foundation/viewers/textviewer.h"
 #include "foundation/viewers/waitwindows.h"
-#include "foundation/widgets/locatenext.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
+#include "rent/close/closewindow.h"
 #include "rent/close/frmrentmf.h"
 #include "rent/close/frmrenttaxdlgf.h"
 #include "rent/close/rentcloserun.h"
 #include "rent/close/taxclose.h"
 #include "rent/close/taxcloserealrun.h"
 #include "rent/close/taxcloseview.h"
-#include "rent/register/rentbase.h"
+#include "rent/reports/contractwindow.h"
 #include "rent/reports/rentletters.h"
 #include "rent/reports/returnreceipts.h"
 
 namespace {
-
-QPixmap dot(const QColor& color, int size) {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(color);
-    p.setPen(Qt::NoPen);
-    const int margin = (12 - size) / 2;
-    p.drawEllipse(margin, margin, size, size);
-    return pm;
-}
-
-// The account mark: a red dot for an obligation the real run will not post for its accounts.
-QIcon accountMark(bool valid) {
-    static const QIcon icons[2] = {QIcon(dot(QColor(220, 0, 0), 10)), QIcon(dot(QColor(0, 150, 0), 8))};
-    return icons[valid ? 1 : 0];
-}
-
-QPixmap countingCircle(bool counting) {
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(counting ? QColor(220, 0, 0) : QColor(0, 170, 0));
-    p.setPen(QColor(60, 60, 60));
-    p.drawEllipse(1, 1, 12, 12);
-    return pm;
-}
-
-std::vector<grid::GridColumn> taxColumns() {
-    const QString m = QStringLiteral("##0.00");
-    const QString d = QStringLiteral("dd.MM.yyyy");
-    grid::GridColumn mark{QStringLiteral("ISACCVALID"), QString()};
-    mark.width = 22;
-    mark.icon = [](const QVariant& v) { return accountMark(v.toInt() == 1); };
-    mark.iconText = [](const QVariant& v) {
-        return v.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-    };
-    std::vector<grid::GridColumn> c{mark};
-    c.push_back({QStringLiteral("N_DOG"), QStringLiteral("Док.N:")});
-    c.push_back({QStringLiteral("DATE_OK"), QStringLiteral("От дата"), d});
-    c.push_back({QStringLiteral("DATE_DO"), QStringLiteral("До дата"), d});
-    grid::GridColumn mdate{QStringLiteral("MDATE"), QStringLiteral("Прикл. на"), d};
-    mdate.footerText = QStringLiteral("Брой");
-    c.push_back(mdate);
-    for (const auto& [field, caption] : std::vector<std::pair<QString, QString>>{
-             {QStringLiteral("DEPTSUMA"), QStringLiteral("Дължими за месеца")},
-             {QStringLiteral("PAIDSUMA"), QStringLiteral("Платени за месеца")},
-             {QStringLiteral("LSALDO"), QStringLiteral("Лихва до момента")},
-             {QStringLiteral("ALLDUTY"), QStringLiteral("Общо дължими и дължими от минали периоди")}}) {
-        grid::GridColumn col{field, caption, m};
-        col.footerSum = true;
-        c.push_back(col);
-    }
-    c.push_back({QStringLiteral("CUSTNAME"), QStringLiteral("Наемател")});
-    c.push_back({QStringLiteral("CUSTEGN"), QStringLiteral("Дан.N: / Егн")});
-    c.push_back({QStringLiteral("CUSTBULSTAT"), QStringLiteral("Булстат")});
-    return c;
-}
-
-void toggleMark(std::vector<rentclose::SortMark>& marks, const QString& field, bool adding) {
-    auto it = std::find_if(marks.begin(), marks.end(),
-                           [&](const rentclose::SortMark& m) { return m.field == field; });
-    if (adding) {
-        if (it == marks.end())
-            marks.push_back({field, false});
-        else if (!it->descending)
-            it->descending = true;
-        else
-            marks.erase(it);
-    } else if (it != marks.end() && marks.size() == 1) {
-        it->descending = !it->descending;
-    } else {
-        marks = {{field, false}};
-    }
-}
 
 // The bar over the rows of a real run's posting.
 class PostingProgress {
@@ -143,37 +62,11 @@ class PostingProgress {
 
 // ---------------------------------------------------------------- filter dialog
 
-TfrmMTaxFilterF::TfrmMTaxFilterF(QWidget* parent) : QDialog(parent) {
+TfrmMTaxFilterF::TfrmMTaxFilterF(QWidget* parent) : TCloseFilterDlg(taxclose::FilterItems(), parent) {
     setObjectName(QStringLiteral("frmMTaxFilterF"));
-    setWindowTitle(QStringLiteral("Филтър на данни "));
-    auto* form = new QFormLayout;
-    cbItem = new QComboBox(this);
     cbItem->setObjectName(QStringLiteral("cbItem"));
-    cbItem->addItems(taxclose::FilterItems());
-    form->addRow(new QLabel(QStringLiteral("Желая в таблицата да виждам данни за :"), this));
-    form->addRow(cbItem);
-    edFrom = new QDoubleSpinBox(this);
     edFrom->setObjectName(QStringLiteral("edFrom"));
-    edFrom->setRange(0, 999999);
-    edFrom->setDecimals(2);
-    edTo = new QDoubleSpinBox(this);
     edTo->setObjectName(QStringLiteral("edTo"));
-    edTo->setRange(0, 999999999);
-    edTo->setDecimals(2);
-    form->addRow(QStringLiteral("Повече от:"), edFrom);
-    form->addRow(QStringLiteral("И по малко от"), edTo);
-    const OkExitRow ok = MakeOkExitRow(this);
-    connect(ok.btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(ok.row);
-    const auto enable = [this](int item) {
-        edFrom->setEnabled(item == 1);
-        edTo->setEnabled(item == 1);
-    };
-    connect(cbItem, qOverload<int>(&QComboBox::currentIndexChanged), this, enable);
-    cbItem->setCurrentIndex(0);
-    enable(0);
 }
 
 void AskTaxCloseFilter(rentclose::CloseFilter& filter) {
@@ -257,38 +150,16 @@ TfrmTaxMF::TfrmTaxMF(const QString& kinds_, const QString& title_, const QDate& 
     Datam->Transaction.commitIfActive();
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* mClose = menuBar->addMenu(QStringLiteral("Месечно приключване"));
-    actTestRun = mClose->addAction(QStringLiteral("Тестово приключване"));
-    actRealRun = mClose->addAction(QStringLiteral("Реално приключване"));
-    mClose->addSeparator();
-    actExit = mClose->addAction(QStringLiteral("Изход"));
-    QMenu* mReports = menuBar->addMenu(QStringLiteral("Справки"));
-    actResult = mReports->addAction(QStringLiteral("Справка - резултат от месечно приключване"));
-    actCloseReport = mReports->addAction(QStringLiteral("Счетоводна справка от месечно приключване"));
-    QMenu* mLetters = mReports->addMenu(QStringLiteral("Уведомителни писма до наематели"));
-    actLetterTemplate = mLetters->addAction(QStringLiteral("Избор на макет за изготвяне на писма"));
-    actLetters = mLetters->addAction(QStringLiteral("Изготвяне на уведомителни писма "));
-    actEnvelopes = mReports->addAction(QStringLiteral("Пликове за писма"));
-    actReceipts = mReports->addAction(QStringLiteral("Разписки за писма"));
-    QMenu* mAnalysis = menuBar->addMenu(QStringLiteral("Анализ"));
-    actCheck = mAnalysis->addAction(QStringLiteral("Анализ на счетоводни сметки и партиди по договори"));
+    const closewin::TCloseMenus menus = closewin::AddCloseMenus(menuBar);
+    closewin::TakeCloseMenus(*this, menus);
 
     grid = new grid::GridView(this);
-    grid->setColumns(taxColumns());
-    SetupRegisterGrid(grid, QStringLiteral("TAXID"));
-    grid->setMultiSelect(true);
-    grid->setAllowCopy(true);
-    grid->setAllowSelectAll(true);
-    grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Print);
+    grid->setColumns(closewin::CloseColumns(QStringLiteral("Док.N:")));
+    contractwin::SetupContractGrid(grid, QStringLiteral("TAXID"));
     grid->setSortableTitles(false);
-    QMenu* mHelp = menuBar->addMenu(QStringLiteral("Помощни"));
-    mHelp->addAction(grid->action(grid::Copy));
-    mHelp->addAction(grid->action(grid::SelectAll));
-    mHelp->addAction(grid->action(grid::SaveAs));
-    actPrint = mHelp->addAction(QStringLiteral("Печат на таблицата"));
+    actPrint = contractwin::AddHelpMenu(menuBar, grid);
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar* bar = contractwin::MakeTextToolBar(this);
     bar->addAction(actExit);
     bar->addAction(actTestRun);
     bar->addAction(actRealRun);
@@ -300,84 +171,39 @@ TfrmTaxMF::TfrmTaxMF(const QString& kinds_, const QString& title_, const QDate& 
     actRealRun->setIconText(QStringLiteral("Реално"));
     actRealRun->setToolTip(QStringLiteral("Реално приключване на периода"));
     actResult->setIconText(QStringLiteral("Справка"));
-    lblCounting = new QLabel(this);
-    lblCounting->setContentsMargins(6, 0, 6, 0);
-    bar->addWidget(lblCounting);
-    setCounting(false);
+    lblCounting = contractwin::AddCountingCircle(bar, this);
 
-    lblHeader = new QLabel(title, this);
-    lblHeader->setAlignment(Qt::AlignCenter);
+    lblHeader = closewin::MakeTitleBand(title, this);
     lblHeader->setWordWrap(true);
-    lblHeader->setAutoFillBackground(true);
-    QPalette pal = lblHeader->palette();
-    pal.setColor(QPalette::Window, QColor(230, 230, 230));
-    lblHeader->setPalette(pal);
-    lblHeader->setMargin(6);
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    lblHeader->setFont(bold);
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    const QString monthName = rentclose::MonthItems()[date.isValid() ? date.month() : 0];
-    const QString dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
-    lblPeriod = new QLabel(
-        QStringLiteral("Приключване на м.%1 %2 г. на дата %3").arg(monthName).arg(date.year()).arg(dateText),
-        this);
+    lblPeriod = new QLabel(QStringLiteral("Приключване на ") + closewin::CloseMonthText(date), this);
     if (date.isValid())
-        setWindowTitle(
-            QStringLiteral("Приключване на допълнителни финансови отношения за м.%1 %2 г. на дата %3")
-                .arg(monthName)
-                .arg(date.year())
-                .arg(dateText));
-    auto* buttons = new QWidget(this);
-    auto* bl = new QHBoxLayout(buttons);
-    bl->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const QString& text) {
-        auto* b = new QToolButton(buttons);
-        b->setText(text);
-        b->setToolTip(text);
-        bl->addWidget(b);
-        return b;
-    };
-    btnSums = button(QStringLiteral("Σ"));
-    btnSums->setToolTip(QStringLiteral("Суми"));
-    btnSums->setCheckable(true);
-    btnFinPlan = button(QStringLiteral("Финансов план за договор"));
-    btnTenant = button(QStringLiteral("Данни за наемателя"));
+        setWindowTitle(QStringLiteral("Приключване на допълнителни финансови отношения за ") +
+                       closewin::CloseMonthText(date));
+    contractwin::TDetailButtons buttons(this);
+    btnSums = buttons.addSums(grid, QStringLiteral("Суми"));
+    btnFinPlan = buttons.add(QStringLiteral("Финансов план за договор"));
+    btnTenant = buttons.add(QStringLiteral("Данни за наемателя"));
     lblFilter = new QLabel(this);
     status->addWidget(lblPeriod);
-    status->addWidget(buttons);
+    status->addWidget(buttons.widget);
     status->addWidget(lblFilter, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(bar);
-    layout->addWidget(lblHeader);
-    layout->addWidget(grid, 1);
-    layout->addWidget(status);
+    contractwin::LayOutListWindow(this, menuBar, bar, lblHeader, grid, status);
 
     connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actTestRun, &QAction::triggered, this, &TfrmTaxMF::TestRunClick);
     connect(actRealRun, &QAction::triggered, this, &TfrmTaxMF::RealRunClick);
     connect(actResult, &QAction::triggered, this, &TfrmTaxMF::ResultReport);
     connect(actCloseReport, &QAction::triggered, this, [] { ShowRentCloseReport(); });
-    connect(actLetterTemplate, &QAction::triggered, this,
-            [this] { letterTemplate = rentmail::ChooseLetterTemplate(this); });
-    connect(actLetters, &QAction::triggered, this, [this] {
-        rentmail::MakeLetters(rentmail::TaxCloseFeed(rentmail::RowsOf(grid->rows())), letterTemplate);
-    });
-    connect(actEnvelopes, &QAction::triggered, this,
-            [this] { rentmail::MakeLabels(rentmail::TaxCloseFeed(rentmail::RowsOf(grid->rows()))); });
-    connect(actReceipts, &QAction::triggered, this,
-            [this] { rentmail::ShowRazpiskaF(rentmail::RowsOf(grid->rows())); });
+    contractwin::ConnectLetterCommands(this, menus.letters, grid, letterTemplate, rentmail::TaxCloseFeed,
+                                       [this] { rentmail::ShowRazpiskaF(rentmail::RowsOf(grid->rows())); });
     connect(actCheck, &QAction::triggered, this, &TfrmTaxMF::CheckAllObligations);
     connect(actPrint, &QAction::triggered, this, &TfrmTaxMF::PrintGrid);
     connect(actFind, &QAction::triggered, this, &TfrmTaxMF::FindClick);
     connect(actFilter, &QAction::triggered, this, &TfrmTaxMF::FilterClick);
-    connect(btnSums, &QToolButton::toggled, this, [this](bool on) { grid->setFooterVisible(on); });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         SortByTitle(column, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
@@ -390,9 +216,7 @@ TfrmTaxMF::TfrmTaxMF(const QString& kinds_, const QString& title_, const QDate& 
     });
     connect(btnTenant, &QToolButton::clicked, this, [this] {
         Detail([this](int row) {
-            QStringList lines;
-            CustSheetLines(grid->rows().value(row, QStringLiteral("CUST_ID")).toInt(), lines);
-            ShowTextViewerEx(lines, QStringLiteral("Данни за наемателя"), true, true);
+            contractwin::ShowTenantData(grid->rows().value(row, QStringLiteral("CUST_ID")).toInt(), true);
         });
     });
 }
@@ -406,7 +230,7 @@ void TfrmTaxMF::SetRealCloseAllowed(bool allowed) {
 }
 
 void TfrmTaxMF::setCounting(bool counting) {
-    lblCounting->setPixmap(countingCircle(counting));
+    lblCounting->setPixmap(contractwin::CountingCircle(counting));
 }
 
 void TfrmTaxMF::showEvent(QShowEvent* event) {
@@ -487,32 +311,18 @@ void TfrmTaxMF::RealRunClick() {
     hooks.progressStart = [&progress](int rows) { progress.start(rows); };
     hooks.step = [&progress] { progress.step(); };
 
-    TRentRealCloseOutcome out;
-    try {
-        out = RunTaxRealClose(codes, closeDate, realCloseAllowed_, hooks);
-    } catch (const RuleError& e) {
-        progress.close();
-        ShowWarning(e.message());
-    } catch (const TRentRealCloseFailure& e) {
-        progress.close();
-        ShowError(realclose::kPostingFailedText + QLatin1Char('\n') + e.cause);
-    } catch (const fb::Error& e) {
-        progress.close();
-        ShowError(e.message());
-    }
+    const TRentRealCloseOutcome out =
+        closewin::RunRealClose([&] { return RunTaxRealClose(codes, closeDate, realCloseAllowed_, hooks); },
+                               [&progress] { progress.close(); });
     progress.close();
     if (locked) {
         realRun = true;
         Reload();
     }
-    if (out.completed) {
-        QString text = realclose::kDoneText;
-        if (out.alreadyPosted > 0)
-            text += QLatin1Char('\n') +
-                    QStringLiteral("Задължения, осчетоводени при предишно прекъснато приключване: %1")
-                        .arg(out.alreadyPosted);
-        ShowInfo(text);
-    }
+    if (out.completed)
+        closewin::ShowRealCloseDone(
+            out.alreadyPosted,
+            QStringLiteral("Задължения, осчетоводени при предишно прекъснато приключване: %1"));
 }
 
 void TfrmTaxMF::FilterClick() {
@@ -537,25 +347,7 @@ void TfrmTaxMF::FindClick() {
         grid->setFocus();
         return;
     }
-    int row = rentclose::LocateFirst(grid->rows(), search);
-    if (row < 0) {
-        ShowWarning(search.notFound);
-        grid->setFocus();
-        return;
-    }
-    grid->setCurrentRow(row);
-    for (;;) {
-        TfrmLocateNextF next(this);
-        if (ui::execDialog(next) != QDialog::Accepted)
-            break;
-        row = rentclose::LocateNext(grid->rows(), search, grid->currentRow());
-        if (row < 0) {
-            ShowWarning(search.nextText);
-            break;
-        }
-        grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    contractwin::FindInRows(this, grid, search);
 }
 
 void TfrmTaxMF::SortByTitle(int column, bool adding) {
@@ -565,32 +357,16 @@ void TfrmTaxMF::SortByTitle(int column, bool adding) {
     const auto& fields = taxclose::SortableFields();
     if (std::find(fields.begin(), fields.end(), field) == fields.end())
         return;
-    toggleMark(marks_, field, adding);
+    rentclose::ToggleSortMark(marks_, field, adding);
     orderLine_ = taxclose::OrderText(marks_);
     if (orderLine_.isEmpty())
         orderLine_ = taxclose::DefaultOrderLine();
     Reload();
-    QHeaderView* header = grid->horizontalHeader();
-    header->setSortIndicatorShown(!marks_.empty());
-    for (int i = 0; i < int(grid->rows().columns().size()); ++i)
-        grid->setColumnWidth(i, std::max(grid->columnWidth(i), header->sectionSizeHint(i)));
-    if (!marks_.empty())
-        header->setSortIndicator(grid->rows().columnOf(marks_.back().field),
-                                 marks_.back().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    closewin::ShowSortMarks(grid, marks_);
 }
 
 void TfrmTaxMF::PrintGrid() {
-    if (grid->rows().rowCount() == 0) {
-        ShowWarning(QStringLiteral("Няма записи за печат"));
-        return;
-    }
-    grid::PrintOptions o;
-    o.header = InstitutionHeader;
-    o.title = realRun ? QStringLiteral("Реално месечно приключване")
-                      : QStringLiteral("Тестово месечно приключване");
-    o.secondLine = QStringLiteral("Филтър: ") + title + QLatin1Char(' ') + lblFilter->text();
-    o.fitToPageWidth = true;
-    grid->print(o);
+    closewin::PrintCloseGrid(grid, realRun, title, lblFilter->text());
 }
 
 void TfrmTaxMF::ResultReport() {
@@ -612,11 +388,7 @@ void TfrmTaxMF::CheckAllObligations() {
         TCloseProgress progress(int(list.size()));
         messages = taxclose::CheckObligationsAccounts(list, [&progress] { progress.step(); });
     }
-    if (messages.isEmpty())
-        ShowInfo(QStringLiteral("Няма регистрирани грешки по счетоводните партиди на договорите"));
-    else
-        ShowTextViewerEx(messages, QStringLiteral("Регистрирани грешки по счетоводни партиди на договори"),
-                         true, true);
+    contractwin::ShowAccountsCheck(messages, true);
 }
 
 void ShowTaxClose(const QString& kinds, const QString& title, const QDate& date) {

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "rent/close/closecount.h"
+#include "rent/close/closewindow.h"
 #include "rent/close/rentcloseview.h"
 
 class QAction;
-class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,13 +27,10 @@ namespace grid {
 class GridView;
 }
 
-// "Филтър на данни ": the item and the two amounts of the filter.
-class TfrmMTaxFilterF : public QDialog {
+// "Филтър на данни " over the items of the obligations' close.
+class TfrmMTaxFilterF : public TCloseFilterDlg {
   public:
     explicit TfrmMTaxFilterF(QWidget* parent = nullptr);
-    QComboBox* cbItem;
-    QDoubleSpinBox* edFrom;
-    QDoubleSpinBox* edTo;
 };
 // The filter chosen; an empty statement and caption when cancelled.
 void AskTaxCloseFilter(rentclose::CloseFilter& filter);

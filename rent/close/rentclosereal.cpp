@@ -8,7 +8,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/viewers/waitwindows.h"
-#include "platform/fb/error.h"
+#include "rent/close/closewindow.h"
 #include "rent/close/frmrentmf.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/close/rentcloserun.h"
@@ -72,28 +72,15 @@ void RentRealRunClick(TfrmRentMF& w) {
 
     // The choice dialog's answer; the run reads the kinds' marks again under the lock.
     const bool allowed = w.realCloseAllowed();
-    TRentRealCloseOutcome out;
-    try {
-        out = RunRentRealClose(kinds, w.closeDate, allowed, hooks);
-    } catch (const RuleError& e) {
-        progress.close();
-        ShowWarning(e.message());
-    } catch (const TRentRealCloseFailure& e) {
-        progress.close();
-        ShowError(realclose::kPostingFailedText + QLatin1Char('\n') + e.cause);
-    } catch (const fb::Error& e) {
-        progress.close();
-        ShowError(e.message());
-    }
+    const TRentRealCloseOutcome out =
+        closewin::RunRealClose([&] { return RunRentRealClose(kinds, w.closeDate, allowed, hooks); },
+                               [&progress] { progress.close(); });
     progress.close();
     if (out.completed) {
         w.realRun = true;
-        QString text = realclose::kDoneText;
-        if (out.alreadyPosted > 0)
-            text += QLatin1Char('\n') +
-                    QStringLiteral("Договори, осчетоводени при предишно прекъснато приключване: %1")
-                        .arg(out.alreadyPosted);
-        ShowInfo(text);
+        closewin::ShowRealCloseDone(
+            out.alreadyPosted,
+            QStringLiteral("Договори, осчетоводени при предишно прекъснато приключване: %1"));
     }
     if (locked)
         w.Reload();

@@ -1,6 +1,7 @@
 #include "rent/close/rentcloseview.h"
 
 #include <QDate>
+#include <algorithm>
 
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
@@ -81,6 +82,22 @@ const std::vector<QString>& SortableFields() {
         QStringLiteral("ALLDUTY"),
     };
     return fields;
+}
+
+void ToggleSortMark(std::vector<SortMark>& marks, const QString& field, bool adding) {
+    auto it = std::find_if(marks.begin(), marks.end(), [&](const SortMark& m) { return m.field == field; });
+    if (adding) {
+        if (it == marks.end())
+            marks.push_back({field, false});
+        else if (!it->descending)
+            it->descending = true;
+        else
+            marks.erase(it);
+    } else if (it != marks.end() && marks.size() == 1) {
+        it->descending = !it->descending;
+    } else {
+        marks = {{field, false}};
+    }
 }
 
 QString OrderText(const std::vector<SortMark>& marks) {

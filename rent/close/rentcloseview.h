@@ -44,6 +44,9 @@ struct SortMark {
     QString field;
     bool descending = false;
 };
+// The marks after a click on a title: Ctrl adds the column (ascending, then descending, then
+// off); a plain click sorts by that column alone, a second click turns it round.
+void ToggleSortMark(std::vector<SortMark>& marks, const QString& field, bool adding);
 // The fields the titles sort by.
 const std::vector<QString>& SortableFields();
 // " ORDER BY f1, f2 DESC" in marking order; empty without marks. A field outside the fixed list

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "rent/reports/contractwindow.h"
 #include "rent/reports/finreport.h"
 
 class QAction;
@@ -15,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class QTreeWidget;
-class TGetRecordCount_Thread;
 namespace fb {
 class Transaction;
 }
@@ -87,8 +87,7 @@ class TfrmRentAnalizeExF : public QDialog {
     void Detail(const std::function<void(int contractId, int row)>& show);
 
     std::unique_ptr<fb::Transaction> tr_;
-    std::unique_ptr<TGetRecordCount_Thread> worker_;
-    bool workerAnswers_ = true;
+    contractwin::TConditionsCounter counter_;
     bool built_ = false;
 };
 

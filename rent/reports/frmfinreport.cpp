@@ -7,13 +7,10 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -27,56 +24,36 @@
 
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
-#include "foundation/data/basedbtr.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
-#include "foundation/viewers/textviewer.h"
 #include "foundation/viewers/waitwindows.h"
-#include "foundation/widgets/locatenext.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
-#include "rent/contract/deed/dogrentsheet.h"
 #include "rent/contract/relations/rentsearchdlg.h"
-#include "rent/register/rentbase.h"
 #include "rent/reports/contractrows.h"
+#include "rent/reports/contractwindow.h"
 #include "rent/reports/envelope.h"
 #include "rent/reports/progressdlg.h"
 #include "rent/reports/returnreceipts.h"
 
 namespace {
 
-QPixmap dot(const QColor& colour, int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(QColor(60, 60, 60));
-    p.drawEllipse(1, 1, size - 2, size - 2);
-    return pm;
-}
-
 // The accounts' mark: red for invalid accounts, green for valid ones.
 QIcon accountMark(bool valid) {
-    static const QIcon icons[2] = {QIcon(dot(QColor(220, 0, 0), 12)), QIcon(dot(QColor(0, 150, 0), 12))};
+    static const QIcon icons[2] = {QIcon(contractwin::RimmedDot(QColor(220, 0, 0), 12)),
+                                   QIcon(contractwin::RimmedDot(QColor(0, 150, 0), 12))};
     return icons[valid ? 1 : 0];
 }
 
 std::vector<grid::GridColumn> reportColumns() {
     const QString m = QStringLiteral("##0.00");
     const QString d = QStringLiteral("dd.MM.yyyy");
-    grid::GridColumn mark{QStringLiteral("ISACCVALID"), QString()};
-    mark.width = 22;
-    mark.icon = [](const QVariant& v) { return accountMark(v.toInt() == 1); };
-    mark.iconText = [](const QVariant& v) {
-        return v.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0");
-    };
-    std::vector<grid::GridColumn> c{mark};
+    std::vector<grid::GridColumn> c{contractwin::AccountMarkColumn(accountMark)};
     grid::GridColumn number{QStringLiteral("N_DOG"), QStringLiteral("Договор N:|1")};
     number.color = Qt::blue;
     number.footerText = QStringLiteral("Брой");
@@ -108,16 +85,6 @@ std::vector<grid::GridColumn> reportColumns() {
     return c;
 }
 
-qint64 CountInDesk(const finrep::TRentReportConditions& c) {
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, c.countSql);
-    finrep::BindConditions(q, c);
-    const fb::Value v = q.scalar();
-    guard.commit();
-    return v.isNull() ? 0 : v.toInt64();
-}
-
 bool askOutgoingNumber(QString& text) {
     QInputDialog box;
     box.setObjectName(QStringLiteral("OutgoingBox"));
@@ -146,11 +113,7 @@ TfrmRentReportDlgF::TfrmRentReportDlgF(QWidget* parent) : QDialog(parent) {
     cbStatus = new QComboBox(this);
     cbStatus->setObjectName(QStringLiteral("cbStatus"));
     cbStatus->addItems(finrep::StatusLines());
-    lvKinds = new QTreeWidget(this);
-    lvKinds->setObjectName(QStringLiteral("lvKinds"));
-    lvKinds->setRootIsDecorated(false);
-    lvKinds->setHeaderLabels({QStringLiteral("N:"), QStringLiteral("Вид наемно отношение")});
-    lvKinds->setColumnWidth(0, 60);
+    lvKinds = contractwin::MakeReportKinds(this);
     chkAll = new QCheckBox(QStringLiteral("Маркирай всички"), this);
     chkAll->setObjectName(QStringLiteral("chkAll"));
     chkReceipts = new QCheckBox(QStringLiteral("Брой подписани обратни разписки повече от:"), this);
@@ -215,20 +178,10 @@ TfrmRentReportDlgF::TfrmRentReportDlgF(QWidget* parent) : QDialog(parent) {
     connect(chkTimes, &QCheckBox::toggled, this,
             [this](bool on) { edTimes->setEnabled(on && chkTimes->isEnabled()); });
     connect(chkReceipts, &QCheckBox::toggled, edReceipts, &QWidget::setEnabled);
-    connect(chkAll, &QCheckBox::toggled, this, [this](bool on) {
-        for (int i = 0; i < lvKinds->topLevelItemCount(); ++i)
-            lvKinds->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-        chkAll->setText(on ? QStringLiteral("Отмаркирай всички") : QStringLiteral("Маркирай всички"));
-    });
+    contractwin::ConnectMarkAll(chkAll, lvKinds);
 
     // The kinds, unchecked.
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    for (const finrep::TKindLine& k : finrep::LoadKindLines(tr)) {
-        auto* item = new QTreeWidgetItem(lvKinds, {k.code, k.name});
-        item->setCheckState(0, Qt::Unchecked);
-    }
-    guard.commit();
+    contractwin::LoadReportKinds(lvKinds);
     cbStatus->setCurrentIndex(0);
     edReceipts->setEnabled(false);
     cbDebt->setCurrentIndex(0);
@@ -254,11 +207,7 @@ void TfrmRentReportDlgF::DebtChanged(int item) {
 finrep::TReportChoice TfrmRentReportDlgF::Choice() const {
     finrep::TReportChoice c;
     c.status = cbStatus->currentIndex();
-    for (int i = 0; i < lvKinds->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvKinds->topLevelItem(i);
-        if (item->checkState(0) == Qt::Checked)
-            c.ticked.push_back({item->text(0), item->text(1)});
-    }
+    c.ticked = contractwin::TickedKindLines(lvKinds);
     c.receipts = chkReceipts->isChecked();
     c.receiptsAbove = edReceipts->value();
     c.debtKind = cbDebt->currentIndex();
@@ -295,18 +244,11 @@ TfrmRentReportExF::TfrmRentReportExF(const finrep::TRentReportConditions& c, QWi
       pickContract(PickDogRent),
       askOutgoing(askOutgoingNumber),
       conditions(c),
-      tr_(std::make_unique<fb::Transaction>(Datam->db, fb::Isolation::ReadCommitted)) {
+      tr_(std::make_unique<fb::Transaction>(Datam->db, fb::Isolation::ReadCommitted)),
+      counter_(this) {
     setWindowTitle(QStringLiteral("Справка за финансово състояние на договори"));
     resize(1100, 620);
     letterTemplate = QStringLiteral("Wmail.rtf");
-    try {
-        worker_ =
-            std::make_unique<TGetRecordCount_Thread>(fb::Isolation::ReadCommitted, MainDatabaseParams());
-        connect(worker_.get(), &TBaseDb_Thread::RecCountError, this,
-                [](const QString& text) { CaptionedErrorBox(QStringLiteral("Error"), text); });
-    } catch (const fb::Error&) {
-        workerAnswers_ = false;  // no second connection: the desk's own one counts
-    }
 
     auto* menuBar = new QMenuBar(this);
     QMenu* mFile = menuBar->addMenu(QStringLiteral("Справка"));
@@ -316,121 +258,67 @@ TfrmRentReportExF::TfrmRentReportExF(const finrep::TRentReportConditions& c, QWi
     mFile->addSeparator();
     actExit = mFile->addAction(QStringLiteral("Изход"));
     QMenu* mLetters = menuBar->addMenu(QStringLiteral("Писма"));
-    actLetterTemplate = mLetters->addAction(QStringLiteral("Избор на макет за изготвяне на писма"));
-    actLetters = mLetters->addAction(QStringLiteral("Изготвяне на уведомителни писма "));
-    actLabels = mLetters->addAction(QStringLiteral("Пликове за писма"));
-    actReceipts = mLetters->addAction(QStringLiteral("Разписки за писма"));
+    const contractwin::TLetterCommands letters = contractwin::AddLetterCommands(mLetters, mLetters);
+    actLetterTemplate = letters.letterTemplate;
+    actLetters = letters.letters;
+    actLabels = letters.labels;
+    actReceipts = letters.receipts;
     QMenu* mAnalysis = menuBar->addMenu(QStringLiteral("Анализ"));
     actCheck = mAnalysis->addAction(QStringLiteral("Анализ на счетоводни сметки и партиди по договори"));
 
-    grid = new grid::GridView(this);
-    grid->setObjectName(QStringLiteral("DBGridEh1"));
-    grid->setColumns(reportColumns());
-    SetupRegisterGrid(grid, QStringLiteral("DOGRENT_ID"));
-    grid->setDichromatic(HasDichromatic);
-    grid->setMultiSelect(true);
-    grid->setAllowCopy(true);
-    grid->setAllowSelectAll(true);
-    grid->setFooterColor(QColor(255, 255, 0));
-    grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Print);
-    grid->setSortableTitles(true);
-    QMenu* mHelp = menuBar->addMenu(QStringLiteral("Помощни"));
-    mHelp->addAction(grid->action(grid::Copy));
-    mHelp->addAction(grid->action(grid::SelectAll));
-    mHelp->addAction(grid->action(grid::SaveAs));
-    actPrintGrid = mHelp->addAction(QStringLiteral("Печат на таблицата"));
+    grid = contractwin::MakeReportGrid(this, reportColumns());
+    actPrintGrid = contractwin::AddHelpMenu(menuBar, grid);
 
-    auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar* bar = contractwin::MakeTextToolBar(this);
     bar->addAction(actExit);
-    actPrint = bar->addAction(QStringLiteral("Печат"));
-    actFind = bar->addAction(QStringLiteral("Търси"));
-    actExtFind = bar->addAction(QStringLiteral("Търси..."));
-    actExtFind->setIconText(QStringLiteral("Търси..."));
-    lblCounting = new QLabel(this);
-    lblCounting->setContentsMargins(6, 0, 6, 0);
-    bar->addWidget(lblCounting);
-    setCounting(false);
+    const contractwin::TReportBarActions barActions = contractwin::AddReportBarActions(bar);
+    actPrint = barActions.print;
+    actFind = barActions.find;
+    actExtFind = barActions.extFind;
+    lblCounting = contractwin::AddCountingCircle(bar, this);
 
     lblFilter = new QLabel(conditions.description + QLatin1Char(' ') + conditions.debtText, this);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
     lblFilter->setWordWrap(true);
-    lblFilter->setMargin(6);
-    lblFilter->setAutoFillBackground(true);
-    QPalette pal = lblFilter->palette();
-    pal.setColor(QPalette::Window, QColor(230, 230, 230));
-    lblFilter->setPalette(pal);
+    contractwin::SetBandLook(lblFilter);
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    auto* buttons = new QWidget(this);
-    auto* bl = new QHBoxLayout(buttons);
-    bl->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const QString& text) {
-        auto* b = new QToolButton(buttons);
-        b->setText(text);
-        b->setToolTip(text);
-        bl->addWidget(b);
-        return b;
-    };
-    btnSums = button(QStringLiteral("Σ"));
-    btnSums->setToolTip(QString());
-    btnSums->setCheckable(true);
-    btnFinPlan = button(QStringLiteral("Финансов план за договор"));
-    btnAccData = button(QStringLiteral("Счетоводни данни по договор"));
-    btnEnvelope = button(QStringLiteral("Печат на плик за писмо"));
-    btnTenant = button(QStringLiteral("Данни за наемателя"));
-    btnObject = button(QStringLiteral("Данни за обекта"));
-    status->addWidget(buttons);
+    contractwin::TDetailButtons buttons(this);
+    btnSums = buttons.addSums(grid, QString());
+    btnFinPlan = buttons.add(QStringLiteral("Финансов план за договор"));
+    btnAccData = buttons.add(QStringLiteral("Счетоводни данни по договор"));
+    btnEnvelope = buttons.add(QStringLiteral("Печат на плик за писмо"));
+    btnTenant = buttons.add(QStringLiteral("Данни за наемателя"));
+    btnObject = buttons.add(QStringLiteral("Данни за обекта"));
+    status->addWidget(buttons.widget);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(bar);
-    layout->addWidget(lblFilter);
-    layout->addWidget(grid, 1);
-    layout->addWidget(status);
+    contractwin::LayOutListWindow(this, menuBar, bar, lblFilter, grid, status);
 
     connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(actPrint, &QAction::triggered, this, [this] { PrintReport(finrep::ContractsStateReport()); });
     connect(actReport, &QAction::triggered, this, [this] { PrintReport(finrep::ContractsStateReport()); });
     connect(actReportObj, &QAction::triggered, this, [this] { PrintReport(finrep::ObjectsStateReport()); });
     connect(actAddresses, &QAction::triggered, this, &TfrmRentReportExF::AddressList);
-    connect(actLetterTemplate, &QAction::triggered, this,
-            [this] { letterTemplate = rentmail::ChooseLetterTemplate(this); });
-    connect(actLetters, &QAction::triggered, this,
-            [this] { rentmail::MakeLetters(rentmail::ReportFeed(Rows()), letterTemplate); });
-    connect(actLabels, &QAction::triggered, this,
-            [this] { rentmail::MakeLabels(rentmail::ReportFeed(Rows())); });
-    connect(actReceipts, &QAction::triggered, this, &TfrmRentReportExF::Receipts);
+    contractwin::ConnectLetterCommands(this, letters, grid, letterTemplate, rentmail::ReportFeed,
+                                       [this] { Receipts(); });
     connect(actCheck, &QAction::triggered, this, &TfrmRentReportExF::CheckAccounts);
     connect(actPrintGrid, &QAction::triggered, this, &TfrmRentReportExF::PrintGrid);
     connect(actFind, &QAction::triggered, this, &TfrmRentReportExF::FindClick);
     connect(actExtFind, &QAction::triggered, this, &TfrmRentReportExF::ExtendedFindClick);
-    connect(btnSums, &QToolButton::toggled, this, [this](bool on) { grid->setFooterVisible(on); });
     connect(btnFinPlan, &QToolButton::clicked, this,
             [this] { Detail([](int id, int) { modules::ShowRentFinPlanInfo(id); }); });
-    connect(btnAccData, &QToolButton::clicked, this, [this] {
-        Detail([](int id, int) {
-            QStringList lines;
-            DogRentSheetLines(id, lines);
-            ShowTextViewerEx(lines, QStringLiteral("Счетоводни данни за договор"), true, true);
-        });
-    });
+    connect(btnAccData, &QToolButton::clicked, this,
+            [this] { Detail([](int id, int) { contractwin::ShowContractAccounts(id); }); });
     connect(btnEnvelope, &QToolButton::clicked, this, &TfrmRentReportExF::Envelope);
     connect(btnTenant, &QToolButton::clicked, this, [this] {
         Detail([this](int, int row) {
-            QStringList lines;
-            CustSheetLines(grid->rows().value(row, QStringLiteral("CUST_ID")).toInt(), lines);
-            ShowTextViewerEx(lines, QStringLiteral("Данни за наемателя"), true, false);
+            contractwin::ShowTenantData(grid->rows().value(row, QStringLiteral("CUST_ID")).toInt(), false);
         });
     });
     connect(btnObject, &QToolButton::clicked, this, [this] {
         Detail([this](int, int row) {
-            QStringList lines;
-            ObjSheetLines(grid->rows().value(row, QStringLiteral("OBJID")).toInt(), lines);
-            ShowTextViewerEx(lines, QStringLiteral("Данни за нает обект"), true, false);
+            contractwin::ShowObjectData(grid->rows().value(row, QStringLiteral("OBJID")).toInt(), false);
         });
     });
 }
@@ -441,7 +329,7 @@ TfrmRentReportExF::~TfrmRentReportExF() {
 }
 
 void TfrmRentReportExF::setCounting(bool counting) {
-    lblCounting->setPixmap(dot(counting ? QColor(220, 0, 0) : QColor(0, 170, 0), 14));
+    lblCounting->setPixmap(contractwin::CountingCircle(counting));
 }
 
 void TfrmRentReportExF::showEvent(QShowEvent* event) {
@@ -454,21 +342,7 @@ void TfrmRentReportExF::showEvent(QShowEvent* event) {
 }
 
 qint64 TfrmRentReportExF::CountContracts() {
-    std::optional<qint64> n;
-    if (worker_ && workerAnswers_) {
-        TBaseDb_Thread::Binds binds;
-        for (int i = 0; i < conditions.values.size(); ++i)
-            binds.emplace_back(QStringLiteral("FLT%1").arg(i + 1),
-                               fb::Value(conditions.values.at(i).toInt()));
-        setCounting(true);
-        n = WaitForRecordCountWithin(*worker_, conditions.countSql, std::move(binds), countTimeoutMs);
-        setCounting(false);
-        if (!n)
-            workerAnswers_ = false;  // a late answer would be taken for the next count's
-    }
-    if (!n)
-        n = CountInDesk(conditions);
-    return *n;
+    return counter_.count(conditions, countTimeoutMs, [this](bool counting) { setCounting(counting); });
 }
 
 void TfrmRentReportExF::Build() {
@@ -486,36 +360,12 @@ void TfrmRentReportExF::Build() {
     }
     std::vector<QVariantList> rows;
     {
-        CreateFGauge();
-        FGauge->Bar->setMaximum(int(std::max<qint64>(1, count)));
-        FGauge->Bar->setValue(0);
-        FGauge->Step = 1;
-        FGauge->show();
-        struct Hide {
-            ~Hide() {
-                if (FGauge)
-                    FGauge->hide();
-            }
-        } hide;
-        const int every = std::max(1, int(count / 200));
-        int done = 0;
+        contractwin::TFillGauge gauge(count);
         tr_->commitIfActive();
         tr_->ensureStarted();
-        rows = finrep::BuildReportRows(*tr_, conditions, today, [&] {
-            if (++done % every != 0)
-                return;
-            FGauge->Bar->setValue(std::min(done, FGauge->Bar->maximum()));
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        rows = finrep::BuildReportRows(*tr_, conditions, today, [&gauge] { gauge.step(); });
     }
-    grid->rows().setRows(finrep::ReportFields(), std::move(rows));
-    // The footer counts the contracts under "От дата".
-    std::vector<grid::GridColumn> columns = grid->rows().columns();
-    columns[size_t(grid->rows().columnOf(QStringLiteral("DATE_OK")))].footerText =
-        QString::number(grid->rows().rowCount());
-    grid->setColumns(columns);
-    if (grid->rows().rowCount() > 0)
-        grid->setCurrentRow(0);
+    contractwin::ShowComputedRows(grid, finrep::ReportFields(), std::move(rows));
 }
 
 rentmail::TRows TfrmRentReportExF::Rows() const {
@@ -527,14 +377,7 @@ QString TfrmRentReportExF::filterText() const {
 }
 
 void TfrmRentReportExF::Detail(const std::function<void(int contractId, int row)>& show) {
-    const int row = grid->currentRow();
-    if (row < 0)
-        return;
-    const int id = grid->rows().value(row, QStringLiteral("DOGRENT_ID")).toInt();
-    if (id == 0)
-        return;
-    show(id, row);
-    grid->setCurrentRow(row);
+    contractwin::ShowDetail(grid, show);
 }
 
 void TfrmRentReportExF::PrintReport(const finrep::TStateReport& report) {
@@ -594,66 +437,21 @@ void TfrmRentReportExF::CheckAccounts() {
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }
-    if (messages.isEmpty())
-        ShowInfo(QStringLiteral("Няма регистрирани грешки по счетоводните партиди на договорите"));
-    else
-        ShowTextViewerEx(messages, QStringLiteral("Регистрирани грешки по счетоводни партиди на договори"),
-                         true, false);
+    contractwin::ShowAccountsCheck(messages, false);
 }
 
 void TfrmRentReportExF::PrintGrid() {
-    if (grid->rows().rowCount() == 0) {
-        ShowWarning(QStringLiteral("Няма записи за печат"));
-        return;
-    }
-    grid::PrintOptions o;
-    o.header = InstitutionHeader;
-    o.title = QStringLiteral("Справка-финансово състояние на договори");
-    o.secondLine = QStringLiteral("Филтър: ") + conditions.description + QStringLiteral("   Дата: ") +
-                   QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    o.fitToPageWidth = true;
-    grid->print(o);
+    contractwin::PrintGridRows(
+        grid, contractwin::ReportPrintOptions(QStringLiteral("Справка-финансово състояние на договори"),
+                                              conditions.description));
 }
 
 void TfrmRentReportExF::FindClick() {
-    int criterion = 0;
-    QString text;
-    askSearch(criterion, text);
-    const rentmail::Search search = rentmail::MakeSearch(criterion, text);
-    if (search.empty())
-        return;
-    int row = rentmail::LocateFirst(grid->rows(), search);
-    if (row < 0) {
-        ShowWarning(search.notFound);
-        grid->setFocus();
-        return;
-    }
-    grid->setCurrentRow(row);
-    for (;;) {
-        TfrmLocateNextF next(this);
-        if (ui::execDialog(next) != QDialog::Accepted)
-            break;
-        row = rentmail::LocateNext(grid->rows(), search, grid->currentRow());
-        if (row < 0) {
-            ShowWarning(search.nextText);
-            break;
-        }
-        grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    contractwin::AskAndFindInRows(this, grid, askSearch);
 }
 
 void TfrmRentReportExF::ExtendedFindClick() {
-    int id = 0;
-    pickContract(id);
-    if (id != 0) {
-        const int row = rentmail::RowOfContract(grid->rows(), id);
-        if (row < 0)
-            ShowWarning(QStringLiteral("Не намирам договор за лицето в регистъра"));
-        else
-            grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    contractwin::FindPickedContract(grid, pickContract);
 }
 
 void TfrmRentReportExF::Envelope() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "rent/reports/contractwindow.h"
 #include "rent/reports/finreport.h"
 
 class QAction;
@@ -16,7 +17,6 @@ class QLabel;
 class QSpinBox;
 class QToolButton;
 class QTreeWidget;
-class TGetRecordCount_Thread;
 namespace fb {
 class Transaction;
 }
@@ -115,8 +115,7 @@ class TfrmRentReportExF : public QDialog {
     void Detail(const std::function<void(int contractId, int row)>& show);
 
     std::unique_ptr<fb::Transaction> tr_;
-    std::unique_ptr<TGetRecordCount_Thread> worker_;
-    bool workerAnswers_ = true;
+    contractwin::TConditionsCounter counter_;
     bool built_ = false;
 };
 
