@@ -83,8 +83,6 @@ namespace {
 
 using namespace realclose;
 
-using PostRow = TClosePostRow;
-
 QString kindsText(const QList<int>& kinds) {
     QStringList parts;
     for (int k : kinds) parts << QString::number(k);  // validated numbers only
@@ -113,26 +111,28 @@ bool AnyKindClosed(const QList<int>& kinds, int month) {
     return closed;
 }
 
-std::vector<PostRow> ReadPostRows(fb::Transaction& tr) {
-    std::vector<PostRow> rows;
-    fb::Query q(tr,
-                QStringLiteral("Select DOGRENT_ID, N_DOG, DATE_OK, CUST_ID, CUSTNAME, CUSTEGN, CUSTBULSTAT, "
-                               "PARTIDR, CODE_GR, DEPTSUMA, ISACCVALID from Mtest Order by DOGRENT_ID"));
+// The result rows as the posting reads them, by their records (the rent close's record is
+// its contract too: the same column twice, ordered by position).
+std::vector<TClosePostRow> ReadPostRows(fb::Transaction& tr, const TCloseRealFamily& family) {
+    std::vector<TClosePostRow> rows;
+    fb::Query q(tr, QStringLiteral("Select %1, %2, N_DOG, DATE_OK, CUST_ID, CUSTNAME, CUSTEGN, CUSTBULSTAT, "
+                                   "PARTIDR, CODE_GR, DEPTSUMA, ISACCVALID from %3 Order by 1")
+                        .arg(family.recColumn, family.regColumn, family.resultTable));
     q.exec();
     while (q.next()) {
-        PostRow r;
+        TClosePostRow r;
         r.recId = q.value(0).toInt();
-        r.regId = r.recId;
-        r.nDog = q.value(1).toString();
-        r.dateOk = q.value(2).toDate();
-        r.custId = q.value(3).toInt();
-        r.custName = q.value(4).toString();
-        r.custEgn = q.value(5).toString();
-        r.custBulstat = q.value(6).toString();
-        r.partidR = q.value(7).toInt();
-        r.codeGR = q.value(8).toInt();
-        r.due = q.value(9).toDouble();
-        r.valid = q.value(10).toInt() == 1;
+        r.regId = q.value(1).toInt();
+        r.nDog = q.value(2).toString();
+        r.dateOk = q.value(3).toDate();
+        r.custId = q.value(4).toInt();
+        r.custName = q.value(5).toString();
+        r.custEgn = q.value(6).toString();
+        r.custBulstat = q.value(7).toString();
+        r.partidR = q.value(8).toInt();
+        r.codeGR = q.value(9).toInt();
+        r.due = q.value(10).toDouble();
+        r.valid = q.value(11).toInt() == 1;
         rows.push_back(r);
     }
     return rows;
@@ -140,8 +140,9 @@ std::vector<PostRow> ReadPostRows(fb::Transaction& tr) {
 
 }  // namespace
 
-TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& closeDate, bool realCloseAllowed,
-                                       const TRentRealCloseHooks& hooks) {
+TRentRealCloseOutcome RunCloseRealRun(const TCloseRealFamily& family, const QList<int>& kinds,
+                                      const QDate& closeDate, bool realCloseAllowed,
+                                      const TRentRealCloseHooks& hooks) {
     TRentRealCloseOutcome out;
     if (!realCloseAllowed)
         throw RuleError(kNotAllowedText);
@@ -157,16 +158,16 @@ TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& clo
     if (closeMonth < 1 || closeMonth > 12)
         throw RuleError(kBadMonthText);
     const int closeYear = closeDate.year();
-    ParseCloseKinds(kindsText(kinds));  // refuses an empty or a bad list before the lock
+    family.checkKinds(kinds);  // the kinds are composed into the statements
 
-    TCloseLock lock(Datam->db, TCloseLock::Table::Rent, CurUserId);
+    TCloseLock lock(Datam->db, family.lock, CurUserId);
     try {
         lock.take();
     } catch (const RuleError&) {
         throw RuleError(kBusyText);
     }
     // From here the lock goes with `lock` on every way out.
-    if (AnyKindClosed(kinds, closeMonth))
+    if (family.anyKindClosed(kinds, closeMonth))
         throw RuleError(kNotAllowedText);
     if (hooks.lockTaken)
         hooks.lockTaken();
@@ -176,22 +177,24 @@ TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& clo
     {
         // One transaction empties and refills the result: a failed rebuild leaves the last one.
         fb::TransactionGuard guard(tr);
-        RebuildMtest(tr, BuildRentCloseRows(tr, kinds, closeDate, WorkYear));
+        family.rebuild(tr, kinds, closeDate);
         guard.commit();
     }
 
-    std::vector<PostRow> rows;
+    std::vector<TClosePostRow> rows;
     QSet<int> journaled;
     int invalid = 0, notPosted = 0;
     {
-        // The rows are read whole before the loop: each document's commit would end a cursor.
+        // The rows are read whole before the loop: each document's commit would end a cursor,
+        // and another desk opening its close window empties the result meanwhile.
         fb::Transaction read(Datam->db, fb::Isolation::ReadCommitted);
         fb::TransactionGuard guard(read);
-        invalid = countOf(read, QStringLiteral("Select Count(*) n from Mtest where IsAccValid=0"));
-        notPosted = countOf(read, QStringLiteral("Select count(dogrent_id) from Mtest where isend=0 and "
-                                                 "((IsAccValid<>1) or (DeptSuma<=0))"));
-        rows = ReadPostRows(read);
-        journaled = JournaledRecords(read, 'R', closeYear, closeMonth);
+        if (!family.invalidCountSql.isEmpty())
+            invalid = countOf(read, family.invalidCountSql);
+        if (!family.notPostedCountSql.isEmpty())
+            notPosted = countOf(read, family.notPostedCountSql);
+        rows = ReadPostRows(read, family);
+        journaled = JournaledRecords(read, family.docKind.journalKind, closeYear, closeMonth);
         guard.commit();
     }
     out.rows = static_cast<int>(rows.size());
@@ -206,20 +209,19 @@ TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& clo
     ledger::PostingContext ctx = ledger::PostingContext::Current();
     ctx.today = today;
     ledger::Poster poster(tr, ctx);
-    tr.commitIfActive();
-    for (const PostRow& r : rows) {
+    tr.commitIfActive();  // a confirmation's window may have read in it: each document starts its own
+    for (const TClosePostRow& r : rows) {
         if (hooks.step)
             hooks.step();
         if (!r.valid || r.due <= 0)
-            continue;
+            continue;  // not posted: the result marks the row
         if (journaled.contains(r.recId)) {
             ++out.alreadyPosted;
             continue;
         }
         try {
             fb::RunWriteTransaction(tr, [&](int) {
-                PostCloseDocument(poster, RentCloseDocKind(), r, serverDate, postingMonth, closeYear,
-                                  closeMonth);
+                PostCloseDocument(poster, family.docKind, r, serverDate, postingMonth, closeYear, closeMonth);
             });
         } catch (const std::exception& e) {
             throw TRentRealCloseFailure(r.recId, CloseFailureCause(e));
@@ -228,15 +230,38 @@ TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& clo
     }
 
     try {
-        fb::RunWriteTransaction(tr, [&](int) {
-            fb::Query mark(tr, QStringLiteral("Update VidNa set %1=:closed where Code in (%2)")
-                                   .arg(MonthColumn("M", closeMonth), kindsText(kinds)));
-            mark.bind(QStringLiteral("closed"), closeDate.toString(QStringLiteral("dd.MM.yyyy"))).exec();
-        });
+        fb::RunWriteTransaction(tr, [&](int) { family.markKinds(tr, kinds, closeDate); });
     } catch (const std::exception& e) {
         throw TRentRealCloseFailure(0, CloseFailureCause(e));
     }
     lock.release();
     out.completed = true;
     return out;
+}
+
+TRentRealCloseOutcome RunRentRealClose(const QList<int>& kinds, const QDate& closeDate, bool realCloseAllowed,
+                                       const TRentRealCloseHooks& hooks) {
+    static const TCloseRealFamily rent{
+        TCloseLock::Table::Rent,
+        RentCloseDocKind(),
+        QStringLiteral("Mtest"),
+        QStringLiteral("DOGRENT_ID"),
+        QStringLiteral("DOGRENT_ID"),
+        QStringLiteral("Select Count(*) n from Mtest where IsAccValid=0"),
+        QStringLiteral(
+            "Select count(dogrent_id) from Mtest where isend=0 and ((IsAccValid<>1) or (DeptSuma<=0))"),
+        [](const QList<int>& kinds) {
+            ParseCloseKinds(kindsText(kinds));  // refuses an empty or a bad list
+        },
+        AnyKindClosed,
+        [](fb::Transaction& tr, const QList<int>& kinds, const QDate& closeDate) {
+            RebuildMtest(tr, BuildRentCloseRows(tr, kinds, closeDate, WorkYear));
+        },
+        [](fb::Transaction& tr, const QList<int>& kinds, const QDate& closeDate) {
+            fb::Query mark(tr, QStringLiteral("Update VidNa set %1=:closed where Code in (%2)")
+                                   .arg(MonthColumn("M", closeDate.month()), kindsText(kinds)));
+            mark.bind(QStringLiteral("closed"), closeDate.toString(QStringLiteral("dd.MM.yyyy"))).exec();
+        },
+    };
+    return RunCloseRealRun(rent, kinds, closeDate, realCloseAllowed, hooks);
 }

@@ -2,12 +2,21 @@
 // The real monthly close of rent contracts without its window: the checks, the rebuild of
 // Mtest under the close lock, one accrual document per contract committed on its own, the
 // close journal that lets a broken-off run be run again, and the month's mark of the kinds.
+// The run itself (RunCloseRealRun) serves the close of contract obligations too, given what
+// that close does its own way.
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <stdexcept>
+
+#include "rent/close/closelock.h"
+#include "rent/close/closeposting.h"
+
+namespace fb {
+class Transaction;
+}
 
 // What the window answers and shows while the run goes on; an empty callback answers yes
 // and shows nothing.
@@ -56,6 +65,37 @@ QString NotPostedCountText(int count);
 // The first confirmation, around the window's period text.
 QString ConfirmStartText(const QString& period);
 }  // namespace realclose
+
+// What a close's real run does its own way; RunCloseRealRun does the rest.
+struct TCloseRealFamily {
+    TCloseLock::Table lock;
+    TCloseDocKind docKind;
+    // The result table with its columns of the journal's record and of the contract the
+    // document is registered under, as the posting reads the rows (names fixed in code).
+    QString resultTable, recColumn, regColumn;
+    // The counts of the rows whose accounts are not valid and of the rows that will not be
+    // posted, for the hooks' confirmations; empty statements ask nothing.
+    QString invalidCountSql, notPostedCountSql;
+    // Refuses an empty or a bad list of kinds (RuleError), before the lock.
+    std::function<void(const QList<int>& kinds)> checkKinds;
+    // A chosen kind is closed for the month, as committed now.
+    std::function<bool(const QList<int>& kinds, int month)> anyKindClosed;
+    // Empties and refills the result table, in the transaction.
+    std::function<void(fb::Transaction& tr, const QList<int>& kinds, const QDate& closeDate)> rebuild;
+    // Marks the kinds closed for the close date's month, in the transaction.
+    std::function<void(fb::Transaction& tr, const QList<int>& kinds, const QDate& closeDate)> markKinds;
+};
+
+// The real run of a close: the checks, the lock (busy: kBusyText), a kind closed meanwhile
+// refused, the rebuild of the result in one transaction, the rows read whole with the close
+// journal, one document per row with valid accounts and a positive due committed on its own
+// (rows the journal holds for the month are counted, not posted again), and the month's mark
+// of the kinds. Refusals raise RuleError and write nothing; a failure of the rebuild passes
+// the database's error on; a failure while posting or marking raises TRentRealCloseFailure
+// (0 for the mark). The lock is released on every path once taken.
+TRentRealCloseOutcome RunCloseRealRun(const TCloseRealFamily& family, const QList<int>& kinds,
+                                      const QDate& closeDate, bool realCloseAllowed,
+                                      const TRentRealCloseHooks& hooks);
 
 // The real close of the kinds for the close date. Refusals raise RuleError and write
 // nothing; a failure of the rebuild passes the database's error on; a failure while posting

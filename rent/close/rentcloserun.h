@@ -11,23 +11,19 @@
 
 #include "rent/close/closelock.h"
 #include "rent/close/closemoney.h"
+#include "rent/close/closeresult.h"
 
 namespace fb {
 class Transaction;
 }
 
-// One row of Mtest.
-struct TMtestRow {
+// One row of Mtest: the common columns and the contract's own.
+struct TMtestRow : TCloseResultRow {
     int dogRentId = 0;
-    QString nDog;
-    QDate dateOk, dateDo, mDate;
-    int codeNaem = 0, custId = 0;
-    QString custName, custEgn, custBulstat;
-    int partidR = 0, partidL = 0, codeGR = 0, codeGL = 0;
-    TCloseMoney money;
-    int isAccValid = 0, isEnd = 0;
+    int codeNaem = 0;
+    int isEnd = 0;
     QString objN;
-    int objId = 0, isDds = 0;
+    int objId = 0;
 };
 
 // The kinds as the choice dialog gives them ("1, 3"); a part that is not a whole number

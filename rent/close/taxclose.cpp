@@ -124,18 +124,7 @@ std::vector<TMTaxRow> BuildTaxCloseRows(fb::Transaction& tr, const QList<int>& k
     const QString codes = codesText(kinds);
     const QString dueColumn = MonthColumn("RD", closeDate.month());  // refuses a month outside 1..12
 
-    fb::Query party(tr, QStringLiteral("Select NDEBIT, NKREDIT, NSALDO from Party where Part_id=:Id"));
-    auto readParty = [&](int id, double& debit, double& credit, double& balance) {
-        debit = credit = balance = 0;
-        party.bind(QStringLiteral("Id"), id);
-        party.exec();
-        if (party.next()) {
-            debit = party.value(0).toDouble();  // a null counts as 0
-            credit = party.value(1).toDouble();
-            balance = party.value(2).toDouble();
-        }
-        party.close();
-    };
+    TClosePartidas partidas(tr);
 
     std::vector<TMTaxRow> rows;
     fb::Query q(tr,
@@ -144,33 +133,13 @@ std::vector<TMTaxRow> BuildTaxCloseRows(fb::Transaction& tr, const QList<int>& k
     q.exec();
     while (q.next()) {
         TMTaxRow r;
+        ReadCloseResultRow(q, closeDate, r);
         r.taxId = q.value(QStringLiteral("RID")).toInt();
         r.dogId = q.value(QStringLiteral("RDOG_ID")).toInt();
-        r.nDog = q.value(QStringLiteral("RN_DOG")).toString();
-        r.dateOk = q.value(QStringLiteral("RDATE_OK")).toDate();
-        r.dateDo = q.value(QStringLiteral("RDATE_DO")).toDate();
-        r.mDate = closeDate;
         r.vidTax = q.value(QStringLiteral("RVIDTAX")).toInt();
-        r.custId = q.value(QStringLiteral("RCUST_ID")).toInt();
-        r.custName = q.value(QStringLiteral("RCUSTNAME")).toString();
-        r.custEgn = q.value(QStringLiteral("RCUSTEGN")).toString();
-        r.custBulstat = q.value(QStringLiteral("RCUSTBULSTAT")).toString();
-        r.partidR = q.value(QStringLiteral("RPARTIDR")).toInt();
-        r.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
-        r.codeGR = q.value(QStringLiteral("RCODE_GR")).toInt();
-        r.codeGL = q.value(QStringLiteral("RCODE_GL")).toInt();
-        r.isDds = q.value(QStringLiteral("RISDDS")).toInt();
 
-        TCloseMoneyInput in;
+        TCloseMoneyInput in = partidas.input(r.partidR, r.partidL);
         in.due = q.value(dueColumn).toDouble();
-        if (r.partidR > 0) {
-            in.hasPartida = true;
-            readParty(r.partidR, in.debit, in.credit, in.balance);
-        }
-        if (r.partidL > 0) {
-            double d = 0, c = 0;
-            readParty(r.partidL, d, c, in.interestBalance);
-        }
         r.money = ComputeCloseMoney(in);
         r.money.deptSuma = Round2(r.money.deptSuma);
         r.isAccValid = IsTaxAccValid(tr, r.taxId) ? 1 : 0;
@@ -182,54 +151,14 @@ std::vector<TMTaxRow> BuildTaxCloseRows(fb::Transaction& tr, const QList<int>& k
 }
 
 void RebuildMTaxtest(fb::Transaction& tr, const std::vector<TMTaxRow>& rows) {
-    fb::Query(tr, QStringLiteral("Delete from MTaxtest")).exec();
-    fb::Query ins(
-        tr,
-        QStringLiteral(
-            "Insert into MTaxtest (TAXID, DOG_ID, N_DOG, DATE_OK, DATE_DO, MDATE, VIDTAX, CUST_ID, CUSTNAME, "
-            "CUSTEGN, CUSTBULSTAT, PARTIDR, PARTIDL, CODE_GR, CODE_GL, DEPTSUMA, PAIDSUMA, OLD_DT_SUMA, "
-            "OLD_KT_SUMA, OLD_SD_SUMA, NEW_DT_SUMA, NEW_KT_SUMA, NEW_SD_SUMA, LSALDO, ALLDUTY, NOPAIDSUMA, "
-            "ISACCVALID, ISDDS) values (:tax, :dog, :ndog, :dok, :ddo, :md, :kind, :cust, :cname, :cegn, "
-            ":cbul, :pr, :pl, :gr, :gl, :dept, :paid, :odt, :okt, :osd, :ndt, :nkt, :nsd, :ls, :all, "
-            ":nopaid, :valid, :dds)"));
-    for (const TMTaxRow& r : rows) {
-        const TCloseMoney& m = r.money;
-        ins.bind(QStringLiteral("tax"), r.taxId)
-            .bind(QStringLiteral("dog"), r.dogId)
-            .bind(QStringLiteral("ndog"), r.nDog)
-            .bind(QStringLiteral("dok"), fb::Value::date(r.dateOk))
-            .bind(QStringLiteral("ddo"), fb::Value::date(r.dateDo))
-            .bind(QStringLiteral("md"), fb::Value::date(r.mDate))
-            .bind(QStringLiteral("kind"), r.vidTax)
-            .bind(QStringLiteral("cust"), r.custId)
-            .bind(QStringLiteral("cname"), r.custName)
-            .bind(QStringLiteral("cegn"), r.custEgn)
-            .bind(QStringLiteral("cbul"), r.custBulstat)
-            .bind(QStringLiteral("pr"), r.partidR)
-            .bind(QStringLiteral("pl"), r.partidL)
-            .bind(QStringLiteral("gr"), r.codeGR)
-            .bind(QStringLiteral("gl"), r.codeGL)
-            .bind(QStringLiteral("dept"), m.deptSuma)
-            .bind(QStringLiteral("paid"), m.paidSuma)
-            .bind(QStringLiteral("odt"), m.oldDt)
-            .bind(QStringLiteral("okt"), m.oldKt)
-            .bind(QStringLiteral("osd"), m.oldSd)
-            .bind(QStringLiteral("ndt"), m.newDt)
-            .bind(QStringLiteral("nkt"), m.newKt)
-            .bind(QStringLiteral("nsd"), m.newSd)
-            .bind(QStringLiteral("ls"), m.lSaldo)
-            .bind(QStringLiteral("all"), m.allDuty)
-            .bind(QStringLiteral("nopaid"), m.noPaidSuma)
-            .bind(QStringLiteral("valid"), r.isAccValid)
-            .bind(QStringLiteral("dds"), r.isDds);
-        try {
-            ins.exec();
-        } catch (const fb::Error& e) {
-            // The run's own wording of a failed result row; the guard rolls the run back.
-            throw fb::Error(QStringLiteral("Errors found in Inserting New Record ") + e.message(),
-                            e.sqlCode(), e.gdsCodes());
-        }
-    }
+    static const TCloseResultTable<TMTaxRow> mtaxtest{
+        QStringLiteral("MTaxtest"), QStringLiteral("TAXID, DOG_ID, VIDTAX"),
+        QStringLiteral(":tax, :dog, :kind"), [](fb::Query& ins, const TMTaxRow& r) {
+            ins.bind(QStringLiteral("tax"), r.taxId)
+                .bind(QStringLiteral("dog"), r.dogId)
+                .bind(QStringLiteral("kind"), r.vidTax);
+        }};
+    RefillCloseResult(tr, mtaxtest, rows);
 }
 
 int RunTaxTestClose(const QList<int>& kinds, const QDate& closeDate, const std::function<void()>& step) {

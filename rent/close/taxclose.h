@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rent/close/closemoney.h"
+#include "rent/close/closeresult.h"
 #include "rent/close/rentclosechoice.h"
 
 namespace fb {
@@ -41,16 +42,10 @@ TRentCloseChoice CheckTaxCloseChoice(const QList<int>& ticked, const QDate& date
 // The information on the month of the date for the kinds of every register type.
 QStringList TaxCloseInfoLines(const QDate& date);
 
-// One row of MTaxtest.
-struct TMTaxRow {
+// One row of MTaxtest: the common columns and the obligation's own.
+struct TMTaxRow : TCloseResultRow {
     int taxId = 0, dogId = 0;
-    QString nDog;
-    QDate dateOk, dateDo, mDate;
-    int vidTax = 0, custId = 0;
-    QString custName, custEgn, custBulstat;
-    int partidR = 0, partidL = 0, codeGR = 0, codeGL = 0;
-    TCloseMoney money;
-    int isAccValid = 0, isDds = 0;
+    int vidTax = 0;
 };
 
 // The valid obligations of the kinds in id order, each with its due of the close date's month
