@@ -124,6 +124,34 @@ TEST_F(RentCloseViewTest, TwoMarkedTitlesOrderByTheFirstThenTheSecondDescending)
     EXPECT_THROW(rentclose::OrderText({{u("ALLDUTY; delete from Mtest"), false}}), RuleError);
 }
 
+// The marks after each click on a title, as both close windows keep them: a plain click sorts
+// by that title alone and a second one turns it round; Ctrl adds a title, turns it down, then
+// takes it off.
+TEST(CloseSortMarks, ClicksOnTitlesMarkAddTurnAndTakeOff) {
+    struct Click {
+        const char* field;
+        bool ctrl;
+        const char* marks;
+    };
+    const Click clicks[] = {
+        {"ALLDUTY", false, "ALLDUTY"},
+        {"ALLDUTY", false, "ALLDUTY DESC"},
+        {"DEPTSUMA", true, "ALLDUTY DESC, DEPTSUMA"},
+        {"DEPTSUMA", true, "ALLDUTY DESC, DEPTSUMA DESC"},
+        {"DEPTSUMA", true, "ALLDUTY DESC"},
+        {"DEPTSUMA", false, "DEPTSUMA"},
+        {"LSALDO", true, "DEPTSUMA, LSALDO"},
+        {"DEPTSUMA", false, "DEPTSUMA"},  // among others: that title alone, upwards
+    };
+    std::vector<SortMark> marks;
+    for (const Click& c : clicks) {
+        rentclose::ToggleSortMark(marks, u(c.field), c.ctrl);
+        QStringList shown;
+        for (const SortMark& m : marks) shown << (m.descending ? m.field + u(" DESC") : m.field);
+        EXPECT_EQ(shown.join(u(", ")), u(c.marks)) << c.field << (c.ctrl ? " with Ctrl" : "");
+    }
+}
+
 TEST_F(RentCloseViewTest, ErrorsListExactlyTheRowsARealCloseSkips) {
     // Skipped: running and (invalid account or nothing due). 5 is ended, 2 is valid with a due.
     grid::RowModel rows;
