@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fb/value.h"
+#include "rent/contract/relations/dogrentreglist.h"
 #include "rent/reports/contractrows.h"
 
 namespace fb {
@@ -39,14 +40,9 @@ CloseFilter BuildRentCloseFilter(int item, double from, double to);
 // The order line before any title is marked.
 QString DefaultOrderLine();
 
-// A marked title of the grid: its field and whether it sorts down.
-struct SortMark {
-    QString field;
-    bool descending = false;
-};
-// The marks after a click on a title: Ctrl adds the column (ascending, then descending, then
-// off); a plain click sorts by that column alone, a second click turns it round.
-void ToggleSortMark(std::vector<SortMark>& marks, const QString& field, bool adding);
+// The marked titles of the grid and a click on a title, as every list of contracts has them.
+using dogreg::SortMark;
+using dogreg::ToggleSortMark;
 // The fields the titles sort by.
 const std::vector<QString>& SortableFields();
 // " ORDER BY f1, f2 DESC" in marking order; empty without marks. A field outside the fixed list

@@ -22,7 +22,6 @@
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
 #include "foundation/viewers/waitwindows.h"
-#include "foundation/widgets/locatenext.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -30,6 +29,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentsheet.h"
+#include "rent/contract/relations/rentsearchdlg.h"
 #include "rent/register/rentbase.h"
 #include "rent/reports/returnreceipts.h"
 
@@ -204,25 +204,10 @@ void ShowObjectData(int objectId, bool maximized) {
 void FindInRows(QWidget* parent, grid::GridView* grid, const rentmail::Search& search) {
     if (search.empty())
         return;
-    int row = rentmail::LocateFirst(grid->rows(), search);
-    if (row < 0) {
-        ShowWarning(search.notFound);
-        grid->setFocus();
-        return;
-    }
-    grid->setCurrentRow(row);
-    for (;;) {
-        TfrmLocateNextF next(parent);
-        if (ui::execDialog(next) != QDialog::Accepted)
-            break;
-        row = rentmail::LocateNext(grid->rows(), search, grid->currentRow());
-        if (row < 0) {
-            ShowWarning(search.nextText);
-            break;
-        }
-        grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    FindInContractRows(parent, grid,
+                       {[&] { return rentmail::LocateFirst(grid->rows(), search); },
+                        [&](int current) { return rentmail::LocateNext(grid->rows(), search, current); },
+                        search.notFound, search.nextText});
 }
 
 void AskAndFindInRows(QWidget* parent, grid::GridView* grid,
@@ -236,14 +221,7 @@ void AskAndFindInRows(QWidget* parent, grid::GridView* grid,
 void FindPickedContract(grid::GridView* grid, const std::function<void(int& contractId)>& pick) {
     int id = 0;
     pick(id);
-    if (id != 0) {
-        const int row = rentmail::RowOfContract(grid->rows(), id);
-        if (row < 0)
-            ShowWarning(QStringLiteral("Не намирам договор за лицето в регистъра"));
-        else
-            grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    GoToPickedContract(grid, id != 0, [&] { return rentmail::RowOfContract(grid->rows(), id); });
 }
 
 // ---------------------------------------------------------------- the accounting check

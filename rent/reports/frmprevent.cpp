@@ -155,20 +155,7 @@ void TfrmPreventBase::SortByTitle(int column, bool adding) {
     if (column < 0 || column >= int(grid->rows().columns().size()))
         return;
     const QString field = grid->rows().column(column).field;
-    auto it = std::find_if(marks_.begin(), marks_.end(),
-                           [&](const dogreg::SortMark& m) { return m.field == field; });
-    if (adding) {
-        if (it == marks_.end())
-            marks_.push_back({field, false});
-        else if (!it->descending)
-            it->descending = true;
-        else
-            marks_.erase(it);
-    } else if (it != marks_.end() && marks_.size() == 1) {
-        it->descending = !it->descending;
-    } else {
-        marks_ = {{field, false}};
-    }
+    dogreg::ToggleSortMark(marks_, field, adding);
     // No marked title: no order clause at all.
     orderLine_ = dogreg::OrderText(marks_);
     Reload();

@@ -197,6 +197,22 @@ const std::vector<QString>& SortableFields() {
     return fields;
 }
 
+void ToggleSortMark(std::vector<SortMark>& marks, const QString& field, bool adding) {
+    auto it = std::find_if(marks.begin(), marks.end(), [&](const SortMark& m) { return m.field == field; });
+    if (adding) {
+        if (it == marks.end())
+            marks.push_back({field, false});
+        else if (!it->descending)
+            it->descending = true;
+        else
+            marks.erase(it);
+    } else if (it != marks.end() && marks.size() == 1) {
+        it->descending = !it->descending;
+    } else {
+        marks = {{field, false}};
+    }
+}
+
 QString OrderText(const std::vector<SortMark>& marks) {
     QStringList parts;
     const auto& fixed = SortableFields();

@@ -30,6 +30,10 @@ struct SortMark {
     QString field;
     bool descending = false;
 };
+// The marks after a click on a title: Ctrl adds the column (ascending, then descending, then
+// off); a plain click sorts by that column alone, a second click turns it round. Every list of
+// contracts sorted by its titles marks them so.
+void ToggleSortMark(std::vector<SortMark>& marks, const QString& field, bool adding);
 
 // The fields the grid may be sorted by: its columns.
 const std::vector<QString>& SortableFields();

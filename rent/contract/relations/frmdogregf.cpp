@@ -26,7 +26,6 @@
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
 #include "foundation/viewers/textviewer.h"
-#include "foundation/widgets/locatenext.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
@@ -412,20 +411,7 @@ void TfrmDogRegF::SortByTitle(int column, bool adding) {
     if (column < 0 || column >= int(grid->rows().columns().size()))
         return;
     const QString field = grid->rows().column(column).field;
-    auto it = std::find_if(marks_.begin(), marks_.end(),
-                           [&](const dogreg::SortMark& m) { return m.field == field; });
-    if (adding) {
-        if (it == marks_.end())
-            marks_.push_back({field, false});
-        else if (!it->descending)
-            it->descending = true;
-        else
-            marks_.erase(it);
-    } else if (it != marks_.end() && marks_.size() == 1) {
-        it->descending = !it->descending;
-    } else {
-        marks_ = {{field, false}};
-    }
+    dogreg::ToggleSortMark(marks_, field, adding);
     order_ = dogreg::OrderText(marks_);
     // Only the order changes: the list is read again without the refresh's commit.
     LoadRows(order_);
@@ -473,38 +459,16 @@ void TfrmDogRegF::FindClick() {
     if (text.isEmpty())
         return;
     const dogreg::Search search = dogreg::MakeSearch(criterion, text);
-    int row = dogreg::Locate(grid->rows(), search, 0);
-    if (row < 0) {
-        ShowWarning(search.notFound);
-        grid->setFocus();
-        return;
-    }
-    grid->setCurrentRow(row);
-    for (;;) {
-        TfrmLocateNextF next(this);
-        if (ui::execDialog(next) != QDialog::Accepted)
-            break;
-        row = dogreg::Locate(grid->rows(), search, grid->currentRow() + 1);
-        if (row < 0) {
-            ShowWarning(search.nextText);
-            break;
-        }
-        grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    FindInContractRows(this, grid,
+                       {[&] { return dogreg::Locate(grid->rows(), search, 0); },
+                        [&](int current) { return dogreg::Locate(grid->rows(), search, current + 1); },
+                        search.notFound, search.nextText});
 }
 
 void TfrmDogRegF::ExtendedFindClick() {
     int id = 0;
     pickContract(id);
-    if (id > 0) {
-        const int row = grid->rows().findKey(id);
-        if (row < 0)
-            ShowWarning(QStringLiteral("Не намирам договор за лицето в регистъра"));
-        else
-            grid->setCurrentRow(row);
-    }
-    grid->setFocus();
+    GoToPickedContract(grid, id > 0, [&] { return grid->rows().findKey(id); });
 }
 
 void TfrmDogRegF::FilterClick() {

@@ -1,8 +1,11 @@
 #include "rent/contract/relations/rentsearchdlg.h"
 
+#include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/widgets/locatenext.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/relations/frmrentsearchdlg.h"
 
@@ -146,4 +149,39 @@ void PickDogRent(int& contractId) {
 void AskRentFilter(RentFilter& filter) {
     TfrmFilterRentF f;
     filter = ui::execDialog(f) == QDialog::Accepted ? f.filter : RentFilter();
+}
+
+// ---------------------------------------------------------------- a contract in a window's rows
+
+void FindInContractRows(QWidget* parent, grid::GridView* grid, const TRowsSearch& search) {
+    int row = search.first();
+    if (row < 0) {
+        ShowWarning(search.notFound);
+        grid->setFocus();
+        return;
+    }
+    grid->setCurrentRow(row);
+    for (;;) {
+        TfrmLocateNextF next(parent);
+        if (ui::execDialog(next) != QDialog::Accepted)
+            break;
+        row = search.next(grid->currentRow());
+        if (row < 0) {
+            ShowWarning(search.nextText);
+            break;
+        }
+        grid->setCurrentRow(row);
+    }
+    grid->setFocus();
+}
+
+void GoToPickedContract(grid::GridView* grid, bool picked, const std::function<int()>& rowOf) {
+    if (picked) {
+        const int row = rowOf();
+        if (row < 0)
+            ShowWarning(QStringLiteral("Не намирам договор за лицето в регистъра"));
+        else
+            grid->setCurrentRow(row);
+    }
+    grid->setFocus();
 }

@@ -4,12 +4,17 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <vector>
 
 namespace fb {
 class Query;
 class Transaction;
 }  // namespace fb
+namespace grid {
+class GridView;
+}
+class QWidget;
 
 // A filter of ViewDogRent: a condition with placeholders, the values it binds, and the caption
 // the register shows above its list. An empty filter lists every contract.
@@ -35,6 +40,22 @@ void PickDogRent(int& contractId);
 
 // "Филтър на регистър - Договори": the filter on "Добре", an empty one when cancelled.
 void AskRentFilter(RentFilter& filter);
+
+// ---------------------------------------------------------------- a contract in a window's rows
+
+// A search in the rows a window shows; each list of contracts has its own columns and matching.
+struct TRowsSearch {
+    std::function<int()> first;            // the first match; -1 when none
+    std::function<int(int current)> next;  // the next match after the current row; -1 when none
+    QString notFound;                      // the warning when the first search finds nothing
+    QString nextText;                      // the warning when the find-next finds nothing more
+};
+// The first match, then the find-next prompt until it is closed or nothing more is found; the
+// grid keeps the focus.
+void FindInContractRows(QWidget* parent, grid::GridView* grid, const TRowsSearch& search);
+// The row of the contract picked (`rowOf` the picked contract's row, -1 when the rows do not
+// hold it, asked only when `picked`); the warning when it is not there. The grid keeps the focus.
+void GoToPickedContract(grid::GridView* grid, bool picked, const std::function<int()>& rowOf);
 
 // ---------------------------------------------------------------- the rules of the dialogs
 
