@@ -2,9 +2,7 @@
 // server of the tests' own.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 
 #include "closing/dayend.h"
@@ -12,11 +10,9 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "ledger/tests/ledgercheck.h"
-#include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
-#include "tests/support/fbserver.h"
-#include "tests/support/testsupport.h"
+#include "tests/support/killdesk.h"
 
 namespace {
 
@@ -24,35 +20,11 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-fb::Value scalar(fb::Database& db, const QString& sql) {
-    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, sql);
-    const fb::Value v = q.scalar();
-    guard.commit();
-    return v;
-}
+using testsupport::ScalarOf;
+using testsupport::WaitForOtherAttachmentsToEnd;
 
 std::unique_ptr<QProcess> StartDesk(const QString& folder, const QString& connection, const QString& mode) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QStringLiteral(ZV_DAYENDDESK), {folder, connection, mode});
-    return p;
-}
-
-// Waits until the server has let go of every attachment but this one: a commit the killed desk
-// had sent is carried out by then.
-void WaitForOtherAttachmentsToEnd(fb::Database& db) {
-    QElapsedTimer t;
-    t.start();
-    while (scalar(db, u("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
-                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
-                   .toInt() > 0 &&
-           t.elapsed() < 30000)
-        QThread::msleep(50);
+    return testsupport::StartKillableDesk(QStringLiteral(ZV_DAYENDDESK), {folder, connection, mode});
 }
 
 // Waits for a line of the desk's output; false when it ended first or the time ran out.
@@ -71,25 +43,15 @@ bool WaitForLine(QProcess& p, const QString& line, int timeoutMs = 120000) {
     return false;
 }
 
-class DayEndKillTest : public ::testing::Test {
+class DayEndKillTest : public testsupport::KillDeskTest {
   protected:
     void SetUp() override {
-        QString why;
-        if (!server.start(&why))
-            GTEST_SKIP() << why.toStdString();
-        connection = server.connectionString(server.freshDatabase(u("dayend")));
-        db.open({connection, u("SYSDBA"), u("masterkey")});
+        KillDeskTest::SetUp();
+        if (IsSkipped())
+            return;
+        openFresh(u("dayend"), u("dayenddesk"));
         dayenddata::WriteSetup(db);
-        folder = testsupport::scratchDir() + u("/dayenddesk");
     }
-    void TearDown() override {
-        if (db.isConnected())
-            db.close();
-        QDir(folder).removeRecursively();
-    }
-    testsupport::FirebirdServer server;
-    QString connection, folder;
-    fb::Database db;
 };
 
 // A booking killed midway and run again books each contract exactly once: every accrued
@@ -109,33 +71,34 @@ TEST_F(DayEndKillTest, ABookingKilledMidwayAndRunAgainBooksEachContractOnce) {
     ASSERT_TRUE(first->waitForStarted());
     QElapsedTimer t;
     t.start();
-    while (scalar(db, docs).toInt() < contracts / 3 && first->state() != QProcess::NotRunning &&
+    while (ScalarOf(db, docs).toInt() < contracts / 3 && first->state() != QProcess::NotRunning &&
            t.elapsed() < 120000)
         QThread::msleep(20);
     ASSERT_NE(first->state(), QProcess::NotRunning) << "the run ended before it was killed";
     first->kill();
     first->waitForFinished();
     WaitForOtherAttachmentsToEnd(db);
-    const int atKill = scalar(db, docs).toInt();
+    const int atKill = ScalarOf(db, docs).toInt();
     ASSERT_GT(atKill, 0);
     ASSERT_LT(atKill, contracts);
-    EXPECT_EQ(scalar(db, u("select count(*) from LDOGRENT where LIXVA = 0")).toInt(), atKill);
+    EXPECT_EQ(ScalarOf(db, u("select count(*) from LDOGRENT where LIXVA = 0")).toInt(), atKill);
 
     auto second = StartDesk(folder, connection, u("book"));
     ASSERT_TRUE(second->waitForFinished(300000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(second->readAllStandardOutput()).trimmed(),
               u("booked %1 passed 0").arg(contracts - atKill));
-    EXPECT_EQ(scalar(db, docs).toInt(), contracts);
-    EXPECT_EQ(scalar(db, u("select count(distinct REGID) from Norders where TYPE_O = 7")).toInt(), contracts);
-    EXPECT_EQ(scalar(db, u("select count(*) from LDOGRENT where LIXVA <> 0")).toInt(), 0);
-    EXPECT_EQ(scalar(db, u("select count(*) from Norders n where not exists (select 1 from Oper o where "
-                           "o.ORDER_ID = n.ORDER_ID)"))
+    EXPECT_EQ(ScalarOf(db, docs).toInt(), contracts);
+    EXPECT_EQ(ScalarOf(db, u("select count(distinct REGID) from Norders where TYPE_O = 7")).toInt(),
+              contracts);
+    EXPECT_EQ(ScalarOf(db, u("select count(*) from LDOGRENT where LIXVA <> 0")).toInt(), 0);
+    EXPECT_EQ(ScalarOf(db, u("select count(*) from Norders n where not exists (select 1 from Oper o where "
+                             "o.ORDER_ID = n.ORDER_ID)"))
                   .toInt(),
               0);
-    EXPECT_NEAR(
-        scalar(db, u("select sum(NDEBIT) from PARTY where PART_ID > 200000 and PART_ID < 300000")).toDouble(),
-        contracts * 12.34, 0.005);
+    EXPECT_NEAR(ScalarOf(db, u("select sum(NDEBIT) from PARTY where PART_ID > 200000 and PART_ID < 300000"))
+                    .toDouble(),
+                contracts * 12.34, 0.005);
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     fb::TransactionGuard guard(tr);
     ledgertest::LedgerCheck check;
@@ -157,25 +120,26 @@ TEST_F(DayEndKillTest, AnAccrualKilledWhileSavingLeavesAllOrNothing) {
     // Killed once its save has written rows, before it can commit them all.
     QElapsedTimer t;
     t.start();
-    while (scalar(db, u("select coalesce(sum(r.MON$RECORD_UPDATES), 0) from MON$TRANSACTIONS tx join "
-                        "MON$RECORD_STATS r on r.MON$STAT_ID = tx.MON$STAT_ID where tx.MON$ATTACHMENT_ID <> "
-                        "CURRENT_CONNECTION"))
-                   .toInt() < 100 &&
-           first->state() != QProcess::NotRunning && t.elapsed() < 60000)
+    while (
+        ScalarOf(db, u("select coalesce(sum(r.MON$RECORD_UPDATES), 0) from MON$TRANSACTIONS tx join "
+                       "MON$RECORD_STATS r on r.MON$STAT_ID = tx.MON$STAT_ID where tx.MON$ATTACHMENT_ID <> "
+                       "CURRENT_CONNECTION"))
+                .toInt() < 100 &&
+        first->state() != QProcess::NotRunning && t.elapsed() < 60000)
         QThread::msleep(5);
     first->kill();
     first->waitForFinished();
     WaitForOtherAttachmentsToEnd(db);
-    const int moved = scalar(db, u("select count(*) from LDOGRENT where LASTOLIX = '2026-12-10'")).toInt();
+    const int moved = ScalarOf(db, u("select count(*) from LDOGRENT where LASTOLIX = '2026-12-10'")).toInt();
     EXPECT_TRUE(moved == 0 || moved == contracts) << moved;
-    const double atKill = scalar(db, u("select sum(LIXVA) from LDOGRENT")).toDouble();
+    const double atKill = ScalarOf(db, u("select sum(LIXVA) from LDOGRENT")).toDouble();
     EXPECT_TRUE(atKill == 0 || std::abs(atKill - oneDay) < 0.005) << atKill;
 
     auto second = StartDesk(folder, connection, u("accrue"));
     ASSERT_TRUE(second->waitForFinished(300000));
     EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_NEAR(scalar(db, u("select sum(LIXVA) from LDOGRENT")).toDouble(), oneDay, 0.005);
-    EXPECT_EQ(scalar(db, u("select count(*) from LDOGRENT where LASTOLIX = '2026-12-10'")).toInt(),
+    EXPECT_NEAR(ScalarOf(db, u("select sum(LIXVA) from LDOGRENT")).toDouble(), oneDay, 0.005);
+    EXPECT_EQ(ScalarOf(db, u("select count(*) from LDOGRENT where LASTOLIX = '2026-12-10'")).toInt(),
               contracts);
 }
 

@@ -15,18 +15,12 @@
 #include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
 #include "tests/support/fbserver.h"
+#include "tests/support/killdesk.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-fb::Value scalar(fb::Database& db, const QString& sql) {
-    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, sql);
-    const fb::Value v = q.scalar();
-    guard.commit();
-    return v;
-}
+using testsupport::ScalarOf;
 
 trashdata::Dues dues(fb::Database& db) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
@@ -49,7 +43,7 @@ TEST(TrashCalculateKill, AKilledRunLeavesEveryObligationAsItWasAndTheRerunRecalc
     db.open({connection, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
     trashdata::Write(db, 10000);
     const trashdata::Dues before = dues(db);
-    const int ofTheKind = scalar(db, QStringLiteral("select count(*) from TAXES where VIDTAX = 1")).toInt();
+    const int ofTheKind = ScalarOf(db, QStringLiteral("select count(*) from TAXES where VIDTAX = 1")).toInt();
     ASSERT_GT(ofTheKind, 0);
 
     // The last obligation is held, so that the run waits there with the others written, whatever
@@ -71,21 +65,17 @@ TEST(TrashCalculateKill, AKilledRunLeavesEveryObligationAsItWasAndTheRerunRecalc
         "and S.MON$SQL_TEXT containing 'TRASHCALCULATE'");
     QElapsedTimer t;
     t.start();
-    while (scalar(db, updating).toInt() == 0 && desk.state() != QProcess::NotRunning && t.elapsed() < 120000)
+    while (ScalarOf(db, updating).toInt() == 0 && desk.state() != QProcess::NotRunning &&
+           t.elapsed() < 120000)
         QThread::msleep(5);
     ASSERT_NE(desk.state(), QProcess::NotRunning) << "the run ended before it was killed";
     desk.kill();
     desk.waitForFinished();
     holder.rollback();
-    t.restart();
-    while (scalar(db, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
-                                     "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
-                   .toInt() > 0 &&
-           t.elapsed() < 30000)
-        QThread::msleep(50);
+    testsupport::WaitForOtherAttachmentsToEnd(db);
 
-    EXPECT_EQ(scalar(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL <> 0 or "
-                                        "TRASHCALCULATEDATE is not null"))
+    EXPECT_EQ(ScalarOf(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL <> 0 or "
+                                          "TRASHCALCULATEDATE is not null"))
                   .toInt(),
               0);
     EXPECT_TRUE(dues(db) == before);
@@ -100,19 +90,20 @@ TEST(TrashCalculateKill, AKilledRunLeavesEveryObligationAsItWasAndTheRerunRecalc
     }
     fb::Transaction write(db, fb::Isolation::ReadCommitted);
     RunTrashCalculation(write);
-    EXPECT_EQ(
-        scalar(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL = 1 and VIDTAX = 1")).toInt(),
-        ofTheKind);
-    EXPECT_EQ(scalar(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL <> 0 and VIDTAX <> 1"))
+    EXPECT_EQ(ScalarOf(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL = 1 and VIDTAX = 1"))
                   .toInt(),
-              0);
+              ofTheKind);
+    EXPECT_EQ(
+        ScalarOf(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL <> 0 and VIDTAX <> 1"))
+            .toInt(),
+        0);
     const trashdata::Dues after = dues(db);
     int differ = 0;
     for (const auto& [id, d] : expected) differ += after.at(id) != d ? 1 : 0;
     EXPECT_EQ(differ, 0);
 
     RunTrashCalculation(write);
-    EXPECT_EQ(scalar(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL > 1")).toInt(), 0);
+    EXPECT_EQ(ScalarOf(db, QStringLiteral("select count(*) from TAXES where MODIFYLEVEL > 1")).toInt(), 0);
     EXPECT_TRUE(dues(db) == after);
 }
 
@@ -133,13 +124,13 @@ TEST(TrashCalculateDemo, TheDemoTenantWhoPrepaidGetsTheDiscount) {
     fb::Transaction write(db, fb::Isolation::ReadCommitted);
     RunTrashCalculation(write);
     // The prepaid fee whole in March; the other one in four instalments.
-    EXPECT_EQ(
-        scalar(db, QStringLiteral("select list(D, ' ') from (select cast(T.D3 as numeric(9, 2)) || '|' || "
-                                  "cast(T.D6 as numeric(9, 2)) || '|' || cast(T.D11 as numeric(9, 2)) D from "
-                                  "TAXES T join VIDTAX V on V.CODE = T.VIDTAX where V.ISTRASH = 1 order by "
-                                  "T.ID)"))
-            .toString(),
-        QStringLiteral("91.20|0.00|0.00 37.63|37.63|37.61"));
+    EXPECT_EQ(ScalarOf(db, QStringLiteral(
+                               "select list(D, ' ') from (select cast(T.D3 as numeric(9, 2)) || '|' || "
+                               "cast(T.D6 as numeric(9, 2)) || '|' || cast(T.D11 as numeric(9, 2)) D from "
+                               "TAXES T join VIDTAX V on V.CODE = T.VIDTAX where V.ISTRASH = 1 order by "
+                               "T.ID)"))
+                  .toString(),
+              QStringLiteral("91.20|0.00|0.00 37.63|37.63|37.61"));
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "rent/close/tests/closekill.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
-#include "tests/support/testsupport.h"
 
 namespace closekill {
 
@@ -19,33 +17,13 @@ QString u(const char* s) {
 
 }  // namespace
 
-void CloseKillTest::SetUp() {
-    QString why;
-    if (!server.start(&why))
-        GTEST_SKIP() << why.toStdString();
-}
-
-void CloseKillTest::TearDown() {
-    if (db.isConnected())
-        db.close();
-    if (!folder_.isEmpty())
-        QDir(folder_).removeRecursively();
-}
-
 void CloseKillTest::open(const TKillCase& c) {
     kase_ = c;
-    connection_ = server.connectionString(server.freshDatabase(c.database));
-    db.open({connection_, u("SYSDBA"), u("masterkey")});
-    folder_ = testsupport::scratchDir() + u("/") + c.deskFolder;
+    openFresh(c.database, c.deskFolder);
 }
 
 fb::Value CloseKillTest::scalar(const QString& sql) {
-    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, sql);
-    const fb::Value v = q.scalar();
-    guard.commit();
-    return v;
+    return testsupport::ScalarOf(db, sql);
 }
 
 fb::Value CloseKillTest::ofDocuments(const QString& sql) {
@@ -59,13 +37,8 @@ fb::Value CloseKillTest::ofDocuments(const QString& sql) {
 }
 
 std::unique_ptr<QProcess> CloseKillTest::startDesk() {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QStringLiteral(ZV_REALCLOSEDESK), QStringList{folder_, connection_} + kase_.deskArgs);
-    return p;
+    return testsupport::StartKillableDesk(QStringLiteral(ZV_REALCLOSEDESK),
+                                          QStringList{folder, connection} + kase_.deskArgs);
 }
 
 void CloseKillTest::killMidway(int due, int& atKill) {
@@ -80,12 +53,7 @@ void CloseKillTest::killMidway(int due, int& atKill) {
     first->waitForFinished();
     // A commit the killed desk had already sent is still carried out by the server: count only
     // once the server has let the killed desk's attachment go.
-    t.restart();
-    while (scalar(u("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
-                    "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
-                   .toInt() > 0 &&
-           t.elapsed() < 30000)
-        QThread::msleep(50);
+    testsupport::WaitForOtherAttachmentsToEnd(db);
     atKill = documents();
     ASSERT_GT(atKill, 0);
     ASSERT_LT(atKill, due);

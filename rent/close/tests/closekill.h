@@ -10,9 +10,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/fb/database.h"
 #include "platform/fb/value.h"
-#include "tests/support/fbserver.h"
+#include "tests/support/killdesk.h"
 
 namespace closekill {
 
@@ -26,12 +25,9 @@ struct TKillCase {
     QString operMDocuments;  // the ledger check's condition of the documents that raise OperM
 };
 
-class CloseKillTest : public ::testing::Test {
+// The server and its fresh database are the kill tests' own (testsupport::KillDeskTest).
+class CloseKillTest : public testsupport::KillDeskTest {
   protected:
-    // Skips the test when the machine has no server.
-    void SetUp() override;
-    void TearDown() override;
-
     // Opens the case's fresh database as `db`.
     void open(const TKillCase& c);
     fb::Value scalar(const QString& sql);
@@ -54,13 +50,9 @@ class CloseKillTest : public ::testing::Test {
     // books add up.
     void expectCompleteClose(int due, double total);
 
-    testsupport::FirebirdServer server;
-    fb::Database db;
-
   private:
     std::unique_ptr<QProcess> startDesk();
     TKillCase kase_;
-    QString connection_, folder_;
 };
 
 }  // namespace closekill
