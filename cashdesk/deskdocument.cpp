@@ -622,7 +622,7 @@ void FillPaymentPrintRecords(const TDeskPaymentInput& in) {
     TCust.RMOL = in.mol;
     TCust.REGN = in.egn;
     TCust.RBULSTAT = in.bulstat;
-    TCust.Receiver = {QString(), in.receiptDate, in.receiver, in.idCard, in.certificate};
+    TCust.Receiver = {in.responsible, in.receiptDate, in.receiver, in.idCard, in.certificate};
     TCust.RVATN = in.vatn;
 }
 
@@ -636,7 +636,7 @@ std::optional<TPaymentPosted> PostPayment(TDeskPaymentInput& in, const TFeeTotal
         ShowWarning(refusal);
         return std::nullopt;
     }
-    if (!ledger::PostingMonthsOpen(in.month))
+    if (family.testMonths && !ledger::PostingMonthsOpen(in.month))
         return std::nullopt;
     if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, family.subject, basis))
         return std::nullopt;
@@ -649,9 +649,17 @@ std::optional<TPaymentPosted> PostPayment(TDeskPaymentInput& in, const TFeeTotal
     const std::optional<ledger::PostedDocument> posted = family.post(*posting);
     if (!posted)
         return std::nullopt;
-    ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
-                            posting->invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
-    return TPaymentPosted{posted->orderId, posting->number()};
+    const TPaymentPosted result{posted->orderId, posting->number()};
+    try {
+        ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
+                                posting->invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
+    } catch (const std::exception& e) {
+        if (family.printFailedText.isEmpty())
+            throw;
+        // The document stays posted: only its printout is missing.
+        ShowError(family.printFailedText.arg(result.number) + QString::fromUtf8(e.what()));
+    }
+    return result;
 }
 
 }  // namespace desk

@@ -305,6 +305,12 @@ struct TPaymentPosted {
 // PostPayment fills.
 struct TPaymentFamily {
     int subject = 0;
+    // The closed months are tested before the accounts are asked (a family that posts into today's
+    // month leaves it to the posting).
+    bool testMonths = true;
+    // With a text, a printout that fails after the posting is told (%1 the number) with the error's
+    // own text, the document staying posted; without, the failure is passed on.
+    QString printFailedText;
     // The checks before the accounts are asked: the refusal, or empty with the date and the
     // payment kind of the input set.
     std::function<QString()> refusal;

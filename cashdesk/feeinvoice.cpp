@@ -425,19 +425,25 @@ ledger::PostedDocument TPaymentPosting::Post(ledger::Poster& poster) {
 std::optional<ledger::PostedDocument> PostPaymentInteractive(TPaymentPosting& posting,
                                                              const QString& failureText,
                                                              const std::vector<fb::Database*>& joined) {
+    return PostPaymentInteractive(posting, TPaymentDialogueTexts{.failure = failureText}, joined);
+}
+
+std::optional<ledger::PostedDocument> PostPaymentInteractive(TPaymentPosting& posting,
+                                                             const TPaymentDialogueTexts& texts,
+                                                             const std::vector<fb::Database*>& joined) {
     ledger::PostingDialogue dialogue;
     dialogue.progress = ledger::PostingDialogue::Progress::Recording;
-    dialogue.failureText = failureText;
-    dialogue.withErrorText = true;
+    dialogue.failureText = texts.failure;
+    dialogue.withErrorText = texts.withErrorText;
     // The accounts and the numbers checked inside the transaction speak for themselves.
     dialogue.refusalsAlone = true;
     dialogue.joined = joined;
-    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
+    dialogue.successText = [&posting, posted = texts.posted](const ledger::PostedDocument& doc,
+                                                             const ledger::DocumentHeader& h) {
         // A document found by its token shows the number it was stored with.
         posting.number() = h.invoiceNum.trimmed();
-        return feetexts::kPaymentPosted.arg(
-            QString::number(doc.refNum) + QStringLiteral("/") + posting.document().dateText,
-            QString::number(doc.month), posting.number());
+        return posted.arg(QString::number(doc.refNum) + QStringLiteral("/") + posting.document().dateText,
+                          QString::number(doc.month), posting.number());
     };
     return ledger::PostDocumentInteractive(
         posting.header(), posting.articles(), posting.document().month, posting.profile(), dialogue,

@@ -188,6 +188,7 @@ struct TDeskPaymentInput {
     bool bank = false;  // "Платежно нареждане"
     QString dateText;   // "Дата"
     QString mol, receiptDate, receiver, idCard, certificate;
+    QString responsible;  // the first of the printouts' receiver fields, where a window has it
     QString notes, applyOsn;
     int bankId = 0;
     int viddocId = kPaymentInvoiceViddoc;
@@ -246,9 +247,21 @@ class TPaymentPosting {
     ledger::PostingProfile profile_;
 };
 
+// What a family's posting tells the user: the failure text, whether the error's own text follows
+// it, and the success message (%1 the reference and date, %2 the month, %3 the number of "N:").
+struct TPaymentDialogueTexts {
+    QString failure;
+    bool withErrorText = true;
+    QString posted = feetexts::kPaymentPosted;
+};
+
 // The confirmation, "Осчетоводявам", one write transaction (joined to the databases named) and the
 // success message with the number of "N:". The document, or nothing when declined, refused or
-// failed (then rolled back whole, failureText shown with the error's own text).
+// failed (then rolled back whole, the failure text shown as the texts say).
+std::optional<ledger::PostedDocument> PostPaymentInteractive(TPaymentPosting& posting,
+                                                             const TPaymentDialogueTexts& texts,
+                                                             const std::vector<fb::Database*>& joined = {});
+// The same with failureText followed by the error's own text.
 std::optional<ledger::PostedDocument> PostPaymentInteractive(TPaymentPosting& posting,
                                                              const QString& failureText,
                                                              const std::vector<fb::Database*>& joined = {});

@@ -1,7 +1,7 @@
 #include "obligations/taxfreepayment.h"
 
-#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "cashdesk/deskdocument.h"
 #include "cashdesk/postingaccounts.h"
@@ -9,9 +9,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
-#include "foundation/data/employee.h"
 #include "foundation/data/numbering.h"
-#include "ledger/postingrun.h"
 #include "obligations/taxfree.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -199,14 +197,11 @@ QString PaymentRefusal(TPaymentInput& in, const TRentRows& rows) {
         return feetexts::kChoosePerson;
     if (!in.payer || in.payer->id <= 0)
         return texts::kNoRecipient;
-    if (!in.cash && !in.bank)
-        return feetexts::kChoosePayment;
-    if (rows.counter() < 1)
-        return feetexts::kNoRows;
-    in.paymentKind = in.cash ? kPayCash : kPayBank;
+    in.custId = in.payer->id;
     // The document carries no VAT: the totals are taken at the rate 0.
-    if (rows.Totals(0).items < 0.01)
-        return feetexts::kNegativeSum;
+    const QString refusal = ::PaymentRefusal(in, rows.counter(), rows.Totals(0).items);
+    if (!refusal.isEmpty())
+        return refusal;
     const QString text = in.dateText.trimmed();
     const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
     if (!IsDateText(text) || !date.isValid())
@@ -231,9 +226,10 @@ ledger::PostingProfile PaymentProfile() {
 
 namespace {
 
-TFeeDocument FeeDocumentOf(const TPaymentInput& in, const std::vector<TRentRow>& rows) {
-    TFeeDocument d;
-    d.subject = kSubject;
+// The desk's input of the document: the invoice of kind 4 to the payer, registered on the
+// workstation's day.
+TDeskPaymentInput DocumentInput(const TPaymentInput& in) {
+    TDeskPaymentInput d;
     d.viddocId = kInvoiceViddoc;
     d.danCode = kInvoiceDanCode;
     if (in.payer) {
@@ -241,34 +237,29 @@ TFeeDocument FeeDocumentOf(const TPaymentInput& in, const std::vector<TRentRow>&
         d.egn = in.payer->egn.trimmed();
         d.bulstat = in.payer->bulstat.trimmed();
         d.vatn = in.payer->vatn.trimmed();
-        d.custName = in.payer->name.trimmed();
+        d.name = in.payer->name.trimmed();
     }
     d.date = in.date;
     d.dateText = in.dateText;
-    d.serverDate = QDate::currentDate();  // the workstation's date
+    d.serverDate = QDate::currentDate();
     d.month = in.month;
     d.paymentKind = in.paymentKind;
-    d.rows.assign(rows.begin(), rows.end());
     return d;
 }
 
 TDTRec InvoiceAccounts(TDTRec accounts) {
     // Whichever kind of document the accounts dialog chose, this posting issues an invoice.
     accounts.KindDoc = kDocInvoiceAndPko;
-    accounts.DtPart.clear();  // the cash or bank side has no partida
     return accounts;
 }
 
 }  // namespace
 
 TTaxFreePosting::TTaxFreePosting(TPaymentInput input, std::vector<TRentRow> rows, TDTRec accounts)
-    : in_(std::move(input)),
-      rows_(std::move(rows)),
-      fee_(FeeDocumentOf(in_, rows_), InvoiceAccounts(accounts), 0) {}
-
-QString TTaxFreePosting::Refusal() const {
-    return fee_.Refusal();
-}
+    : TPaymentPosting(DocumentInput(input), kSubject, std::vector<TFeeRow>(rows.begin(), rows.end()),
+                      InvoiceAccounts(std::move(accounts)), 0, PaymentProfile()),
+      in_(std::move(input)),
+      rows_(std::move(rows)) {}
 
 void TTaxFreePosting::Prepare(fb::Transaction& tr) {
     fee_.Prepare(tr);
@@ -281,15 +272,7 @@ void TTaxFreePosting::Prepare(fb::Transaction& tr) {
     h.viddocId.reset();
     h.taxRate = 0;
     h.ddsRate = 0;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        ledger::Article& a = fee_.articles[i];
-        a.kt.partyId = rows_[i].partyId;
-        // The row's partida is raised with its account.
-        if (a.kt.partyId > 0)
-            a.kt.kindPart = std::max(a.kt.kindPart, 1);
-        a.textOnly = rows_[i].textOnly;
-        a.defKont.reset();
-    }
+    CreditRowPartidas(fee_.articles, rows_);
 }
 
 void TTaxFreePosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) {
@@ -307,79 +290,36 @@ void TTaxFreePosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) 
     number = text;
 }
 
-void TTaxFreePosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc) {
-    fee_.AfterArticles(poster, doc);
-}
-
-ledger::PostedDocument TTaxFreePosting::Post(ledger::Poster& poster) {
-    return poster.postDocument(
-        fee_.header, fee_.articles, in_.month, PaymentProfile(),
-        [this](ledger::Poster& p, ledger::DocumentHeader& h) { Number(p, h); },
-        [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
-}
-
 std::optional<ledger::PostedDocument> PostPaymentInteractive(TTaxFreePosting& posting) {
-    ledger::PostingDialogue dialogue;
-    dialogue.progress = ledger::PostingDialogue::Progress::Recording;
-    dialogue.failureText = texts::kPostingFailed;
-    dialogue.refusalsAlone = true;
-    dialogue.successText = [&posting](const ledger::PostedDocument& doc, const ledger::DocumentHeader& h) {
-        // A document found by its token shows the number it was stored with.
-        posting.number() = h.invoiceNum.trimmed();
-        return texts::kPosted.arg(
-            QString::number(doc.refNum) + QStringLiteral("/") + posting.input().dateText,
-            QString::number(doc.month), posting.number());
-    };
-    return ledger::PostDocumentInteractive(
-        posting.header(), posting.articles(), posting.input().month, PaymentProfile(), dialogue,
-        [&posting](ledger::Poster& p, ledger::DocumentHeader& h) { posting.Number(p, h); },
-        [&posting](ledger::Poster& p, const ledger::PostedDocument& d) { posting.AfterArticles(p, d); });
+    return ::PostPaymentInteractive(
+        posting, TPaymentDialogueTexts{
+                     .failure = texts::kPostingFailed, .withErrorText = false, .posted = texts::kPosted});
 }
-
-namespace {
-
-// The institution and the person as the printouts of the document show them.
-void FillPrintRecords(const TPaymentInput& in) {
-    FillIOFromInstitution();
-    ClearCust();
-    const TPayer& p = *in.payer;
-    TCust.Rcust_Id = p.id;
-    TCust.RNAME = p.name.trimmed();
-    TCust.RNASMENAME = p.nasme;
-    TCust.RAddr = p.addr;
-    TCust.RMOL = p.mol;
-    TCust.REGN = p.egn;
-    TCust.RBULSTAT = p.bulstat;
-    TCust.Receiver = {in.responsible, in.receiptDate, in.receiver, in.idCard, in.certificate};
-}
-
-}  // namespace
 
 std::optional<TPosted> PostTaxFreeInvoice(TPaymentInput in, const TRentRows& rows) {
-    const QString refusal = PaymentRefusal(in, rows);
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
-        return std::nullopt;
+    if (in.payer) {
+        // The printouts show the person as read, without a VAT number.
+        const TPayer& p = *in.payer;
+        in.name = p.name;
+        in.nasmeName = p.nasme;
+        in.addr = p.addr;
+        in.egn = p.egn;
+        in.bulstat = p.bulstat;
+        in.mol = p.mol;
     }
-    if (PickPostingAccounts(in.paymentKind, 0, kSubject, QString()))
-        return std::nullopt;
-    FillPrintRecords(in);
-
-    TTaxFreePosting posting(in, rows.rows(), TDT);
-    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
-        return std::nullopt;
-    posting.header().token = in.token;
-    const std::optional<ledger::PostedDocument> posted = PostPaymentInteractive(posting);
-    if (!posted)
-        return std::nullopt;
-    const TPosted result{posted->orderId, posting.number()};
-    try {
-        desk::ShowPostedDocumentPrint(*posted, false, in.paymentKind, in.viddocName, kDocInvoiceAndPko);
-    } catch (const std::exception& e) {
-        // The document stays posted: only its printout is missing.
-        ShowError(texts::kPrintFailed.arg(result.number) + QString::fromUtf8(e.what()));
-    }
-    return result;
+    desk::TPaymentFamily family;
+    family.subject = kSubject;
+    // Today's month is posted; the posting itself tests no closed month.
+    family.testMonths = false;
+    family.printFailedText = texts::kPrintFailed;
+    family.refusal = [&] { return PaymentRefusal(in, rows); };
+    family.make = [&](const TDTRec& accounts) {
+        return std::make_unique<TTaxFreePosting>(in, rows.rows(), accounts);
+    };
+    family.post = [](TPaymentPosting& posting) {
+        return PostPaymentInteractive(static_cast<TTaxFreePosting&>(posting));
+    };
+    return desk::PostPayment(in, rows.Totals(0), QString(), family);
 }
 
 }  // namespace taxfreepay

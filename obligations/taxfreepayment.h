@@ -2,9 +2,10 @@
 // The desk payment of an obliged person's obligations, without its windows: the obligations the
 // person may pay (register type 4, not subject to VAT) with the states of their partidas, the
 // rules of the row dialog and of its two pickers (one month's due, the accrued interest), the
-// checks before the posting, and the posting of the invoice. The document is the fee document's
-// (cashdesk/feeinvoice.h) posted as a profile of the one posting sequence: the rows' partidas
-// raised, the account-pair turnover of today's month, no VAT line, and an Invoices row of kind 4.
+// checks before the posting, and the posting of the invoice. The document is a payment posting
+// (cashdesk/feeinvoice.h) posted with its own profile of the one posting sequence: the rows'
+// partidas raised, the account-pair turnover of today's month, no VAT line, and an Invoices row of
+// kind 4.
 // The windows are in frmtaxfreepay.h.
 
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/feeinvoice.h"
 #include "foundation/data/globalrecords.h"
 #include "ledger/posting.h"
@@ -145,21 +147,12 @@ struct TPayer {
     QString egn, bulstat, vatn, name, nasme, addr, mol;
 };
 
-// What the payment window hands to the posting.
-struct TPaymentInput {
+// What the payment window hands to the posting: a payment under no register, whose payer is the
+// person the recipient box shows (the desk's payer fields are taken from it).
+struct TPaymentInput : TDeskPaymentInput {
     QString identifier;           // "Идент.N:ДДС/ЕИК/ЕГН"
     bool chosen = false;          // a person was found
     std::optional<TPayer> payer;  // the recipient's row, while it is read
-    bool cash = true;             // "В брой"
-    bool bank = false;            // "Платежно нареждане"
-    QString dateText;             // "Дата"
-    int month = 0;                // the posting month, today's at the last reset
-    QString mol, responsible, receiptDate, receiver, idCard, certificate;
-    QString viddocName;  // the name of the entry's kind, the print dialog's caption
-    QString token;       // ledger/postingtoken.h
-    // Set by the checks.
-    QDate date;
-    int paymentKind = 0;
 };
 
 // The checks before the accounts are asked, in their order: the refusal text, or empty with
@@ -171,42 +164,32 @@ QString PaymentRefusal(TPaymentInput& in, const TRentRows& rows);
 // no closed-month test; only a text-only row may be of 0.00.
 ledger::PostingProfile PaymentProfile();
 
-// One posting of the invoice. Build it, Prepare it and Post it in an active transaction, or
-// through PostPaymentInteractive. The credit accounts are read again inside the posting's
-// transaction and the invoice number is drawn there, so a failure gives it back.
-class TTaxFreePosting {
+// One posting of the invoice: the payment posting of the payer with register type 4, the rows'
+// partidas raised and the invoice number of this register. Build it, Prepare it and Post it in an
+// active transaction, or through PostPaymentInteractive. The credit accounts are read again inside
+// the posting's transaction and the invoice number is drawn there, so a failure gives it back.
+class TTaxFreePosting : public TPaymentPosting {
   public:
     TTaxFreePosting(TPaymentInput input, std::vector<TRentRow> rows, TDTRec accounts);
 
-    // The refusal of the accounts chosen, or empty.
-    QString Refusal() const;
     // Reads the credit accounts and builds the header and the articles. Throws RuleError
     // when an account does not give exactly one row.
-    void Prepare(fb::Transaction& tr);
-    void Number(ledger::Poster& poster, ledger::DocumentHeader& header);
-    void AfterArticles(ledger::Poster& poster, const ledger::PostedDocument& doc);
-    ledger::PostedDocument Post(ledger::Poster& poster);
+    void Prepare(fb::Transaction& tr) override;
+    // The accounts again, then the invoice number.
+    void Number(ledger::Poster& poster, ledger::DocumentHeader& header) override;
 
-    const TFeeTotals& totals() const { return fee_.totals(); }
     const TPaymentInput& input() const { return in_; }
-    QString& number() { return fee_.number; }
-    ledger::DocumentHeader& header() { return fee_.header; }
-    std::vector<ledger::Article>& articles() { return fee_.articles; }
 
   private:
     TPaymentInput in_;
     std::vector<TRentRow> rows_;
-    TFeePosting fee_;
 };
 
 // The confirmation, "Осчетоводявам", one write transaction and the success message. The
 // document, or nothing when declined, refused or failed (then rolled back whole).
 std::optional<ledger::PostedDocument> PostPaymentInteractive(TTaxFreePosting& posting);
 
-struct TPosted {
-    int orderId = 0;
-    QString number;
-};
+using TPosted = desk::TPaymentPosted;
 
 // "Осчетоводи сделката": the checks, the accounts dialog, the records of the printouts, the
 // posting and the print dialog. The posted document, or nothing.

@@ -75,6 +75,18 @@ double TrashFeeOfValue(double value) {
     return Round2(value * InstitutionConfig.RTrashAutoPromil / 1000);
 }
 
+void CreditRowPartidas(std::vector<ledger::Article>& articles, const std::vector<TRentRow>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ledger::Article& a = articles[i];
+        a.kt.partyId = rows[i].partyId;
+        // A row with a partida raises it with its account.
+        if (a.kt.partyId > 0)
+            a.kt.kindPart = std::max(a.kt.kindPart, 1);
+        a.textOnly = rows[i].textOnly;
+        a.defKont.reset();
+    }
+}
+
 // ---------------------------------------------------------------- checks
 
 QString RentPaymentRefusal(TRentPaymentInput& in, const TRentRows& rows) {
@@ -107,15 +119,7 @@ void TRentPosting::Prepare(fb::Transaction& tr) {
     h.regType = 1;
     h.regId = in_.contractId;
     h.defKont.reset();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        ledger::Article& a = fee_.articles[i];
-        a.kt.partyId = rows_[i].partyId;
-        // A row with a partida raises it with its account.
-        if (a.kt.partyId > 0)
-            a.kt.kindPart = std::max(a.kt.kindPart, 1);
-        a.textOnly = rows_[i].textOnly;
-        a.defKont.reset();
-    }
+    CreditRowPartidas(fee_.articles, rows_);
 }
 
 void TRentPosting::Number(ledger::Poster& poster, ledger::DocumentHeader& h) {

@@ -55,6 +55,10 @@ class TRentRows {
     std::vector<TRentRow> rows_;
 };
 
+// The credit sides of the rows' articles (one article a row, in their order): each row's partida,
+// raised with its account, and the text-only first part of a long row; no kind of contract.
+void CreditRowPartidas(std::vector<ledger::Article>& articles, const std::vector<TRentRow>& rows);
+
 // The household-waste fee on a row's value, at the configured per mille.
 double TrashFeeOfValue(double value);
 
