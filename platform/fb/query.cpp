@@ -84,20 +84,7 @@ int baseType(const XSQLVAR& v) {
     return v.sqltype & ~1;
 }
 
-ISC_TIMESTAMP encodeDateTime(const QDateTime& dt) {
-    std::tm t{};
-    t.tm_year = dt.date().year() - 1900;
-    t.tm_mon = dt.date().month() - 1;
-    t.tm_mday = dt.date().day();
-    t.tm_hour = dt.time().hour();
-    t.tm_min = dt.time().minute();
-    t.tm_sec = dt.time().second();
-    ISC_TIMESTAMP ts;
-    isc_encode_timestamp(&t, &ts);
-    ts.timestamp_time += static_cast<ISC_TIME>(dt.time().msec() * 10);
-    return ts;
-}
-
+// A date at its midnight.
 ISC_TIMESTAMP encodeDate(QDate d) {
     std::tm t{};
     t.tm_year = d.year() - 1900;
@@ -105,6 +92,13 @@ ISC_TIMESTAMP encodeDate(QDate d) {
     t.tm_mday = d.day();
     ISC_TIMESTAMP ts;
     isc_encode_timestamp(&t, &ts);
+    return ts;
+}
+
+ISC_TIMESTAMP encodeDateTime(const QDateTime& dt) {
+    ISC_TIMESTAMP ts = encodeDate(dt.date());
+    // The time of day counts in ten-thousandths of a second.
+    ts.timestamp_time = static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * 10;
     return ts;
 }
 
@@ -155,7 +149,6 @@ struct Query::Impl {
     std::vector<char> bound;
     SqldaPtr in;
     SqldaPtr out;
-
     std::vector<QByteArray> inBuffers;
     std::vector<short> inNulls;
     std::vector<QByteArray> outBuffers;
