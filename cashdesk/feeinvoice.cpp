@@ -438,6 +438,8 @@ std::optional<ledger::PostedDocument> PostPaymentInteractive(TPaymentPosting& po
     // The accounts and the numbers checked inside the transaction speak for themselves.
     dialogue.refusalsAlone = true;
     dialogue.joined = joined;
+    if (!texts.unreachable.isEmpty())
+        dialogue.unreachableText = [text = texts.unreachable](const fb::Database&) { return text; };
     dialogue.successText = [&posting, posted = texts.posted](const ledger::PostedDocument& doc,
                                                              const ledger::DocumentHeader& h) {
         // A document found by its token shows the number it was stored with.

@@ -253,6 +253,8 @@ struct TPaymentDialogueTexts {
     QString failure;
     bool withErrorText = true;
     QString posted = feetexts::kPaymentPosted;
+    // Names a joined database found out of reach after a lost connection (see PostingDialogue).
+    QString unreachable;
 };
 
 // The confirmation, "Осчетоводявам", one write transaction (joined to the databases named) and the

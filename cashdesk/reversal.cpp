@@ -659,6 +659,11 @@ std::optional<ledger::PostedDocument> PostReversalInteractive(TReversalPosting& 
     dialogue.refusalsAlone = true;
     dialogue.confirmText = cashOrder ? posting.family().pkoConfirmText : reversaltexts::kConfirmAnnul;
     dialogue.joined = posting.family().joined;
+    if (!posting.family().unreachableText.isEmpty()) {
+        dialogue.unreachableText = [text = posting.family().unreachableText](const fb::Database& db) {
+            return text.contains(QStringLiteral("%1")) ? text.arg(db.params().database) : text;
+        };
+    }
     dialogue.successText = [&posting, cashOrder](const ledger::PostedDocument& doc,
                                                  const ledger::DocumentHeader& h) {
         const QString& pattern = !posting.family().postedText.isEmpty() ? posting.family().postedText

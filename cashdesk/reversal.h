@@ -144,6 +144,9 @@ struct TReversalFamily {
     // the reversing document and the outside rows are kept or lost together. Each must be
     // connected before the posting.
     std::vector<fb::Database*> joined;
+    // Names a joined database found out of reach after a lost connection when nothing was
+    // written ("%1", when the text has it, is the database).
+    QString unreachableText;
     // The family's own writes inside the posting transaction, after the reversing document and
     // its register rows: what the reversed document did outside the ledger, taken back (an
     // outside database through `poster.transaction().on(db)`). Called afresh on every attempt

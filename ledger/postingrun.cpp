@@ -300,6 +300,18 @@ std::optional<PostedDocument> PostDocumentInteractive(
         return std::nullopt;
     }
     if (failure && IsConnectionLost(failure)) {
+        // An outside database that went away is let go, so that the next press connects it
+        // again, and named if nothing was written.
+        fb::Database* lostOutside = nullptr;
+        for (fb::Database* db : dialogue.joined) {
+            if (db && !lostOutside && !DatabaseAnswers(db)) {
+                lostOutside = db;
+                try {
+                    db->close();
+                } catch (const fb::Error&) {
+                }
+            }
+        }
         // The answer did not come back: the document may have been written all the same.
         std::optional<StoredDocument> stored;
         switch (Resolve(token, true, &stored)) {
@@ -310,7 +322,14 @@ std::optional<PostedDocument> PostDocumentInteractive(
                 ShowError(kOutcomeUnknownText);
                 return std::nullopt;
             case PostingOutcome::NotWritten:
-                break;  // nothing was written: the failure as it is
+                if (lostOutside && dialogue.unreachableText) {
+                    ShowWarning(dialogue.unreachableText(*lostOutside));
+                    return std::nullopt;
+                }
+                // Nothing was written; the engine's words about the broken link tell the user
+                // nothing more.
+                ShowError(dialogue.failureText);
+                return std::nullopt;
         }
     }
     if (failure) {

@@ -38,6 +38,9 @@ struct PostingDialogue {
     // rows are kept or lost together. The family writes them in `afterArticles` through
     // `poster.transaction().on(db)`.
     std::vector<fb::Database*> joined;
+    // The message that names a joined database found out of reach after a lost connection,
+    // when nothing was written (the failure text otherwise).
+    std::function<QString(const fb::Database&)> unreachableText;
 };
 
 extern const QString kClosedMonthText;

@@ -4,6 +4,7 @@
 
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/twophase.h"
 
 namespace ledger {
 
@@ -66,9 +67,11 @@ void TakeStoredNumbers(const StoredDocument& stored, DocumentHeader& header) {
         header.pkoNum = stored.pkoNum;
 }
 
-PostingOutcome LookUpPostingOutcome(fb::Database& db, const QString& token, int waitSeconds,
-                                    std::optional<StoredDocument>* found) {
-    try {
+namespace {
+
+PostingOutcome LookUpOnce(fb::Database& db, const QString& token, int waitSeconds,
+                          std::optional<StoredDocument>* found) {
+    {
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         tr.setLockTimeout(waitSeconds);
         for (int round = 0; round < 2; ++round) {
@@ -91,9 +94,31 @@ PostingOutcome LookUpPostingOutcome(fb::Database& db, const QString& token, int 
                     throw;
             }
         }
-    } catch (const fb::Error&) {
     }
     return PostingOutcome::Unknown;
+}
+
+}  // namespace
+
+PostingOutcome LookUpPostingOutcome(fb::Database& db, const QString& token, int waitSeconds,
+                                    std::optional<StoredDocument>* found) {
+    bool limboRecovered = false;
+    for (;;) {
+        try {
+            return LookUpOnce(db, token, waitSeconds, found);
+        } catch (const fb::Error& e) {
+            // The lost attachment's commit over several databases stopped between its phases:
+            // decided now from the journal, then read again.
+            if (!e.isInLimbo() || limboRecovered)
+                return PostingOutcome::Unknown;
+            limboRecovered = true;
+            try {
+                fb::RecoverLimbo(db.params());
+            } catch (const fb::Error&) {
+                return PostingOutcome::Unknown;
+            }
+        }
+    }
 }
 
 }  // namespace ledger

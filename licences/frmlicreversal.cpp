@@ -14,6 +14,8 @@ namespace {
 // The licences database, connected when it is not; false (after the warning) when it cannot be
 // reached, so nothing is written.
 bool LicDatabaseReachable() {
+    if (OutsideDatabaseAnswers(&Datam->IBDatabaselic))
+        return true;
     if (!Datam->IBDatabaselic.isConnected()) {
         try {
             Datam->OpenLicDatabase();

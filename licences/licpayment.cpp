@@ -265,11 +265,14 @@ void TLicPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocu
 
 std::optional<ledger::PostedDocument> PostLicPaymentInteractive(TLicPosting& posting) {
     // A licences database out of reach refuses the payment before anything is written.
-    if (!posting.licDb() || !posting.licDb()->isConnected()) {
+    if (!OutsideDatabaseAnswers(posting.licDb())) {
         ShowWarning(texts::kLicDbUnreachable);
         return std::nullopt;
     }
-    return PostPaymentInteractive(posting, texts::kPostingFailed, {posting.licDb()});
+    return PostPaymentInteractive(
+        posting,
+        TPaymentDialogueTexts{.failure = texts::kPostingFailed, .unreachable = texts::kLicDbUnreachable},
+        {posting.licDb()});
 }
 
 std::optional<TLicPosted> PostLicPayment(TLicPaymentInput in, const TLicRows& rows) {

@@ -36,6 +36,7 @@ TReversalFamily Lic(TReversalFamily f, fb::Database* licDb) {
     f.pkoConfirmText = reversaltexts::kConfirmAnnul;
     if (licDb)
         f.joined = {licDb};
+    f.unreachableText = revtexts::kLicDbUnreachable;
     f.ownWrites = [licDb](ledger::Poster& poster, const TReversalPosting& posting,
                           const ledger::PostedDocument& doc) {
         return TakeBackLicPayments(poster, posting, doc, licDb);

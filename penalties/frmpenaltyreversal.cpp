@@ -32,7 +32,7 @@ const TPenaltyModel& ModelInForce() {
 // Connects `db` by `connect`, unless it answers already; false after the warning naming it.
 template <typename Connect>
 bool Reach(fb::Database& db, const QString& name, Connect connect) {
-    if (penalty::DatabaseAnswers(&db))
+    if (DatabaseAnswers(&db))
         return true;
     try {
         connect();

@@ -593,20 +593,6 @@ ledger::PostedDocument TPenaltyPosting::Post(ledger::Poster& poster) {
         [this](ledger::Poster& p, const ledger::PostedDocument& d) { AfterArticles(p, d); });
 }
 
-bool DatabaseAnswers(fb::Database* db) {
-    if (!db || !db->isConnected())
-        return false;
-    try {
-        fb::Transaction tr(*db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        fb::Query(tr, QStringLiteral("select 1 from RDB$DATABASE")).scalar();
-        tr.commit();
-        return true;
-    } catch (const fb::Error&) {
-        return false;
-    }
-}
-
 std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting) {
     if (posting.remote()) {
         // Each of the three databases answers now, or nothing is written in any of them. The desk's
@@ -614,13 +600,17 @@ std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPost
         if (!DatabaseAnswers(&Datam->db))
             Datam->Reconnect();
         fb::Database* remoteDb = posting.remote()->remoteDb;
-        for (fb::Database* db : {&Datam->db, posting.penaltyDb(), remoteDb}) {
-            if (DatabaseAnswers(db))
+        if (!DatabaseAnswers(&Datam->db)) {
+            ShowWarning(texts::kNoConnection.arg(Datam->db.params().database));
+            return std::nullopt;
+        }
+        for (fb::Database* db : {posting.penaltyDb(), remoteDb}) {
+            if (OutsideDatabaseAnswers(db))
                 continue;
             ShowWarning(texts::kNoConnection.arg(db ? db->params().database : QString()));
             return std::nullopt;
         }
-    } else if (!DatabaseAnswers(posting.penaltyDb())) {
+    } else if (!OutsideDatabaseAnswers(posting.penaltyDb())) {
         ShowWarning(texts::kDbUnreachable);
         return std::nullopt;
     }
@@ -645,6 +635,9 @@ std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPost
     dialogue.joined = {posting.penaltyDb()};
     if (posting.remote())
         dialogue.joined.push_back(posting.remote()->remoteDb);
+    dialogue.unreachableText = [remote = posting.remote() != nullptr](const fb::Database& db) {
+        return remote ? texts::kNoConnection.arg(db.params().database) : texts::kDbUnreachable;
+    };
     QString posted;
     dialogue.successText = [&posting, &posted](const ledger::PostedDocument& doc,
                                                const ledger::DocumentHeader& h) {

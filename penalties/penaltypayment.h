@@ -97,9 +97,6 @@ ledger::PostedDocument PostRemotePenaltyDocument(ledger::Poster& poster, const T
                                                  const std::vector<TRemoteLine>& lines, int kindOper,
                                                  int month);
 
-// Whether a database answers now; what it cannot record is not taken.
-bool DatabaseAnswers(fb::Database* db);
-
 // The account of a budget partida (PartB.CODEANS); 0 when there is none.
 int BudgetPartidaAccount(fb::Transaction& tr, int partidaId);
 

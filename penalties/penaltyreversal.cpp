@@ -86,6 +86,7 @@ TReversalFamily Penalty(TReversalFamily f, const TPenaltyReversalTarget* target)
         f.joined.push_back(target->penaltyDb);
     if (kind == Kind::CashOrderAnnulment && target->remote && target->remote->remoteDb)
         f.joined.push_back(target->remote->remoteDb);
+    f.unreachableText = revtexts::kDbUnreachable;
     f.shapePosting = [target, kind](const TReversedDocument& d, ledger::DocumentHeader& h,
                                     std::vector<ledger::Article>& articles) {
         ShapePenaltyPosting(target, kind, d, h, articles);

@@ -178,6 +178,45 @@ void RecoverLimboOnConnect(const fb::ConnectParams& params) {
     }
 }
 
+bool DatabaseAnswers(fb::Database* db) {
+    if (!db || !db->isConnected())
+        return false;
+    try {
+        fb::Transaction tr(*db, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        fb::Query(tr, QStringLiteral("select 1 from RDB$DATABASE")).scalar();
+        tr.commit();
+        return true;
+    } catch (const fb::Error&) {
+        return false;
+    }
+}
+
+bool OutsideDatabaseAnswers(fb::Database* db) {
+    if (!db)
+        return false;
+    if (DatabaseAnswers(db))
+        return true;
+    const fb::ConnectParams params = db->params();
+    if (params.database.isEmpty())
+        return false;
+    try {
+        try {
+            db->close();
+        } catch (const fb::Error&) {
+            // The lost attachment is let go all the same.
+        }
+        db->open(params);
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("DB ") + params.database + QStringLiteral(" not reconnected: ") +
+                 e.message());
+        return false;
+    }
+    WriteLog(QStringLiteral("DB ") + params.database + QStringLiteral(" reconnected"));
+    RecoverLimboOnConnect(params);
+    return true;
+}
+
 void TDatam::OpenLicDatabase() {
     ReadLicIniSettings(licIniPath, licSettings);
     rememberSecrets(*this);

@@ -40,6 +40,16 @@ struct TOnr {
 // connection of an outside one.
 void RecoverLimboOnConnect(const fb::ConnectParams& params);
 
+// Whether a database answers now (a statement on its attachment); what it cannot record is not
+// taken.
+bool DatabaseAnswers(fb::Database* db);
+
+// An outside database (licences, penalties, the remote accounting database) that answers now:
+// one whose attachment was lost or closed is connected again with the parameters it was last
+// opened with, and its limbo recovered, as a database that was never connected is. False when
+// it cannot be reached (the caller names it).
+bool OutsideDatabaseAnswers(fb::Database* db);
+
 // The accounting settings of licence fees.
 struct TLicSettings {
     int AccByLic = 0, AccByLix = 0, HasLicDds = 0, HasLixDds = 0, LixMethod = 0, multiple_lic_acc = 0,

@@ -14,6 +14,7 @@
 
 #include "platform/fb/codec.h"
 #include "platform/fb/error.h"
+#include "platform/fb/twophase.h"
 
 static_assert(std::is_same_v<FB_API_HANDLE, fb::Handle>, "handle type of the client library");
 
@@ -153,6 +154,8 @@ Database::~Database() {
 
 void Database::open(const ConnectParams& params) {
     close();
+    // Kept even when the attachment fails: a message names the database it could not reach.
+    params_ = params;
     ISC_STATUS_ARRAY status;
     const std::string dpb = buildDpb(params, false);
     const QByteArray name = params.database.toLocal8Bit();
@@ -165,6 +168,7 @@ void Database::open(const ConnectParams& params) {
     handle_ = h;
     attachment_ = ++attachments;
     params_ = params;
+    RememberConnection(params);
 }
 
 void Database::close() {

@@ -43,6 +43,7 @@ class Database {
     void open(const ConnectParams& params);
     void close();
     bool isConnected() const { return handle_ != 0; }
+    // The parameters of the last open, whether or not it succeeded.
     const ConnectParams& params() const { return params_; }
     int dialect() const { return 1; }
 

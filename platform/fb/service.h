@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "platform/fb/database.h"
+#include "platform/fb/twophase.h"
 
 namespace fb {
-
-// A transaction prepared in this database whose commit never came (the program or its
-// connection died between the two phases of a commit over several databases).
-struct LimboTransaction {
-    qint64 id = 0;
-    bool multiDatabase = false;
-    QStringList databases;  // the other databases of the transaction, as the server named them
-};
 
 class Service {
   public:
@@ -51,20 +44,5 @@ class Service {
 QString ServiceManagerOf(const QString& connection, QString* databaseName = nullptr);
 
 std::vector<LimboTransaction> ListLimbo(const ConnectParams& params);
-
-struct LimboOutcome {
-    int resolved = 0;
-    // Left in limbo: another database of the transaction could not be reached or did not
-    // tell its fate. Named by the databases they wait for.
-    std::vector<LimboTransaction> unresolved;
-    // Set when the limbo could not even be listed, in the server's words.
-    QString failure;
-    bool settled() const { return unresolved.empty() && failure.isEmpty(); }
-    QString waitsFor() const;  // the databases the unresolved ones name, one per line
-};
-
-// Lists the database's limbo transactions and resolves each from the others' states. A
-// program runs it for its main database at start and for an outside one on each connection.
-LimboOutcome RecoverLimbo(const ConnectParams& params);
 
 }  // namespace fb

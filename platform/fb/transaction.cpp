@@ -3,9 +3,11 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/twophase.h"
 
 namespace fb {
 
@@ -49,14 +51,26 @@ std::function<void()>& betweenPhases() {
     return hook;
 }
 
-// The layout isc_start_multiple expects for each attachment.
-struct TransactionElement {
-    isc_db_handle* db;
-    int tpbLength;
-    const char* tpb;
-};
+std::function<void(TwoPhaseStep, int)>& stepHook() {
+    static std::function<void(TwoPhaseStep, int)> hook;
+    return hook;
+}
+
+void step(TwoPhaseStep at, size_t database) {
+    if (stepHook())
+        stepHook()(at, static_cast<int>(database));
+}
 
 }  // namespace
+
+ScopedTwoPhaseStepHook::ScopedTwoPhaseStepHook(std::function<void(TwoPhaseStep, int)> hook)
+    : saved_(stepHook()) {
+    stepHook() = std::move(hook);
+}
+
+ScopedTwoPhaseStepHook::~ScopedTwoPhaseStepHook() {
+    stepHook() = saved_;
+}
 
 ScopedBetweenPhasesHook::ScopedBetweenPhasesHook(std::function<void()> hook) : saved_(betweenPhases()) {
     betweenPhases() = std::move(hook);
@@ -136,6 +150,12 @@ Query& Transaction::prepared(const QString& sql) {
     return *it->second;
 }
 
+std::vector<Transaction*> Transaction::parts() {
+    std::vector<Transaction*> all{this};
+    for (Database* other : joined_) all.push_back(views_.at(other).get());
+    return all;
+}
+
 void Transaction::start() {
     if (owner_)
         return owner_->start();
@@ -147,23 +167,26 @@ void Transaction::start() {
         if (!other->isConnected())
             throw Error(QStringLiteral("Няма връзка с базата данни ") + other->params().database);
     }
-    const std::string tpb = buildTpb(isolation_, lockTimeout_);
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle h = 0;
-    if (joined_.empty()) {
-        if (isc_start_transaction(status, &h, 1, db_.handlePtr(), static_cast<unsigned short>(tpb.size()),
-                                  tpb.data())) {
-            throw Error::fromStatus(status);
-        }
-    } else {
-        std::vector<TransactionElement> elements;
-        elements.push_back({db_.handlePtr(), static_cast<int>(tpb.size()), tpb.data()});
-        for (Database* other : joined_)
-            elements.push_back({other->handlePtr(), static_cast<int>(tpb.size()), tpb.data()});
-        if (isc_start_multiple(status, &h, static_cast<short>(elements.size()), elements.data()))
-            throw Error::fromStatus(status);
+    // The journal a commit over several databases writes is made before the transaction
+    // starts: a snapshot would not see a procedure created after its start.
+    if (!joined_.empty()) {
+        for (Transaction* part : parts()) EnsureTwoPhaseJournal(part->db_);
     }
-    handle_ = h;
+    const std::string tpb = buildTpb(isolation_, lockTimeout_);
+    // A joined transaction is one transaction of each attachment, so that each can be prepared,
+    // committed or rolled back on its own: a commit that one database failed is finished in
+    // the others, and none is left waiting on an attachment that still lives.
+    for (Transaction* part : parts()) {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle h = 0;
+        if (isc_start_transaction(status, &h, 1, part->db_.handlePtr(),
+                                  static_cast<unsigned short>(tpb.size()), tpb.data())) {
+            const Error error = Error::fromStatus(status);
+            abandon();
+            throw error;
+        }
+        part->handle_ = h;
+    }
 }
 
 void Transaction::commit() {
@@ -181,18 +204,46 @@ void Transaction::commit() {
 }
 
 // Every database first makes the work durable and promises to keep it; only then is it
-// committed. A program that dies between the two leaves it "in limbo" in each database, to be
-// resolved from the others' states by the limbo recovery (see fb::RecoverLimbo).
+// committed. The journal written before the prepare (MarkTwoPhase) tells a recovery what was
+// decided when the program dies or a link breaks on the way (see fb::RecoverLimbo).
 void Transaction::commitTwoPhase() {
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle h = handle_;
-    if (isc_prepare_transaction(status, &h))
-        throw Error::fromStatus(status);
+    const QString token = MarkTwoPhase(*this);
+    const std::vector<Transaction*> all = parts();
+    for (size_t i = 0; i < all.size(); ++i) {
+        step(TwoPhaseStep::BeforePrepare, i);
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle h = all[i]->handle_;
+        if (isc_prepare_transaction(status, &h)) {
+            // Nothing is committed anywhere yet: the whole is rolled back (a database that
+            // prepared and cannot be reached is rolled back by the recovery, which finds this
+            // one gone).
+            const Error error = Error::fromStatus(status);
+            abandon();
+            throw error;
+        }
+        step(TwoPhaseStep::AfterPrepare, i);
+    }
     if (betweenPhases())
         betweenPhases()();
-    if (isc_commit_transaction(status, &h))
-        throw Error::fromStatus(status);
-    handle_ = 0;
+    // Decided: every database is committed, whichever of them fails; one that failed stays
+    // prepared for the recovery, which commits it because the others did.
+    std::optional<Error> failed;
+    for (size_t i = 0; i < all.size(); ++i) {
+        step(TwoPhaseStep::BeforeCommit, i);
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle h = all[i]->handle_;
+        if (isc_commit_transaction(status, &h)) {
+            if (!failed)
+                failed = Error::fromStatus(status);
+        }
+        all[i]->handle_ = 0;
+        step(TwoPhaseStep::AfterCommit, i);
+    }
+    if (failed)
+        throw *failed;
+    std::vector<Database*> databases{&db_};
+    databases.insert(databases.end(), joined_.begin(), joined_.end());
+    ForgetTwoPhase(databases, token);
 }
 
 void Transaction::commitRetaining() {
@@ -200,6 +251,8 @@ void Transaction::commitRetaining() {
         return owner_->commitRetaining();
     if (!handle_)
         throw Error(QStringLiteral("Транзакцията не е активна"));
+    if (!joined_.empty())
+        throw Error(QStringLiteral("Транзакция над няколко бази данни не се потвърждава частично"));
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
     if (isc_commit_retaining(status, &h))
@@ -211,25 +264,34 @@ void Transaction::rollback() {
         return owner_->rollback();
     if (!handle_)
         return;
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle h = handle_;
-    const ISC_STATUS rc = isc_rollback_transaction(status, &h);
-    handle_ = 0;  // a failed rollback still ends the transaction for this program
-    if (rc)
-        throw Error::fromStatus(status);
+    std::optional<Error> failed;
+    for (Transaction* part : parts()) {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle h = part->handle_;
+        if (!h)
+            continue;
+        const ISC_STATUS rc = isc_rollback_transaction(status, &h);
+        part->handle_ = 0;  // a failed rollback still ends the transaction for this program
+        if (rc && !failed)
+            failed = Error::fromStatus(status);
+    }
+    if (failed)
+        throw *failed;
 }
 
 void Transaction::abandon() noexcept {
     if (owner_)
         return owner_->abandon();
-    if (!handle_)
-        return;
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle h = handle_;
-    if (isc_rollback_transaction(status, &h)) {
-        // The attachment may already be gone; nothing else can be done here.
+    for (Transaction* part : parts()) {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle h = part->handle_;
+        if (!h)
+            continue;
+        if (isc_rollback_transaction(status, &h)) {
+            // The attachment may already be gone; nothing else can be done here.
+        }
+        part->handle_ = 0;
     }
-    handle_ = 0;
 }
 
 TransactionGuard::~TransactionGuard() {

@@ -26,9 +26,10 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // Makes `other` a second attachment of this transaction: it starts over both at once and
-    // commits in two phases (prepared in both, then committed), so that a write here and its
-    // write there are kept or lost together. Only between transactions.
+    // Makes `other` a second attachment of this transaction: it starts in both and commits in
+    // two phases (prepared in both, then committed), so that a write here and its write there
+    // are kept or lost together; the journal of `twophase.h` lets a recovery decide one that a
+    // death or a lost connection broke off. Only between transactions.
     void join(Database& other);
     // The same transaction bound to `db` (this one's own database or a joined one): queries,
     // prepared statements and every routine that takes a transaction work on it unchanged.
@@ -73,11 +74,14 @@ class Transaction {
     // attachment, so that work repeated for every document does not prepare it again.
     // Its parameters keep their values between uses: bind all of them each time.
     Query& prepared(const QString& sql);
-    Handle* handlePtr() { return owner_ ? owner_->handlePtr() : &handle_; }
+    // This attachment's own transaction (a joined one has one in each attachment).
+    Handle* handlePtr() { return &handle_; }
 
   private:
     Transaction(Transaction& owner, Database& db);
     void commitTwoPhase();
+    // This one and the joined views: each holds its attachment's transaction.
+    std::vector<Transaction*> parts();
 
     Transaction* owner_ = nullptr;  // set on a view made by on()
     std::vector<Database*> joined_;
@@ -101,6 +105,21 @@ class ScopedBetweenPhasesHook {
 
   private:
     std::function<void()> saved_;
+};
+
+// For tests only: runs `hook` at each step of every two-phase commit, with the database of the
+// step (0 the transaction's own, then the joined ones in their order), so that a test can cut
+// one database's link or end the program at that moment.
+enum class TwoPhaseStep { BeforePrepare, AfterPrepare, BeforeCommit, AfterCommit };
+class ScopedTwoPhaseStepHook {
+  public:
+    explicit ScopedTwoPhaseStepHook(std::function<void(TwoPhaseStep, int database)> hook);
+    ~ScopedTwoPhaseStepHook();
+    ScopedTwoPhaseStepHook(const ScopedTwoPhaseStepHook&) = delete;
+    ScopedTwoPhaseStepHook& operator=(const ScopedTwoPhaseStepHook&) = delete;
+
+  private:
+    std::function<void(TwoPhaseStep, int)> saved_;
 };
 
 // Starts the transaction when needed and rolls it back on every path that did not commit.

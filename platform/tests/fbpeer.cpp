@@ -1,7 +1,8 @@
 // A second process for the shared-access test: opens a database, inserts a row
 // into T_PEER with the given value, commits, and reports the row count.
 // With "twophase MAIN OTHER VALUE" it sets T_TWO's row to VALUE in both databases in one
-// joined transaction and dies between the two phases of its commit.
+// joined transaction and dies between the two phases of its commit; with "... STEP DATABASE" it
+// dies at that step of the commit (fb::TwoPhaseStep) in that database instead.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
@@ -13,7 +14,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "twophase") {
+    if ((argc == 5 || argc == 7) && QByteArray(argv[1]) == "twophase") {
         try {
             fb::Database main;
             fb::Database other;
@@ -29,7 +30,17 @@ int main(int argc, char** argv) {
                     .bind(QStringLiteral("v"), QString::fromLocal8Bit(argv[4]).toInt())
                     .exec();
             }
-            fb::ScopedBetweenPhasesHook die([] { std::raise(SIGKILL); });
+            // Dies between the phases, or at the step and database given.
+            const int step = argc == 7 ? QByteArray(argv[5]).toInt() : -1;
+            const int database = argc == 7 ? QByteArray(argv[6]).toInt() : -1;
+            fb::ScopedBetweenPhasesHook between([step] {
+                if (step < 0)
+                    std::raise(SIGKILL);
+            });
+            fb::ScopedTwoPhaseStepHook at([step, database](fb::TwoPhaseStep s, int db) {
+                if (static_cast<int>(s) == step && db == database)
+                    std::raise(SIGKILL);
+            });
             tr.commit();
         } catch (const fb::Error& e) {
             QTextStream(stderr) << e.message() << "\n";

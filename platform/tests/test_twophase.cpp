@@ -43,13 +43,14 @@ class TwoPhaseTest : public ::testing::Test {
             .bind(QStringLiteral("v"), v)
             .exec();
     }
-    // A process that sets the row to `v` in both databases and dies between the phases.
-    void dieBetweenPhases(int v) {
+    // A process that sets the row to `v` in both databases and dies between the phases (or at
+    // the step of the commit in the database given).
+    void dieBetweenPhases(int v, const QStringList& at = {}) {
         main.close();
         other.close();
         QProcess peer;
         peer.start(QStringLiteral(ZV_FBPEER),
-                   {QStringLiteral("twophase"), mainPath, otherPath, QString::number(v)});
+                   QStringList{QStringLiteral("twophase"), mainPath, otherPath, QString::number(v)} + at);
         ASSERT_TRUE(peer.waitForFinished(60000));
         ASSERT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardError().toStdString();
         main.open(testsupport::connectParams(mainPath));
@@ -128,10 +129,7 @@ TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsListedAndRecoveredAtTheNextStart) {
     for (const QString& path : {mainPath, otherPath}) {
         const auto limbo = fb::ListLimbo(testsupport::connectParams(path));
         ASSERT_EQ(limbo.size(), 1u);
-        EXPECT_TRUE(limbo[0].multiDatabase);
         EXPECT_GT(limbo[0].id, 0);
-        EXPECT_TRUE(limbo[0].databases.join(QLatin1Char(' ')).contains(QStringLiteral("twoother")))
-            << limbo[0].databases.join(QLatin1Char(' ')).toStdString();
     }
     // With the other database out of reach it stays, named by the database it waits for.
     const QString away = otherPath + QStringLiteral(".away");
@@ -145,12 +143,64 @@ TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsListedAndRecoveredAtTheNextStart) {
 
     // Both databases had prepared it: the recovery commits it in the one and the other alike.
     const fb::LimboOutcome outcome = fb::RecoverLimbo(testsupport::connectParams(mainPath));
-    EXPECT_EQ(outcome.resolved, 1);
+    EXPECT_EQ(outcome.resolved, 2);
     EXPECT_TRUE(outcome.settled());
     EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(otherPath)).settled());
     for (const QString& path : {mainPath, otherPath}) {
         EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
         EXPECT_EQ(valueIn(path), 42);
+    }
+}
+
+// Whatever step of the commit the program dies at, the recovery, run from either database,
+// leaves the write in both or in neither: committed once any database committed it or all
+// prepared it, rolled back when one never prepared; nothing stays in limbo and the journal is
+// cleared.
+TEST_F(TwoPhaseTest, DeathAtAnyStepOfTheCommitIsWholeOrAbsentAfterRecovery) {
+    using Step = fb::TwoPhaseStep;
+    struct Case {
+        const char* name;
+        Step step;
+        int database;
+        bool recoverFromOther;
+        int expected;
+    };
+    const Case cases[] = {
+        {"before the first prepare", Step::BeforePrepare, 0, false, 0},
+        {"the main database prepared alone", Step::AfterPrepare, 0, false, 0},
+        {"the main database prepared alone, read from the other", Step::AfterPrepare, 0, true, 0},
+        {"both prepared", Step::AfterPrepare, 1, true, 9},
+        {"the main database committed", Step::AfterCommit, 0, false, 9},
+        {"the main database committed, read from the other", Step::AfterCommit, 0, true, 9},
+        {"both committed", Step::AfterCommit, 1, false, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from both rows at 0.
+        for (const QString& path : {mainPath, otherPath}) {
+            fb::Database db;
+            db.open(testsupport::connectParams(path));
+            fb::Transaction tr(db);
+            tr.start();
+            setIn(tr, 0);
+            tr.commit();
+        }
+        dieBetweenPhases(c.expected == 0 ? 9 : c.expected,
+                         {QString::number(static_cast<int>(c.step)), QString::number(c.database)});
+        const QString& first = c.recoverFromOther ? otherPath : mainPath;
+        const QString& second = c.recoverFromOther ? mainPath : otherPath;
+        EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(first)).settled());
+        EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(second)).settled());
+        for (const QString& path : {mainPath, otherPath}) {
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+            EXPECT_EQ(valueIn(path), c.expected);
+            fb::Database db;
+            db.open(testsupport::connectParams(path));
+            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+            tr.start();
+            EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from TPC_INTENT")).scalar().toInt(), 0);
+            EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from TPC_DONE")).scalar().toInt(), 0);
+        }
     }
 }
 

@@ -1,0 +1,405 @@
+#include "platform/fb/twophase.h"
+
+#include <ibase.h>
+
+#include <QMutex>
+#include <QSet>
+#include <QUuid>
+#include <map>
+#include <memory>
+
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/script.h"
+#include "platform/fb/transaction.h"
+
+namespace fb {
+
+namespace {
+
+// Transaction numbers are kept as double precision: the databases are of dialect 1, which has
+// no 64-bit integer, and a double holds every number the engine gives exactly.
+const char* const kJournalScript = R"(
+CREATE TABLE TPC_INTENT (
+    TOKEN VARCHAR(40) CHARACTER SET ASCII NOT NULL PRIMARY KEY,
+    TX_ID DOUBLE PRECISION NOT NULL,
+    SELF_NO INTEGER NOT NULL,
+    PARTNERS VARCHAR(4000) CHARACTER SET UTF8 NOT NULL,
+    CREATED TIMESTAMP
+);
+CREATE TABLE TPC_DONE (
+    TOKEN VARCHAR(40) CHARACTER SET ASCII NOT NULL PRIMARY KEY
+);
+SET TERM ^ ;
+CREATE PROCEDURE TPC_MARK (TK VARCHAR(40) CHARACTER SET ASCII, SELF_NO INTEGER,
+                           PARTS VARCHAR(4000) CHARACTER SET UTF8)
+AS
+DECLARE VARIABLE TX DOUBLE PRECISION;
+BEGIN
+  TX = CURRENT_TRANSACTION;
+  IN AUTONOMOUS TRANSACTION DO
+    INSERT INTO TPC_INTENT (TOKEN, TX_ID, SELF_NO, PARTNERS, CREATED)
+    VALUES (:TK, :TX, :SELF_NO, :PARTS, CURRENT_TIMESTAMP);
+  INSERT INTO TPC_DONE (TOKEN) VALUES (:TK);
+END^
+SET TERM ; ^
+)";
+
+QMutex& journalLock() {
+    static QMutex lock;
+    return lock;
+}
+
+// Attachments known to hold the journal (attachment numbers are never given twice).
+QSet<quint64>& journalAttachments() {
+    static QSet<quint64> known;
+    return known;
+}
+
+std::map<QString, ConnectParams>& knownConnections() {
+    static std::map<QString, ConnectParams> known;
+    return known;
+}
+
+bool hasJournal(Database& db) {
+    Transaction tr(db, Isolation::ReadCommitted);
+    tr.start();
+    const int n = Query(tr, QStringLiteral("select count(*) from RDB$PROCEDURES "
+                                           "where RDB$PROCEDURE_NAME = 'TPC_MARK'"))
+                      .scalar()
+                      .toInt();
+    tr.commit();
+    return n > 0;
+}
+
+const QChar kSeparator = QLatin1Char('\n');
+
+}  // namespace
+
+void EnsureTwoPhaseJournal(Database& db) {
+    const quint64 attachment = db.attachmentNumber();
+    {
+        QMutexLocker guard(&journalLock());
+        if (journalAttachments().contains(attachment))
+            return;
+    }
+    if (!hasJournal(db)) {
+        try {
+            ScriptRunner runner(db);
+            runner.lockTimeout = 10;
+            runner.run(QString::fromLatin1(kJournalScript));
+        } catch (const Error&) {
+            // Another program may have made it at the same moment.
+            if (!hasJournal(db))
+                throw;
+        }
+    }
+    QMutexLocker guard(&journalLock());
+    journalAttachments().insert(attachment);
+}
+
+QString MarkTwoPhase(Transaction& tr) {
+    std::vector<Database*> databases{&tr.database()};
+    databases.insert(databases.end(), tr.joinedDatabases().begin(), tr.joinedDatabases().end());
+    QStringList names;
+    for (Database* db : databases) names << db->params().database;
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    for (size_t i = 0; i < databases.size(); ++i) {
+        Query(tr.on(*databases[i]), QStringLiteral("execute procedure TPC_MARK(:tk, :no, :parts)"))
+            .bind(QStringLiteral("tk"), token)
+            .bind(QStringLiteral("no"), static_cast<int>(i))
+            .bind(QStringLiteral("parts"), names.join(kSeparator))
+            .exec();
+    }
+    return token;
+}
+
+void ForgetTwoPhase(const std::vector<Database*>& databases, const QString& token) {
+    for (Database* db : databases) {
+        try {
+            Transaction tr(*db, Isolation::ReadCommittedNoWait);
+            TransactionGuard guard(tr);
+            for (const char* sql :
+                 {"delete from TPC_DONE where TOKEN = :tk", "delete from TPC_INTENT where TOKEN = :tk"})
+                Query(tr, QString::fromLatin1(sql)).bind(QStringLiteral("tk"), token).exec();
+            guard.commit();
+        } catch (const Error&) {
+            // The rows only say that the commit ended: the next recovery takes them away.
+        }
+    }
+}
+
+void RememberConnection(const ConnectParams& params) {
+    QMutexLocker guard(&journalLock());
+    ConnectParams kept = params;
+    kept.forcedWrites.reset();
+    knownConnections()[params.database] = kept;
+}
+
+void ResolveInLimbo(Database& db, qint64 id, bool commit) {
+    char number[8];
+    short length = 4;
+    if (id > 0x7fffffff)
+        length = 8;
+    for (int i = 0; i < length; ++i) number[i] = static_cast<char>((id >> (8 * i)) & 0xff);
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle h = 0;
+    if (isc_reconnect_transaction(status, db.handlePtr(), &h, length, number))
+        throw Error::fromStatus(status);
+    const ISC_STATUS rc = commit ? isc_commit_transaction(status, &h) : isc_rollback_transaction(status, &h);
+    if (rc)
+        throw Error::fromStatus(status);
+}
+
+namespace {
+
+enum class PartnerState {
+    Committed,    // its mark is visible
+    InLimbo,      // prepared, its program gone: waits for a decision
+    Live,         // its transaction is still running in a program that may yet commit it
+    Gone,         // rolled back, or died before its prepare: it will never commit
+    Unreachable,  // the database cannot be reached now
+};
+
+struct Partner {
+    QString name;
+    Database* db = nullptr;
+    PartnerState state = PartnerState::Unreachable;
+    qint64 tx = 0;
+    bool hasIntent = false;
+};
+
+ConnectParams paramsOf(const QString& name, const ConnectParams& reading) {
+    QMutexLocker guard(&journalLock());
+    const auto it = knownConnections().find(name);
+    if (it != knownConnections().end())
+        return it->second;
+    ConnectParams p = reading;
+    p.database = name;
+    p.forcedWrites.reset();
+    return p;
+}
+
+// The state of the token's transaction in `db`. Its intent gives the transaction's number;
+// the monitoring tables tell whether a program still runs it; the mark is read without
+// waiting, so that a prepared transaction shows as "in limbo" instead of blocking the read.
+void probe(Partner& p, const QString& token) {
+    Transaction tr(*p.db, Isolation::ReadCommittedNoWait);
+    TransactionGuard guard(tr);
+    Query intent(tr, QStringLiteral("select TX_ID from TPC_INTENT where TOKEN = :tk"));
+    intent.bind(QStringLiteral("tk"), token).exec();
+    p.hasIntent = intent.next();
+    if (p.hasIntent)
+        p.tx = static_cast<qint64>(intent.value(0).toDouble());
+    intent.close();
+    if (p.hasIntent) {
+        const int running =
+            Query(tr, QStringLiteral("select count(*) from MON$TRANSACTIONS where MON$TRANSACTION_ID = :tx"))
+                .bind(QStringLiteral("tx"), static_cast<double>(p.tx))
+                .scalar()
+                .toInt();
+        if (running > 0) {
+            p.state = PartnerState::Live;
+            return;
+        }
+    }
+    try {
+        const int marks = Query(tr, QStringLiteral("select count(*) from TPC_DONE where TOKEN = :tk"))
+                              .bind(QStringLiteral("tk"), token)
+                              .scalar()
+                              .toInt();
+        // No intent and no mark: it never got as far as its intent, so it was never prepared
+        // (or its commit ended everywhere and the journal was cleared).
+        p.state = marks > 0 ? PartnerState::Committed : PartnerState::Gone;
+    } catch (const Error& e) {
+        if (!e.isInLimbo())
+            throw;
+        p.state = PartnerState::InLimbo;
+    }
+}
+
+bool hasJournalTables(Database& db) {
+    Transaction tr(db, Isolation::ReadCommittedNoWait);
+    TransactionGuard guard(tr);
+    return Query(tr,
+                 QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TPC_INTENT'"))
+               .scalar()
+               .toInt() > 0;
+}
+
+struct Intent {
+    QString token;
+    int self = 0;
+    QStringList names;
+};
+
+std::vector<Intent> readIntents(Database& db) {
+    std::vector<Intent> list;
+    Transaction tr(db, Isolation::ReadCommittedNoWait);
+    TransactionGuard guard(tr);
+    Query q(tr, QStringLiteral("select TOKEN, SELF_NO, PARTNERS from TPC_INTENT order by CREATED"));
+    q.exec();
+    while (q.next())
+        list.push_back({q.value(0).toString().trimmed(), q.value(1).toInt(),
+                        q.value(2).toString().split(kSeparator, Qt::SkipEmptyParts)});
+    return list;
+}
+
+}  // namespace
+
+QString LimboOutcome::waitsFor() const {
+    QStringList names;
+    if (!failure.isEmpty())
+        names << failure;
+    for (const LimboTransaction& t : unresolved) {
+        for (const QString& d : t.databases) {
+            if (!names.contains(d))
+                names << d;
+        }
+    }
+    return names.join(QLatin1Char('\n'));
+}
+
+// Decides each commit the database's journal names: committed anywhere, it is committed
+// everywhere; gone anywhere (rolled back, or never prepared), it is rolled back everywhere;
+// prepared everywhere and decided nowhere, it is committed, the outcome its program was about
+// to reach. A commit some program still runs is left to that program. While a partner cannot
+// be reached and nothing decides it, the transactions wait and the partner is named; they are
+// decided at the next recovery that reaches it.
+LimboOutcome RecoverLimbo(const ConnectParams& params) {
+    LimboOutcome outcome;
+    Database db;
+    try {
+        db.open(params);
+        if (!hasJournalTables(db))
+            return outcome;
+    } catch (const Error& e) {
+        outcome.failure = params.database.isEmpty() ? e.message() : params.database;
+        return outcome;
+    }
+    std::vector<Intent> intents;
+    try {
+        intents = readIntents(db);
+    } catch (const Error&) {
+        outcome.failure = params.database;
+        return outcome;
+    }
+    // Each partner database is attached once for the whole run; one out of reach is not tried
+    // again in it.
+    std::map<QString, std::unique_ptr<Database>> attached;
+    QSet<QString> outOfReach;
+    const auto reach = [&](const QString& name) -> Database* {
+        if (outOfReach.contains(name))
+            return nullptr;
+        auto it = attached.find(name);
+        if (it == attached.end()) {
+            auto partner = std::make_unique<Database>();
+            try {
+                partner->open(paramsOf(name, params));
+            } catch (const Error&) {
+                outOfReach.insert(name);
+                return nullptr;
+            }
+            it = attached.emplace(name, std::move(partner)).first;
+        }
+        return it->second.get();
+    };
+    for (const Intent& intent : intents) {
+        std::vector<Partner> partners(static_cast<size_t>(intent.names.size()));
+        bool anyCommitted = false, anyGone = false, anyLive = false;
+        QStringList unreachable;
+        for (int i = 0; i < intent.names.size(); ++i) {
+            Partner& p = partners[static_cast<size_t>(i)];
+            p.name = intent.names[i];
+            try {
+                if (i == intent.self) {
+                    p.db = &db;
+                } else {
+                    p.db = reach(p.name);
+                    if (!p.db)
+                        throw Error(p.name);
+                    if (!hasJournalTables(*p.db)) {
+                        p.state = PartnerState::Gone;  // never got its intent: never prepared
+                        anyGone = true;
+                        continue;
+                    }
+                }
+                probe(p, intent.token);
+            } catch (const Error&) {
+                p.state = PartnerState::Unreachable;
+                p.db = nullptr;
+            }
+            switch (p.state) {
+                case PartnerState::Committed:
+                    anyCommitted = true;
+                    break;
+                case PartnerState::Gone:
+                    anyGone = true;
+                    break;
+                case PartnerState::Live:
+                    anyLive = true;
+                    break;
+                case PartnerState::Unreachable:
+                    unreachable << p.name;
+                    break;
+                case PartnerState::InLimbo:
+                    break;
+            }
+        }
+        if (anyLive)
+            continue;
+        bool decided = anyCommitted || anyGone || unreachable.isEmpty();
+        const bool commit = anyCommitted || !anyGone;
+        bool limboLeft = false;
+        LimboTransaction waiting;
+        if (decided) {
+            for (Partner& p : partners) {
+                if (p.state != PartnerState::InLimbo)
+                    continue;
+                try {
+                    ResolveInLimbo(*p.db, p.tx, commit);
+                    ++outcome.resolved;
+                } catch (const Error&) {
+                    // Resolved by another program meanwhile, or its database went away: read again.
+                    try {
+                        probe(p, intent.token);
+                    } catch (const Error&) {
+                        p.state = PartnerState::Unreachable;
+                    }
+                    if (p.state == PartnerState::InLimbo || p.state == PartnerState::Unreachable) {
+                        limboLeft = true;
+                        waiting.id = p.tx;
+                        waiting.databases << p.name;
+                    }
+                }
+            }
+        } else {
+            for (const Partner& p : partners) {
+                if (p.state == PartnerState::InLimbo) {
+                    limboLeft = true;
+                    waiting.id = p.tx;
+                }
+            }
+            waiting.databases = unreachable;
+        }
+        if (limboLeft) {
+            waiting.multiDatabase = true;
+            if (waiting.databases.isEmpty())
+                waiting.databases = unreachable;
+            outcome.unresolved.push_back(waiting);
+            continue;
+        }
+        // Nothing of it is in limbo any more: the journal of a commit that ended in every
+        // database is cleared; while a partner is out of reach it is kept for that partner.
+        if (unreachable.isEmpty()) {
+            std::vector<Database*> all;
+            for (const Partner& p : partners)
+                if (p.db)
+                    all.push_back(p.db);
+            ForgetTwoPhase(all, intent.token);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace fb

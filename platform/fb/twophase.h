@@ -1,0 +1,69 @@
+#pragma once
+// The journal of commits over several databases, and the recovery that decides by it.
+//
+// Before a transaction over several databases is prepared, each database gets two rows under
+// one token: an intent, committed at once on its own (the token, this database's transaction
+// and every database of the commit), and a mark written by the transaction itself. A database
+// whose mark is visible committed; one whose mark a read meets as "in limbo" is prepared and
+// waits; one whose transaction is gone and whose mark is not there rolled back or never got
+// to its prepare. The recovery reads the intents of a database, finds each partner's state
+// the same way and resolves the transactions in limbo itself, in each database, by their
+// numbers: it never needs the server to reach the other databases.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/fb/database.h"
+
+namespace fb {
+
+class Transaction;
+
+// A transaction prepared in a database whose commit never came (the program or its connection
+// died between the two phases of a commit over several databases).
+struct LimboTransaction {
+    qint64 id = 0;
+    bool multiDatabase = false;
+    QStringList databases;  // the databases it waits for
+};
+
+struct LimboOutcome {
+    int resolved = 0;
+    // Left in limbo: another database of the transaction could not be reached or did not
+    // tell its fate. Named by the databases they wait for.
+    std::vector<LimboTransaction> unresolved;
+    // Set when the database itself could not be read: its name.
+    QString failure;
+    bool settled() const { return unresolved.empty() && failure.isEmpty(); }
+    QString waitsFor() const;  // the databases the unresolved ones name, one per line
+};
+
+// Decides and resolves every commit over several databases that the database's journal holds
+// and that no running program finishes (see the top of this file). A program runs it for its
+// main database at start, for an outside one on each connection, and when a write meets a row
+// in limbo.
+LimboOutcome RecoverLimbo(const ConnectParams& params);
+
+// Creates the journal's tables and procedure in the attached database when they are missing
+// (an outside database gets them at the start of its first transaction over several databases).
+void EnsureTwoPhaseJournal(Database& db);
+
+// Writes the intent (committed at once) and the mark (in `tr`) in every database of the
+// transaction; `tr` is the transaction's owner, active and joined. Returns the token.
+QString MarkTwoPhase(Transaction& tr);
+
+// Takes the journal rows of a commit that ended in every database away (each database in a
+// short transaction of its own; one that fails is left to the next recovery).
+void ForgetTwoPhase(const std::vector<Database*>& databases, const QString& token);
+
+// The user, password and character set of a database the program connected to, by its
+// connection string: the recovery reaches a partner database with them (a database it never
+// connected to is reached with those of the database it reads).
+void RememberConnection(const ConnectParams& params);
+
+// Resolves the transaction `id`, prepared in the attached database and left there in limbo:
+// reconnects to it and commits or rolls it back.
+void ResolveInLimbo(Database& db, qint64 id, bool commit);
+
+}  // namespace fb
