@@ -635,7 +635,7 @@ std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPost
     dialogue.joined = {posting.penaltyDb()};
     if (posting.remote())
         dialogue.joined.push_back(posting.remote()->remoteDb);
-    dialogue.unreachableText = [remote = posting.remote() != nullptr](const fb::Database& db) {
+    dialogue.unreachableText = [remote = posting.remote().has_value()](const fb::Database& db) {
         return remote ? texts::kNoConnection.arg(db.params().database) : texts::kDbUnreachable;
     };
     QString posted;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -281,12 +282,26 @@ TEST_F(LicPaymentTest, TheLicencesSideFailingOrOutOfReachLeavesNothing) {
     expectUntouched();
     EXPECT_FALSE(datam->trWrite.isActive());
 
+    // Out of reach (its file gone) the payment is refused, named; once it is back the next press
+    // connects it again by itself.
     datam->IBDatabaselic.close();
+    const QString away = licPath + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(licPath, away));
     rec->messages.clear();
     EXPECT_FALSE(pay(rows, kDocInvoiceAndPko).has_value());
     EXPECT_EQ(rec->lastText(), lic::texts::kLicDbUnreachable);
-    datam->IBDatabaselic.open(testsupport::connectParams(licPath));
-    expectUntouched();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), 0);
+    ASSERT_TRUE(QFile::rename(away, licPath));
+    {
+        fb::Database lic;
+        lic.open(testsupport::connectParams(licPath));
+        fb::ScriptRunner(lic).run(QStringLiteral("DROP TRIGGER BI_PAY_REFUSE;\n"));
+    }
+    rec->messages.clear();
+    EXPECT_TRUE(pay(rows, kDocInvoiceAndPko).has_value()) << rec->lastText().toStdString();
+    EXPECT_TRUE(datam->IBDatabaselic.isConnected());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), 1);
+    EXPECT_EQ(paiments(), 1);
 }
 
 // ---------------------------------------------------------------- the fee list

@@ -2,6 +2,7 @@
 // Enter in the reversal window reverses, and the answer is read.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,12 +141,15 @@ TEST_F(LicReversalWindows, ACashOrderIsFoundAndAnnulled) {
 TEST_F(LicReversalWindows, APressWithoutTheLicencesDatabaseWritesNothing) {
     const int order = payFee(QDate(WorkYear, QDate::currentDate().month(), 1), kDocPkoOnly);
     datam->IBDatabaselic.close();
+    const QString away = licPath + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(licPath, away));
     TfrmPkoAnLicF w(order);
     w.btnReverse->click();
     EXPECT_EQ(rec->lastText(), lic::revtexts::kLicDbUnreachable);
     EXPECT_FALSE(w.posted.has_value());
     EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), 1);
     EXPECT_EQ(fee(shopFee, "NK"), 30.0);
+    ASSERT_TRUE(QFile::rename(away, licPath));
 }
 
 // The menu's entry points open the two searches once the module is installed.

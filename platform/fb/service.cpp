@@ -34,11 +34,6 @@ void addInt(std::string& spb, char tag, int value) {
     for (int i = 0; i < 4; ++i) spb.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-void addInt64(std::string& spb, char tag, qint64 value) {
-    spb.push_back(tag);
-    for (int i = 0; i < 8; ++i) spb.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
-
 qint64 readInteger(const std::string& data, size_t pos, int length) {
     return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(data.data() + pos),
                                 static_cast<short>(length));
@@ -174,29 +169,6 @@ std::vector<LimboTransaction> Service::listLimbo(const QString& database) {
         data.append(buffer.data() + 3, length);
     }
     return parseLimbo(data);
-}
-
-void Service::resolve(const QString& database, char action, char action64, qint64 id) {
-    std::string request;
-    request.push_back(isc_action_svc_repair);
-    addString(request, isc_spb_dbname, database.toLocal8Bit());
-    if (id > 0x7fffffff)
-        addInt64(request, action64, id);
-    else
-        addInt(request, action, static_cast<int>(id));
-    run(request);
-}
-
-void Service::recoverTwoPhase(const QString& database, qint64 id) {
-    resolve(database, isc_spb_rpr_recover_two_phase, isc_spb_rpr_recover_two_phase_64, id);
-}
-
-void Service::commitLimbo(const QString& database, qint64 id) {
-    resolve(database, isc_spb_rpr_commit_trans, isc_spb_rpr_commit_trans_64, id);
-}
-
-void Service::rollbackLimbo(const QString& database, qint64 id) {
-    resolve(database, isc_spb_rpr_rollback_trans, isc_spb_rpr_rollback_trans_64, id);
 }
 
 void Service::shutDown(const QString& database, int waitSeconds) {

@@ -1,6 +1,6 @@
 #pragma once
-// The server's service manager: taking a database out of use and bringing it back, and the
-// transactions a two-phase commit left in limbo.
+// The server's service manager: taking a database out of use and bringing it back, and listing the
+// transactions a two-phase commit left in limbo (their recovery is in twophase.h).
 
 #include <QString>
 #include <QStringList>
@@ -27,15 +27,9 @@ class Service {
     void bringOnline(const QString& database);
 
     std::vector<LimboTransaction> listLimbo(const QString& database);
-    // Resolves the transaction from its state in the other databases (commits it where any of
-    // them committed it, else rolls it back), as "gfix -two_phase" does.
-    void recoverTwoPhase(const QString& database, qint64 id);
-    void commitLimbo(const QString& database, qint64 id);
-    void rollbackLimbo(const QString& database, qint64 id);
 
   private:
     void run(const std::string& request);
-    void resolve(const QString& database, char action, char action64, qint64 id);
     Handle handle_ = 0;  // isc_svc_handle
 };
 
