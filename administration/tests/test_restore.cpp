@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -416,14 +417,22 @@ TEST(Restore, AnAttachedProgramWithoutANameIsNamedByWhatTheServerKnows) {
                       QStringLiteral("-password"), QStringLiteral("masterkey"), o.live});
     ASSERT_TRUE(tool.waitForStarted());
     tool.write("select 'attached' from rdb$database;\n");
+    // Attached once the server lists it beside this test's own and the data module's.
+    const auto others = [&] {
+        fb::Database db;
+        db.open(testsupport::connectParams(o.live));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        const int n = q.scalar().toInt();
+        tr.commit();
+        return n;
+    };
     QElapsedTimer t;
     t.start();
-    QByteArray said;
-    while (!said.contains("attached\n") && !said.contains("attached \n") && t.elapsed() < 60000) {
-        tool.waitForReadyRead(200);
-        said += tool.readAll();
-    }
-    ASSERT_TRUE(said.contains("attached")) << said.toStdString();
+    while (others() < 2 && tool.state() != QProcess::NotRunning && t.elapsed() < 60000) QThread::msleep(50);
+    ASSERT_GE(others(), 2) << tool.readAll().toStdString();
     {
         ui::ScopedRecordingUi ui;
         admin::RunRestore(o.f.datam(), o.backup);
