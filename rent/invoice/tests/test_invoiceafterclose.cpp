@@ -32,6 +32,7 @@
 #include "rent/close/closelock.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/invoice/rentinvoicecreation.h"
+#include "tests/support/deskfixture.h"
 #include "tests/support/killdesk.h"
 
 namespace {
@@ -284,7 +285,8 @@ TEST_F(InvoiceAfterKilledCloseTest, TheRefusalTellsWhatIsTrueNamesTheOpenKindsAn
     const QString left =
         u("Месечното приключване за месец %1 не е завършено за видовете договори: 3 Павилиони! "
           "Последното месечно приключване на наемните отношения е прекъснато, преди да завърши "
-          "(работното място, което го извършваше, е спряло), и заключването му е останало; в момента "
+          "(програмата, която го извършваше, е спряла или е загубила връзката си с базата данни), и "
+          "заключването му е останало; в момента "
           "никой не извършва приключване. Администраторът на системата освобождава заключването от "
           "програмата Kelmit, Сервиз → „Отблокиране на месечно приключване на наеми“. След това "
           "приключете реално месеца за тези видове договори и създайте фактурите.")
@@ -356,6 +358,7 @@ TEST_F(InvoiceAfterKilledCloseTest, TheRefusalTellsWhatIsTrueNamesTheOpenKindsAn
 
     // That close goes on to its end: it posts what the killed one had not.
     other->write("go\n");
+    other->waitForBytesWritten(10000);
     EXPECT_EQ(finish(other), u("posted 3 already 2"));
     EXPECT_EQ(count(u("select count(*) from LockRent")), 0);
     look(u("kind 3's close run again to its end"), {1, 2, 3}, K::Ok, QString());
