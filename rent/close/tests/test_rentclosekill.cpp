@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "foundation/base/rulerror.h"
+#include "foundation/data/datam.h"
 #include "platform/fb/database.h"
 #include "rent/close/closelock.h"
 #include "rent/close/tests/closekill.h"
