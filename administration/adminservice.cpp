@@ -14,6 +14,26 @@ namespace {
 
 const QString kReleaseFailed = QStringLiteral("Грешка при разблокиране на месечно приключване!");
 
+// How long the release waits for a lock row that a desk holds: a close in progress holds its
+// row for its whole run, and a desk process on this computer that is gone seems to hold it
+// until the engine notices, which it does within its deadlock time-out (DeadlockTimeout in the
+// programs' firebird.conf). The desks' test of the lock waits as long (TCloseLock::state).
+constexpr int kHeldRowWaitSeconds = 3;
+
+QString CloseRunningText(MonthLock lock) {
+    return QStringLiteral(
+               "В момента се извършва месечно приключване %1 от работно място, което е свързано с базата "
+               "данни: заключването му не е изоставено и ще бъде освободено от самото приключване, когато то "
+               "завърши. Нищо не е отблокирано.")
+        .arg(lock == MonthLock::Rent ? QStringLiteral("на наеми")
+                                     : QStringLiteral("на други финансови отношения"));
+}
+
+// A refusal of the release because the lock belongs to a close in progress.
+struct CloseRunning : RuleError {
+    using RuleError::RuleError;
+};
+
 }  // namespace
 
 int CountMonthLocks(fb::Transaction& tr, MonthLock lock) {
@@ -24,15 +44,28 @@ int CountMonthLocks(fb::Transaction& tr, MonthLock lock) {
 }
 
 int DeleteMonthLocks(fb::Transaction& trWrite, MonthLock lock) {
+    // Never waits without end for a close in progress (the window would hang until it ends).
+    const int savedTimeout = trWrite.lockTimeout();
+    const bool bounded = !trWrite.isActive() && (savedTimeout == 0 || savedTimeout > kHeldRowWaitSeconds);
+    if (bounded)
+        trWrite.setLockTimeout(kHeldRowWaitSeconds);
+    const auto restore = [&] {
+        if (bounded && !trWrite.isActive())
+            trWrite.setLockTimeout(savedTimeout);
+    };
     try {
         fb::TransactionGuard guard(trWrite);
         fb::Query q(trWrite, lock == MonthLock::Rent ? QryUnLock : QryUnLockTax);
         q.exec();
         const int rows = q.rowsAffected();
         guard.commit();
+        restore();
         return rows;
-    } catch (const fb::Error&) {
+    } catch (const fb::Error& e) {
         // The guard has rolled back; the administrator reads the release's own words.
+        restore();
+        if (e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict())
+            throw CloseRunning(CloseRunningText(lock));
         throw RuleError(kReleaseFailed);
     }
 }
@@ -53,7 +86,12 @@ void ReleaseMonthLock(TDatam& d, MonthLock lock) {
         "Потвърдете отблокирането на месечното приключване?");
     if (!ConfirmDlg(question))
         return;
-    DeleteMonthLocks(d.trWrite, lock);
+    try {
+        DeleteMonthLocks(d.trWrite, lock);
+    } catch (const CloseRunning& e) {
+        ShowWarning(e.message());
+        return;
+    }
     ShowInfo(QStringLiteral("Разблокирането е извършено! Можете да извършите месечното приключване!"));
 }
 

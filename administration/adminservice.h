@@ -17,11 +17,15 @@ enum class MonthLock { Rent, Tax };  // LockRent, LockTax
 // The rows of the lock table, read in tr (started when it is not).
 int CountMonthLocks(fb::Transaction& tr, MonthLock lock);
 // Deletes every row of the lock table, whichever employee's close left it, in one
-// transaction of trWrite; returns the rows deleted. A database failure rolls back and
-// throws RuleError "Грешка при разблокиране на месечно приключване!".
+// transaction of trWrite; returns the rows deleted. A row that a close in progress holds (its
+// desk is connected and holds it for the whole close) is waited for a few seconds at most
+// and then left to its close: nothing is deleted and RuleError says that a close runs. Any
+// other database failure rolls back and throws RuleError "Грешка при разблокиране на месечно
+// приключване!".
 int DeleteMonthLocks(fb::Transaction& trWrite, MonthLock lock);
 
-// The menu items: count, the information or the confirmation, the release.
+// The menu items: count, the information or the confirmation, the release (a close in
+// progress: a warning that says so, and nothing released).
 void ReleaseMonthLock(TDatam& d, MonthLock lock);
 
 // "Регистрация на база данни": the connection dialog over the settings values, the settings

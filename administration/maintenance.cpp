@@ -1,6 +1,10 @@
 #include "administration/maintenance.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -227,6 +231,62 @@ bool RenameNoReplace(const QString& from, const QString& to) {
     return ::rename(a.constData(), b.constData()) == 0;
 }
 
+QString UserName(uid_t uid) {
+    const passwd* pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+QString GroupName(gid_t gid) {
+    const group* gr = ::getgrgid(gid);
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+
+// "firebird:firebird, 0640"
+QString OwnerText(const struct stat& st) {
+    return UserName(st.st_uid) + QLatin1Char(':') + GroupName(st.st_gid) + QStringLiteral(", ") +
+           QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+// Gives `file` the owner, group and mode of `model`; false, with the log saying why, when it
+// cannot (a user other than root cannot give a file away). `owner` is the model's, as text.
+bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner) {
+    const QByteArray m = QFile::encodeName(model);
+    const QByteArray f = QFile::encodeName(file);
+    struct stat want {};
+    if (::stat(m.constData(), &want) != 0) {
+        WriteLog(QStringLiteral("Restore: the database's owner not read: ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    *owner = OwnerText(want);
+    struct stat have {};
+    if (::stat(f.constData(), &have) != 0) {
+        WriteLog(QStringLiteral("Restore: the restored file's owner not read: ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const mode_t mode = want.st_mode & 07777;
+    if ((have.st_uid != want.st_uid || have.st_gid != want.st_gid) &&
+        ::chown(f.constData(), want.st_uid, want.st_gid) != 0) {
+        WriteLog(QStringLiteral("Restore: the restored file not given to %1 (it is %2): %3")
+                     .arg(*owner, OwnerText(have), QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    // After the owner: a change of owner may clear the set-id bits.
+    if (::chmod(f.constData(), mode) != 0) {
+        WriteLog(QStringLiteral("Restore: the restored file not given the mode of %1: %2")
+                     .arg(*owner, QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    if (::stat(f.constData(), &have) != 0 || have.st_uid != want.st_uid || have.st_gid != want.st_gid ||
+        (have.st_mode & 07777) != mode) {
+        WriteLog(QStringLiteral("Restore: the restored file is %1, not %2").arg(OwnerText(have), *owner));
+        return false;
+    }
+    WriteLog(QStringLiteral("Restore: the restored file given %1 as the database had").arg(*owner));
+    return true;
+}
+
 }  // namespace
 
 QString DefaultBackupName(const QString& databaseName, const QDate& today) {
@@ -332,6 +392,13 @@ QString RestoreMessage(const RestoreOutcome& outcome) {
                    u(". Затворете тези програми и опитайте отново.") + unchanged;
         case RestoreResult::Permission:
             return u("Няма право за запис в папката на базата данни ") + outcome.detail + u(".") + unchanged;
+        case RestoreResult::Ownership:
+            return u("Възстановената база данни не може да получи собственика, групата и правата на файла, "
+                     "който заменя (") +
+                   outcome.detail +
+                   u("), а без тях сървърът на базата данни може да не успее да я отвори. Изпълнете "
+                     "възстановяването като потребител, който има право да ги даде (например root).") +
+                   unchanged;
         case RestoreResult::NotHere:
             return u("Базата данни не е на този компютър: възстановяването се прави на компютъра, на който "
                      "е базата данни.") +
@@ -350,27 +417,45 @@ QStringList AttachedPrograms(const DbConnectionSettings& c) {
     db.open(Params(c, c.databaseName));
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     tr.start();
-    fb::Query q(tr, QStringLiteral("select MON$REMOTE_PROCESS, MON$REMOTE_ADDRESS, MON$REMOTE_PID "
+    fb::Query q(tr, QStringLiteral("select MON$REMOTE_PROCESS, MON$REMOTE_ADDRESS, MON$REMOTE_PID, "
+                                   "MON$REMOTE_PROTOCOL, MON$USER, MON$TIMESTAMP "
                                    "from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
                                    "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION order by MON$ATTACHMENT_ID"));
     q.exec();
     QStringList names;
     while (q.next()) {
-        QString process = q.value(0).toString().trimmed();
-        process = process.mid(nameStart(process));
-        if (process.isEmpty())
-            process = u("непозната програма");
-        QString where = q.value(1).toString().trimmed();
-        if (!q.value(2).isNull())
-            where +=
-                (where.isEmpty() ? QString() : QStringLiteral(", ")) + u("процес ") + q.value(2).toString();
-        const QString name =
-            where.isEmpty() ? process : process + QStringLiteral(" (") + where + QLatin1Char(')');
-        if (!names.contains(name))
-            names << name;
+        names << AttachmentText(q.value(0).toString(), q.value(1).toString(),
+                                q.value(2).isNull() ? 0 : q.value(2).toInt(), q.value(3).toString(),
+                                q.value(4).toString(),
+                                q.value(5).isNull() ? QDateTime() : q.value(5).toDateTime());
     }
     tr.commit();
     return names;
+}
+
+QString AttachmentText(const QString& process, const QString& address, int pid, const QString& protocol,
+                       const QString& user, const QDateTime& since) {
+    // Local tools and programs that do not tell their process are named by what the server
+    // knows of them all the same, so that the administrator can find them.
+    QString name = process.trimmed();
+    name = name.mid(nameStart(name));
+    if (name.isEmpty())
+        name = u("програма, която не съобщава името си");
+    QStringList facts;
+    const QString where = address.trimmed();
+    if (!where.isEmpty())
+        facts << where;
+    else if (protocol.trimmed().isEmpty())
+        facts << u("локална връзка");
+    else
+        facts << protocol.trimmed();
+    if (pid > 0)
+        facts << u("процес ") + QString::number(pid);
+    if (!user.trimmed().isEmpty())
+        facts << u("потребител ") + user.trimmed();
+    if (since.isValid())
+        facts << u("свързана от ") + since.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return name + QStringLiteral(" (") + facts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gbak,
@@ -436,6 +521,14 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     if (checked != RestoreResult::Done) {
         RemoveOwnFile(trial);
         return {checked, QString()};
+    }
+
+    // The restored file is the server's to open as the old one was: the same owner, group and
+    // mode (the tool made it as the user running it, or as the server's user).
+    QString owner;
+    if (!GiveOwnerAndMode(live, trial, &owner)) {
+        RemoveOwnFile(trial);
+        return {RestoreResult::Ownership, owner};
     }
 
     // The swap: the old file aside, the new one in its place, the old one back on any failure.

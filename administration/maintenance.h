@@ -3,6 +3,7 @@
 // against it: what the three windows do, apart from the windows.
 
 #include <QDate>
+#include <QDateTime>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,8 @@ enum class RestoreResult {
     InUse,       // programs are attached to the database (named in the detail)
     Permission,  // no right to write in the database's folder (named in the detail)
     NotHere,     // the database file is not on this computer
+    Ownership,   // the restored file cannot be given the owner, group and mode of the file it
+                 // replaces (named in the detail)
     Failed,      // anything else: the general message
 };
 struct RestoreOutcome {
@@ -80,13 +83,20 @@ QString RestoreMessage(const RestoreOutcome& outcome);
 
 // The restore without the user: the database taken out of use (refused while any program is
 // attached), the backup restored once into a new file beside it and checked (it opens, it is
-// this system's database, its page size), then the files swapped by renaming; the old file is
-// removed only once the new one opens. The data module's connection must be closed.
+// this system's database, its page size) and given the owner, group and mode of the file it
+// replaces (the server may run under a user of its own: refused, nothing changed, when they
+// cannot be given), then the files swapped by renaming; the old file is removed only once the
+// new one opens. The data module's connection must be closed.
 RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gbak, const QString& backupFile);
 
-// The programs attached to the database other than the caller's own check, by name, computer
-// and process; empty when none.
+// The programs attached to the database other than the caller's own check, one text each
+// (AttachmentText); empty when none.
 QStringList AttachedPrograms(const DbConnectionSettings& c);
+// One attachment as the server knows it (MON$ATTACHMENTS): its program's name, or words
+// saying that it gave none, then its remote address ("локална връзка" for a local one), its
+// process, its user and since when it is attached, those the server has.
+QString AttachmentText(const QString& process, const QString& address, int pid, const QString& protocol,
+                       const QString& user, const QDateTime& since);
 
 // "Create Backup Arhive" with the settings of the data module: the missing tool, the warning
 // for a named server, the tool, and its result. The tool writes under a temporary name that

@@ -21,9 +21,7 @@ struct Digest {
 
 // Dialect 1 has no quoted names: the schema's names are plain, and only names read from the
 // system tables are put into the statements.
-inline Digest TakeDigest(const QString& path) {
-    fb::Database db;
-    db.open(testsupport::connectParams(path));
+inline Digest TakeDigest(fb::Database& db) {
     fb::Transaction tr(db);
     tr.start();
     QStringList tables;
@@ -82,6 +80,12 @@ inline Digest TakeDigest(const QString& path) {
     d.pageSize = p.scalar().toInt();
     tr.commit();
     return d;
+}
+
+inline Digest TakeDigest(const QString& path) {
+    fb::Database db;
+    db.open(testsupport::connectParams(path));
+    return TakeDigest(db);
 }
 
 }  // namespace admintest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/query.h"
 #include "platform/ui/recordingui.h"
+#include "tests/support/lostconnection.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -327,26 +329,73 @@ TEST(AdminService, MonthLockRelease) {
     }
 }
 
-TEST(AdminService, AFailedReleaseSaysSoAndKeepsTheLock) {
+// A close in progress holds its lock row for its whole run (as the desks' TCloseLock does): the
+// release waits for it a moment only, says that a close runs, and releases nothing. Once that
+// desk is gone the row is released. Any other failure says that the release failed.
+TEST(AdminService, ALockOfARunningCloseIsNotReleased) {
+    const QString running =
+        u("В момента се извършва месечно приключване на наеми от работно място, което е свързано с базата "
+          "данни: заключването му не е изоставено и ще бъде освободено от самото приключване, когато то "
+          "завърши. Нищо не е отблокирано.");
     admintest::AdminFixture f;
     f.exec(QStringLiteral("insert into LOCKRENT (ID) values (5)"));
     admin::TDatam& d = f.datam();
-    // Another desk holds the lock row: the delete cannot go through.
-    fb::Database other;
-    other.open(testsupport::connectParams(f.dbPath()));
-    fb::Transaction holder(other, fb::Isolation::ReadCommittedNoWait);
+    // The desk of the close: its row held in a transaction open while the close runs.
+    fb::Database desk;
+    desk.open(testsupport::connectParams(f.dbPath()));
+    fb::Transaction holder(desk, fb::Isolation::ReadCommitted);
     holder.start();
-    fb::Query(holder, QStringLiteral("update LOCKRENT set ID = 6")).exec();
-    d.trWrite.setIsolation(fb::Isolation::ReadCommittedNoWait);
+    fb::Query(holder, QStringLiteral("update LOCKRENT set ID = ID where ID = 5")).exec();
+    for (const fb::Isolation isolation : {fb::Isolation::Snapshot, fb::Isolation::ReadCommittedNoWait}) {
+        d.trWrite.setIsolation(isolation);
+        try {
+            admin::DeleteMonthLocks(d.trWrite, admin::MonthLock::Rent);
+            ADD_FAILURE() << "no refusal";
+        } catch (const RuleError& e) {
+            EXPECT_EQ(e.message(), running);
+        }
+        EXPECT_FALSE(d.trWrite.isActive());
+        EXPECT_EQ(d.trWrite.lockTimeout(), 0);  // the program's own wait is left as it was
+    }
+    d.trWrite.setIsolation(fb::Isolation::Snapshot);
+    {
+        // Through the menu item: the question, then the warning; nothing released.
+        ui::ScopedRecordingUi ui;
+        ui->answers.push_back(ui::Answer::Yes);
+        QElapsedTimer t;
+        t.start();
+        admin::ReleaseMonthLock(d, admin::MonthLock::Rent);
+        EXPECT_LT(t.elapsed(), 30000);  // never waits for the close to end
+        ASSERT_EQ(ui->messages.size(), 2);
+        EXPECT_EQ(ui->lastText(), running);
+        EXPECT_EQ(ui->messages.last().icon, ui::Icon::Warning);
+    }
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from LOCKRENT")).toInt(), 1);
+
+    // The desk is gone in the middle of its close: its row is left behind and released.
+    testsupport::DropAttachment(desk);
+    {
+        ui::ScopedRecordingUi ui;
+        ui->answers.push_back(ui::Answer::Yes);
+        admin::ReleaseMonthLock(d, admin::MonthLock::Rent);
+        EXPECT_EQ(ui->lastText(),
+                  u("Разблокирането е извършено! Можете да извършите месечното приключване!"));
+    }
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from LOCKRENT")).toInt(), 0);
+
+    // Any other failure of the delete: the release's own words, the lock kept.
+    f.exec(QStringLiteral("insert into LOCKTAX (ID) values (5)"));
+    f.exec(QStringLiteral("create exception E_NO_RELEASE 'no release'"));
+    f.exec(QStringLiteral(
+        "create trigger TR_NO_RELEASE for LOCKTAX before delete as begin exception E_NO_RELEASE; end"));
     try {
-        admin::DeleteMonthLocks(d.trWrite, admin::MonthLock::Rent);
+        admin::DeleteMonthLocks(d.trWrite, admin::MonthLock::Tax);
         ADD_FAILURE() << "no refusal";
     } catch (const RuleError& e) {
         EXPECT_EQ(e.message(), u("Грешка при разблокиране на месечно приключване!"));
     }
     EXPECT_FALSE(d.trWrite.isActive());
-    holder.rollback();
-    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from LOCKRENT")).toInt(), 1);
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from LOCKTAX")).toInt(), 1);
 }
 
 }  // namespace

@@ -13,7 +13,11 @@
 #include "administration/frmmaintenance.h"
 #include "administration/maintenancemodules.h"
 #include "administration/tests/adminfixture.h"
+#include "platform/fb/database.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 #include "platform/ui/recordingui.h"
+#include "tests/support/testsupport.h"
 #include "tests/support/windowcheck.h"
 
 namespace {
@@ -96,6 +100,61 @@ TEST(MaintenanceWindows, TheScriptWindowLoadsAFileAndRunsIt) {
     w.btnChoose->click();
     EXPECT_TRUE(w.edSql->toPlainText().isEmpty());
     EXPECT_EQ(w.edPath->text(), file);
+}
+
+// What stops a script is told with the script's name and the line: a row that a desk holds
+// (after the lock time-out, which the engine calls a "deadlock"), and a character that
+// Windows-1251 cannot hold. Nothing of the script stays.
+TEST(MaintenanceWindows, AScriptStoppedByAHeldRowOrAForeignCharacterNamesItsFileAndLine) {
+    admintest::AdminFixture f;
+    f.exec(QStringLiteral("create table T_HELD (ID integer not null primary key, TXT varchar(40))"));
+    f.exec(QStringLiteral("insert into T_HELD values (1, 'едно')"));
+    // A desk in the middle of its work on row 1.
+    fb::Database desk;
+    desk.open(testsupport::connectParams(f.dbPath()));
+    fb::Transaction tr(desk, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query(tr, QStringLiteral("update T_HELD set TXT = 'на гишето' where ID = 1")).exec();
+
+    const struct {
+        const char* file;
+        const char* script;
+        const char* text;  // the beginning of the error box
+    } cases[] = {
+        {"held.sql",
+         "insert into T_HELD values (2, 'две');\n\nupdate T_HELD set TXT = 'ново' where ID = 1;\n",
+         "held.sql, ред 3: Данните, които този ред променя, се ползват в момента от друго работно място, "
+         "което "
+         "ги променя по същото време. Опитайте отново, когато то завърши работата си.\nupdate T_HELD"},
+        {"chars.sql",
+         "insert into T_HELD values (2, 'две');\ninsert into T_HELD (ID, TXT)\n  values (3, 'smile "
+         "\xF0\x9F\x98\x80');\n",
+         "chars.sql, ред 3: Символът „\xF0\x9F\x98\x80“ (U+1F600) не може да бъде записан в кодова таблица "
+         "Windows-1251\ninsert into T_HELD (ID, TXT)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = f.folder() + QStringLiteral("/") + u(c.file);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.script);
+        }
+        ui::ScopedRecordingUi ui;
+        admin::TfrmRestF w(f.datam());
+        ui->fileNames.push_back(file);
+        w.btnChoose->click();
+        w.btnStart->click();
+        ASSERT_EQ(ui->messages.size(), 1);
+        EXPECT_EQ(ui->messages[0].caption, u("Грешка"));
+        EXPECT_TRUE(ui->messages[0].text.startsWith(u(c.text))) << ui->messages[0].text.toStdString();
+        EXPECT_FALSE(ui->messages[0].text.contains(QStringLiteral("deadlock")))
+            << ui->messages[0].text.toStdString();
+        EXPECT_FALSE(w.edSql->toPlainText().isEmpty());
+        EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from T_HELD")).toInt(), 1);
+    }
+    tr.rollback();
+    EXPECT_EQ(f.scalar(QStringLiteral("select TXT from T_HELD where ID = 1")).toString(), u("едно"));
 }
 
 TEST(MaintenanceWindows, TheMenuItemsOpenTheWindows) {

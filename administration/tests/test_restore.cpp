@@ -1,15 +1,26 @@
 // The restore on real databases: each case checks what the office's database holds before and
 // after, the message, and that no file is left behind beside the database.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "administration/maintenance.h"
 #include "administration/tests/adminfixture.h"
@@ -114,6 +125,35 @@ struct Office {
         ASSERT_EQ(admin::FindGbak(), wrapper);
     }
     qint64 needed() const { return std::max(QFileInfo(live).size(), QFileInfo(backup).size()); }
+};
+
+QString UserName(uid_t uid) {
+    const passwd* pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+QString GroupName(gid_t gid) {
+    const group* gr = ::getgrgid(gid);
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+
+// While it lives, this thread may not give files to other users nor change the mode of files
+// not its own, as a user other than root (the capabilities kept, only not in effect).
+class NoChown {
+  public:
+    NoChown() {
+        EXPECT_EQ(::syscall(SYS_capget, &header_, saved_), 0);
+        __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+        less[0].effective &= ~((1u << CAP_CHOWN) | (1u << CAP_FOWNER));
+        EXPECT_EQ(::syscall(SYS_capset, &header_, less), 0);
+    }
+    ~NoChown() { ::syscall(SYS_capset, &header_, saved_); }
+    NoChown(const NoChown&) = delete;
+    NoChown& operator=(const NoChown&) = delete;
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
 };
 
 QString ReadLog(const QString& folder) {
@@ -268,6 +308,149 @@ TEST(Restore, ADeskAttachedIsNamedAndNothingIsReplaced) {
     o.exec(QStringLiteral("delete from EMPL where SHORTUNAME = 'DESK'"));
     o.exec(QStringLiteral("set generator GEN_EMPL_ID to 4711"));
     EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
+}
+
+// The server may run under a user of its own: the restored file is its to open as the old one
+// was, with the same owner, group and mode. Where they cannot be given (a user who may not give
+// files away), the restore says so and changes nothing.
+TEST(Restore, TheRestoredFileKeepsTheOwnerGroupAndModeOfTheDatabase) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    struct Owner {
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool operator==(const Owner&) const = default;
+    };
+    const auto ownerOf = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return Owner{st.st_uid, st.st_gid, st.st_mode & 07777};
+    };
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const passwd* firebird = ::getpwnam("firebird");  // the server's own user, where it is installed
+    struct Case {
+        const char* name;
+        Owner owner;
+        bool asRoot;  // false: the restore may not give files away
+    };
+    std::vector<Case> cases = {
+        {"nobody's, 0640", {nobody->pw_uid, nobody->pw_gid, 0640}, true},
+        {"root's, 0600", {0, 0, 0600}, true},
+        {"root's with another group, 0664", {0, nobody->pw_gid, 0664}, true},
+        {"nobody's, and the restore may not give it away", {nobody->pw_uid, nobody->pw_gid, 0640}, false},
+    };
+    if (firebird)
+        cases.push_back({"the server's user's, 0660", {firebird->pw_uid, firebird->pw_gid, 0660}, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Office o;
+        const QByteArray live = QFile::encodeName(o.live);
+        ASSERT_EQ(::chown(live.constData(), c.owner.uid, c.owner.gid), 0);
+        ASSERT_EQ(::chmod(live.constData(), c.owner.mode), 0);
+        ASSERT_EQ(ownerOf(o.live), c.owner);
+        QString text;
+        {
+            std::optional<NoChown> notRoot;
+            if (!c.asRoot)
+                notRoot.emplace();
+            ui::ScopedRecordingUi ui;
+            admin::RunRestore(o.f.datam(), o.backup);
+            text = ui->lastText();
+        }
+        EXPECT_EQ(ownerOf(o.live), c.owner);
+        EXPECT_EQ(o.listing(), o.files);
+        if (c.asRoot) {
+            EXPECT_EQ(text, u("Процеса завърши"));
+            EXPECT_EQ(TakeDigest(o.live), o.atBackup);
+            EXPECT_TRUE(ReadLog(o.f.folder()).contains(u("given %1:").arg(UserName(c.owner.uid))));
+        } else {
+            const QString owner = u("%1:%2, 0640").arg(UserName(c.owner.uid), GroupName(c.owner.gid));
+            EXPECT_EQ(text, u("Възстановената база данни не може да получи собственика, групата и правата на "
+                              "файла, който заменя (") +
+                                owner +
+                                u("), а без тях сървърът на базата данни може да не успее да я отвори. "
+                                  "Изпълнете възстановяването като потребител, който има право да ги даде "
+                                  "(например root).") +
+                                u(kUnchanged));
+            EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
+        }
+        EXPECT_NO_THROW(o.exec(QStringLiteral("update CFG set ID = ID")));
+    }
+}
+
+// A program that gives no process name (a local tool such as isql-fb) is named by what the server
+// knows of it: its user, its address or a local connection, since when it is attached.
+TEST(Restore, AnAttachedProgramWithoutANameIsNamedByWhatTheServerKnows) {
+    const QDateTime since(QDate(2026, 12, 13), QTime(9, 5, 7));
+    struct Case {
+        const char* process;
+        const char* address;
+        int pid;
+        const char* protocol;
+        const char* user;
+        QDateTime since;
+        const char* text;
+    } cases[] = {
+        {"/opt/selvaro/Zorvan", "192.168.1.20", 4711, "TCPv4", "SYSDBA", since,
+         "Zorvan (192.168.1.20, процес 4711, потребител SYSDBA, свързана от 13.12.2026 09:05:07)"},
+        {"", "", 0, "", "SYSDBA", since,
+         "програма, която не съобщава името си (локална връзка, потребител SYSDBA, свързана от 13.12.2026 "
+         "09:05:07)"},
+        {"", "10.0.0.7", 0, "TCPv4", "KASA", since,
+         "програма, която не съобщава името си (10.0.0.7, потребител KASA, свързана от 13.12.2026 09:05:07)"},
+        {"C:\\Selvaro\\Kelmit.exe", "", 12, "XNET", "", QDateTime(), "Kelmit.exe (XNET, процес 12)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(admin::AttachmentText(u(c.process), u(c.address), c.pid, u(c.protocol), u(c.user), c.since),
+                  u(c.text));
+
+    // A local tool attached for real.
+    Office o;
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "no isql-fb";
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                      QStringLiteral("-password"), QStringLiteral("masterkey"), o.live});
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write("select 'attached' from rdb$database;\n");
+    // Attached once the server lists it beside this test's own and the data module's.
+    const auto others = [&] {
+        fb::Database db;
+        db.open(testsupport::connectParams(o.live));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        const int n = q.scalar().toInt();
+        tr.commit();
+        return n;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (others() < 2 && tool.state() != QProcess::NotRunning && t.elapsed() < 60000) QThread::msleep(50);
+    ASSERT_GE(others(), 2) << tool.readAll().toStdString();
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunRestore(o.f.datam(), o.backup);
+        const QString text = ui->lastText();
+        EXPECT_TRUE(text.startsWith(u("Базата данни се ползва от: ")));
+        EXPECT_FALSE(text.contains(u("непозната програма"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u(" (локална връзка, ")) || text.contains(u("isql"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u("потребител SYSDBA, свързана от ") +
+                                  QDate::currentDate().toString(u("dd.MM.yyyy"))) ||
+                    text.contains(u("потребител SYSDBA, свързана от ") +
+                                  QDate::currentDate().addDays(-1).toString(u("dd.MM.yyyy"))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u(kUnchanged))) << text.toStdString();
+    }
+    tool.closeWriteChannel();
+    tool.waitForFinished(30000);
+    EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
+    EXPECT_EQ(o.listing(), o.files);
 }
 
 TEST(Restore, ADeskThatComesDuringTheRestoreIsKeptOut) {

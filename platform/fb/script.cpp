@@ -91,13 +91,20 @@ bool isDdl(const QString& text) {
 
 namespace {
 
-// The error of a statement, naming the script and its line.
+// The error of a statement, naming the script and its line. A row that another desk holds
+// (the engine says "deadlock" once the lock time-out has passed) is told as what it is.
 Error StatementError(const Error& e, const QString& scriptName, const ScriptStatement& st,
                      const QString& hint) {
+    const bool held = e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict();
+    const QString what = held ? QStringLiteral(
+                                    "Данните, които този ред променя, се ползват в момента от друго "
+                                    "работно място, което ги променя по същото време. Опитайте отново, "
+                                    "когато то завърши работата си.")
+                              : e.message();
     QString text = QStringLiteral("%1, ред %2: %3\n%4")
                        .arg(scriptName.isEmpty() ? QStringLiteral("Скрипт") : scriptName)
                        .arg(st.line)
-                       .arg(e.message(), st.text.left(400));
+                       .arg(what, st.text.left(400));
     if (!hint.isEmpty())
         text += QLatin1Char('\n') + hint;
     return Error(text, e.sqlCode(), e.gdsCodes());
@@ -163,7 +170,22 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
             continue;
         }
         tr.ensureStarted();
-        const QByteArray bytes = toWin1251(st.text);
+        QByteArray bytes;
+        try {
+            bytes = toWin1251(st.text);
+        } catch (const Error& e) {
+            // Named by the line of the character, as the server's errors are by their line.
+            tr.abandon();
+            const QStringList lines = st.text.split(QLatin1Char('\n'));
+            int line = st.line;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (!Win1251Refusal(lines.at(i)).isEmpty()) {
+                    line = st.line + static_cast<int>(i);
+                    break;
+                }
+            }
+            throw StatementError(e, scriptName, {st.text, line}, QString());
+        }
         ISC_STATUS_ARRAY status;
         if (isc_dsql_execute_immediate(status, db_.handlePtr(), tr.handlePtr(), 0, bytes.constData(), 1,
                                        nullptr)) {

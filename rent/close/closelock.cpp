@@ -1,12 +1,27 @@
 #include "rent/close/closelock.h"
 
+#include <QThread>
+
 #include "foundation/base/rulerror.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 
+namespace {
+
+// How long the close waits to hold its row while another desk's test of the lock has it for a
+// moment (that test rolls back at once).
+constexpr int kHoldWaitSeconds = 10;
+
+bool IsHeldError(const fb::Error& e) {
+    return e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict();
+}
+
+}  // namespace
+
 TCloseLock::TCloseLock(fb::Database& db, Table table, int employeeId)
     : db_(db),
+      tableKind_(table),
       table_(table == Table::Rent ? QStringLiteral("LockRent") : QStringLiteral("LockTax")),
       employeeId_(employeeId) {}
 
@@ -18,6 +33,8 @@ TCloseLock::~TCloseLock() {
     } catch (const std::exception&) {
         // A lost connection ends the server's transaction; the row stays for the
         // administration program, which is what a lock left behind is for.
+        if (hold_)
+            hold_->abandon();
     }
 }
 
@@ -27,36 +44,125 @@ QString TCloseLock::busyText() {
         "известно време");
 }
 
-bool TCloseLock::busy() {
-    fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, QStringLiteral("Select * from ") + table_);
-    q.exec();
-    const bool any = q.next();
-    q.close();
-    guard.commit();
-    return any;
+QString TCloseLock::releaseMenuItem(Table table) {
+    return table == Table::Rent
+               ? QStringLiteral("Сервиз → „Отблокиране на месечно приключване на наеми“")
+               : QStringLiteral("Сервиз → „Отблокиране на месечно приключване на други финансови отношения“");
+}
+
+QString TCloseLock::leftText(Table table) {
+    const QString what = table == Table::Rent ? QStringLiteral("на наемните отношения")
+                                              : QStringLiteral("на други финансови отношения");
+    return QStringLiteral(
+               "Предишното месечно приключване %1 е прекъснато, преди да завърши (програмата, която го "
+               "извършваше, е спряла или е загубила връзката си с базата данни), и заключването му е "
+               "останало. В момента никой не извършва "
+               "приключване. Администраторът на системата освобождава заключването от програмата Kelmit, "
+               "%2; след това приключването може да се извърши отново.")
+        .arg(what, releaseMenuItem(table));
+}
+
+bool TCloseLock::heldByAnother() {
+    // Got for a moment and given back at once: true when another transaction has it. Without
+    // waiting first; a desk process on this computer that is gone still seems to hold it until
+    // the engine notices, which a wait past its deadlock time-out makes it do.
+    const auto held = [this](bool wait) {
+        fb::Transaction tr(db_, wait ? fb::Isolation::ReadCommitted : fb::Isolation::ReadCommittedNoWait);
+        if (wait)
+            tr.setLockTimeout(kStateWaitSeconds);
+        tr.start();
+        try {
+            fb::Query(tr, QStringLiteral("Update ") + table_ + QStringLiteral(" set ID = ID")).exec();
+        } catch (const fb::Error& e) {
+            tr.abandon();
+            if (IsHeldError(e))
+                return true;
+            throw;
+        }
+        tr.rollback();
+        return false;
+    };
+    return held(false) && held(true);
+}
+
+TCloseLock::State TCloseLock::state() {
+    for (int look = 0;; ++look) {
+        bool any = false;
+        {
+            fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
+            fb::TransactionGuard guard(tr);
+            fb::Query q(tr, QStringLiteral("Select * from ") + table_);
+            q.exec();
+            any = q.next();
+            q.close();
+            guard.commit();
+        }
+        if (!any)
+            return State::Free;
+        if (heldByAnother())
+            return State::Running;
+        if (look > 0)
+            return State::Left;
+        // A close commits its row a moment before it holds it: looked at once more.
+        QThread::msleep(200);
+    }
 }
 
 void TCloseLock::take() {
-    // The table admits one row, so the insert is the test and the take in one step: two
-    // desks at the same moment cannot both find it empty.
-    fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
-    fb::TransactionGuard guard(tr);
-    try {
-        fb::Query q(tr, QStringLiteral("Insert into ") + table_ + QStringLiteral("(id) values(:id)"));
-        q.bind(QStringLiteral("id"), employeeId_);
-        q.exec();
-        guard.commit();
-    } catch (const fb::Error& e) {
-        if (e.isUniqueViolation() || e.isLockConflict() || e.isUpdateConflict())
-            throw RuleError(busyText());
-        throw;
+    take(busyText());
+}
+
+void TCloseLock::take(const QString& busy) {
+    {
+        // The table admits one row, so the insert is the test and the take in one step: two
+        // desks at the same moment cannot both find it empty.
+        fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
+        fb::TransactionGuard guard(tr);
+        try {
+            fb::Query q(tr, QStringLiteral("Insert into ") + table_ + QStringLiteral("(id) values(:id)"));
+            q.bind(QStringLiteral("id"), employeeId_);
+            q.exec();
+            guard.commit();
+        } catch (const fb::Error& e) {
+            if (!(e.isUniqueViolation() || IsHeldError(e)))
+                throw;
+            guard.rollback();
+            throw RuleError(state() == State::Left ? leftText(tableKind_) : busy);
+        }
     }
     held_ = true;
+    // Held for the whole close, in the transaction that releases it: other desks tell a close
+    // in progress by it, and a desk that is gone holds it no more.
+    hold_ = std::make_unique<fb::Transaction>(db_, fb::Isolation::ReadCommitted);
+    hold_->setLockTimeout(kHoldWaitSeconds);
+    try {
+        hold_->start();
+        fb::Query q(*hold_,
+                    QStringLiteral("Update ") + table_ + QStringLiteral(" set ID = ID where ID = :id"));
+        q.bind(QStringLiteral("id"), employeeId_);
+        q.exec();
+    } catch (const fb::Error&) {
+        // A lock that would look left behind while its close runs is not taken at all.
+        hold_->abandon();
+        hold_.reset();
+        release();
+        throw;
+    }
 }
 
 void TCloseLock::release() {
+    if (hold_ && hold_->isActive()) {
+        {
+            fb::Query q(*hold_, QStringLiteral("Delete from ") + table_ + QStringLiteral(" where id=:id"));
+            q.bind(QStringLiteral("id"), employeeId_);
+            q.exec();
+        }
+        hold_->commit();
+        hold_.reset();
+        held_ = false;
+        return;
+    }
+    hold_.reset();
     fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
     fb::TransactionGuard guard(tr);
     fb::Query q(tr, QStringLiteral("Delete from ") + table_ + QStringLiteral(" where id=:id"));

@@ -161,11 +161,7 @@ TRentRealCloseOutcome RunCloseRealRun(const TCloseRealFamily& family, const QLis
     family.checkKinds(kinds);  // the kinds are composed into the statements
 
     TCloseLock lock(Datam->db, family.lock, CurUserId);
-    try {
-        lock.take();
-    } catch (const RuleError&) {
-        throw RuleError(kBusyText);
-    }
+    lock.take(kBusyText);  // a lock left by a broken-off close says so, and where it is released
     // From here the lock goes with `lock` on every way out.
     if (family.anyKindClosed(kinds, closeMonth))
         throw RuleError(kNotAllowedText);

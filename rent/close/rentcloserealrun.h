@@ -86,7 +86,8 @@ struct TCloseRealFamily {
     std::function<void(fb::Transaction& tr, const QList<int>& kinds, const QDate& closeDate)> markKinds;
 };
 
-// The real run of a close: the checks, the lock (busy: kBusyText), a kind closed meanwhile
+// The real run of a close: the checks, the lock (a close in progress: kBusyText; a lock left
+// by a broken-off close: TCloseLock::leftText), a kind closed meanwhile
 // refused, the rebuild of the result in one transaction, the rows read whole with the close
 // journal, one document per row with valid accounts and a positive due committed on its own
 // (rows the journal holds for the month are counted, not posted again), and the month's mark

@@ -107,7 +107,7 @@ int RunCloseRebuild(TCloseLock::Table table, const QList<int>& kinds, const QDat
         throw RuleError(CloseDateRangeText());
     checkKinds(kinds);
     TCloseLock lock(Datam->db, table, CurUserId);
-    lock.take();  // refuses with the busy text when any row is there
+    lock.take();  // refuses when any row is there: a close runs, or one left its lock behind
 
     fb::Transaction& tr = Datam->trWrite;
     tr.commitIfActive();

@@ -122,27 +122,45 @@ TKindsAnswer CheckRentInvoiceKinds(fb::Transaction& tr, const std::vector<int>& 
 
 QString CloseNotCompleteText(const QString& kindsText, int month) {
     const QString kinds = KindsList(kindsText);
-    const bool closing = TCloseLock(Datam->db, TCloseLock::Table::Rent, CurUserId).busy();
-    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, QStringLiteral("select CODE, NAME, %1 from VidNa where CODE in (%2) order by CODE")
-                        .arg(MonthColumn("M", month), kinds));
-    q.exec();
+    // Only a kind whose month is not marked closed can miss close documents: a marked kind's
+    // close posted them all before it marked it, and a real close refuses a marked kind.
     QStringList names;
-    while (q.next()) {
-        if (closing || Trimmed(q.value(2)).isEmpty())
-            names << QStringLiteral("%1 %2").arg(q.value(0).toString(), Trimmed(q.value(1)));
+    {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        fb::TransactionGuard guard(tr);
+        fb::Query q(tr, QStringLiteral("select CODE, NAME, %1 from VidNa where CODE in (%2) order by CODE")
+                            .arg(MonthColumn("M", month), kinds));
+        q.exec();
+        while (q.next()) {
+            if (Trimmed(q.value(2)).isEmpty())
+                names << QStringLiteral("%1 %2").arg(q.value(0).toString(), Trimmed(q.value(1)));
+        }
+        q.close();
+        guard.commit();
     }
-    q.close();
-    guard.commit();
     if (names.isEmpty())
         return QString();
     const QString list = names.join(QStringLiteral(", "));
-    if (closing)
-        return QStringLiteral(
-                   "В момента друг потребител извършва месечно приключване на наемните отношения! "
-                   "Фактури за месец %1 могат да се създадат, след като то завърши за видовете договори: %2")
-            .arg(QString::number(month), list);
+    switch (TCloseLock(Datam->db, TCloseLock::Table::Rent, CurUserId).state()) {
+        case TCloseLock::State::Running:
+            return QStringLiteral(
+                       "В момента друг потребител извършва месечно приключване на наемните отношения! "
+                       "Фактури за месец %1 могат да се създадат, след като то завърши за видовете договори: "
+                       "%2")
+                .arg(QString::number(month), list);
+        case TCloseLock::State::Left:
+            return QStringLiteral(
+                       "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
+                       "Последното месечно приключване на наемните отношения е прекъснато, преди да завърши "
+                       "(програмата, която го извършваше, е спряла или е загубила връзката си с базата "
+                       "данни), и заключването му е останало; в "
+                       "момента никой не извършва приключване. Администраторът на системата освобождава "
+                       "заключването от програмата Kelmit, %3. След това приключете реално месеца за тези "
+                       "видове договори и създайте фактурите.")
+                .arg(QString::number(month), list, TCloseLock::releaseMenuItem(TCloseLock::Table::Rent));
+        case TCloseLock::State::Free:
+            break;
+    }
     return QStringLiteral(
                "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
                "Първо приключете реално месеца за тях, след това създайте фактурите.")

@@ -75,10 +75,12 @@ TKindsAnswer CheckRentInvoiceKinds(fb::Transaction& tr, const std::vector<int>& 
                                    QDate serverDate, int userId);
 
 // Why the kinds of the kinds text cannot be billed for the month (1..12) yet, as committed
-// now: a monthly close of rent contracts runs (its lock is held), or the month is not
-// closed for some of them (its mark is empty: not closed at all, or a run broken off
-// midway). The close documents that bill the month are then missing or still coming, and
-// the mark of the invoices would keep them from being billed ever. Empty when they can be.
+// now: the month is not closed for some of them (its mark is empty: not closed at all, or a
+// run broken off midway). The close documents that bill the month are then missing or still
+// coming, and the mark of the invoices would keep them from being billed ever. The text names
+// those kinds only, and tells by the close's lock (TCloseLock::state) whether a close runs
+// now, a broken-off close left its lock (released in Kelmit), or the month is simply not
+// closed. Empty when they can be billed, also while a close of other kinds runs.
 QString CloseNotCompleteText(const QString& kindsText, int month);
 
 // The text of "Информация" for the chosen month (1..12); empty for none.

@@ -6,6 +6,7 @@
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "rent/close/closelock.h"
 
 namespace closekill {
 
@@ -61,6 +62,24 @@ void CloseKillTest::killMidway(int due, int& atKill) {
 
 void CloseKillTest::removeLeftLock() {
     EXPECT_EQ(scalar(u("select count(*) from ") + kase_.lockTable).toInt(), 1);  // left behind
+    // Nobody's close holds it any more: a desk that starts the close is told so, and where the
+    // lock is released, and nothing is written.
+    const TCloseLock::Table table = kase_.lockTable.compare(u("LockRent"), Qt::CaseInsensitive) == 0
+                                        ? TCloseLock::Table::Rent
+                                        : TCloseLock::Table::Tax;
+    EXPECT_EQ(TCloseLock(db, table, 5).state(), TCloseLock::State::Left);
+    const int before = documents();
+    QProcess refused;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u("QT_QPA_PLATFORM"), u("offscreen"));
+    refused.setProcessEnvironment(env);
+    refused.start(QStringLiteral(ZV_REALCLOSEDESK), QStringList{folder, connection} + kase_.deskArgs);
+    ASSERT_TRUE(refused.waitForFinished(120000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(refused.readAllStandardError()).trimmed(),
+              u("refused: ") + TCloseLock::leftText(table));
+    EXPECT_EQ(documents(), before);
+    EXPECT_EQ(scalar(u("select count(*) from ") + kase_.lockTable).toInt(), 1);
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     fb::TransactionGuard guard(tr);
     fb::Query(tr, u("delete from ") + kase_.lockTable).exec();

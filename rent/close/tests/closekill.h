@@ -41,7 +41,8 @@ class CloseKillTest : public testsupport::KillDeskTest {
     // the server has let its attachment go; `atKill` is the documents then, above 0 and below
     // `due`.
     void killMidway(int due, int& atKill);
-    // The lock the killed run left behind is there, and is removed as the administration
+    // The lock the killed run left behind is there, told as left behind (a desk that starts
+    // the close is refused with the text that says so), and is removed as the administration
     // program does.
     void removeLeftLock();
     // Runs the close again to its end: it posts what was missing and counts what was there.

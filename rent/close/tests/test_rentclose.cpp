@@ -16,6 +16,7 @@
 #include "rent/close/rentclosechoice.h"
 #include "rent/close/rentcloserun.h"
 #include "rent/contract/tests/rentfixture.h"
+#include "tests/support/lostconnection.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -173,11 +174,12 @@ TEST_F(RentCloseTest, LockIsRefusedForAnyRowAndReleasedByEmptyingTheTable) {
         exec(QStringLiteral("insert into LockRent (ID) values (:id)"), {{QStringLiteral("id"), holder}});
         TCloseLock lock(dm().db, TCloseLock::Table::Rent, 5);
         EXPECT_TRUE(lock.busy());
+        EXPECT_EQ(lock.state(), TCloseLock::State::Left);  // nobody's close holds it
         try {
             lock.take();
             ADD_FAILURE() << "taken over a row";
         } catch (const RuleError& e) {
-            EXPECT_EQ(e.message(), TCloseLock::busyText());
+            EXPECT_EQ(e.message(), TCloseLock::leftText(TCloseLock::Table::Rent));
         }
         EXPECT_FALSE(lock.held());
         EXPECT_EQ(count("select count(*) from LockRent"), 1);
@@ -195,6 +197,53 @@ TEST_F(RentCloseTest, LockIsRefusedForAnyRowAndReleasedByEmptyingTheTable) {
         EXPECT_EQ(count("select count(*) from LockRent"), 0);
     }
     EXPECT_EQ(count("select count(*) from LockTax"), 0);  // released when it goes
+}
+
+// A close in progress on another desk holds its row for the whole close; a row left by a close
+// whose desk is gone is held by nobody. The test of the lock tells them apart and changes
+// nothing; the administration program's delete cannot take a running close's row.
+TEST_F(RentCloseTest, ALockHeldByARunningCloseIsToldFromOneLeftBehind) {
+    TCloseLock probe(dm().db, TCloseLock::Table::Rent, 5);
+    EXPECT_EQ(probe.state(), TCloseLock::State::Free);
+    {
+        fb::Database other;
+        other.open(testsupport::connectParams(rent.desk->dbPath));
+        TCloseLock running(other, TCloseLock::Table::Rent, 9);
+        running.take();
+        EXPECT_EQ(probe.state(), TCloseLock::State::Running);
+        EXPECT_EQ(probe.state(), TCloseLock::State::Running);  // a test changes nothing
+        try {
+            probe.take();
+            ADD_FAILURE() << "taken over a running close";
+        } catch (const RuleError& e) {
+            EXPECT_EQ(e.message(), TCloseLock::busyText());
+        }
+        EXPECT_EQ(count("select count(*) from LockRent where ID = 9"), 1);
+        // The row cannot be deleted under the running close (the administration program's
+        // release waits a moment and gives up).
+        fb::Transaction admin(dm().db, fb::Isolation::ReadCommitted);
+        admin.setLockTimeout(1);
+        admin.start();
+        try {
+            fb::Query(admin, QStringLiteral("delete from LockRent")).exec();
+            ADD_FAILURE() << "deleted under a running close";
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict())
+                << e.message().toStdString();
+        }
+        admin.rollback();
+        EXPECT_EQ(probe.state(), TCloseLock::State::Running);
+        running.release();
+        EXPECT_EQ(probe.state(), TCloseLock::State::Free);
+        running.take();
+        // The desk's connection is lost in the middle of its close: the server ends its
+        // transaction, and the row it committed stays, held by nobody.
+        testsupport::DropAttachment(other);
+    }
+    EXPECT_EQ(count("select count(*) from LockRent where ID = 9"), 1);
+    EXPECT_EQ(probe.state(), TCloseLock::State::Left);
+    exec(QStringLiteral("delete from LockRent"));
+    EXPECT_EQ(probe.state(), TCloseLock::State::Free);
 }
 
 TEST_F(RentCloseTest, TwoDesksTakingTheLockAtOnceOneGetsIt) {

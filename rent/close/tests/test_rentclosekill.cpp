@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "foundation/base/rulerror.h"
+#include "foundation/data/datam.h"
+#include "platform/fb/database.h"
+#include "rent/close/closelock.h"
 #include "rent/close/tests/closekill.h"
 #include "rent/close/tests/realclosedata.h"
+#include "tests/support/deskfixture.h"
+#include "tests/support/killdesk.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -33,6 +43,43 @@ TEST_F(RealCloseKill, RerunAfterAKilledRunPostsExactlyWhatIsMissing) {
     EXPECT_EQ(scalar(u("select count(distinct REGID) from Norders where TYPE_O = 7")).toInt(), due);
     EXPECT_EQ(scalar(u("select count(*) from MCLOSEDONE where NY = 2026 and NM = 4")).toInt(), due);
     EXPECT_EQ(scalar(u("select M4 from VidNa where CODE = 5")).toString().trimmed(), u("30.04.2026"));
+}
+
+// On one computer without a server (the programs' own engine, shared by the desks' processes), a
+// desk killed in the middle of its close leaves its lock held by a process that is gone: a desk
+// that has been working all along tells it, once the engine has noticed, as left behind.
+TEST(RealCloseKillLocal, ALockLeftByADeskKilledOnThisComputerIsToldAsLeftBehind) {
+    testsupport::DeskFixture desk;
+    {
+        fb::Database db;
+        db.open(testsupport::connectParams(desk.dbPath));
+        realclosedata::WriteSetup(db);
+        realclosedata::WriteContracts(db, 50);
+    }
+    TCloseLock probe(desk.datam().db, TCloseLock::Table::Rent, 5);
+    EXPECT_EQ(probe.state(), TCloseLock::State::Free);
+    auto close =
+        testsupport::StartKillableDesk(QStringLiteral(ZV_REALCLOSEDESK),
+                                       {desk.folder + QStringLiteral("/close"), desk.dbPath, u("pauseat=3")});
+    ASSERT_TRUE(close->waitForStarted());
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("paused") && close->state() != QProcess::NotRunning && t.elapsed() < 120000) {
+        close->waitForReadyRead(200);
+        out += close->readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("paused")) << out.toStdString();
+    EXPECT_EQ(probe.state(), TCloseLock::State::Running);
+    close->kill();
+    close->waitForFinished();
+    EXPECT_EQ(probe.state(), TCloseLock::State::Left);
+    try {
+        TCloseLock(desk.datam().db, TCloseLock::Table::Rent, 5).take();
+        ADD_FAILURE() << "taken over a lock left behind";
+    } catch (const RuleError& e) {
+        EXPECT_EQ(e.message(), TCloseLock::leftText(TCloseLock::Table::Rent));
+    }
 }
 
 }  // namespace

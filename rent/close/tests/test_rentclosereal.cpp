@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <memory>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/monthcolumn.h"
 #include "ledger/tests/ledgercheck.h"
+#include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/ui/recordingui.h"
 #include "rent/close/closelock.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/close/rentcloserun.h"
 #include "rent/contract/tests/rentfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -260,14 +263,22 @@ TEST_F(RealCloseTest, RefusalsWriteNothingAndLeaveNoLock) {
         {"a date of another year", true, QDate(2025, 4, 30), nullptr, CloseDateRangeText()},
         {"the posting month closed", true, kCloseDate,
          "update or insert into Mend (NY, M%1) values (2026, 1) matching (NY)", realclose::kMonthClosedText},
-        {"another desk's close runs", true, kCloseDate, "insert into LockRent (ID) values (9)",
-         realclose::kBusyText},
+        {"another desk's close runs", true, kCloseDate, "running", realclose::kBusyText},
+        {"a close broken off left its lock", true, kCloseDate, "insert into LockRent (ID) values (9)",
+         TCloseLock::leftText(TCloseLock::Table::Rent)},
         {"a kind closed by another desk after the choice", true, kCloseDate,
          "update VidNa set M4 = '30.04.2026' where CODE = 5", realclose::kNotAllowedText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.setup) {
+        // Another desk in the middle of its close: it holds the lock it took.
+        fb::Database other;
+        std::unique_ptr<TCloseLock> running;
+        if (c.setup && QLatin1String(c.setup) == QLatin1String("running")) {
+            other.open(testsupport::connectParams(rent.desk->dbPath));
+            running = std::make_unique<TCloseLock>(other, TCloseLock::Table::Rent, 9);
+            running->take();
+        } else if (c.setup) {
             const QString sql = u(c.setup);
             exec(sql.contains(u("%1")) ? sql.arg(QDate::currentDate().month()) : sql);
         }
@@ -285,6 +296,7 @@ TEST_F(RealCloseTest, RefusalsWriteNothingAndLeaveNoLock) {
         EXPECT_EQ(count(u("select count(*) from Mtest where DOGRENT_ID = 999")), 1);
         EXPECT_EQ(count(u("select count(*) from LockRent where ID = 5")), 0);
         EXPECT_EQ(count(u("select count(*) from MCLOSEDONE")), 0);
+        running.reset();  // that close ends and releases its lock
         exec(u("delete from LockRent"));
         exec(u("delete from Mend"));
         exec(u("update VidNa set M4 = null"));

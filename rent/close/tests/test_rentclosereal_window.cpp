@@ -6,6 +6,7 @@
 #include "foundation/data/datam.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
+#include "rent/close/closelock.h"
 #include "rent/close/frmrentmf.h"
 #include "rent/close/rentclosereal.h"
 #include "rent/close/rentcloserealrun.h"
@@ -111,11 +112,11 @@ TEST_F(RealCloseWindowTest, NoToAConfirmationPostsNothing) {
 }
 
 TEST_F(RealCloseWindowTest, RefusalIsAWarningAndAPostingFailureAnError) {
-    rent->desk->exec(u("insert into LockRent (ID) values (9)"));
+    rent->desk->exec(u("insert into LockRent (ID) values (9)"));  // left by a close broken off
     w->actRealRun->trigger();
     ASSERT_EQ(rec->messages.size(), 2);
     EXPECT_EQ(rec->messages[1].icon, ui::Icon::Warning);
-    EXPECT_EQ(rec->messages[1].text, realclose::kBusyText);
+    EXPECT_EQ(rec->messages[1].text, TCloseLock::leftText(TCloseLock::Table::Rent));
     EXPECT_TRUE(w->actRealRun->isEnabled());
     rent->desk->exec(u("delete from LockRent"));
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <memory>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/data/monthcolumn.h"
@@ -312,18 +313,27 @@ TEST_F(TaxCloseTest, RefusalsWriteNothingAndLeaveNoLock) {
         {"the accounting month is closed",
          u("update or insert into Mend (NY, %1) values (2026, 1) matching (NY)").arg(month),
          u("delete from Mend"), true, kCloseDate, true, realclose::kMonthClosedText, 0},
-        {"another desk's lock", u("insert into LockTax (ID) values (9)"), u("delete from LockTax"), true,
-         kCloseDate, true, realclose::kBusyText, 1},
+        {"another desk's close runs", u("running"), {}, true, kCloseDate, true, realclose::kBusyText, 1},
+        {"another desk's lock left behind", u("insert into LockTax (ID) values (9)"),
+         u("delete from LockTax"), true, kCloseDate, true, TCloseLock::leftText(TCloseLock::Table::Tax), 1},
         {"this employee's lock left behind", u("insert into LockTax (ID) values (5)"),
-         u("delete from LockTax"), true, kCloseDate, true, realclose::kBusyText, 1},
+         u("delete from LockTax"), true, kCloseDate, true, TCloseLock::leftText(TCloseLock::Table::Tax), 1},
         {"a kind closed meanwhile by another desk", u("update VidTaxDone set M4 = 1 where VIDTAXCODE = 3"),
          u("update VidTaxDone set M4 = 0 where VIDTAXCODE = 3"), true, kCloseDate, true,
          realclose::kNotAllowedText, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.before.isEmpty())
+        // Another desk in the middle of its close: it holds the lock it took.
+        fb::Database other;
+        std::unique_ptr<TCloseLock> running;
+        if (c.before == u("running")) {
+            other.open(testsupport::connectParams(dbPath));
+            running = std::make_unique<TCloseLock>(other, TCloseLock::Table::Tax, 9);
+            running->take();
+        } else if (!c.before.isEmpty()) {
             exec(c.before);
+        }
         TTaxRealCloseHooks hooks;
         hooks.confirmStart = [&] { return c.confirm; };
         QString refused;
@@ -338,17 +348,30 @@ TEST_F(TaxCloseTest, RefusalsWriteNothingAndLeaveNoLock) {
         EXPECT_EQ(count(u("select count(*) from MCLOSEDONE")), 0);
         EXPECT_EQ(locks(), c.locksLeft);
         EXPECT_EQ(count(u("select count(*) from MTaxtest")), 1);
+        running.reset();
         if (!c.after.isEmpty())
             exec(c.after);
         EXPECT_TRUE(mark(3).startsWith(u("0|"))) << mark(3).toStdString();
     }
     // The test run refuses the same way, before and under the lock.
+    {
+        fb::Database other;
+        other.open(testsupport::connectParams(dbPath));
+        TCloseLock running(other, TCloseLock::Table::Tax, 9);
+        running.take();
+        try {
+            RunTaxTestClose({3}, kCloseDate);
+            ADD_FAILURE() << "ran under another desk's lock";
+        } catch (const RuleError& e) {
+            EXPECT_EQ(e.message(), TCloseLock::busyText());
+        }
+    }
     exec(u("insert into LockTax (ID) values (9)"));
     try {
         RunTaxTestClose({3}, kCloseDate);
-        ADD_FAILURE() << "ran under another desk's lock";
+        ADD_FAILURE() << "ran under a lock left behind";
     } catch (const RuleError& e) {
-        EXPECT_EQ(e.message(), TCloseLock::busyText());
+        EXPECT_EQ(e.message(), TCloseLock::leftText(TCloseLock::Table::Tax));
     }
     exec(u("delete from LockTax"));
     try {

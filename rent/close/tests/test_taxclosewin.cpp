@@ -15,6 +15,7 @@
 
 #include "foundation/shell/modules.h"
 #include "foundation/widgets/locatenext.h"
+#include "platform/fb/database.h"
 #include "platform/grid/gridview.h"
 #include "rent/close/closelock.h"
 #include "rent/close/frmrenttaxdlgf.h"
@@ -24,6 +25,7 @@
 #include "rent/close/taxcloserealrun.h"
 #include "rent/close/taxcloseview.h"
 #include "rent/close/tests/taxclosefixture.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -102,14 +104,37 @@ TEST_F(TaxCloseWindowTest, RealRunRefusedForAClosedChoiceAndUnderAnotherDesksLoc
 
     TfrmTaxMF w2(u("3"), u("Дата на приключване:30.04.2026"), kCloseDate);
     w2.SetRealCloseAllowed(true);
+    {
+        // Another desk in the middle of its close: it holds the lock it took.
+        fb::Database other;
+        other.open(testsupport::connectParams(dbPath));
+        TCloseLock running(other, TCloseLock::Table::Tax, 9);
+        running.take();
+        rec->messages.clear();
+        w2.actRealRun->trigger();
+        EXPECT_EQ(rec->texts(), (QStringList{taxclose::ConfirmRealStartText(kPeriod), realclose::kBusyText}));
+        EXPECT_TRUE(w2.actRealRun->isEnabled());
+        rec->messages.clear();
+        w2.actTestRun->trigger();
+        EXPECT_EQ(rec->texts(),
+                  (QStringList{u("Моля потвърдете тестовото ") + kPeriod, TCloseLock::busyText()}));
+        EXPECT_EQ(documents(), 0);
+        EXPECT_EQ(locks(), 1);
+    }
+    EXPECT_EQ(locks(), 0);
+    // A close broken off left its lock: the truth, and where the lock is released.
     exec(u("insert into LockTax (ID) values (9)"));
+    const QString left = TCloseLock::leftText(TCloseLock::Table::Tax);
+    EXPECT_TRUE(left.contains(u("Kelmit")));
+    EXPECT_TRUE(left.contains(u("Отблокиране на месечно приключване на други финансови отношения")));
     rec->messages.clear();
     w2.actRealRun->trigger();
-    EXPECT_EQ(rec->texts(), (QStringList{taxclose::ConfirmRealStartText(kPeriod), realclose::kBusyText}));
+    EXPECT_EQ(rec->texts(), (QStringList{taxclose::ConfirmRealStartText(kPeriod), left}));
+    EXPECT_EQ(rec->messages.last().icon, ui::Icon::Warning);
     EXPECT_TRUE(w2.actRealRun->isEnabled());
     rec->messages.clear();
     w2.actTestRun->trigger();
-    EXPECT_EQ(rec->texts(), (QStringList{u("Моля потвърдете тестовото ") + kPeriod, TCloseLock::busyText()}));
+    EXPECT_EQ(rec->texts(), (QStringList{u("Моля потвърдете тестовото ") + kPeriod, left}));
     EXPECT_EQ(documents(), 0);
     EXPECT_EQ(locks(), 1);
 }

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "foundation/base/rulerror.h"
+#include "platform/fb/database.h"
+#include "rent/close/closelock.h"
 #include "rent/invoice/rentinvoicecreation.h"
 #include "rent/invoice/tests/invdesk.h"
+#include "tests/support/testsupport.h"
 
 using invtest::u;
 
@@ -342,15 +346,28 @@ TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
     tr.commit();
 
     // The close of the billed month not complete for a kind (broken off midway, or never
-    // run), or running now: refused, naming the kinds to close first.
+    // run): refused, naming those kinds only, and telling by the close's lock whether a close
+    // runs now (another desk holds its lock), or one was broken off and left its lock (to be
+    // released in Kelmit). A kind whose month is closed is billed whatever the lock.
     const QString notComplete =
         u("Месечното приключване за месец 12 не е завършено за видовете договори: %1! "
           "Първо приключете реално месеца за тях, след това създайте фактурите.");
     const QString running =
         u("В момента друг потребител извършва месечно приключване на наемните отношения! "
           "Фактури за месец 12 могат да се създадат, след като то завърши за видовете договори: %1");
+    const QString left =
+        u("Месечното приключване за месец 12 не е завършено за видовете договори: %1! "
+          "Последното месечно приключване на наемните отношения е прекъснато, преди да завърши "
+          "(програмата, която го извършваше, е спряла или е загубила връзката си с базата данни), и "
+          "заключването му е останало; в момента "
+          "никой не извършва приключване. Администраторът на системата освобождава заключването от "
+          "програмата Kelmit, Сервиз → „Отблокиране на месечно приключване на наеми“. След това "
+          "приключете реално месеца за тези видове договори и създайте фактурите.");
+    // Another desk in the middle of its close: it holds the lock it took.
+    fb::Database other;
+    std::unique_ptr<TCloseLock> close;
     const struct {
-        const char* setup;
+        const char* setup;  // "take" / "end": the other desk's close begins / ends
         std::vector<int> ticked;
         K kind;
         QString text;
@@ -359,17 +376,33 @@ TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
         {"update VIDNA set M12 = null where CODE = 5", {7}, K::Ok, QString()},
         {"update VIDNA set M12 = null", {5, 7}, K::Warning, notComplete.arg(u("5 Наем, 7 Без лихви"))},
         {"update VIDNA set M12 = '11.12.2026' where CODE in (5, 7)", {5, 7}, K::Ok, QString()},
-        {"insert into LockRent (ID) values (3)", {5, 7}, K::Warning, running.arg(u("5 Наем, 7 Без лихви"))},
-        {"delete from LockRent", {5, 7}, K::Ok, QString()},
+        {"insert into LockRent (ID) values (3)", {5, 7}, K::Ok, QString()},
+        {"update VIDNA set M12 = null where CODE = 7", {5, 7}, K::Warning, left.arg(u("7 Без лихви"))},
+        {"delete from LockRent", {5, 7}, K::Warning, notComplete.arg(u("7 Без лихви"))},
+        {"take", {5, 7}, K::Warning, running.arg(u("7 Без лихви"))},
+        {"take", {5}, K::Ok, QString()},
+        {"end", {5, 7}, K::Warning, notComplete.arg(u("7 Без лихви"))},
+        {"update VIDNA set M12 = '11.12.2026' where CODE = 7", {5, 7}, K::Ok, QString()},
     };
     for (const auto& c : closes) {
-        d->exec(c.setup);
+        if (QLatin1String(c.setup) == QLatin1String("take")) {
+            if (!close) {
+                other.open(testsupport::connectParams(d->rent->desk->dbPath));
+                close = std::make_unique<TCloseLock>(other, TCloseLock::Table::Rent, 3);
+                close->take();
+            }
+        } else if (QLatin1String(c.setup) == QLatin1String("end")) {
+            close.reset();
+        } else {
+            d->exec(u(c.setup));
+        }
         tr.start();
         const rentinv::TKindsAnswer a = rentinv::CheckRentInvoiceKinds(tr, c.ticked, 12, 2026, server, 5);
         tr.commit();
         EXPECT_EQ(a.kind, c.kind) << c.setup;
         EXPECT_EQ(a.text, c.text) << c.setup;
     }
+    EXPECT_EQ(d->count(u("select count(*) from LockRent")), 0);
 
     tr.start();
     const QString info = rentinv::RentInvoiceInfoText(tr, 11, 2026);

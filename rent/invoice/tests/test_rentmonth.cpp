@@ -175,10 +175,12 @@ TEST(RentMonthTest, AHalfClosedMonthIsInvoicedOnlyOnceItsCloseIsComplete) {
     EXPECT_EQ(d.count(u("select count(*) from VIDNA where I%1 is not null").arg(month)), 0);
     const int documents = d.count(u("select count(*) from NORDERS"));
 
-    // While a close runs, the month waits for it too.
+    // With a close's lock left behind, the month is still refused, now saying where the lock
+    // is released.
     d.exec(u("delete from CLOSE_FAULT"));
     d.exec(u("insert into LockRent (ID) values (9)"));
     EXPECT_EQ(dialog().kind, rentinv::TKindsAnswer::Kind::Warning);
+    EXPECT_TRUE(dialog().text.contains(u("Kelmit")));
     EXPECT_THROW(createInvoices(), rentinv::TCloseIncomplete);
     d.exec(u("delete from LockRent"));
     EXPECT_EQ(d.count(u("select count(*) from NORDERS")), documents);
