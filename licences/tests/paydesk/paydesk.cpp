@@ -1,11 +1,19 @@
 // A desk process that posts one licence payment (a cash order paying 25.00 of a fee), for the
-// kill-and-recover test:
+// kill-and-recover tests:
 //   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR pay           posts the payment
 //   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR die-between   killed between the two phases
+//   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR loop          pays again and again until killed
+//   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR loop-annul    pays and annuls that cash order again
+//                                                                   and again until killed
+//   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR cut STEP DB   pays once, waiting for the test to
+//                                                                   cut a link at that step of the commit
 //   zv_licpaydesk MAIN LICENCES recover                             recovers the limbo, as a desk's start
 //   does
 //   zv_licpaydesk MAIN LICENCES annul ORDER [die-between]           annuls the cash order ORDER (killed
 //   between the two phases when asked)
+// The loops and the cut say each moment of a payment on the standard output (twophasedesk.h):
+// "start" once the start-up's recovery is done, then "body", "commit", "step ..." and "posted"
+// (or "annulled") for each document.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
@@ -19,16 +27,93 @@
 #include "platform/fb/error.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "tests/support/twophasedesk.h"
 
 namespace {
+
+fb::ConnectParams params(const char* path) {
+    return fb::ConnectParams{QString::fromLocal8Bit(path), QStringLiteral("SYSDBA"),
+                             QStringLiteral("masterkey")};
+}
+
+// Annuls the cash order `order`; the annulling document.
+int Annul(fb::Database& main, fb::Database& licDb, int order, bool die) {
+    TReversedDocument d;
+    {
+        fb::Transaction read(main, fb::Isolation::ReadCommitted);
+        read.start();
+        d = LoadCashOrderForReversal(read, order, 0);
+        read.commit();
+    }
+    TReversalPosting posting(d, lic::LicCashOrderAnnulment(&licDb));
+    posting.documentDate = posting.serverDate = QDate::currentDate();
+    {
+        fb::Transaction read(main, fb::Isolation::ReadCommitted);
+        read.start();
+        posting.Prepare(read);
+        read.commit();
+    }
+    fb::ScopedBetweenPhasesHook hook([die] {
+        if (die)
+            std::raise(SIGKILL);
+    });
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.join(licDb);
+    tr.start();
+    ledger::Poster poster(
+        tr, ledger::PostingContext{QStringLiteral("00"), d.dateO.year(), 1, QDate::currentDate()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    testdesk::Say("commit");
+    tr.commit();
+    return doc.orderId;
+}
+
+struct Payment {
+    int fee = 0, cash = 0, revenue = 0, year = 0;
+};
+
+// Posts one payment of 25.00; its cash order.
+int Pay(fb::Database& main, fb::Database& licDb, const Payment& p, bool die) {
+    TLicSettings settings;
+    settings.AccByLic = p.revenue;
+    TTempRec t = lic::LicRowTemp(settings, lic::LicPart::Fee, 25, QStringLiteral("Год. такса"), false, 0);
+    lic::TLicRows rows;
+    rows.AddFromTemp(t, p.fee, lic::LicPart::Fee);
+    lic::TLicPaymentInput in;
+    in.custId = 1;
+    in.name = QStringLiteral("Платец");
+    in.date = QDate(p.year, QDate::currentDate().month(), 1);
+    in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
+    in.serverDate = QDate::currentDate();
+    in.month = in.date.month();
+    TDTRec dt;
+    dt.KindDoc = kDocPkoOnly;
+    dt.DtCode = p.cash;
+    dt.DtAns = dt.DtSins = QStringLiteral("5011");
+    lic::TLicPosting posting(in, rows.rows(), dt, 0, &licDb);
+    {
+        fb::Transaction read(main, fb::Isolation::ReadCommitted);
+        read.start();
+        posting.Prepare(read);
+        read.commit();
+    }
+    fb::ScopedBetweenPhasesHook hook([die] {
+        if (die)
+            std::raise(SIGKILL);
+    });
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.join(licDb);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), p.year, 1, QDate::currentDate()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    testdesk::Say("commit");
+    tr.commit();
+    return doc.orderId;
+}
 
 int Run(int argc, char** argv) {
     if (argc < 4)
         return 2;
-    const auto params = [](const char* path) {
-        return fb::ConnectParams{QString::fromLocal8Bit(path), QStringLiteral("SYSDBA"),
-                                 QStringLiteral("masterkey")};
-    };
     try {
         for (const char* path : {argv[1], argv[2]}) {
             const fb::LimboOutcome outcome = fb::RecoverLimbo(params(path));
@@ -47,81 +132,41 @@ int Run(int argc, char** argv) {
             fb::Database main, licDb;
             main.open(params(argv[1]));
             licDb.open(params(argv[2]));
-            TReversedDocument d;
-            {
-                fb::Transaction read(main, fb::Isolation::ReadCommitted);
-                read.start();
-                d = LoadCashOrderForReversal(read, order, 0);
-                read.commit();
-            }
-            TReversalPosting posting(d, lic::LicCashOrderAnnulment(&licDb));
-            posting.documentDate = posting.serverDate = QDate::currentDate();
-            {
-                fb::Transaction read(main, fb::Isolation::ReadCommitted);
-                read.start();
-                posting.Prepare(read);
-                read.commit();
-            }
-            fb::ScopedBetweenPhasesHook hook([die] {
-                if (die)
-                    std::raise(SIGKILL);
-            });
-            fb::Transaction tr(main, fb::Isolation::ReadCommitted);
-            tr.join(licDb);
-            tr.start();
-            ledger::Poster poster(
-                tr, ledger::PostingContext{QStringLiteral("00"), d.dateO.year(), 1, QDate::currentDate()});
-            const ledger::PostedDocument doc = posting.Post(poster);
-            tr.commit();
-            QTextStream(stdout) << "annulled " << doc.orderId << "\n";
+            const int doc = Annul(main, licDb, order, die);
+            QTextStream(stdout) << "annulled " << doc << "\n";
             return 0;
         }
         if (argc < 8)
             return 2;
-        const int fee = QByteArray(argv[3]).toInt();
-        const int cash = QByteArray(argv[4]).toInt();
-        const int revenue = QByteArray(argv[5]).toInt();
-        const int year = QByteArray(argv[6]).toInt();
+        const Payment p{QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QByteArray(argv[5]).toInt(),
+                        QByteArray(argv[6]).toInt()};
         const QByteArray mode = argv[7];
         fb::Database main, licDb;
         main.open(params(argv[1]));
         licDb.open(params(argv[2]));
-
-        TLicSettings settings;
-        settings.AccByLic = revenue;
-        TTempRec t = lic::LicRowTemp(settings, lic::LicPart::Fee, 25, QStringLiteral("Год. такса"), false, 0);
-        lic::TLicRows rows;
-        rows.AddFromTemp(t, fee, lic::LicPart::Fee);
-        lic::TLicPaymentInput in;
-        in.custId = 1;
-        in.name = QStringLiteral("Платец");
-        in.date = QDate(year, QDate::currentDate().month(), 1);
-        in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-        in.serverDate = QDate::currentDate();
-        in.month = in.date.month();
-        TDTRec dt;
-        dt.KindDoc = kDocPkoOnly;
-        dt.DtCode = cash;
-        dt.DtAns = dt.DtSins = QStringLiteral("5011");
-        lic::TLicPosting posting(in, rows.rows(), dt, 0, &licDb);
-        {
-            fb::Transaction read(main, fb::Isolation::ReadCommitted);
-            read.start();
-            posting.Prepare(read);
-            read.commit();
+        if (mode == "loop" || mode == "loop-annul") {
+            const testdesk::StepTrace trace;
+            testdesk::Say("start");
+            for (;;) {
+                testdesk::Say("body");
+                const int order = Pay(main, licDb, p, false);
+                testdesk::Say("posted " + QByteArray::number(order));
+                if (mode == "loop-annul") {
+                    testdesk::Say("body");
+                    testdesk::Say("annulled " + QByteArray::number(Annul(main, licDb, order, false)));
+                }
+            }
         }
-        fb::ScopedBetweenPhasesHook hook([&] {
-            if (mode == "die-between")
-                std::raise(SIGKILL);
-        });
-        fb::Transaction tr(main, fb::Isolation::ReadCommitted);
-        tr.join(licDb);
-        tr.start();
-        ledger::Poster poster(tr,
-                              ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
-        const ledger::PostedDocument doc = posting.Post(poster);
-        tr.commit();
-        QTextStream(stdout) << "posted " << doc.orderId << "\n";
+        if (mode == "cut") {
+            const std::optional<testdesk::CutAt> cut = testdesk::CutOf(argc, argv, 7);
+            if (!cut)
+                return 2;
+            const testdesk::StepTrace trace(cut);
+            testdesk::Say("posted " + QByteArray::number(Pay(main, licDb, p, false)));
+            return 0;
+        }
+        const int order = Pay(main, licDb, p, mode == "die-between");
+        QTextStream(stdout) << "posted " << order << "\n";
     } catch (const fb::Error& e) {
         QTextStream(stderr) << e.message() << "\n";
         return 1;

@@ -7,10 +7,19 @@
 //                                                                                      between the phases)
 //   zv_penaltypaydesk MAIN PENALTY recover                                      recovers the limbo, as a
 //   desk's start does
+//   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR loop         pays again and again until
+//                                                                               killed
+//   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR cut STEP DB  pays once, waiting for the
+//                                                     test to cut a link at that step of the commit
+// the same of model 1 (a decree of kind 22) with "model1" first:
+//   zv_penaltypaydesk model1 MAIN PENALTY DECREE PERSON CASH REVENUE YEAR pay|loop|cut STEP DB
 // and one of the remote model (25.00 of a decree of kind 21, booked in the three databases):
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE DECREE PERSON CASH REVENUE YEAR LOCALPARTB REMOTEPARTB
-//                     REMOTEACCOUNT pay|die-between
+//                     REMOTEACCOUNT pay|die-between|loop|cut STEP DB
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE recover
+// The loops and the cut say each moment of a payment on the standard output (twophasedesk.h):
+// "start" once the start-up's recovery is done, then "body", "commit", "step ..." and "posted"
+// for each payment.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
@@ -25,6 +34,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "tests/support/twophasedesk.h"
 
 namespace {
 
@@ -44,52 +54,39 @@ bool Recovered(std::initializer_list<const char*> paths) {
     return true;
 }
 
-int RemotePayment(int argc, char** argv) {
-    if (argc < 6)
-        return 2;
-    if (!Recovered({argv[2], argv[3], argv[4]}))
-        return 3;
-    if (QByteArray(argv[5]) == "recover")
-        return 0;
-    if (argc < 14)
-        return 2;
-    const int decree = QByteArray(argv[5]).toInt();
-    const int personId = QByteArray(argv[6]).toInt();
-    const int cash = QByteArray(argv[7]).toInt();
-    const int revenue = QByteArray(argv[8]).toInt();
-    const int year = QByteArray(argv[9]).toInt();
-    const penalty::TRemotePenaltyTarget to{QByteArray(argv[10]).toInt(), QByteArray(argv[11]).toInt(),
-                                           QByteArray(argv[12]).toInt(), nullptr};
-    const QByteArray mode = argv[13];
-    fb::Database main, penaltyDb, remoteDb;
-    main.open(params(argv[2]));
-    penaltyDb.open(params(argv[3]));
-    remoteDb.open(params(argv[4]));
-    penalty::TRemotePenaltyTarget target = to;
+// The remote model's payment of 25.00 of `decree` in the three databases; its cash order.
+struct RemotePaymentArgs {
+    int decree = 0, personId = 0, cash = 0, revenue = 0, year = 0;
+    penalty::TRemotePenaltyTarget target;
+};
+
+int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteDb, const RemotePaymentArgs& a,
+              bool die, int* remoteOrder = nullptr) {
+    penalty::TRemotePenaltyTarget target = a.target;
     target.remoteDb = &remoteDb;
 
     TPenaltyKind kind;
     kind.id = 21;
     kind.isEnabled = 1;
-    kind.accR7 = revenue;
+    kind.accR7 = a.revenue;
     penalty::TPenaltyRows rows;
     rows.AddFromTemp(penalty::PenaltyRowTemp(kind, QStringLiteral("Платена сума по НП"), QString(), 1, 25,
                                              false, 0, QString::number(target.localPartida)),
-                     decree);
+                     a.decree);
     penalty::TPenaltyPaymentInput in;
-    in.penaltyPersonId = personId;
+    in.penaltyPersonId = a.personId;
     in.custId = 1;
     in.name = QStringLiteral("Платец");
-    in.date = QDate(year, QDate::currentDate().month(), 1);
+    in.date = QDate(a.year, QDate::currentDate().month(), 1);
     in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
     in.serverDate = QDate::currentDate();
     in.month = in.date.month();
-    in.lastDecree = decree;
+    in.lastDecree = a.decree;
     in.paymentKind = kPayCash;
     TDTRec dt;
     dt.KindDoc = kDocPkoOnly;
     dt.KindPaiment = kPayCash;
-    dt.DtCode = cash;
+    dt.DtCode = a.cash;
     dt.DtAns = dt.DtSins = QStringLiteral("5011");
     penalty::TPenaltyPosting posting(penalty::TPenaltyModel::Remote(), kind, in, rows.rows(), dt, 0,
                                      &penaltyDb, target);
@@ -99,18 +96,64 @@ int RemotePayment(int argc, char** argv) {
         posting.Prepare(read);
         read.commit();
     }
-    fb::ScopedBetweenPhasesHook hook([&] {
-        if (mode == "die-between")
+    fb::ScopedBetweenPhasesHook hook([die] {
+        if (die)
             std::raise(SIGKILL);
     });
     fb::Transaction tr(main, fb::Isolation::ReadCommitted);
     tr.join(penaltyDb);
     tr.join(remoteDb);
     tr.start();
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), a.year, 1, QDate::currentDate()});
     const ledger::PostedDocument doc = posting.Post(poster);
+    testdesk::Say("commit");
     tr.commit();
-    QTextStream(stdout) << "posted " << doc.orderId << " and " << posting.remoteDocument().orderId << "\n";
+    if (remoteOrder)
+        *remoteOrder = posting.remoteDocument().orderId;
+    return doc.orderId;
+}
+
+int RemotePayment(int argc, char** argv) {
+    if (argc < 6)
+        return 2;
+    if (!Recovered({argv[2], argv[3], argv[4]}))
+        return 3;
+    if (QByteArray(argv[5]) == "recover")
+        return 0;
+    if (argc < 14)
+        return 2;
+    RemotePaymentArgs a;
+    a.decree = QByteArray(argv[5]).toInt();
+    a.personId = QByteArray(argv[6]).toInt();
+    a.cash = QByteArray(argv[7]).toInt();
+    a.revenue = QByteArray(argv[8]).toInt();
+    a.year = QByteArray(argv[9]).toInt();
+    a.target = penalty::TRemotePenaltyTarget{QByteArray(argv[10]).toInt(), QByteArray(argv[11]).toInt(),
+                                             QByteArray(argv[12]).toInt(), nullptr};
+    const QByteArray mode = argv[13];
+    fb::Database main, penaltyDb, remoteDb;
+    main.open(params(argv[2]));
+    penaltyDb.open(params(argv[3]));
+    remoteDb.open(params(argv[4]));
+    if (mode == "loop") {
+        const testdesk::StepTrace trace;
+        testdesk::Say("start");
+        for (;;) {
+            testdesk::Say("body");
+            testdesk::Say("posted " + QByteArray::number(PayRemote(main, penaltyDb, remoteDb, a, false)));
+        }
+    }
+    if (mode == "cut") {
+        const std::optional<testdesk::CutAt> cut = testdesk::CutOf(argc, argv, 13);
+        if (!cut)
+            return 2;
+        const testdesk::StepTrace trace(cut);
+        testdesk::Say("posted " + QByteArray::number(PayRemote(main, penaltyDb, remoteDb, a, false)));
+        return 0;
+    }
+    int remoteOrder = 0;
+    const int order = PayRemote(main, penaltyDb, remoteDb, a, mode == "die-between", &remoteOrder);
+    QTextStream(stdout) << "posted " << order << " and " << remoteOrder << "\n";
     return 0;
 }
 
@@ -139,6 +182,7 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
     tr.start();
     ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
     const ledger::PostedDocument doc = posting.Post(poster);
+    testdesk::Say("commit");
     tr.commit();
     QTextStream(stdout) << "annulled " << orderId << " by " << doc.orderId << "\n";
     return 0;
@@ -146,71 +190,109 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
 
 }  // namespace
 
+struct PaymentArgs {
+    int decree = 0, personId = 0, cash = 0, revenue = 0, year = 0;
+};
+
+// A payment of 25.00 of `decree` under the model (kind 20 of model 0, kind 22 of model 1); its
+// cash order.
+int Pay(fb::Database& main, fb::Database& penaltyDb, const penalty::TPenaltyModel& model, int kindId,
+        const PaymentArgs& a, bool die) {
+    TPenaltyKind kind;
+    kind.id = kindId;
+    kind.isEnabled = 1;
+    kind.accR7 = a.revenue;
+    penalty::TPenaltyRows rows;
+    rows.AddFromTemp(
+        penalty::PenaltyRowTemp(kind, QStringLiteral("Платена сума по НП"), QString(), 1, 25, false, 0),
+        a.decree);
+    penalty::TPenaltyPaymentInput in;
+    in.penaltyPersonId = a.personId;
+    in.custId = 1;
+    in.name = QStringLiteral("Платец");
+    in.date = QDate(a.year, QDate::currentDate().month(), 1);
+    in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
+    in.serverDate = QDate::currentDate();
+    in.month = in.date.month();
+    in.lastDecree = a.decree;
+    TDTRec dt;
+    dt.KindDoc = kDocPkoOnly;
+    dt.DtCode = a.cash;
+    dt.DtAns = dt.DtSins = QStringLiteral("5011");
+    penalty::TPenaltyPosting posting(model, kind, in, rows.rows(), dt, 0, &penaltyDb);
+    {
+        fb::Transaction read(main, fb::Isolation::ReadCommitted);
+        read.start();
+        posting.Prepare(read);
+        read.commit();
+    }
+    fb::ScopedBetweenPhasesHook hook([die] {
+        if (die)
+            std::raise(SIGKILL);
+    });
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.join(penaltyDb);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), a.year, 1, QDate::currentDate()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    testdesk::Say("commit");
+    tr.commit();
+    return doc.orderId;
+}
+
 int Run(int argc, char** argv) {
     if (argc < 4)
         return 2;
     try {
         if (QByteArray(argv[1]) == "remote")
             return RemotePayment(argc, argv);
+        // Model 1 is asked for by its word first; the arguments are those of model 0 after it.
+        const bool model1 = QByteArray(argv[1]) == "model1";
+        if (model1) {
+            --argc;
+            ++argv;
+            if (argc < 4)
+                return 2;
+        }
+        const penalty::TPenaltyModel& model =
+            model1 ? penalty::TPenaltyModel::Model1() : penalty::TPenaltyModel::Model0();
+        const int kindId = model1 ? 22 : 20;
         if (!Recovered({argv[1], argv[2]}))
             return 3;
         if (QByteArray(argv[3]) == "recover")
             return 0;
         if (argc < 9)
             return 2;
-        const int decree = QByteArray(argv[3]).toInt();
-        const int personId = QByteArray(argv[4]).toInt();
-        const int cash = QByteArray(argv[5]).toInt();
-        const int revenue = QByteArray(argv[6]).toInt();
-        const int year = QByteArray(argv[7]).toInt();
+        PaymentArgs a;
+        a.decree = QByteArray(argv[3]).toInt();
+        a.personId = QByteArray(argv[4]).toInt();
+        a.cash = QByteArray(argv[5]).toInt();
+        a.revenue = QByteArray(argv[6]).toInt();
+        a.year = QByteArray(argv[7]).toInt();
         const QByteArray mode = argv[8];
         fb::Database main, penaltyDb;
         main.open(params(argv[1]));
         penaltyDb.open(params(argv[2]));
         if (mode.startsWith("annul"))
-            return Annul(main, penaltyDb, year, mode == "annul-die-between");
-
-        TPenaltyKind kind;
-        kind.id = 20;
-        kind.isEnabled = 1;
-        kind.accR7 = revenue;
-        penalty::TPenaltyRows rows;
-        rows.AddFromTemp(
-            penalty::PenaltyRowTemp(kind, QStringLiteral("Платена сума по НП"), QString(), 1, 25, false, 0),
-            decree);
-        penalty::TPenaltyPaymentInput in;
-        in.penaltyPersonId = personId;
-        in.custId = 1;
-        in.name = QStringLiteral("Платец");
-        in.date = QDate(year, QDate::currentDate().month(), 1);
-        in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-        in.serverDate = QDate::currentDate();
-        in.month = in.date.month();
-        in.lastDecree = decree;
-        TDTRec dt;
-        dt.KindDoc = kDocPkoOnly;
-        dt.DtCode = cash;
-        dt.DtAns = dt.DtSins = QStringLiteral("5011");
-        penalty::TPenaltyPosting posting(penalty::TPenaltyModel::Model0(), kind, in, rows.rows(), dt, 0,
-                                         &penaltyDb);
-        {
-            fb::Transaction read(main, fb::Isolation::ReadCommitted);
-            read.start();
-            posting.Prepare(read);
-            read.commit();
+            return Annul(main, penaltyDb, a.year, mode == "annul-die-between");
+        if (mode == "loop") {
+            const testdesk::StepTrace trace;
+            testdesk::Say("start");
+            for (;;) {
+                testdesk::Say("body");
+                testdesk::Say("posted " + QByteArray::number(Pay(main, penaltyDb, model, kindId, a, false)));
+            }
         }
-        fb::ScopedBetweenPhasesHook hook([&] {
-            if (mode == "die-between")
-                std::raise(SIGKILL);
-        });
-        fb::Transaction tr(main, fb::Isolation::ReadCommitted);
-        tr.join(penaltyDb);
-        tr.start();
-        ledger::Poster poster(tr,
-                              ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
-        const ledger::PostedDocument doc = posting.Post(poster);
-        tr.commit();
-        QTextStream(stdout) << "posted " << doc.orderId << "\n";
+        if (mode == "cut") {
+            const std::optional<testdesk::CutAt> cut = testdesk::CutOf(argc, argv, 8);
+            if (!cut)
+                return 2;
+            const testdesk::StepTrace trace(cut);
+            testdesk::Say("posted " + QByteArray::number(Pay(main, penaltyDb, model, kindId, a, false)));
+            return 0;
+        }
+        QTextStream(stdout) << "posted " << Pay(main, penaltyDb, model, kindId, a, mode == "die-between")
+                            << "\n";
     } catch (const fb::Error& e) {
         QTextStream(stderr) << e.message() << "\n";
         return 1;
