@@ -13,6 +13,7 @@
 #include "licences/licreversal.h"
 #include "licences/tests/licfixture.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "tests/support/keyboard.h"
 
 namespace {
@@ -42,7 +43,7 @@ class LicReversalWindows : public lictest::LicDeskTest {
 };
 
 TEST_F(LicReversalWindows, AnInvoiceIsFoundAndAnnulledFromTheKeyboard) {
-    const int order = payFee(QDate(WorkYear, QDate::currentDate().month(), 1), kDocInvoiceAndPko);
+    const int order = payFee(QDate(WorkYear, sys::today().month(), 1), kDocInvoiceAndPko);
     const QString number =
         text(QStringLiteral("select INVNUM from INVOICES where ORDER_ID = :o"), {{"o", order}});
     TfrmGetDocLicF search;
@@ -76,7 +77,7 @@ TEST_F(LicReversalWindows, AnInvoiceIsFoundAndAnnulledFromTheKeyboard) {
 }
 
 TEST_F(LicReversalWindows, AnInvoiceOfAnEarlierMonthGetsACreditNoteAndItsProtocol) {
-    const int m = QDate::currentDate().month();
+    const int m = sys::today().month();
     payFee(QDate(WorkYear, m == 1 ? 2 : m - 1, 10), kDocInvoiceAndPko);
     TfrmGetDocLicF search;
     search.edName->insert(QStringLiteral("дун"));
@@ -108,7 +109,7 @@ TEST_F(LicReversalWindows, AnInvoiceOfAnEarlierMonthGetsACreditNoteAndItsProtoco
 }
 
 TEST_F(LicReversalWindows, ACashOrderIsFoundAndAnnulled) {
-    const int order = payFee(QDate(WorkYear, QDate::currentDate().month(), 1), kDocPkoOnly);
+    const int order = payFee(QDate(WorkYear, sys::today().month(), 1), kDocPkoOnly);
     const QString number =
         text(QStringLiteral("select trim(INVOICE_NUM) from NORDERS where ORDER_ID = :o"), {{"o", order}});
     TfrmGetDocPkoLicF search;
@@ -138,7 +139,7 @@ TEST_F(LicReversalWindows, ACashOrderIsFoundAndAnnulled) {
 
 // A licences database that cannot be reached refuses the press before anything is written.
 TEST_F(LicReversalWindows, APressWithoutTheLicencesDatabaseWritesNothing) {
-    const int order = payFee(QDate(WorkYear, QDate::currentDate().month(), 1), kDocPkoOnly);
+    const int order = payFee(QDate(WorkYear, sys::today().month(), 1), kDocPkoOnly);
     datam->IBDatabaselic.close();
     TfrmPkoAnLicF w(order);
     w.btnReverse->click();

@@ -19,6 +19,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ int Run(int argc, char** argv) {
                 read.commit();
             }
             TReversalPosting posting(d, lic::LicCashOrderAnnulment(&licDb));
-            posting.documentDate = posting.serverDate = QDate::currentDate();
+            posting.documentDate = posting.serverDate = sys::today();
             {
                 fb::Transaction read(main, fb::Isolation::ReadCommitted);
                 read.start();
@@ -70,7 +71,7 @@ int Run(int argc, char** argv) {
             tr.join(licDb);
             tr.start();
             ledger::Poster poster(
-                tr, ledger::PostingContext{QStringLiteral("00"), d.dateO.year(), 1, QDate::currentDate()});
+                tr, ledger::PostingContext{QStringLiteral("00"), d.dateO.year(), 1, sys::today()});
             const ledger::PostedDocument doc = posting.Post(poster);
             tr.commit();
             QTextStream(stdout) << "annulled " << doc.orderId << "\n";
@@ -95,9 +96,9 @@ int Run(int argc, char** argv) {
         lic::TLicPaymentInput in;
         in.custId = 1;
         in.name = QStringLiteral("Платец");
-        in.date = QDate(year, QDate::currentDate().month(), 1);
+        in.date = QDate(year, sys::today().month(), 1);
         in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-        in.serverDate = QDate::currentDate();
+        in.serverDate = sys::today();
         in.month = in.date.month();
         TDTRec dt;
         dt.KindDoc = kDocPkoOnly;
@@ -117,8 +118,7 @@ int Run(int argc, char** argv) {
         fb::Transaction tr(main, fb::Isolation::ReadCommitted);
         tr.join(licDb);
         tr.start();
-        ledger::Poster poster(tr,
-                              ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+        ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, sys::today()});
         const ledger::PostedDocument doc = posting.Post(poster);
         tr.commit();
         QTextStream(stdout) << "posted " << doc.orderId << "\n";

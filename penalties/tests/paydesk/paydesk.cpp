@@ -25,6 +25,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ int RemotePayment(int argc, char** argv) {
     in.penaltyPersonId = personId;
     in.custId = 1;
     in.name = QStringLiteral("Платец");
-    in.date = QDate(year, QDate::currentDate().month(), 1);
+    in.date = QDate(year, sys::today().month(), 1);
     in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-    in.serverDate = QDate::currentDate();
+    in.serverDate = sys::today();
     in.month = in.date.month();
     in.lastDecree = decree;
     in.paymentKind = kPayCash;
@@ -107,7 +108,7 @@ int RemotePayment(int argc, char** argv) {
     tr.join(penaltyDb);
     tr.join(remoteDb);
     tr.start();
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, sys::today()});
     const ledger::PostedDocument doc = posting.Post(poster);
     tr.commit();
     QTextStream(stdout) << "posted " << doc.orderId << " and " << posting.remoteDocument().orderId << "\n";
@@ -127,7 +128,7 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
     newest.close();
     TReversalPosting posting(LoadCashOrderForReversal(read, orderId, 0),
                              penalty::PenaltyCashOrderAnnulment(&target));
-    posting.documentDate = posting.serverDate = QDate::currentDate();
+    posting.documentDate = posting.serverDate = sys::today();
     posting.Prepare(read);
     read.commit();
     fb::ScopedBetweenPhasesHook hook([&] {
@@ -137,7 +138,7 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
     fb::Transaction tr(main, fb::Isolation::ReadCommitted);
     tr.join(penaltyDb);
     tr.start();
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, sys::today()});
     const ledger::PostedDocument doc = posting.Post(poster);
     tr.commit();
     QTextStream(stdout) << "annulled " << orderId << " by " << doc.orderId << "\n";
@@ -182,9 +183,9 @@ int Run(int argc, char** argv) {
         in.penaltyPersonId = personId;
         in.custId = 1;
         in.name = QStringLiteral("Платец");
-        in.date = QDate(year, QDate::currentDate().month(), 1);
+        in.date = QDate(year, sys::today().month(), 1);
         in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-        in.serverDate = QDate::currentDate();
+        in.serverDate = sys::today();
         in.month = in.date.month();
         in.lastDecree = decree;
         TDTRec dt;
@@ -206,8 +207,7 @@ int Run(int argc, char** argv) {
         fb::Transaction tr(main, fb::Isolation::ReadCommitted);
         tr.join(penaltyDb);
         tr.start();
-        ledger::Poster poster(tr,
-                              ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+        ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, sys::today()});
         const ledger::PostedDocument doc = posting.Post(poster);
         tr.commit();
         QTextStream(stdout) << "posted " << doc.orderId << "\n";
