@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, creates a demo database when there is none,
+# Installs what is missing, builds the programs, creates a demo database when there is none,
 # and starts the desk program Zorvan.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-scripts/build.sh Zorvan zvmkdb
+# Every program the README names: the desk, the administration program the desk starts, the
+# rent report program and the tool that makes the demo databases (the test run_programs holds
+# this list to the README).
+PROGRAMS=(Zorvan Kelmit Drusel zvmkdb)
+scripts/build.sh "${PROGRAMS[@]}"
 BIN="$PWD/build/bin"
 DEMO_DB="$PWD/demo/demo.fdb"
 # The demo database follows the schema: when the scripts changed since it was made,

@@ -18,6 +18,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace admin {
@@ -237,7 +238,7 @@ TfrmAddKonfF::TfrmAddKonfF(fb::Database& db, fb::Transaction& write, const QStri
                        QStringLiteral("ID"), QStringLiteral("NAME"));
     read_.commitIfActive();
     const TEnterpriseConfig stored = TEnterpriseConfigRules(read_, write_).Read();
-    edYear->setRange(kFirstFinancialYear, LastFinancialYear(stored.nYear, QDate::currentDate().year()));
+    edYear->setRange(kFirstFinancialYear, LastFinancialYear(stored.nYear, sys::today().year()));
     Fill(stored);
     resize(1100, 0);
     FitHeightToWidth(this);

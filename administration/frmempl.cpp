@@ -26,6 +26,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace admin {
@@ -186,9 +187,9 @@ TfrmEmplF::TfrmEmplF(QWidget* parent)
             ShowInfo(QStringLiteral("Няма записи за печат"));
             return;
         }
-        DBGridEh1->print(
-            {Datam->InstitutionHeader, QStringLiteral("Регистър потребители"),
-             QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), true});
+        DBGridEh1->print({Datam->InstitutionHeader, QStringLiteral("Регистър потребители"),
+                          QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy")),
+                          true});
     });
     Refresh();
 }

@@ -23,6 +23,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/codec.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -155,7 +156,7 @@ TfrmBackUpF::TfrmBackUpF(TDatam& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     auto* gbTarget = new QGroupBox(QStringLiteral("BackUp File(s)"), this);
     auto* fTarget = new QFormLayout(gbTarget);
     edTargetServer = ReadOnlyField(ServerText(dm), gbTarget, "edTargetServer");
-    edTarget = new QLineEdit(DefaultBackupName(dm.settings.db.databaseName, QDate::currentDate()), gbTarget);
+    edTarget = new QLineEdit(DefaultBackupName(dm.settings.db.databaseName, sys::today()), gbTarget);
     edTarget->setObjectName(QStringLiteral("edTarget"));
     fTarget->addRow(QStringLiteral("Server"), edTargetServer);
     fTarget->addRow(QStringLiteral("Target Database"), edTarget);

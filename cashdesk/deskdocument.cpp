@@ -29,11 +29,12 @@
 #include "persons/frmrefregisters.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 
 namespace desk {
 
 QString TodayText() {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return sys::today().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QLineEdit* ReadOnlyBox(QWidget* parent) {

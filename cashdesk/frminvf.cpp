@@ -33,6 +33,7 @@
 #include "persons/frmrefregisters.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -291,7 +292,7 @@ void TfrmInvF::Reset() {
     notes_.Clear();
     supplier->Fill();
     token_.reset();
-    month_ = QDate::currentDate().month();
+    month_ = sys::today().month();
     // The counter numbers the rows listed; rows kept over "Нова" keep their numbers.
     if (rows_.rows().empty())
         rows_.Clear();

@@ -20,6 +20,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -211,7 +212,7 @@ TfrmDublirPrnF::TfrmDublirPrnF(QWidget* parent) : QDialog(parent) {
     auto* top = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     edNumber = LimitedEdit(this, 10, "edNumber");
-    edDate = new QDateEdit(QDate::currentDate(), this);
+    edDate = new QDateEdit(sys::today(), this);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edDate->setCalendarPopup(true);
     form->addRow(QStringLiteral("Номер на ПКО"), edNumber);

@@ -19,6 +19,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -79,7 +80,7 @@ TfrmProtokolF::TfrmProtokolF(int oldRowId, int newRowId, QWidget* parent)
 
     auto* form = new QFormLayout;
     edOsn = AddLimitedEdit(form, QStringLiteral("Основание за анулиране"), this, 80);
-    edDate = new QDateEdit(QDate::currentDate(), this);
+    edDate = new QDateEdit(sys::today(), this);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edDate->setCalendarPopup(true);
     form->addRow(QStringLiteral("От дата"), edDate);

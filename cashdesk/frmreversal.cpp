@@ -24,6 +24,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -238,7 +239,7 @@ void TfrmInvAnF::fill() {
             break;
         case Kind::CashOrderAnnulment:
             edNumber->setText(doc_.orderNumber);
-            edDate->setText(DateText(QDate::currentDate()));
+            edDate->setText(DateText(sys::today()));
             break;
     }
     if (family_.kind == Kind::InvoiceAnnulment) {
@@ -278,10 +279,9 @@ void TfrmInvAnF::ReverseDocument() {
     TReversalPosting posting(doc_, family_);
     posting.paymentKind = cbBank->isChecked() ? 1 : 0;
     posting.serverDate = Datam->ServerDate();
-    posting.documentDate =
-        family_.kind == Kind::CreditNote
-            ? QDate::fromString(edDate->text(), QStringLiteral("dd.MM.yyyy"))
-            : (family_.kind == Kind::CashOrderAnnulment ? QDate::currentDate() : doc_.invDate);
+    posting.documentDate = family_.kind == Kind::CreditNote
+                               ? QDate::fromString(edDate->text(), QStringLiteral("dd.MM.yyyy"))
+                               : (family_.kind == Kind::CashOrderAnnulment ? sys::today() : doc_.invDate);
     posting.notes = edNotes->text();
     posting.applyOsn = edApplyOsn->text();
     {
@@ -554,7 +554,7 @@ void TfrmGetDocF::ChooseClick() {
         cashOrders_  ? ChoosePkoReversal(v("PKO_NUM").toString(), v("DATE_O").toDate(), WorkYear)
         : chooseRule ? chooseRule(v("ISVALID").toInt() == 1, v("VIDDOCID").toInt(), v("INVDATE").toDate())
                      : ChooseReversal(v("ISVALID").toInt() == 1, v("VIDDOCID").toInt(), v("INVDATE").toDate(),
-                                      WorkYear, QDate::currentDate());
+                                      WorkYear, sys::today());
     switch (choice.action) {
         case TReversalChoice::Action::Refused:
             ShowWarning(choice.refusal);

@@ -26,6 +26,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -341,7 +342,7 @@ TInvRowInput TfrmInvRowF::Input() const {
 void TfrmInvRowF::OkClick() {
     const TInvRowInput in = Input();
     const double taken = in.item ? taken_.value(in.item->id, 0.0) : 0.0;
-    if (AcceptInvoiceRow(in, taken, QDateTime::currentDateTime()))
+    if (AcceptInvoiceRow(in, taken, sys::now()))
         accept();
 }
 

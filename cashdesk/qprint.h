@@ -12,6 +12,7 @@
 
 #include "cashdesk/printdata.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 
 // One page of placed texts and lines, in millimetres from the printable area's top-left.
 class PrintSheet {
@@ -39,10 +40,10 @@ class PrintSheet {
 QFont WinPrintoutFont();
 
 PrintSheet InvoiceSheet(const PrintDocument& doc, const QString& caption, int paymentKind,
-                        const QDateTime& now = QDateTime::currentDateTime());
+                        const QDateTime& now = sys::now());
 // The cash order with one receipt (TQorderF) or two (TQorder2F).
 PrintSheet OrderSheet(const PrintDocument& doc, int paymentKind, int receipts,
-                      const QDateTime& now = QDateTime::currentDateTime());
+                      const QDateTime& now = sys::now());
 
 // The report forms: set the inputs, then preview or print.
 class TQinvoiceF {

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "cashdesk/qprint.h"
+#include "platform/sys/clock.h"
 
 namespace fb {
 class Database;
@@ -28,7 +29,7 @@ ProtocolPrintRow ReadProtocolRow(fb::Transaction& tr, int protocolId);
 void FillProtocolParties(fb::Transaction& tr, int custId);
 
 // The page, with the parties as TIO and TCust hold them.
-PrintSheet ProtocolSheet(const ProtocolPrintRow& row, const QDateTime& now = QDateTime::currentDateTime());
+PrintSheet ProtocolSheet(const ProtocolPrintRow& row, const QDateTime& now = sys::now());
 // Letter portrait, 10 mm above and below, 15 mm left and right.
 std::unique_ptr<report::PagePrintout> ProtocolPrintout(const PrintSheet& sheet);
 

@@ -8,16 +8,16 @@
 #include <QStringList>
 
 #include "cashdesk/printdata.h"
+#include "platform/sys/clock.h"
 
 constexpr int kQzPageWidth = 76;
 constexpr int kQzPageLines = 60;
 
 // The page of the invoice; the parties come from TIO and TCust.
 QStringList QzInvoicePage(const PrintDocument& doc, const QString& caption, int paymentKind,
-                          const QDateTime& now = QDateTime::currentDateTime());
+                          const QDateTime& now = sys::now());
 // The page of the cash order and its receipt.
-QStringList QzOrderPage(const PrintDocument& doc, int paymentKind,
-                        const QDateTime& now = QDateTime::currentDateTime());
+QStringList QzOrderPage(const PrintDocument& doc, int paymentKind, const QDateTime& now = sys::now());
 
 class TfrmQzInvoiceF {
   public:

@@ -9,6 +9,7 @@
 #include "ledger/postingrun.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ void ReadLines(fb::Transaction& tr, TReversedDocument& d) {
 
 // Today's month of the financial year not closed (no row, or its column null or 0).
 bool CurrentMonthOpen(fb::Transaction& tr) {
-    fb::Query& q = tr.prepared(QStringLiteral("select %1 from Mend where ny = :ny")
-                                   .arg(MonthColumn("M", QDate::currentDate().month())));
+    fb::Query& q = tr.prepared(
+        QStringLiteral("select %1 from Mend where ny = :ny").arg(MonthColumn("M", sys::today().month())));
     q.bind(QStringLiteral("ny"), WorkYear).exec();
     const bool open = !q.next() || q.value(0).isNull() || q.value(0).toInt() == 0;
     q.close();

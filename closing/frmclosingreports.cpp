@@ -26,6 +26,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -58,7 +59,7 @@ void LoadInReadTransaction(grid::GridView* grid, const QString& sql) {
 
 TfrmPeriodAnsHistF::TfrmPeriodAnsHistF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Оборотна ведомост за хронологичен период"));
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     seYear = new QSpinBox(this);
     seYear->setObjectName(QStringLiteral("seYear"));
     seYear->setRange(ledger::PeriodFirstYear(), std::max(ledger::PeriodLastYear(), today.year()));
@@ -102,9 +103,8 @@ QStringList TfrmPeriodAnsHistF::MakeSheet() {
         guard.commit();
     }
     pb->setValue(0);
-    QStringList lines =
-        closerep::ChronologicalSheetLines(InstitutionHeader, closerep::ChronologicalPeriod(year, month), rows,
-                                          QDateTime::currentDateTime(), Stepper(pb));
+    QStringList lines = closerep::ChronologicalSheetLines(
+        InstitutionHeader, closerep::ChronologicalPeriod(year, month), rows, sys::now(), Stepper(pb));
     pb->setValue(0);
     return lines;
 }
@@ -338,7 +338,7 @@ QStringList TfrmKontSprF::MakeReport() {
     }
     pb->setValue(0);
     QStringList lines = closerep::TemplateReportLines(InstitutionHeader, cbTemplate->currentText(), from, to,
-                                                      ops, QDateTime::currentDateTime(), Stepper(pb));
+                                                      ops, sys::now(), Stepper(pb));
     pb->setValue(0);
     return lines;
 }

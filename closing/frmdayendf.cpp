@@ -17,6 +17,7 @@
 #include "foundation/shell/modules.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -69,7 +70,7 @@ TfrmDayEndF::TfrmDayEndF(QWidget* parent) : QDialog(parent) {
     layout->addLayout(ok.row);
     connect(ok.btnOk, &QPushButton::clicked, this, &TfrmDayEndF::accept);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     Datam->LastClosedDate = dayend::ReadLastClosedDate(Datam->db, today);
     Datam->ClosingDate = today;
     Datam->NewAccountingDate = today;
@@ -101,7 +102,7 @@ void TfrmDayEndF::accept() {
         return;
     }
     // Another desk may have closed a day since the dialog opened: checked again under the lock.
-    Datam->LastClosedDate = dayend::ReadLastClosedDate(Datam->db, QDate::currentDate());
+    Datam->LastClosedDate = dayend::ReadLastClosedDate(Datam->db, sys::today());
     dLastEndedDAte->setDate(Datam->LastClosedDate);
     refusal = dayend::DatesRefusal(Datam->ClosingDate, Datam->NewAccountingDate, Datam->LastClosedDate);
     if (!refusal.isEmpty()) {

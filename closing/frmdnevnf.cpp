@@ -20,6 +20,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/waitwindows.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 using namespace salesjournal;
@@ -49,7 +50,7 @@ TfrmDnevnF::TfrmDnevnF(QWidget* parent) : QDialog(parent) {
     y1 = new QSpinBox(this);
     y1->setObjectName(QStringLiteral("y1"));
     y1->setRange(1900, 2999);
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     y1->setValue(today.year());
     M1->setCurrentIndex(today.month());
     auto* period = new QHBoxLayout;

@@ -22,6 +22,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -170,7 +171,7 @@ void TfrmUserSprF::UpdateChoices() {
 }
 
 empops::ReportContext TfrmUserSprF::Context() const {
-    return {InstitutionHeader, filter_.from, filter_.to, QDateTime::currentDateTime()};
+    return {InstitutionHeader, filter_.from, filter_.to, sys::now()};
 }
 
 void TfrmUserSprF::RunClick() {

@@ -12,6 +12,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/close/closecount.h"
 
@@ -57,9 +58,9 @@ TfrmInterestAccrualF::TfrmInterestAccrualF(dayinterest::Relations relations, con
     });
     grid_->rows().setKeyField(QStringLiteral("RPARTIDR"));
     grid_->setDichromatic(HasDichromatic);
-    grid_->setPrintOptions(
-        {InstitutionHeader, QStringLiteral("Начислени лихви по договорни отношения"),
-         QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), true});
+    grid_->setPrintOptions({InstitutionHeader, QStringLiteral("Начислени лихви по договорни отношения"),
+                            QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy")),
+                            true});
     tools.bar->addAction(grid_->action(grid::Sum));
     grid_->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Print);
     auto* notAccrued = new QAction(QStringLiteral("Договори с неначислени лихви"), grid_);

@@ -18,6 +18,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/close/closecount.h"
 #include "rent/contractacc/accruedinterest.h"
@@ -76,7 +77,7 @@ TfrmInterestBookingF::TfrmInterestBookingF(Relations relations, QWidget* parent)
         {InstitutionHeader,
          rent ? QStringLiteral("Начислени лихви за осчетоводяване по договорни отношения")
               : QStringLiteral("Начислени лихви за осчетоводяване по  допълнителни финансови отношения"),
-         QStringLiteral("Дата: ") + Day(QDate::currentDate()), true});
+         QStringLiteral("Дата: ") + Day(sys::today()), true});
     layout->addWidget(grid_);
 
     auto* buttons = new QHBoxLayout;
@@ -238,7 +239,7 @@ bool TfrmInterestBookingF::printBooked(const QString& folder) {
              : QStringLiteral(
                    "cTitle=Счетоводна справка за осчетоводени лихви по допълнителни финансови отношения"));
     f.addValue(QStringLiteral("cFilter=") + QStringLiteral("Условие: осчетоводени на %1 ").arg(Day(closing)));
-    f.addValue(QStringLiteral("cToday=") + Day(QDate::currentDate()));
+    f.addValue(QStringLiteral("cToday=") + Day(sys::today()));
     rtf::DataSet& ops = f.dataSet(QStringLiteral("QryO"));
     std::unique_ptr<TCloseProgress> progress;
     f.onScanStart = [&](const QString& set, int n) {

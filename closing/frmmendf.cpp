@@ -15,6 +15,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -36,7 +37,7 @@ TfrmMendF::TfrmMendF(QWidget* parent) : QDialog(parent) {
     title->setFont(bold);
     title->setStyleSheet(QStringLiteral("color: red"));
     deDate = DayEdit(this, "deDate");
-    deDate->setDate(QDate::currentDate());
+    deDate->setDate(sys::today());
     pb = new QProgressBar(this);
     pb->setObjectName(QStringLiteral("pb"));
     pb->setRange(0, 100);

@@ -16,6 +16,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {}  // namespace
@@ -76,8 +77,7 @@ QStringList TfrmDetailnoF::MakeReport() {
     pb->setRange(0, 0);
     // One snapshot for the whole report, so its totals agree while desks post.
     fb::Transaction tr(Datam->db, fb::Isolation::Snapshot);
-    QStringList lines =
-        revops::BuildRevenueReport(tr, choice, InstitutionHeader, QDateTime::currentDateTime());
+    QStringList lines = revops::BuildRevenueReport(tr, choice, InstitutionHeader, sys::now());
     tr.commitIfActive();
     pb->setRange(0, 100);
     pb->setValue(0);

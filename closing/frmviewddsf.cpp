@@ -28,6 +28,7 @@
 #include "foundation/viewers/waitwindows.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -92,9 +93,9 @@ TfrmViewDDSF::TfrmViewDDSF(TSalesJournal& journal, const QString& title, QWidget
     grid->setMultiSelect(true);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-    grid->setPrintOptions(
-        {InstitutionHeader, title,
-         QStringLiteral(" Дата:") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), true});
+    grid->setPrintOptions({InstitutionHeader, title,
+                           QStringLiteral(" Дата:") + sys::today().toString(QStringLiteral("dd.MM.yyyy")),
+                           true});
     grid->setFooterVisible(false);
     root->addWidget(grid, 1);
     connect(&grid->rows(), &grid::RowModel::valueEdited, this,

@@ -18,6 +18,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/ledgerreports.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -41,7 +42,7 @@ QGroupBox* Choices(QWidget* parent, const QString& title, const QStringList& tex
 
 TfrmZrepDatesF::TfrmZrepDatesF(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Хронологичен период за счетоводни операции"));
-    const QString today = revops::Day(QDate::currentDate());
+    const QString today = revops::Day(sys::today());
     edFrom = LimitedEdit(this, 10, "edFrom");
     edTo = LimitedEdit(this, 10, "edTo");
     edFrom->setText(today);

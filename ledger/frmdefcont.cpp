@@ -25,6 +25,7 @@
 #include "ledger/catalogue.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -333,7 +334,7 @@ TfrmAddDefContF::TfrmAddDefContF(int id, QWidget* parent)
     InstallEnterAsTab(this);
 
     // The opening state: today's dates and the present time, validity and limit off.
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sys::now();
     for (QDateEdit* d : {deFrom, deTo}) d->setDate(now.date());
     for (QTimeEdit* t : {teFrom, teTo}) t->setTime(now.time());
 

@@ -30,6 +30,7 @@
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -37,7 +38,7 @@ namespace {
 QLineEdit* dateEdit(QWidget* parent, const char* name) {
     auto* e = LimitedEdit(parent, 10, name);
     e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
-    e->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    e->setText(sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     return e;
 }
 

@@ -33,6 +33,7 @@
 #include "ledger/interestrates.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -103,7 +104,7 @@ TLK3n::TLK3n(QWidget* parent) : TInterestCalcWindow(parent) {
 
     BuildCalculator(fields, QString(), "Memo1");
 
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     edFrom->setDate(today);
     edTo->setDate(today);
     edUserRate->setText(QStringLiteral("0"));
@@ -153,7 +154,7 @@ void TLK3n::Calculate() {
         ShowWarning(ledger::kGrowingNotNumberText);
         return;
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const std::vector<RatePeriod> periods = RatePeriodsUpTo(today);
     ledger::GrowingComputation c;
     try {

@@ -39,6 +39,7 @@
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -180,8 +181,8 @@ TfrmAddLhvF::TfrmAddLhvF(int code, QWidget* parent) : QDialog(parent), code_(cod
     });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
 
-    edFrom->setDate(QDate::currentDate());
-    edTo->setDate(QDate::currentDate());
+    edFrom->setDate(sys::today());
+    edTo->setDate(sys::today());
     edOlp->setText(QStringLiteral("0.00"));
     edNl->setText(QStringLiteral("10.00"));
     if (code > 0) {
@@ -267,7 +268,7 @@ TLK3::TLK3(QWidget* parent) : TInterestCalcWindow(parent) {
     edCapital->installEventFilter(this);
     edUserRate->installEventFilter(this);
 
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     edFrom->setText(today);
     edTo->setText(today);
     edUserRate->setVisible(false);
@@ -312,7 +313,7 @@ void TLK3::Calculate() {
     const std::optional<QDate> to = ledger::ParseDayText(edTo->text().trimmed());
     if (!from || !to || capital == 0 || *to < *from)
         return;
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const std::vector<RatePeriod> periods = RatePeriodsUpTo(today);
     InterestComputation c;
     try {

@@ -24,6 +24,7 @@
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -221,7 +222,7 @@ void TfrmMasterBookF::PrintClick() {
 }
 
 QStringList TfrmMasterBookF::TextReport(int margin) const {
-    return ledger::GeneralLedgerText(rows, caption_, InstitutionHeader, margin, QDateTime::currentDateTime());
+    return ledger::GeneralLedgerText(rows, caption_, InstitutionHeader, margin, sys::now());
 }
 
 void TfrmMasterBookF::TextReportClick(int margin) {
@@ -446,7 +447,7 @@ void TfrmSprSinsF::DetailClick() {
 void TfrmSprSinsF::PrintIIClick() {
     rtf::TemplateFiller f;
     grid->rows().copyTo(f.dataSet(QStringLiteral("QrySins")));
-    const QString today = dayText(QDate::currentDate());
+    const QString today = dayText(sys::today());
     f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cTitle=Състояние на счетоводни сметки"));
     f.addValue(QStringLiteral("cFilter=Към: ") + today);

@@ -19,6 +19,7 @@
 #include "ledger/frmoperlists.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -524,7 +525,7 @@ void TfrmManualEntryF::PrintClick() {
     const QStringList lines = {
         QStringLiteral("За Документ ") + entry.number + QStringLiteral(" от дата ") + entry.dateText,
         QStringLiteral("Основание ") + entry.osn, cbStart->currentText(),
-        QStringLiteral(" Дата:") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))};
+        QStringLiteral(" Дата:") + sys::today().toString(QStringLiteral("dd.MM.yyyy"))};
     grid->print({InstitutionHeader, QStringLiteral("Счетоводни статии за осчетоводяване"),
                  lines.join(QLatin1Char('\n')), false});
 }

@@ -23,6 +23,7 @@
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -181,7 +182,7 @@ TPeriodFields::TPeriodFields(QWidget* parent) {
 }
 
 void TPeriodFields::Reset() {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     seStartYear->setValue(today.year());
     seEndYear->setValue(today.year());
     cbStartMonth->setCurrentIndex(today.month());

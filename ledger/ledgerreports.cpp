@@ -8,6 +8,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/rowmodel.h"
+#include "platform/sys/clock.h"
 
 namespace ledger {
 
@@ -196,7 +197,7 @@ int PeriodFirstYear() {
 }
 
 int PeriodLastYear() {
-    return std::max(WorkYear, QDate::currentDate().year()) + 1;
+    return std::max(WorkYear, sys::today().year()) + 1;
 }
 
 std::optional<Period> ResolvePeriod(const PeriodChoice& c) {

@@ -9,6 +9,7 @@
 #include "ledger/postingrun.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace ledger {
 
@@ -30,9 +31,9 @@ TManualEntry::TManualEntry(fb::Transaction& read) : read_(read) {
 void TManualEntry::Reset() {
     dt.clear();
     kt.clear();
-    month = QDate::currentDate().month();
+    month = sys::today().month();
     number.clear();
-    dateText = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    dateText = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     osn.clear();
     startFromCredit = false;
     amount = 0;
@@ -224,8 +225,8 @@ std::optional<PostedDocument> TManualEntry::Post() {
         sum += l.article.value;
     }
     DocumentHeader h;
-    h.dateO = ParseDayText(dateText).value_or(QDate::currentDate());
-    h.dateR = QDate::currentDate();
+    h.dateO = ParseDayText(dateText).value_or(sys::today());
+    h.dateR = sys::today();
     h.refLetters = QStringLiteral("I");
     h.refSource = DocumentHeader::RefSource::InternalOrder;
     h.typeO = 7;

@@ -12,6 +12,7 @@
 #include "ledger/postingtoken.h"
 #include "platform/fb/error.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 
 namespace ledger {
 
@@ -50,7 +51,7 @@ PostingProfile PostingProfile::ContractDocument() {
 }
 
 PostingContext PostingContext::Current() {
-    return PostingContext{InstitutionConfig.RRemoteLocationId, WorkYear, CurUserId, QDate::currentDate()};
+    return PostingContext{InstitutionConfig.RRemoteLocationId, WorkYear, CurUserId, sys::today()};
 }
 
 Article VatArticle(const ArticleSide& debit, const ArticleSide& vatAccount, double vat, const QString& text,
@@ -93,7 +94,7 @@ QString BuildReference(const QString& letters, int number, int year) {
 Poster::Poster(fb::Transaction& tr, PostingContext context)
     : tr_(tr), ctx_(std::move(context)), numbers_(tr) {
     if (!ctx_.today.isValid())
-        ctx_.today = QDate::currentDate();
+        ctx_.today = sys::today();
 }
 
 Poster::~Poster() = default;

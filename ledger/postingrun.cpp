@@ -14,6 +14,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 
 namespace ledger {
 
@@ -27,7 +28,7 @@ const QString kOutcomeUnknownText = QStringLiteral(
     "записан, и той няма да бъде записан втори път.");
 
 bool PostingMonthsOpen(int postingMonth) {
-    const int current = QDate::currentDate().month();
+    const int current = sys::today().month();
     if (!Datam->IsMonthOpen(current, WorkYear) ||
         (postingMonth != current && !Datam->IsMonthOpen(postingMonth, WorkYear))) {
         ShowWarning(kClosedMonthText);
@@ -118,7 +119,7 @@ class JoinedForPosting {
 };
 
 bool MonthsStillOpen(fb::Transaction& tr, int postingMonth) {
-    const int current = QDate::currentDate().month();
+    const int current = sys::today().month();
     fb::Query& q = tr.prepared(QStringLiteral("select %1, %2 from Mend where ny = :ny")
                                    .arg(MonthColumn("M", current), MonthColumn("M", postingMonth)));
     q.bind(QStringLiteral("ny"), WorkYear).exec();

@@ -20,6 +20,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace lic {
@@ -35,8 +36,8 @@ double money(const fb::Value& v) {
 LicFeeEdit LoadLicFeeEdit(fb::Database& db, int id) {
     LicFeeEdit e;
     e.id = id;
-    e.year = QDate::currentDate().year();
-    e.payableTo = QDate::currentDate();
+    e.year = sys::today().year();
+    e.payableTo = sys::today();
     if (id <= 0)
         return e;
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
@@ -48,7 +49,7 @@ LicFeeEdit LoadLicFeeEdit(fb::Database& db, int id) {
     e.year = q.value(QStringLiteral("NY")).toInt();
     e.toPay = money(q.value(QStringLiteral("SUMATOPAY")));
     const QDate payable = q.value(QStringLiteral("PAYABLETODATE")).toDate();
-    e.payableTo = payable.isValid() ? payable : QDate::currentDate();
+    e.payableTo = payable.isValid() ? payable : sys::today();
     e.lix = money(q.value(QStringLiteral("SUMALIX")));
     e.lastOlix = q.value(QStringLiteral("LASTOLIXDATE")).toDate();
     e.nk = money(q.value(QStringLiteral("NK")));

@@ -23,6 +23,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 // ---------------------------------------------------------------- the person search
@@ -286,7 +287,7 @@ void TfrmInvLicF::Reset() {
     footer_.Clear();
     edtMol->clear();
     supplier->Fill();
-    month_ = QDate::currentDate().month();
+    month_ = sys::today().month();
     rows_.Clear();
     token_.reset();
     ShowRows();
@@ -345,7 +346,7 @@ void TfrmInvLicF::PostClick() {
 void TfrmInvLicF::PaymentsClick() {
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
     tr.start();
-    QStringList lines = lic::LicPaymentsOfPerson(tr, custId_, QDateTime::currentDateTime());
+    QStringList lines = lic::LicPaymentsOfPerson(tr, custId_, sys::now());
     tr.commit();
     if (lines.isEmpty()) {
         ShowWarning(lic::feetexts::kNoPersonPayments);

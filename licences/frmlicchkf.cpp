@@ -10,6 +10,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 
 const QString kLicChkTemplate = QStringLiteral("LicChk.rtf");
 
@@ -87,8 +88,7 @@ bool TfrmLicChkF::printList(const QString& folder) {
     f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cTitle=Коригирани записи по дължими годишни суми"));
     f.addValue(QStringLiteral("cFilter=/Тези данни не са прехвърлени автоматично във финансовата програма/"));
-    f.addValue(QStringLiteral("cToday=") +
-               QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy [hh:mm]")));
+    f.addValue(QStringLiteral("cToday=") + sys::now().toString(QStringLiteral("dd.MM.yyyy [hh:mm]")));
     grid_->rows().copyTo(f.dataSet(QStringLiteral("QryLic")));
     return f.fillAndOpen(kLicChkTemplate, QStringLiteral("LicChk.Doc"), folder);
 }

@@ -24,6 +24,7 @@
 #include "licences/licfees.h"
 #include "licences/licsettings.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -312,7 +313,7 @@ void TfrmRowInvLicF::ShowHistory() {
         return;
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
     tr.start();
-    QStringList lines = lic::LicPaymentsOfFee(tr, f->id, f->docNum, f->docDate, QDateTime::currentDateTime());
+    QStringList lines = lic::LicPaymentsOfFee(tr, f->id, f->docNum, f->docDate, sys::now());
     tr.commit();
     if (lines.isEmpty()) {
         ShowWarning(lic::feetexts::kNoFeeOperations);

@@ -11,6 +11,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace lic {
 
@@ -257,7 +258,7 @@ void TLicPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocu
             .bind(QStringLiteral("ny"), rep.ny)
             .bind(QStringLiteral("my"), poster.context().workYear)
             .bind(QStringLiteral("suma"), Round2(r.value))
-            .bind(QStringLiteral("day"), fb::Value::date(QDate::currentDate()))
+            .bind(QStringLiteral("day"), fb::Value::date(sys::today()))
             .bind(QStringLiteral("ref"), doc.ref)
             .exec();
     }

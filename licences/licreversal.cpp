@@ -11,6 +11,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace lic {
 
@@ -170,7 +171,7 @@ QStringList TakeBackLicPayments(ledger::Poster& poster, const TReversalPosting& 
             .bind(QStringLiteral("ny"), f.ny)
             .bind(QStringLiteral("my"), poster.context().workYear)
             .bind(QStringLiteral("suma"), -r.value)
-            .bind(QStringLiteral("day"), fb::Value::date(QDate::currentDate()))
+            .bind(QStringLiteral("day"), fb::Value::date(sys::today()))
             .bind(QStringLiteral("ref"), doc.ref)
             .exec();
     }

@@ -45,6 +45,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/register/kindwindows.h"
 #include "rent/register/rentbase.h"
@@ -1126,8 +1127,8 @@ TfrmAddTaxFreeDtF::TfrmAddTaxFreeDtF(int obligationId, QWidget* parent)
     btnPost->setEnabled(true);
     edOsn->clear();
     edAmount->setValue(0);
-    edDate->setDate(QDate::currentDate());
-    cbMonth->setCurrentIndex(QDate::currentDate().month());
+    edDate->setDate(sys::today());
+    cbMonth->setCurrentIndex(sys::today().month());
     edYear->setText(QString::number(WorkYear));
     {
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);

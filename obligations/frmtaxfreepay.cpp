@@ -29,6 +29,7 @@
 #include "obligations/taxfreemodules.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/register/rentbase.h"
 
@@ -298,7 +299,7 @@ TfrmInvTaxFreeF::~TfrmInvTaxFreeF() = default;
 void TfrmInvTaxFreeF::ResetTaxFreeInvoice() {
     supplier->Fill();
     token_.reset();
-    month_ = QDate::currentDate().month();
+    month_ = sys::today().month();
     // The counter numbers the rows listed; rows kept over "Нова" keep their numbers.
     if (rows_.rows().empty())
         rows_.Clear();

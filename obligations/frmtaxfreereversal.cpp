@@ -12,6 +12,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "obligations/taxfreereversal.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -68,8 +69,7 @@ TfrmGetDocTaxFreeF::TfrmGetDocTaxFreeF(QWidget* parent) : TfrmGetDocF(false, 0, 
          {QStringLiteral("AMOUNT_TOTAL"), QStringLiteral("Общо"), QStringLiteral("##0.00")}});
     buildSearch = &taxfreerev::BuildTaxFreeInvoiceSearch;
     chooseRule = [](bool valid, int viddocId, QDate invoiceDate) {
-        return taxfreerev::ChooseTaxFreeAnnulment(valid, viddocId, invoiceDate, WorkYear,
-                                                  QDate::currentDate());
+        return taxfreerev::ChooseTaxFreeAnnulment(valid, viddocId, invoiceDate, WorkYear, sys::today());
     };
     openAnnul = &ShowTaxFreeInvoiceAnnulment;
     // Such an invoice is only annulled.

@@ -22,6 +22,7 @@
 #include "obligations/taxfreeviews.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/register/rentbase.h"
 
@@ -46,7 +47,7 @@ TfrmRDatesF::TfrmRDatesF(QWidget* parent) : QDialog(parent) {
     dFrom = DayEdit(this, "dFrom");
     dFrom->setDate(WorkYearFirstDay);
     dTo = DayEdit(this, "dTo");
-    dTo->setDate(QDate::currentDate());
+    dTo->setDate(sys::today());
     auto* label = new QLabel(QStringLiteral("Покажи всички плащания на наемателя "), this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("От дата"), dFrom);
@@ -127,7 +128,7 @@ std::unique_ptr<report::TableReport> TTaxFreeViewF::Printout() {
     }
     std::unique_ptr<report::TableReport> r = grid->printout({QString(), printTitle_, std::nullopt, true});
     r->headerLines = taxfreeviews::PrintHeaderLines(printTitle_, memo->toPlainText(), documents_);
-    r->footerLines = taxfreeviews::PrintFooterLines(QDate::currentDate());
+    r->footerLines = taxfreeviews::PrintFooterLines(sys::today());
     r->pageLayout.setMargins(QMarginsF(2, 2, 2, 2));
     return r;
 }

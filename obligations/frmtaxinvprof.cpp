@@ -14,6 +14,7 @@
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/invoice/invprortf.h"
 #include "rent/payment/frmcalcnef.h"
@@ -189,7 +190,7 @@ void TfrmTaxInvProF::N4Click() {
     if (!inv)
         return;
     const invprorev::TAnnulChoice choice =
-        invprorev::ChooseAnnulment(*inv, EmplRights, WorkYear, QDate::currentDate());
+        invprorev::ChooseAnnulment(*inv, EmplRights, WorkYear, sys::today());
     switch (choice.treatment) {
         case invprorev::TTreatment::Refused:
             ShowWarning(choice.refusal);

@@ -13,6 +13,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 TfrmTaxStopedF::TfrmTaxStopedF(int obligationId, QWidget* parent)
@@ -54,7 +55,7 @@ TfrmTaxStopedF::TfrmTaxStopedF(int obligationId, QWidget* parent)
         btnAction->setText(QStringLiteral("Отмени спирането"));
         btnAction->setFocus();
     } else {
-        dtStop->setDate(QDate::currentDate());
+        dtStop->setDate(sys::today());
         btnAction->setText(QStringLiteral("Спри"));
         dtStop->setFocus();
     }

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "platform/sys/clock.h"
+
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -50,7 +52,7 @@ class TfrmTrashCalculateF : public QDialog {
     void Run();
 
     // The workstation's day (tests give another).
-    std::function<QDate()> workstationDay = [] { return QDate::currentDate(); };
+    std::function<QDate()> workstationDay = [] { return sys::today(); };
 
     QPushButton* btnRun;
     QPushButton* btnExit;

@@ -12,6 +12,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentacc.h"
 
 namespace taxfreeacc {
@@ -112,7 +113,7 @@ QString InputRefusal(const Accrual& a) {
 }
 
 int TTaxFreeAccrual::postingMonth() {
-    return QDate::currentDate().month();
+    return sys::today().month();
 }
 
 ledger::PostingProfile TTaxFreeAccrual::Profile() {
@@ -160,7 +161,7 @@ QString TTaxFreeAccrual::Build(fb::Transaction& tr) {
 
     ledger::DocumentHeader h;
     h.dateO = a_.date;
-    h.dateR = QDate::currentDate();
+    h.dateR = sys::today();
     h.refLetters = a_.refLetters;
     h.typeO = 10;
     h.egn = h.dnom = o.custEgn;

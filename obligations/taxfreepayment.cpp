@@ -13,6 +13,7 @@
 #include "obligations/taxfree.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace taxfreepay {
 
@@ -241,7 +242,7 @@ TDeskPaymentInput DocumentInput(const TPaymentInput& in) {
     }
     d.date = in.date;
     d.dateText = in.dateText;
-    d.serverDate = QDate::currentDate();
+    d.serverDate = sys::today();
     d.month = in.month;
     d.paymentKind = in.paymentKind;
     return d;

@@ -2,6 +2,7 @@
 
 #include "obligations/taxfree.h"
 #include "obligations/taxfreepayment.h"
+#include "platform/sys/clock.h"
 
 namespace taxfreerev {
 
@@ -26,7 +27,7 @@ TReversalFamily TaxFreeInvoiceAnnulment(double vatRate) {
         // The payment's document names no kind of tax document and no contract.
         h.viddocId.reset();
         h.defKont.reset();
-        h.dateR = QDate::currentDate();  // the workstation's day, as the payment writes it
+        h.dateR = sys::today();  // the workstation's day, as the payment writes it
     };
     return f;
 }

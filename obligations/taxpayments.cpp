@@ -3,6 +3,7 @@
 #include "foundation/data/datam.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace taxpay {
 
@@ -24,7 +25,7 @@ QDate DefaultFrom() {
 }
 
 QDate DefaultTo() {
-    return QDate::currentDate();
+    return sys::today();
 }
 
 ledger::ReportQuery OperationsQuery(int condition, const QDate& from, const QDate& to,

@@ -9,6 +9,7 @@
 #include "ledger/postingrun.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentacc.h"
 
 namespace taxstorno {
@@ -170,7 +171,7 @@ QString TTaxStorno::Build(fb::Transaction& tr) {
 
     ledger::DocumentHeader h;
     h.dateO = d->dateO;
-    h.dateR = QDate::currentDate();
+    h.dateR = sys::today();
     h.refLetters = QStringLiteral("T");
     h.typeO = 10;
     h.egn = h.dnom = o.custEgn;
@@ -219,7 +220,7 @@ ledger::PostedDocument TTaxStorno::Post(ledger::Poster& poster) {
 }
 
 int TTaxStorno::month() {
-    return QDate::currentDate().month();
+    return sys::today().month();
 }
 
 std::optional<ledger::PostedDocument> ReverseInteractive(int obligationId, int orderId,

@@ -59,7 +59,13 @@ QString TrashRecalculationRefusal(const QDate& workstationDay) {
 }
 
 void RunTrashCalculation(fb::Transaction& write) {
+    // The day of the run as the desk reads the server's: the procedure stamps it.
+    const QDate day = Datam->ServerDate();
     fb::RunWriteTransaction(write, [&](int) {
+        fb::Query stamp(write, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'ZV_TODAY', :d) "
+                                              "from rdb$database"));
+        stamp.bind(QStringLiteral("d"), day.toString(Qt::ISODate)).exec();
+        stamp.close();
         fb::Query q(write, QStringLiteral("Execute procedure TRASHCALCULATE"));
         q.exec();
     });

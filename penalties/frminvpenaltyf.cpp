@@ -23,6 +23,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace penalty {
@@ -393,11 +394,11 @@ bool TfrmInvPenaltyF::Open() {
 
 void TfrmInvPenaltyF::Clear() {
     const QDate serverToday = Datam->ServerDate();
-    const QDate today = model_.workstationDate ? QDate::currentDate() : serverToday;
+    const QDate today = model_.workstationDate ? sys::today() : serverToday;
     bank->Clear();
     notes_.Clear();
     lbPlace->setText(InstitutionConfig.REkatteName.trimmed());
-    month_ = QDate::currentDate().month();
+    month_ = sys::today().month();
     rows_.Clear();
     token_.reset();
     ShowRows();

@@ -35,6 +35,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -468,7 +469,7 @@ void TfrmSrchF::WriteList(const QString& path, bool append) {
         return;
     }
     const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = sys::now();
     QString block = QStringLiteral("\r\n*** %1 (%2) ***\r\n\r\n")
                         .arg(QStringLiteral("Егн [дан.N:]"),
                              locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" ") +

@@ -8,6 +8,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace penalty {
 
@@ -207,7 +208,7 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
         const ledger::DocumentHeader& local = posting.header;
         ledger::DocumentHeader h;
         h.dateO = posting.documentDate;
-        h.dateR = QDate::currentDate();
+        h.dateR = sys::today();
         h.typeO = 5;
         h.custName = local.osn.left(40);
         h.osn =

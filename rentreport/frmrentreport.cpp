@@ -24,6 +24,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -194,7 +195,7 @@ void TfrmMainF::ReportSelectedContracts() {
     f.setValue(QStringLiteral("Owner"), owner_);
     f.setValue(QStringLiteral("cTitle"),
                rentrep::SelectedContractsTitle(amount, deFrom->date(), deTo->date(), cbKind->currentText()));
-    f.setValue(QStringLiteral("cToday"), rentrep::TodayText(QDateTime::currentDateTime()));
+    f.setValue(QStringLiteral("cToday"), rentrep::TodayText(sys::now()));
     // One snapshot for the contracts, their documents and operations.
     fb::Transaction tr(db_, fb::Isolation::Snapshot);
     std::optional<GaugeShown> gauge(std::in_place, int(*count));
@@ -229,7 +230,7 @@ void TfrmMainF::ReportContractsWithOperations() {
                rentrep::ContractsWithOperationsTitle(
                    amount, deFrom->date(), deTo->date(),
                    all ? std::nullopt : std::optional<QString>(cbKind->currentText())));
-    f.setValue(QStringLiteral("cToday"), rentrep::TodayText(QDateTime::currentDateTime()));
+    f.setValue(QStringLiteral("cToday"), rentrep::TodayText(sys::now()));
     fb::Transaction tr(db_, fb::Isolation::Snapshot);
     std::optional<GaugeShown> gauge(std::in_place, 100);
     rentrep::PrepareContractsWithOperations(f, tr, kind, deFrom->date(), deTo->date(), amount, [] {

@@ -14,6 +14,7 @@
 #include "administration/inputquery.h"
 #include "administration/tests/configfixture.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "tests/support/windowcheck.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(ConfigWindowTest, ConfigurationWindowShowsTheRowAndKeepsItsFieldRules) {
     EXPECT_EQ(w->edKindNasme->text(), QStringLiteral("с."));
     EXPECT_EQ(w->cbOffice->currentText(), QStringLiteral("Офис Юг"));
     EXPECT_EQ(w->cbOffice->count(), 1);  // not the central office
-    EXPECT_EQ(w->edYear->maximum(), std::max(2026, QDate::currentDate().year()) + 1);
+    EXPECT_EQ(w->edYear->maximum(), std::max(2026, sys::today().year()) + 1);
     EXPECT_EQ(w->edYear->minimum(), 2007);
     EXPECT_FALSE(w->btnLicSettings->isEnabled());
     EXPECT_TRUE(w->cbHasDdsByLix->isEnabled());  // the fixture's row is VAT registered

@@ -94,6 +94,7 @@
 #include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/close/frmrentmdlgf.h"
 #include "rent/close/frmrentmf.h"
 #include "rent/close/frmrenttaxdlgf.h"
@@ -493,7 +494,7 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"document_filter", [](int, int) { modules::ShowDocumentRegisterFilter(); }},
         {"document_register",
          [](int, int) {
-             const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+             const QString today = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
              ShowDocumentRegister(ledger::BuildDocumentQuery({today, today, false, 0}));
          }},
         {"person_documents", [](int, int) { modules::ShowPersonDocuments(); }},
@@ -501,13 +502,13 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"account_journal_period", [](int, int) { modules::ShowAccountJournalPeriod(); }},
         {"operation_list",
          [](int, int) {
-             const QDate today = QDate::currentDate();
+             const QDate today = sys::today();
              ShowOperationList(ledger::BuildOperationListQuery({today, today}, QStringLiteral("5010"),
                                                                QStringLiteral("7020")));
          }},
         {"account_journal",
          [](int, int) {
-             const QDate today = QDate::currentDate();
+             const QDate today = sys::today();
              ShowAccountJournal(ledger::BuildAccountJournalQuery({today, today}, QStringLiteral("5010"),
                                                                  ledger::JournalSide::Either));
          }},
@@ -517,19 +518,19 @@ TEST_F(WindowsTest, EveryWindowShowsItsTextsWhole) {
         {"general_ledger_period", [](int, int) { modules::ShowGeneralLedgerPeriod(); }},
         {"general_ledger",
          [](int, int) {
-             const QDate today = QDate::currentDate();
+             const QDate today = sys::today();
              ShowGeneralLedger(ledger::GeneralLedgerCaption(today, today), 0, today, today);
          }},
         {"synthetic_turnover_period", [](int, int) { modules::ShowSyntheticTurnoverPeriod(); }},
         {"analytic_turnover_period", [](int, int) { modules::ShowAnalyticTurnoverPeriod(); }},
         {"synthetic_turnover",
          [](int, int) {
-             const QDate today = QDate::currentDate();
+             const QDate today = sys::today();
              ShowSyntheticTurnover(ledger::SyntheticTurnoverQuery(today, today).caption, today, today);
          }},
         {"analytic_turnover",
          [](int, int) {
-             const QDate today = QDate::currentDate();
+             const QDate today = sys::today();
              ShowAnalyticTurnover(ledger::AnalyticTurnoverQuery(today, today).caption, today, today);
          }},
         {"accounts_state", [](int, int) { modules::ShowAccountsState(); }},
@@ -758,8 +759,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"invoice_register",
          [] {
              invreg::PeriodFilter f;
-             f.startMonth = 1, f.startYear = 2007, f.endMonth = 12,
-             f.endYear = QDate::currentDate().year() + 1;
+             f.startMonth = 1, f.startYear = 2007, f.endMonth = 12, f.endYear = sys::today().year() + 1;
              OpenInvoiceRegister(*invreg::BuildRegisterQuery(f));
          }},
         {"invoice_person_search",
@@ -872,12 +872,12 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"rent_common_reports", [] { modules::ShowRentCommonReports(); }},
         {"rent_prevent_days",
          [] {
-             const QDate today = QDate::currentDate();
+             const QDate today = sys::today();
              ShowPreventDays(commonrep::PreventSelection(today, today.addDays(360), false, 360, std::nullopt),
                              360);
          }},
         {"rent_prevent",
-         [] { ShowPrevent(commonrep::DetailedSelection(QDate::currentDate().addDays(360), std::nullopt)); }},
+         [] { ShowPrevent(commonrep::DetailedSelection(sys::today().addDays(360), std::nullopt)); }},
         {"tenants_index", [] { modules::ShowTenantsIndex(); }},
         // the financial analysis, the sums by kinds with their chart, the objects reports
         {"rent_analysis_conditions", [] { modules::AskRentAnalysisConditions(); }},
@@ -979,7 +979,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              AskRentFilter(filter);
          }},
         {"rent_payment_search", [] { modules::ShowRentPaymentSearch(); }},
-        {"penalty_calculator", [] { ShowPenaltyCalc(QDate::currentDate().addDays(-30), 1000); }},
+        {"penalty_calculator", [] { ShowPenaltyCalc(sys::today().addDays(-30), 1000); }},
         {"rent_payment", [&] { ShowRentPayment(contract); }},
         {"rent_invoice_kinds",
          [] {
@@ -988,7 +988,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              modules::AskRentInvoiceKinds(kinds, date);
          }},
         {"rent_invoice_creation",
-         [&] { modules::ShowRentInvoiceCreation(QString::number(kind), QDate::currentDate()); }},
+         [&] { modules::ShowRentInvoiceCreation(QString::number(kind), sys::today()); }},
         {"rent_invpro_search", [] { modules::ShowRentInvProSearch(); }},
         {"rent_invpro_certification",
          [&] {
@@ -1027,7 +1027,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"invpro_register",
          [&] {
              modules::ShowInvProRegister(QString::number(kind), QStringLiteral("За: Наеми"),
-                                         QDate::currentDate().year(), QDate::currentDate().month());
+                                         sys::today().year(), sys::today().month());
          }},
         {"invpro_register_filter",
          [] {
@@ -1047,15 +1047,14 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         {"contract_views_choice", [&] { modules::AskRentOperationsPeriod(contract, 0); }},
         {"contract_operations",
          [&] {
-             modules::ShowRentOperations(
-                 contract, QStringLiteral("Select * from Norders where regId=:PREGID"),
-                 {{QStringLiteral("PREGID"), contract}}, QStringLiteral("Всички операции"), QDate(2000, 1, 1),
-                 QDate::currentDate());
+             modules::ShowRentOperations(contract,
+                                         QStringLiteral("Select * from Norders where regId=:PREGID"),
+                                         {{QStringLiteral("PREGID"), contract}},
+                                         QStringLiteral("Всички операции"), QDate(2000, 1, 1), sys::today());
          }},
         {"contract_internal_operations",
-         [&] { modules::ShowInternalOperations(contract, QDate(2000, 1, 1), QDate::currentDate()); }},
-        {"contract_payments",
-         [&] { modules::ShowRentPayments(contract, QDate(2000, 1, 1), QDate::currentDate()); }},
+         [&] { modules::ShowInternalOperations(contract, QDate(2000, 1, 1), sys::today()); }},
+        {"contract_payments", [&] { modules::ShowRentPayments(contract, QDate(2000, 1, 1), sys::today()); }},
         {"contract_monthly_invoices", [&] { modules::ShowInvProInfo(contract); }},
         // documents added to a contract and its opening balances
         {"contract_documents_entry", [&] { modules::ShowRentDocEntry(contract, 0, 0); }},
@@ -1163,7 +1162,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
              modules::PickDueOrPaidPeriod(from, to, condition);
          }},
         {"obligation_payments",
-         [&] { modules::ShowTaxPayments(obligation, 0, QDate(2026, 1, 1), QDate::currentDate()); }},
+         [&] { modules::ShowTaxPayments(obligation, 0, QDate(2026, 1, 1), sys::today()); }},
         {"obligation_reversal", [&] { ShowRentTaxStorno(obligation); }},
         // the sales journal of January: its dialog, view, copy and the registered person
         {"sales_journal", [] { modules::ShowSalesJournal(); }},
@@ -1212,8 +1211,8 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
         // the day end and its interest windows
         {"day_end", [] { modules::ShowDayEnd(); }},
         {"day_end_interest", [] { ShowInterestAccrual(); }},
-        {"rent_interest_accrual", [] { ShowRentInterestAccrual(QDate::currentDate()); }},
-        {"other_interest_accrual", [] { ShowOtherInterestAccrual(QDate::currentDate()); }},
+        {"rent_interest_accrual", [] { ShowRentInterestAccrual(sys::today()); }},
+        {"other_interest_accrual", [] { ShowOtherInterestAccrual(sys::today()); }},
         {"rent_interest_booking", [] { ShowRentInterestBooking(); }},
         {"other_interest_booking", [] { ShowOtherInterestBooking(); }},
         // the rent report program's window
@@ -1253,7 +1252,7 @@ TEST_F(DemoWindowsTest, EveryWindowOfTheDeskModulesShowsItsTextsWhole) {
          [&] {
              modules::ShowTaxFreeOperations(first(QStringLiteral("select CUST_ID from TAXES where ID = ") +
                                                   QString::number(freeObligation)),
-                                            QDate(2026, 1, 1), QDate::currentDate());
+                                            QDate(2026, 1, 1), sys::today());
          }},
         {"tax_free_by_person",
          [&] {

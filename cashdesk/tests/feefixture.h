@@ -13,6 +13,7 @@
 #include "foundation/data/monthcolumn.h"
 #include "foundation/tests/desktest.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 
 namespace feetest {
 
@@ -124,10 +125,10 @@ class FeeDeskTest : public desktest::DeskTest {
         d.egn = kEgn;
         d.bulstat = QStringLiteral("115012340");
         d.custName = QStringLiteral("Дунав ЕООД");
-        d.date = QDate(WorkYear, QDate::currentDate().month(), 1);
+        d.date = QDate(WorkYear, sys::today().month(), 1);
         d.dateText = d.date.toString(QStringLiteral("dd.MM.yyyy"));
-        d.serverDate = QDate::currentDate();
-        d.month = QDate::currentDate().month();
+        d.serverDate = sys::today();
+        d.month = sys::today().month();
         d.paymentKind = paymentKind;
         d.notes = QStringLiteral(" бележка ");
         d.applyOsn = QStringLiteral("чл. 45 от ЗДДС");

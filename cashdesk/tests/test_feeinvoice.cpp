@@ -5,6 +5,7 @@
 #include "ledger/postingrun.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ TEST_F(FeeDeskTest, InvoiceWithTaxableAndExemptRows) {
     EXPECT_EQ(col("DEFKONT").toInt(), kExempt);
     EXPECT_EQ(col("VIDDOCID").toInt(), 20);
     EXPECT_EQ(col("KINDPAIMENT").toInt(), 0);
-    EXPECT_EQ(col("NM").toInt(), QDate::currentDate().month());
+    EXPECT_EQ(col("NM").toInt(), sys::today().month());
     EXPECT_EQ(col("NY").toInt(), WorkYear);
     EXPECT_EQ(col("DATE_O").toDate(), posting.document().date);
 
@@ -346,7 +347,7 @@ TEST_F(FeeDeskTest, InvoiceWithTaxableAndExemptRows) {
                            QStringLiteral("Осчетоводена е операция %1/%2 за месец %3 [док. N: %4 ]")
                                .arg(doc->refNum)
                                .arg(posting.document().dateText)
-                               .arg(QDate::currentDate().month())
+                               .arg(sys::today().month())
                                .arg(number)}));
 }
 
@@ -380,7 +381,7 @@ TEST_F(FeeDeskTest, CashOrderAloneByBankTransfer) {
 }
 
 TEST_F(FeeDeskTest, ClosedCurrentMonthRefusesWhateverTheDocumentDate) {
-    const int month = QDate::currentDate().month();
+    const int month = sys::today().month();
     const int other = month == 1 ? 2 : month - 1;
     struct Case {
         const char* what;
@@ -463,8 +464,7 @@ TEST_F(FeeDeskTest, StockRunningOutBetweenTwoDesks) {
     other.open(testsupport::connectParams(dbPath));
     fb::Transaction tr(other);
     tr.start();
-    ledger::Poster poster(tr,
-                          ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, sys::today()});
     TFeePosting second(document(rowsB), accounts(kDocPkoOnly), 20);
     second.Prepare(tr);
     try {

@@ -16,6 +16,7 @@
 #include "cashdesk/tests/feefixture.h"
 #include "ledger/postingrun.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ TEST_F(InvoiceFormTest, PickAPersonAddARowAndPost) {
     EXPECT_EQ(f->lbInstitution->text(), QStringLiteral("Община Тестово"));
     EXPECT_TRUE(f->chkCash->isChecked());
     EXPECT_FALSE(f->btnNew->isEnabled());
-    EXPECT_EQ(f->postingMonth(), QDate::currentDate().month());
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(f->postingMonth(), sys::today().month());
+    const QString today = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(f->edDate->text(), today);
     EXPECT_EQ(f->edReceiptDate->text(), today);
 
@@ -113,7 +114,7 @@ TEST_F(InvoiceFormTest, PickAPersonAddARowAndPost) {
                            QStringLiteral("Осчетоводена е операция %1/%2 за месец %3 [док. N: 0000000123 ]")
                                .arg(refNum)
                                .arg(today)
-                               .arg(QDate::currentDate().month())}));
+                               .arg(sys::today().month())}));
     EXPECT_EQ(f->edNumber->text(), QStringLiteral("0000000123"));
     EXPECT_TRUE(f->rows().rows().empty());
     EXPECT_EQ(f->rows().counter(), 0);
@@ -182,7 +183,7 @@ TEST_F(InvoiceFormTest, PostingRefusals) {
          [this](TfrmInvF& f) {
              choosePerson(f);
              f.AddRowClick();
-             closeMonth(QDate::currentDate().month());
+             closeMonth(sys::today().month());
          },
          ledger::kClosedMonthText},
     };

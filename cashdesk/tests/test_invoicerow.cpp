@@ -20,6 +20,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -390,8 +391,7 @@ TEST_F(InvoiceRowDialogTest, OffersTheSubjectsItemsInUseAndLeavesTheChosenRowInT
 
 TEST_F(InvoiceRowDialogTest, CountsTheDocumentsRowsAgainstTheStockAndRefusesAnExpiredItem) {
     const int hall = item({QStringLiteral("Ползване на зала"), 0, 0, 50, 0, 0, 0, 0, 1, 3});
-    const int old = item({QStringLiteral("Стара такса"), 0, 0, 5, 0, 0, 0, 0, 0, 0,
-                          QDateTime::currentDateTime().addSecs(-60)});
+    const int old = item({QStringLiteral("Стара такса"), 0, 0, 5, 0, 0, 0, 0, 0, 0, sys::now().addSecs(-60)});
     auto tryRow = [&](int id, int quantity) {
         rec->dialogHandlers.push_back([=](QDialog& dlg) {
             auto& f = static_cast<TfrmInvRowF&>(dlg);

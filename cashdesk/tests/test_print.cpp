@@ -27,6 +27,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -117,7 +118,7 @@ class PrintTest : public FeeDeskTest {
     }
     int pkoCounter() { return count(QStringLiteral("select NUM from VIDORDER where CODE = 1")); }
     QString dateText() const {
-        return QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+        return QDate(WorkYear, sys::today().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
     }
 
     const QDateTime now{QDate(2026, 3, 2), QTime(9, 41)};
@@ -522,17 +523,17 @@ TEST_F(PrintTest, DuplicatePrintOfACashOrder) {
     const QString number = pkoOf(order);
     TfrmDublirPrnF f;
     EXPECT_TRUE(f.edNumber->text().isEmpty());
-    EXPECT_EQ(f.edDate->date(), QDate::currentDate());
+    EXPECT_EQ(f.edDate->date(), sys::today());
     EXPECT_EQ(f.edNumber->maxLength(), 10);
 
     // Not on that date, and not that number.
     f.edNumber->setText(number);
-    f.edDate->setDate(QDate(WorkYear, QDate::currentDate().month(), 2));
+    f.edDate->setDate(QDate(WorkYear, sys::today().month(), 2));
     rec->shownDialogs.clear();
     f.btnPrint->click();
     EXPECT_EQ(rec->lastText(), QStringLiteral("Няма такъв номер ПКО за избраната дата"));
     f.edNumber->setText(number + QStringLiteral("9"));
-    f.edDate->setDate(QDate(WorkYear, QDate::currentDate().month(), 1));
+    f.edDate->setDate(QDate(WorkYear, sys::today().month(), 1));
     rec->messages.clear();
     f.btnPrint->click();
     EXPECT_EQ(rec->lastText(), QStringLiteral("Няма такъв номер ПКО за избраната дата"));

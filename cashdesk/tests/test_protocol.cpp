@@ -19,6 +19,7 @@
 #include "persons/frmrefregisters.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(ProtocolTest, SaveWritesTheRowOfThePairOrRefusesAndWritesNothing) {
         rec->messages.clear();
         TfrmProtokolF w(c.missingOld ? 9999 : oldRow, c.missingNew ? 9999 : newRow);
         EXPECT_FALSE(w.btnPrint->isEnabled());
-        EXPECT_EQ(w.edDate->date(), QDate::currentDate());
+        EXPECT_EQ(w.edDate->date(), sys::today());
         w.edOsn->setText(c.basis);
         w.edDate->setDate(chosen);
         w.SaveClick();
@@ -396,7 +397,7 @@ TEST_F(ProtocolTest, ProtocolWindowAsAUserWorksIt) {
 // keeps its protocol button disabled.
 TEST_F(ProtocolTest, ReversalWindowsOfferTheProtocolAndTheLegalBasis) {
     // An invoice of an earlier month, posted as the desk posts it.
-    const int m = QDate::currentDate().month();
+    const int m = sys::today().month();
     const QDate earlier(WorkYear, m == 1 ? 2 : m - 1, 10);
     TFeeRows rows;
     rows.AddFromTemp(rowOf(feetest::kTaxable, 1));

@@ -8,6 +8,7 @@
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/database.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -104,15 +105,15 @@ class ReversalTest : public FeeDeskTest {
         rec->messages.clear();
         return count(QStringLiteral("select coalesce(max(ID), 0) from Invoices"));
     }
-    QDate thisMonth() const { return QDate(WorkYear, QDate::currentDate().month(), 1); }
+    QDate thisMonth() const { return QDate(WorkYear, sys::today().month(), 1); }
     QDate earlierMonth() const {
-        const int m = QDate::currentDate().month();
+        const int m = sys::today().month();
         return QDate(WorkYear, m == 1 ? 2 : m - 1, 10);  // another month of the working year
     }
     TReversalPosting prepared(TReversedDocument d, TReversalFamily f) {
         TReversalPosting p(std::move(d), std::move(f));
-        p.documentDate = QDate::currentDate();
-        p.serverDate = QDate::currentDate();
+        p.documentDate = sys::today();
+        p.serverDate = sys::today();
         fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
         tr.start();
         p.Prepare(tr);
@@ -221,7 +222,7 @@ TEST_F(ReversalTest, CreditNoteForAnInvoiceOfAnEarlierMonth) {
     TReversalPosting p = prepared(loadInvoice(inv, 22), TReversalFamily::FeeCreditNote());
     const auto doc = PostReversalInteractive(p);
     ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     EXPECT_EQ(p.number, QStringLiteral("0000000124"));
 
     const int o = doc->orderId;
@@ -367,10 +368,9 @@ TEST_F(ReversalTest, TwoDesksReversingOneInvoiceOneWins) {
     fb::Transaction tr(other, fb::Isolation::ReadCommitted);
     tr.start();
     TReversalPosting theirs(LoadInvoiceForReversal(tr, inv, 20), TReversalFamily::FeeInvoiceAnnulment());
-    theirs.serverDate = QDate::currentDate();
+    theirs.serverDate = sys::today();
     theirs.Prepare(tr);
-    ledger::Poster poster(tr,
-                          ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, sys::today()});
     theirs.Post(poster);
     tr.commit();
 

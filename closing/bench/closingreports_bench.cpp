@@ -20,6 +20,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "tests/support/benchscratch.h"
 
@@ -121,9 +122,8 @@ double programTemplate(fb::Database& db, int* rows) {
     t.start();
     tr.start();
     const auto ops = closerep::ReadTemplateOperations(tr, 1, kFrom, kTo);
-    const QStringList lines =
-        closerep::TemplateReportLines(QStringLiteral("Община"), QStringLiteral("Услуга 1"), kFrom, kTo, ops,
-                                      QDateTime::currentDateTime(), [](int, int) {});
+    const QStringList lines = closerep::TemplateReportLines(
+        QStringLiteral("Община"), QStringLiteral("Услуга 1"), kFrom, kTo, ops, sys::now(), [](int, int) {});
     tr.commit();
     *rows = static_cast<int>(ops.size());
     return lines.isEmpty() ? 0 : t.nsecsElapsed() / 1e9;

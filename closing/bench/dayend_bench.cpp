@@ -27,6 +27,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -89,9 +90,9 @@ double AccrualFloor(fb::Database& db) {
 
 // The booking's floor: the same rows and calls of each document by plain statements.
 double BookingFloor(fb::Database& db, const std::vector<dayinterest::BookingRow>& rows) {
-    const int month = QDate::currentDate().month();
+    const int month = sys::today().month();
     const QString d = MonthColumn("D", month), k = MonthColumn("K", month);
-    const QDateTime day(QDate::currentDate(), QTime(0, 0));
+    const QDateTime day(sys::today(), QTime(0, 0));
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     QElapsedTimer t;
     t.start();

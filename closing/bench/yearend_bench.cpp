@@ -22,6 +22,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "rent/contract/mass/rentmass.h"
 #include "tests/support/benchscratch.h"
@@ -198,7 +199,7 @@ double floorPlans() {
     fb::Query plan(tr, QStringLiteral("update Dept set %1Y_DUTY=:Y, NY=2027, MODIFYLEVEL=MODIFYLEVEL+1, "
                                       "LASTUSER=5, LASTDATE=:D where DOGRENT_ID=:ID")
                            .arg(sets));
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     for (const Row& r : rows) {
         for (int m = 1; m <= 12; ++m)
             copy.bind(QStringLiteral("M%1").arg(m, 2, 10, QLatin1Char('0')), r.old[m - 1]);

@@ -29,6 +29,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "tests/support/keyboard.h"
 
 namespace {
@@ -145,8 +146,8 @@ TEST_F(ClosingReports, SheetReadsTheMonthOfTheHistory) {
         EXPECT_ANY_THROW(closerep::ReadAnsHist(tr2, 2024, 13));
     }
     TfrmPeriodAnsHistF dlg;
-    EXPECT_EQ(dlg.seYear->value(), QDate::currentDate().year());
-    EXPECT_EQ(dlg.cbMonth->currentIndex(), QDate::currentDate().month());
+    EXPECT_EQ(dlg.seYear->value(), sys::today().year());
+    EXPECT_EQ(dlg.cbMonth->currentIndex(), sys::today().month());
     dlg.cbMonth->setCurrentIndex(0);
     EXPECT_TRUE(dlg.MakeSheet().isEmpty());
     dlg.OkClick();
@@ -408,7 +409,7 @@ TEST(CellReport, PreviewShowsThePages) {
 // stays; two days close it with the filter text.
 TEST_F(ClosingReports, PeriodDialogRefusesANonDate) {
     TfrmZrepDatesF dlg;
-    EXPECT_EQ(dlg.edFrom->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(dlg.edFrom->text(), sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     for (const char* bad : {"31.02.2026", "1.3.2026x", ""}) {
         rec->messages.clear();
         dlg.edFrom->setText(QString::fromUtf8(bad));

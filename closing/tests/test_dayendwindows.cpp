@@ -24,6 +24,7 @@
 #include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/keyboard.h"
@@ -235,7 +236,7 @@ TEST_F(DayEndWindowsTest, TheAccrualWindowComputesThenSaves) {
 
 TEST_F(DayEndWindowsTest, TheBookingWindowBooksAndReportsTheDocuments) {
     dayenddata::WriteContracts(db, 1, 2, kDay10, 12.5);
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     Datam->ClosingDate = today;  // the documents are dated today
     InstitutionHeader = u("ОБЩИНА ТЕСТОВО");
     TfrmInterestBookingF w(Relations::Rent);

@@ -17,6 +17,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "tests/support/keyboard.h"
 
 namespace {
@@ -172,7 +173,7 @@ TEST_F(MonthEndTest, OfTwoDesksAtOnceOneClosesTheMonthAndTheOtherIsRefused) {
 TEST_F(MonthEndTest, TheWindowClosesTheMonthFromTheKeyboardAndRefusesItAgain) {
     TfrmMendF f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Месечно счетоводно приключване"));
-    EXPECT_EQ(f.deDate->date(), QDate::currentDate());
+    EXPECT_EQ(f.deDate->date(), sys::today());
     f.deDate->setDate(QDate(2026, 6, 30));
     f.deDate->setFocus();
     rec->messages.clear();

@@ -15,7 +15,8 @@ SET TERM ^ ;
    March, June, September and November. January and February are closed by then
    and are left. The stamp TRASHCALCULATEDATE (a day of the financial year) makes
    a second run in the same year change nothing. Works in the caller's
-   transaction and takes no input. */
+   transaction and takes no input (the day of the run may come with the
+   transaction, see below). */
 CREATE PROCEDURE TRASHCALCULATE
 AS
 DECLARE VARIABLE NYEAR INTEGER;
@@ -37,9 +38,10 @@ BEGIN
         EXCEPTION E_TRASH_NO_YEAR;
     DFROM = CAST(NYEAR || '-02-01' AS DATE);
     DTO = CAST(NYEAR || '-03-31' AS DATE);
-    /* The day of the run, kept inside the financial year: a year's books still
-       open in the next calendar year are stamped with their own last day. */
-    STAMP = CAST('TODAY' AS DATE);
+    /* The day of the run (the caller's, when its transaction names one in
+       ZV_TODAY), kept inside the financial year: a year's books still open in
+       the next calendar year are stamped with their own last day. */
+    STAMP = CAST(COALESCE(RDB$GET_CONTEXT('USER_TRANSACTION', 'ZV_TODAY'), 'TODAY') AS DATE);
     IF (EXTRACT(YEAR FROM STAMP) <> NYEAR) THEN
         STAMP = CAST(NYEAR || '-12-31' AS DATE);
 

@@ -11,6 +11,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 
 TOnr InstitutionConfig;
@@ -365,7 +366,7 @@ bool TDatam::LoadInstitutionConfig() {
     take(q, "rAddLixDay", c.rAddLixDay);
     q.close();
 
-    StartYear = QDate::currentDate().year();
+    StartYear = sys::today().year();
     WorkYear = c.RNYear;
     WorkYearFirstDay = QDate(WorkYear, 1, 1);
     WorkYearLastDay = QDate(WorkYear, 12, 31);

@@ -129,7 +129,8 @@ class TDatam {
     void ReadColourOptions();
     void WriteColourOptions();
 
-    // Today on the database server.
+    // Today on the database server; the day set on the program's clock (sys::today) when
+    // one is set.
     QDate ServerDate();
     // The month (1..12) of the year is not closed.
     bool IsMonthOpen(int month, int year);

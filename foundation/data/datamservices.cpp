@@ -10,6 +10,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ auto drawCommitted(fb::Database& db, Draw draw) {
 }  // namespace
 
 QDate TDatam::ServerDate() {
-    const QDate local = QDate::currentDate();
+    // A day set on the program's clock stands for the server's too (the tests' day).
+    if (sys::todayIsSet())
+        return sys::today();
+    const QDate local = sys::today();
     trGetDate.commitIfActive();
     trGetDate.start();
     fb::Query q(trGetDate, QStringLiteral("select current_timestamp srvdatetime from rdb$database"));

@@ -16,6 +16,7 @@
 #include "foundation/shell/mainmenu.h"
 #include "foundation/shell/modules.h"
 #include "foundation/shell/passworddlg.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 
 TfrmMainf::TfrmMainf(QWidget* parent) : QMainWindow(parent) {
@@ -255,8 +256,7 @@ void TfrmMainf::FormShow() {
         AppTerminate();
     ApplyMenuAccess();
     StatusPanels[0]->setText(CurUserShortName);
-    StatusPanels[1]->setText(QStringLiteral("Дата: ") +
-                             QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    StatusPanels[1]->setText(QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     if (Datam && Datam->db.isConnected())
         LoadEmplRights(CurUserId);
     else

@@ -10,6 +10,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -26,7 +27,7 @@ TEST(DataModule, ConfigurationAndDerivedGlobals) {
     EXPECT_EQ(WorkYear, 2009);
     EXPECT_EQ(WorkYearFirstDay, QDate(2009, 1, 1));
     EXPECT_EQ(WorkYearLastDay, QDate(2009, 12, 31));
-    EXPECT_EQ(StartYear, QDate::currentDate().year());
+    EXPECT_EQ(StartYear, sys::today().year());
     EXPECT_EQ(InstitutionConfig.RRemoteLocationId, QStringLiteral("03"));
     EXPECT_DOUBLE_EQ(InstitutionConfig.RDDSRATE, 20);
     EXPECT_EQ(InstitutionHeader, QStringLiteral("Община Тестово  ул. Първа 1 Централно управление"));
@@ -47,9 +48,22 @@ TEST(DataModule, MissingConfigurationRowEndsTheProgram) {
     EXPECT_TRUE(AppTerminated());
 }
 
-TEST(DataModule, ServerDateIsTheServersDay) {
+TEST(DataModule, ServerDateIsTheServersDayOrTheDaySetOnTheClock) {
     DeskFixture desk;
-    EXPECT_EQ(desk.datam().ServerDate(), QDate::currentDate());
+    {
+        sys::ScopedToday day(QDate(2026, 3, 31));
+        EXPECT_EQ(desk.datam().ServerDate(), QDate(2026, 3, 31));
+    }
+    sys::ScopedToday systemClock{QDate()};
+    EXPECT_FALSE(sys::todayIsSet());
+    fb::Database db;
+    db.open(testsupport::connectParams(desk.dbPath));
+    fb::Transaction tr(db);
+    tr.start();
+    const QDate server =
+        fb::Query(tr, QStringLiteral("select current_date from rdb$database")).scalar().toDate();
+    tr.commit();
+    EXPECT_EQ(desk.datam().ServerDate(), server);
 }
 
 TEST(DataModule, IsMonthOpenReadsMend) {

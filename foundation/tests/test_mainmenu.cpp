@@ -27,6 +27,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/testsupport.h"
@@ -877,7 +878,7 @@ TEST_F(DeskTest, FirstShowingLogsInGatesTheMenuAndFillsTheStatusBar) {
     EXPECT_FALSE(AppTerminated());
     EXPECT_EQ(u8(w.StatusPanels[0]->text()), "ГЕОРГИ");
     EXPECT_EQ(w.StatusPanels[1]->text(),
-              QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+              QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_EQ(u8(CurUserName), "Георги Иванов");
     EXPECT_EQ(EmplRights.Id, 4);
     EXPECT_EQ(EmplRights.CanModify, 1);

@@ -19,6 +19,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/testsupport.h"
@@ -195,8 +196,7 @@ TEST_F(StartupTest, WholeRunShowsTheMainWindowAndShutsDownInOrder) {
     poll.start();
     EXPECT_EQ(RunDeskProgram(), 0);
     EXPECT_EQ(status0, QStringLiteral("KASA"));
-    EXPECT_EQ(status1,
-              QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(status1, QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(readLog(logPath).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
     EXPECT_EQ(RemotePenaltyIniPath, folder + QStringLiteral("/RemotePenalty.ini"));
 }

@@ -21,6 +21,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ class TDayEdit : public QDateEdit {
 }  // namespace
 
 QDateEdit* DayEdit(QWidget* parent, const char* objectName, const QString& displayFormat) {
-    auto* d = new TDayEdit(QDate::currentDate(), parent);
+    auto* d = new TDayEdit(sys::today(), parent);
     d->setObjectName(QString::fromLatin1(objectName));
     d->setDisplayFormat(displayFormat);
     d->setCalendarPopup(true);

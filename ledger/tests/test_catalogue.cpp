@@ -21,6 +21,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -349,7 +350,7 @@ TEST_F(CatalogueTest, ItemDialogPresetsFillsTheNameAndSaves) {
         EXPECT_TRUE(d.chkUse->isChecked());
         EXPECT_FALSE(d.chkExpired->isChecked());
         EXPECT_FALSE(d.deFrom->isEnabled());
-        EXPECT_EQ(d.deTo->date(), QDate::currentDate());
+        EXPECT_EQ(d.deTo->date(), sys::today());
         EXPECT_FALSE(d.cbAccount->isEnabled());
         EXPECT_EQ(d.edName->maxLength(), kDefContNameWidth);
 

@@ -9,6 +9,7 @@
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/error.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/lostconnection.h"
@@ -137,7 +138,7 @@ TEST_F(ErrorPathsTest, PostingFailureTextWithOrWithoutTheErrorsOwnText) {
         {"database error", MakeArticle(chart.cash.side(), chart.revenue.side(), 10, QString(101, u'О')), true,
          QStringLiteral("Dynamic SQL Error"), false},
     };
-    const int month = QDate::currentDate().month();
+    const int month = sys::today().month();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.withErrorText ? " with its text" : ""));
         rec->messages.clear();
@@ -177,7 +178,7 @@ TEST_F(ErrorPathsTest, PassedOnRefusalKeepsItsType) {
     ledger::PostingDialogue dialogue;
     dialogue.passErrorOn = true;
     DocumentHeader h;
-    const int month = QDate::currentDate().month();
+    const int month = sys::today().month();
     h.dateO = QDate(WorkYear, month, 1);
     EXPECT_THROW(ledger::PostDocumentInteractive(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 0)},
                                                  month, PostingProfile::ManualEntry(), dialogue),

@@ -16,6 +16,7 @@
 #include "ledger/interestrates.h"
 #include "ledger/ledgermodules.h"
 #include "ledger/tests/ledgerfixture.h"
+#include "platform/sys/clock.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -236,7 +237,7 @@ TEST(GrowingInterest, TheReportHasABlockPerStretchAndCarriesTheTotal) {
 class GrowingInterestWindow : public ledgertest::LedgerDeskTest {};
 
 TEST_F(GrowingInterestWindow, ComputesAddsUpAndRefusesAsANewUserWouldSee) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     ledger::SaveRatePeriod(datam->db, {0, QDate(2025, 1, 1), QDate(2025, 6, 30), 2, 10});
     ledger::SaveRatePeriod(datam->db, {0, QDate(2025, 7, 1), today.addDays(-2), 3, 10});
     TLK3n f;

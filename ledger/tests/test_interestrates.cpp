@@ -10,6 +10,7 @@
 #include "ledger/interestrates.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(InterestRates, TheEntryFormWritesRoundedRatesAndRefusesZeroes) {
 }
 
 TEST_F(InterestRates, TheLastPeriodIsCarriedToTodayAndCommittedAtOnce) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     ledger::SaveRatePeriod(datam->db, {0, QDate(2025, 1, 1), QDate(2025, 6, 30), 2, 10});
     ledger::SaveRatePeriod(datam->db, {0, QDate(2025, 7, 1), today.addDays(-3), 3, 10});
     EXPECT_TRUE(ledger::ExtendLastRatePeriod(datam->db, today));
@@ -68,7 +69,7 @@ TEST_F(InterestRates, TheLastPeriodIsCarriedToTodayAndCommittedAtOnce) {
 }
 
 TEST_F(InterestRates, TheCalculatorAppendsABlockPerComputationAndKeepsTheTotal) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     ledger::SaveRatePeriod(datam->db, {0, QDate(2025, 1, 1), QDate(2025, 6, 30), 2, 10});
     ledger::SaveRatePeriod(datam->db, {0, QDate(2025, 7, 1), today.addDays(-1), 3, 10});
     TLK3 calc;

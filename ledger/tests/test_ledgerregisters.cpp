@@ -18,6 +18,7 @@
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -37,15 +38,15 @@ class LedgerRegisterWindows : public ledgertest::LedgerDeskTest {
         w.start();
         ledger::Poster poster(w, ledger::PostingContext::Current());
         ledger::DocumentHeader h;
-        h.dateO = QDate::currentDate();
+        h.dateO = sys::today();
         h.refSource = ledger::DocumentHeader::RefSource::InternalOrder;
         for (const ledger::Article& a : articles) h.amountTotal += a.value;
         h.amountItems = h.amountTotal;
         h.osn = QStringLiteral("Документ %1").arg(articles.size());
-        poster.postDocument(h, articles, QDate::currentDate().month(), ledger::PostingProfile::ManualEntry());
+        poster.postDocument(h, articles, sys::today().month(), ledger::PostingProfile::ManualEntry());
         w.commit();
     }
-    QString today() const { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+    QString today() const { return sys::today().toString(QStringLiteral("dd.MM.yyyy")); }
 
     ledgertest::Chart chart;
 };

@@ -16,6 +16,7 @@
 #include "platform/fb/script.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "tests/support/testsupport.h"
 
@@ -122,7 +123,7 @@ TEST(LedgerPeriods, MonthsAndOperationDatesMakeThePeriod) {
 
 TEST(LedgerPeriods, YearsRunFromTwoThousandToTheLaterYearPlusOne) {
     const int saved = WorkYear;
-    const int now = QDate::currentDate().year();
+    const int now = sys::today().year();
     WorkYear = now + 3;
     EXPECT_EQ(ledger::PeriodLastYear(), now + 4);
     WorkYear = 2009;

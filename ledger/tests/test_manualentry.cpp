@@ -6,6 +6,7 @@
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgercheck.h"
 #include "ledger/tests/ledgerfixture.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST_F(ManualEntryTest, ClosedMonthAndUnusableNumberWriteNothing) {
     ASSERT_TRUE(article(account(chart.cash), account(chart.revenue), 10));
     desk->exec(QStringLiteral("update or insert into MEND (NY) values (:ny) matching (NY)"),
                {{QStringLiteral("ny"), WorkYear}});
-    desk->exec(QStringLiteral("update MEND set %1 = 1").arg(MonthColumn("M", QDate::currentDate().month())));
+    desk->exec(QStringLiteral("update MEND set %1 = 1").arg(MonthColumn("M", sys::today().month())));
     rec->messages.clear();
     EXPECT_FALSE(entry->Post().has_value());
     EXPECT_EQ(rec->texts(), QStringList{ledger::kClosedMonthText});

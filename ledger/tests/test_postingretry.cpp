@@ -22,6 +22,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -68,13 +69,13 @@ class OtherDesk {
         worker_ = std::thread([this, holdMs, commit, &locked] {
             fb::Transaction tr(db_, fb::Isolation::ReadCommitted);
             tr.start();
-            ledger::Poster poster(
-                tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, QDate::currentDate()});
+            ledger::Poster poster(tr,
+                                  ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, sys::today()});
             DocumentHeader h;
-            h.dateO = QDate::currentDate();
+            h.dateO = sys::today();
             h.refSource = DocumentHeader::RefSource::InternalOrder;
             poster.postDocument(h, {MakeArticle(chart_.cash.side(), chart_.revenue.side(), 7)},
-                                QDate::currentDate().month(), PostingProfile::ManualEntry());
+                                sys::today().month(), PostingProfile::ManualEntry());
             locked.set_value();
             if (holdMs == 0)
                 waited_ = testsupport::waitForRunningStatement(params_);
@@ -123,7 +124,7 @@ class PostingRetryTest : public ::testing::Test {
     std::optional<ledger::PostedDocument> post(
         const std::function<void(ledger::Poster&, int)>& onNumbers = {}) {
         DocumentHeader h;
-        h.dateO = QDate::currentDate();
+        h.dateO = sys::today();
         h.refSource = DocumentHeader::RefSource::InternalOrder;
         PostingDialogue d;
         d.progress = PostingDialogue::Progress::Recording;
@@ -152,7 +153,7 @@ class PostingRetryTest : public ::testing::Test {
     ledgertest::Chart chart;
     ShowCounter windows;
     int attempts = 0;
-    int month = QDate::currentDate().month();
+    int month = sys::today().month();
 };
 
 // The other desk's posting holds the counters and the cash account for a moment: this
@@ -271,7 +272,7 @@ TEST_F(PostingRetryTest, RepeatedAttemptStartsFromTheGivenHeader) {
     fb::ScopedRetryPolicy policy({3, 2, 5});
     ui::ScopedRecordingUi rec;
     DocumentHeader h;
-    h.dateO = QDate::currentDate();
+    h.dateO = sys::today();
     h.osn = QStringLiteral("основание");
     int calls = 0;
     const auto doc = ledger::PostDocumentInteractive(
@@ -326,7 +327,7 @@ TEST_F(PostingRetryTest, RefusalComesBeforeTheFirstNumber) {
         tr.start();
         ledger::Poster poster(tr, ledger::PostingContext::Current());
         DocumentHeader h;
-        h.dateO = QDate::currentDate();
+        h.dateO = sys::today();
         EXPECT_THROW(
             poster.postDocument(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 5), c.refused},
                                 month, PostingProfile::ManualEntry()),

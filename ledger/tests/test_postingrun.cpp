@@ -5,6 +5,7 @@
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -33,7 +34,7 @@ class PostingRunTest : public ::testing::Test {
 
     testsupport::DeskFixture desk;
     ledgertest::Chart chart;
-    int month = QDate::currentDate().month();
+    int month = sys::today().month();
 };
 
 TEST_F(PostingRunTest, ConfirmedPostingCommitsAndSaysSo) {

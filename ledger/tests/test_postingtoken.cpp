@@ -19,6 +19,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/fbserver.h"
@@ -48,7 +49,7 @@ Press PressPost(ledgertest::DeskDocument& doc) {
     };
     Press press;
     try {
-        press.posted = ledger::PostDocumentInteractive(doc.header, doc.articles, QDate::currentDate().month(),
+        press.posted = ledger::PostDocumentInteractive(doc.header, doc.articles, sys::today().month(),
                                                        doc.profile(), d, doc.numbering());
     } catch (const fb::Error&) {
         press.escaped = true;
@@ -63,7 +64,7 @@ class PostingTokenTest : public ::testing::Test {
     void SetUp() override { chart.create(desk); }
     ledgertest::DeskDocument document(Kind kind) {
         ledgertest::DeskDocument doc =
-            ledgertest::MakeDeskDocument(kind, rng, chart, {chart.partyId}, QDate::currentDate());
+            ledgertest::MakeDeskDocument(kind, rng, chart, {chart.partyId}, sys::today());
         doc.header.token = ledger::NewPostingToken();
         return doc;
     }
@@ -130,7 +131,7 @@ TEST_F(PostingTokenTest, ALostConnectionBeforeTheCommitIsReportedAsNotWrittenAnd
         bool escaped = false;
         try {
             const auto posted = ledger::PostDocumentInteractive(
-                doc.header, doc.articles, QDate::currentDate().month(), doc.profile(), d,
+                doc.header, doc.articles, sys::today().month(), doc.profile(), d,
                 [&numbering](ledger::Poster& p, ledger::DocumentHeader& h) {
                     if (numbering)
                         numbering(p, h);
@@ -165,7 +166,7 @@ TEST_F(PostingTokenTest, AnUnreachableServerLeavesTheOutcomeOpenAndTheWindowFind
         Datam->settings.db.connectionString = desk.folder + QStringLiteral("/gone/nowhere.fdb");
         testsupport::DropAttachment(Datam->db);
     };
-    EXPECT_FALSE(ledger::PostDocumentInteractive(doc.header, doc.articles, QDate::currentDate().month(),
+    EXPECT_FALSE(ledger::PostDocumentInteractive(doc.header, doc.articles, sys::today().month(),
                                                  doc.profile(), doc.dialogue(), numbering)
                      .has_value());
     EXPECT_EQ(rec->lastText(), ledger::kOutcomeUnknownText);
@@ -315,7 +316,7 @@ TEST_F(CutLinkTest, TheDesksSideCutWhileItsCommitWaitsInTheServerIsReportedPoste
     policy.lockTimeoutSeconds = 60;  // the commit waits at the gate until the test opens it
     fb::ScopedRetryPolicy longWait(policy);
     ledgertest::DeskDocument doc =
-        ledgertest::MakeDeskDocument(Kind::FeeInvoice, rng, chart, {chart.partyId}, QDate::currentDate());
+        ledgertest::MakeDeskDocument(Kind::FeeInvoice, rng, chart, {chart.partyId}, sys::today());
     doc.header.token = ledger::NewPostingToken();
     const ledgertest::DeskDocument kept = doc;
     std::thread controller = Controller(
@@ -358,7 +359,7 @@ TEST_F(CutLinkTest, ACommitThatNeverReachedTheServerIsReportedNotWrittenAndTheNe
     policy.lockTimeoutSeconds = 60;
     fb::ScopedRetryPolicy longWait(policy);
     ledgertest::DeskDocument doc =
-        ledgertest::MakeDeskDocument(Kind::FeeInvoice, rng, chart, {chart.partyId}, QDate::currentDate());
+        ledgertest::MakeDeskDocument(Kind::FeeInvoice, rng, chart, {chart.partyId}, sys::today());
     doc.header.token = ledger::NewPostingToken();
     const ledgertest::DeskDocument kept = doc;
     std::thread controller = Controller(QStringLiteral("insert"),

@@ -10,6 +10,7 @@
 #include "licences/licpayment.h"
 #include "licences/licsettings.h"
 #include "platform/fb/database.h"
+#include "platform/sys/clock.h"
 
 namespace lictest {
 
@@ -87,10 +88,10 @@ class LicDeskTest : public feetest::FeeDeskTest {
         in.cash = paymentKind == kPayCash;
         in.bank = !in.cash;
         if (!date.isValid())
-            date = QDate(WorkYear, QDate::currentDate().month(), 1);
+            date = QDate(WorkYear, sys::today().month(), 1);
         in.dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
         in.month = date.month();
-        in.serverDate = QDate::currentDate();
+        in.serverDate = sys::today();
         in.danCode = QStringLiteral("01");
         return in;
     }

@@ -22,6 +22,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/script.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(LicPaymentTest, TheDocumentIsRefusedInOrderAndWritesNothing) {
     EXPECT_EQ(lic::TLicPosting(in, taxable.rows(), noVat, 20, &datam->IBDatabaselic).Refusal(),
               feetexts::kNoVatAccount);
     // The closed month: the posting's own test, nothing written.
-    closeMonth(QDate::currentDate().month());
+    closeMonth(sys::today().month());
     rec->messages.clear();
     EXPECT_FALSE(pay(rows, kDocInvoiceAndPko).has_value());
     EXPECT_EQ(rec->lastText(), ledger::kClosedMonthText);
@@ -429,8 +430,7 @@ TEST_F(LicPaymentTest, TheReportOfLicencePaymentsHasItsLines) {
                   "Дата       Док.N:     Референция Егн/Дном   Лице                      Сума         ДДС  "
                   "        Общо         Основание...                             "));
     EXPECT_EQ(shop[5], QString(140, QLatin1Char('-')));
-    const QString date =
-        QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString date = QDate(WorkYear, sys::today().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_TRUE(shop[6].startsWith(date + QLatin1Char(' ')));
     EXPECT_EQ(shop[6].mid(11 * 4, 26), QStringLiteral("Дунав  ЕООД               "));
     const QString s15 = QStringLiteral("       15.00"), s0 = QStringLiteral("        0.00");

@@ -10,6 +10,7 @@
 #include "licences/licreversal.h"
 #include "licences/tests/licfixture.h"
 #include "platform/fb/script.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ using lictest::kTaxi;
 
 class LicReversalTest : public lictest::LicDeskTest {
   protected:
-    QDate thisMonth() const { return QDate(WorkYear, QDate::currentDate().month(), 1); }
+    QDate thisMonth() const { return QDate(WorkYear, sys::today().month(), 1); }
     QDate earlierMonth() const {
-        const int m = QDate::currentDate().month();
+        const int m = sys::today().month();
         return QDate(WorkYear, m == 1 ? 2 : m - 1, 10);  // another month of the financial year
     }
     // Accounts per kind of licence document: the shop's fees are taxable.
@@ -65,7 +66,7 @@ class LicReversalTest : public lictest::LicDeskTest {
     }
     TReversalPosting prepared(TReversedDocument d, TReversalFamily f) {
         TReversalPosting p(std::move(d), std::move(f));
-        p.documentDate = p.serverDate = QDate::currentDate();
+        p.documentDate = p.serverDate = sys::today();
         fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
         tr.start();
         p.Prepare(tr);
@@ -113,7 +114,7 @@ TEST_F(LicReversalTest, AnInvoiceOfThisMonthIsAnnulledWithItsFeesTakenBack) {
     const double vatSum = col("NORDERS", "AMAUNT_DDS", "ORDER_ID", paid).toDouble();
     ASSERT_EQ(total, 57.0);
     ASSERT_EQ(vatSum, 8.0);
-    EXPECT_EQ(ChooseReversal(true, kViddocInvoice, thisMonth(), WorkYear, QDate::currentDate()).action,
+    EXPECT_EQ(ChooseReversal(true, kViddocInvoice, thisMonth(), WorkYear, sys::today()).action,
               Action::Annul);
 
     TReversalPosting p = prepared(loadInvoice(inv, kViddocInvoice), annulment());
@@ -188,14 +189,14 @@ TEST_F(LicReversalTest, AnInvoiceOfThisMonthIsAnnulledWithItsFeesTakenBack) {
 TEST_F(LicReversalTest, AnInvoiceOfAnEarlierMonthGetsACreditNoteWithItsProtocolAndPrint) {
     const int inv = payFees(earlierMonth(), kDocInvoiceAndPko);
     const QString invNum = col("INVOICES", "INVNUM", "ID", inv).toString();
-    EXPECT_EQ(ChooseReversal(true, kViddocInvoice, earlierMonth(), WorkYear, QDate::currentDate()).action,
+    EXPECT_EQ(ChooseReversal(true, kViddocInvoice, earlierMonth(), WorkYear, sys::today()).action,
               Action::CreditNote);
     TReversalPosting p = prepared(loadInvoice(inv, kViddocCreditNote), creditNote());
     const auto doc = PostReversalInteractive(p);
     ASSERT_TRUE(doc.has_value()) << rec->lastText().toStdString();
     EXPECT_EQ(p.number, QStringLiteral("0000000124"));
     const int o = doc->orderId;
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     EXPECT_EQ(col("NORDERS", "NM", "ORDER_ID", o).toInt(), earlierMonth().month());
     EXPECT_EQ(col("NORDERS", "DATE_O", "ORDER_ID", o).toDate(), today);
     EXPECT_EQ(col("NORDERS", "VIDDOCID", "ORDER_ID", o).toInt(), kViddocCreditNote);
@@ -340,7 +341,7 @@ TEST_F(LicReversalTest, RefusalsWriteNothingInEitherDatabase) {
         exec(QStringLiteral("update Ans set NSALDO = -88 where CODE = :c"), {{"c", cash}});
         // Today's month closed after the press: refused inside the posting.
         TReversalPosting p = prepared(load(), c.family);
-        closeMonth(QDate::currentDate().month());
+        closeMonth(sys::today().month());
         EXPECT_FALSE(PostReversalInteractive(p).has_value());
         EXPECT_EQ(rec->lastText(), ledger::kClosedMonthText);
         exec(QStringLiteral("delete from MEND"));
@@ -363,10 +364,9 @@ TEST_F(LicReversalTest, TwoDesksReversingOneInvoiceOneWins) {
         tr.start();
         TReversalPosting theirs(LoadInvoiceForReversal(tr, inv, kViddocInvoice),
                                 lic::LicInvoiceAnnulment(&otherLic));
-        theirs.documentDate = theirs.serverDate = QDate::currentDate();
+        theirs.documentDate = theirs.serverDate = sys::today();
         theirs.Prepare(tr);
-        ledger::Poster poster(
-            tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, QDate::currentDate()});
+        ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, sys::today()});
         theirs.Post(poster);
         tr.commit();
     }

@@ -14,6 +14,7 @@
 #include "licences/licreversal.h"
 #include "licences/tests/licfixture.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "tests/support/keyboard.h"
 
 namespace {
@@ -43,7 +44,7 @@ class LicReversalWindows : public lictest::LicDeskTest {
 };
 
 TEST_F(LicReversalWindows, AnInvoiceIsFoundAndAnnulledFromTheKeyboard) {
-    const int order = payFee(QDate(WorkYear, QDate::currentDate().month(), 1), kDocInvoiceAndPko);
+    const int order = payFee(QDate(WorkYear, sys::today().month(), 1), kDocInvoiceAndPko);
     const QString number =
         text(QStringLiteral("select INVNUM from INVOICES where ORDER_ID = :o"), {{"o", order}});
     TfrmGetDocLicF search;
@@ -77,7 +78,7 @@ TEST_F(LicReversalWindows, AnInvoiceIsFoundAndAnnulledFromTheKeyboard) {
 }
 
 TEST_F(LicReversalWindows, AnInvoiceOfAnEarlierMonthGetsACreditNoteAndItsProtocol) {
-    const int m = QDate::currentDate().month();
+    const int m = sys::today().month();
     payFee(QDate(WorkYear, m == 1 ? 2 : m - 1, 10), kDocInvoiceAndPko);
     TfrmGetDocLicF search;
     search.edName->insert(QStringLiteral("дун"));
@@ -109,7 +110,7 @@ TEST_F(LicReversalWindows, AnInvoiceOfAnEarlierMonthGetsACreditNoteAndItsProtoco
 }
 
 TEST_F(LicReversalWindows, ACashOrderIsFoundAndAnnulled) {
-    const int order = payFee(QDate(WorkYear, QDate::currentDate().month(), 1), kDocPkoOnly);
+    const int order = payFee(QDate(WorkYear, sys::today().month(), 1), kDocPkoOnly);
     const QString number =
         text(QStringLiteral("select trim(INVOICE_NUM) from NORDERS where ORDER_ID = :o"), {{"o", order}});
     TfrmGetDocPkoLicF search;
@@ -139,7 +140,7 @@ TEST_F(LicReversalWindows, ACashOrderIsFoundAndAnnulled) {
 
 // A licences database that cannot be reached refuses the press before anything is written.
 TEST_F(LicReversalWindows, APressWithoutTheLicencesDatabaseWritesNothing) {
-    const int order = payFee(QDate(WorkYear, QDate::currentDate().month(), 1), kDocPkoOnly);
+    const int order = payFee(QDate(WorkYear, sys::today().month(), 1), kDocPkoOnly);
     datam->IBDatabaselic.close();
     const QString away = licPath + QStringLiteral(".away");
     ASSERT_TRUE(QFile::rename(licPath, away));

@@ -10,6 +10,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -101,7 +102,7 @@ namespace {
 TEST(LicPaymentKill, KilledBetweenThePhasesIsRecoveredWhole) {
     const QString mainPath = testsupport::freshDatabase(QStringLiteral("paykillmain"));
     const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
-    const int year = QDate::currentDate().year();
+    const int year = sys::today().year();
     {
         fb::Database main;
         main.open(testsupport::connectParams(mainPath));
@@ -165,7 +166,7 @@ TEST(LicPaymentKill, KilledBetweenThePhasesIsRecoveredWhole) {
 TEST(LicPaymentKill, AnAnnulmentKilledBetweenThePhasesIsWholeOrAbsent) {
     const QString mainPath = testsupport::freshDatabase(QStringLiteral("annulkillmain"));
     const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
-    const int year = QDate::currentDate().year();
+    const int year = sys::today().year();
     {
         fb::Database main;
         main.open(testsupport::connectParams(mainPath));

@@ -17,6 +17,7 @@
 #include "obligations/tests/obligationsfixture.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/rowmodel.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace taxfreetest {
@@ -67,7 +68,7 @@ class TaxFreeTest : public ObligationsTest {
         a.obligationId = obligation;
         a.month = month;
         a.amount = amount;
-        a.date = QDate::currentDate();
+        a.date = sys::today();
         a.osn = QStringLiteral("Такса за месец");
         a.token = token;
         return taxfreeacc::PostAccrualInteractive(a);

@@ -10,6 +10,7 @@
 #include "obligations/taxfreepayment.h"
 #include "obligations/tests/taxfreefixture.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 
 namespace taxfreetest {
 
@@ -68,7 +69,7 @@ class TaxFreePaymentTest : public taxfreetest::TaxFreeTest {
         tr.start();
         ledger::Poster poster(tr, ledger::PostingContext::Current());
         ledger::DocumentHeader h;
-        h.dateO = QDate::currentDate();
+        h.dateO = sys::today();
         h.refLetters = QStringLiteral("T");
         h.typeO = 10;
         h.custId = kPerson;
@@ -81,7 +82,7 @@ class TaxFreePaymentTest : public taxfreetest::TaxFreeTest {
         a.kindOper = 10;
         ledger::PostingProfile p = ledger::PostingProfile::ContractDocument();
         p.raiseOperM = true;
-        poster.postDocument(h, {a}, QDate::currentDate().month(), p);
+        poster.postDocument(h, {a}, sys::today().month(), p);
         tr.commit();
     }
     static TTempRec Row(int codeAns, int partyId, const QString& text, double value, double ddsBase = 0) {
@@ -113,8 +114,8 @@ class TaxFreePaymentTest : public taxfreetest::TaxFreeTest {
         in.payer = p;
         in.cash = cash;
         in.bank = !cash;
-        in.dateText = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-        in.month = QDate::currentDate().month();
+        in.dateText = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
+        in.month = sys::today().month();
         in.viddocName = QStringLiteral("Фактура");
         return in;
     }

@@ -16,6 +16,7 @@
 #include "obligations/frmadddoctotaxf.h"
 #include "obligations/taxdocentry.h"
 #include "obligations/tests/taxaccfixture.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ rentdoc::Input Input(int obligation, int kind, double net, const QString& number
     in.holderId = obligation;
     in.kind = kind;
     in.number = number;
-    in.date = QDate::currentDate().addDays(-3);
+    in.date = sys::today().addDays(-3);
     in.osn = QStringLiteral("Такса за минал период");
     in.net = net;
     in.notes = QStringLiteral("бележка");
@@ -107,7 +108,7 @@ TEST_F(TaxDocEntryTest, EachKindPostsOnTheObligationsPartida) {
         EXPECT_EQ(docNum("REGTYPE"), 1);
         EXPECT_EQ(docNum("REGID"), kContract);
         EXPECT_EQ(docNum("CUST_ID"), kPerson);
-        EXPECT_EQ(docNum("NM"), QDate::currentDate().month());
+        EXPECT_EQ(docNum("NM"), sys::today().month());
         EXPECT_DOUBLE_EQ(docNum("AMAUNT_DDS"), c.docVat);
         EXPECT_DOUBLE_EQ(docNum("AMAUNT_TOTAL"), c.net + c.docVat);
         EXPECT_EQ(count(QStringLiteral("select count(*) from OPER where ORDER_ID = :id"),
@@ -184,14 +185,14 @@ TEST_F(TaxDocEntryTest, RefusalsWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rentdoc::Input in = Input(c.taxableObligation ? taxable : free, c.kind, c.net);
-        in.date = QDate::currentDate().addDays(c.daysAhead);
+        in.date = sys::today().addDays(c.daysAhead);
         EXPECT_EQ(check(in).text, QString::fromUtf8(c.text));
         EXPECT_THROW(post(in), RuleError);
         EXPECT_EQ(written(), before);
     }
     // Dated today is accepted.
     rentdoc::Input today = Input(taxable, rentdoc::kFreeInvoice, 10);
-    today.date = QDate::currentDate();
+    today.date = sys::today();
     EXPECT_FALSE(check(today).refused);
 }
 

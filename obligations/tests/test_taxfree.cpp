@@ -36,6 +36,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentacc.h"
 #include "tests/support/keyboard.h"
 
@@ -399,7 +400,7 @@ TEST_F(TaxFreeAccrualTest, TheSmallestAmount) {
 }
 
 TEST_F(TaxFreeAccrualTest, AMonthAccruedLaterThanItFalls) {
-    const int today = QDate::currentDate().month();
+    const int today = sys::today().month();
     const int month = today == 1 ? 12 : today - 1;
     const auto r = accrue(obligation, month, 120.5);
     ASSERT_TRUE(r) << rec->texts().join(u'\n').toStdString();
@@ -458,7 +459,7 @@ TEST_F(TaxFreeAccrualTest, RefusalsAndAGoneObligationWriteNothing) {
     EXPECT_EQ(taxfreeacc::InputRefusal(a), QString());
     a.date = QDate(WorkYear + 1, 1, 1);
     EXPECT_TRUE(taxfreeacc::InputRefusal(a).startsWith(QStringLiteral("Работите с финансова ")));
-    a.date = QDate::currentDate();
+    a.date = sys::today();
     a.osn.clear();
     EXPECT_EQ(taxfreeacc::InputRefusal(a), taxfreeacc::kNoBasis);
 
@@ -491,7 +492,7 @@ TEST_F(TaxFreeAccrualTest, ThePostingRoutineTakesANegatedAmount) {
     a.obligationId = obligation;
     a.month = 6;
     a.amount = -40;
-    a.date = QDate::currentDate();
+    a.date = sys::today();
     a.osn = QStringLiteral("Сторно");
     taxfreeacc::TTaxFreeAccrual back(a);
     {
@@ -594,9 +595,9 @@ TEST_F(TaxFreeAccrualTest, NoticeInTextModeAndOnPaper) {
 
 TEST_F(TaxFreeAccrualTest, TheAccrualFormPostsOnceAndDisablesItsButton) {
     TfrmAddTaxFreeDtF f(obligation);
-    EXPECT_EQ(f.cbMonth->currentIndex(), QDate::currentDate().month());
+    EXPECT_EQ(f.cbMonth->currentIndex(), sys::today().month());
     EXPECT_EQ(f.edOsn->text(),
-              taxfreeacc::BasisText(QStringLiteral("Наем на терен"), QDate::currentDate().month(), WorkYear));
+              taxfreeacc::BasisText(QStringLiteral("Наем на терен"), sys::today().month(), WorkYear));
     f.cbMonth->setCurrentIndex(3);
     EXPECT_EQ(f.edOsn->text(), QStringLiteral("Наем на терен за 3 м./%1 г.").arg(WorkYear));
     f.edAmount->setValue(0.009);
@@ -743,7 +744,7 @@ TEST_F(TaxFreeAccrualTest, TheAccrualFormWorksFromTheKeyboard) {
         << testsupport::keyboardFocus()->objectName().toStdString() << " " << f.edAmount->value();
     testsupport::pressEnter();
     EXPECT_FALSE(f.btnPost->isEnabled()) << rec->texts().join(u'\n').toStdString();
-    EXPECT_DOUBLE_EQ(taxes(QDate::currentDate().month()), 25);
+    EXPECT_DOUBLE_EQ(taxes(sys::today().month()), 25);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "obligations/tests/taxfreepayfixture.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST_F(TaxFreePaymentTest, OffersThePersonsObligationsNotSubjectToVatWithTheirPa
 }
 
 TEST_F(TaxFreePaymentTest, PaysOneDueMonthAndTheInterest) {
-    const int m = QDate::currentDate().month();
+    const int m = sys::today().month();
     TRentRows rows;
     rows.AddFromTemp(Row(ar, partidR, QStringLiteral("Наем на терен за 2 мес."), 30), partidR);
     // A VAT mark of a row travels into its operation only: the document has no VAT.
@@ -499,7 +500,7 @@ TEST_F(TaxFreePaymentTest, TheEntryDialogOpensTheInvoiceOrTheAnnulment) {
 }
 
 TEST_F(TaxFreePaymentTest, TheCashierFindsThePersonAddsADueMonthAndPosts) {
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     TfrmInvTaxFreeF f(kSubject, kEntryInvoice);
     EXPECT_EQ(f.lbKindName->text(), QStringLiteral("Фактура"));
     EXPECT_EQ(f.edtInvDAte->text(), today);

@@ -20,6 +20,7 @@
 #include "obligations/taxfreereversal.h"
 #include "obligations/tests/taxfreepayfixture.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -132,7 +133,7 @@ class TaxFreeAnnulmentTest : public taxfreetest::TaxFreePaymentTest {
     // payment's posting, and its register row.
     int payKindOne() {
         vat = addAccount(QStringLiteral("4532"), QString(), QStringLiteral("ДДС продажби"), 2);
-        const QDate today = QDate::currentDate();
+        const QDate today = sys::today();
         fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
         tr.start();
         ledger::Poster poster(tr, ledger::PostingContext::Current());
@@ -201,7 +202,7 @@ class TaxFreeAnnulmentTest : public taxfreetest::TaxFreePaymentTest {
     // Prepared as the window prepares it; the refusal, or empty.
     QString prepare(TReversalPosting& p) {
         p.paymentKind = p.document().kindPayment;
-        p.serverDate = p.documentDate = QDate::currentDate();
+        p.serverDate = p.documentDate = sys::today();
         fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
         tr.start();
         try {
@@ -228,7 +229,7 @@ class TaxFreeAnnulmentTest : public taxfreetest::TaxFreePaymentTest {
         return num(
             QStringLiteral("select coalesce(sum(%1), 0) from OperM where DTCODEANS = :dt and KTCODEANS = "
                            ":kt")
-                .arg(MonthColumn("M", QDate::currentDate().month())),
+                .arg(MonthColumn("M", sys::today().month())),
             {{QStringLiteral("dt"), plain}, {QStringLiteral("kt"), kt}});
     }
     // The articles of a document: debit>credit, partida, amount, quantity, price, text.
@@ -260,8 +261,8 @@ class TaxFreeAnnulmentTest : public taxfreetest::TaxFreePaymentTest {
 };
 
 TEST_F(TaxFreeAnnulmentTest, AnnulsAKindFourInvoiceOfThisMonth) {
-    const int m = QDate::currentDate().month();
-    const QString today = Dmy(QDate::currentDate());
+    const int m = sys::today().month();
+    const QString today = Dmy(sys::today());
     // The account pair's turnover is lowered where its row is, and inserted negative where it is gone.
     for (bool pairRowGone : {false, true}) {
         SCOPED_TRACE(pairRowGone ? "the pair's row inserted" : "the pair's row lowered");
@@ -358,14 +359,14 @@ TEST_F(TaxFreeAnnulmentTest, AnnulsAKindFourInvoiceOfThisMonth) {
 }
 
 TEST_F(TaxFreeAnnulmentTest, AnnulsATaxableKindOneInvoiceWithItsVat) {
-    const int m = QDate::currentDate().month();
+    const int m = sys::today().month();
     const int id = payKindOne();
     ASSERT_GT(id, 0);
     ASSERT_EQ(faults(), QStringList());
     const double dueBefore = saldo(partidR);
     const auto posted = annul(id, kAnnulTaxable);
     ASSERT_TRUE(posted) << rec->lastText().toStdString();
-    const QString tail = QStringLiteral(" k5 m%1 %2").arg(m).arg(Dmy(QDate::currentDate()));
+    const QString tail = QStringLiteral(" k5 m%1 %2").arg(m).arg(Dmy(sys::today()));
     EXPECT_EQ(
         articles(posted->orderId),
         (QStringList{
@@ -466,10 +467,9 @@ TEST_F(TaxFreeAnnulmentTest, TwoDesksAnnullingOneInvoiceOneWins) {
         tr.start();
         TReversalPosting theirs(LoadInvoiceForReversal(tr, id, kAnnul, ReversalPerson::ByEgn),
                                 TaxFreeInvoiceAnnulment(20));
-        theirs.serverDate = theirs.documentDate = QDate::currentDate();
+        theirs.serverDate = theirs.documentDate = sys::today();
         theirs.Prepare(tr);
-        ledger::Poster poster(
-            tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, QDate::currentDate()});
+        ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, sys::today()});
         theirs.Post(poster);
         tr.commit();
     }
@@ -538,7 +538,7 @@ TEST_F(TaxFreeAnnulmentTest, TheCashierFindsTheInvoiceAndAnnulsIt) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Анулиране на фактура по задължение"));
         EXPECT_EQ(w->lbTop->text(), QStringLiteral("Анулиране на фактура по задължение"));
         EXPECT_EQ(w->edNumber->text(), number);
-        EXPECT_EQ(w->edDate->text(), Dmy(QDate::currentDate()));
+        EXPECT_EQ(w->edDate->text(), Dmy(sys::today()));
         EXPECT_EQ(w->edName->text(), QStringLiteral("ИВАН ПЕТРОВ"));
         EXPECT_EQ(w->edEgn->text(), QStringLiteral("0541010010"));
         EXPECT_EQ(w->edTotal->text(), QStringLiteral("37.50"));

@@ -26,6 +26,7 @@
 #include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentbase.h"
 #include "tests/support/keyboard.h"
 
@@ -64,14 +65,14 @@ class TaxFreeStornoTest : public taxfreetest::TaxFreeAccrualTest {
     }
     int documents() { return count(QStringLiteral("select count(*) from NORDERS")); }
     // A day of the financial year before today (today itself on the first of January).
-    static QDate earlierDay() { return std::min(QDate::currentDate(), WorkYearFirstDay.addDays(14)); }
-    static int earlierMonth() { return std::max(1, QDate::currentDate().month() - 1); }
+    static QDate earlierDay() { return std::min(sys::today(), WorkYearFirstDay.addDays(14)); }
+    static int earlierMonth() { return std::max(1, sys::today().month() - 1); }
 };
 
 // ---------------------------------------------------------------- reversal
 
 TEST_F(TaxFreeStornoTest, AReversalPostsTheNegatedAccrualAndItsReversalBringsItBack) {
-    const int today = QDate::currentDate().month();
+    const int today = sys::today().month();
     const int month = earlierMonth();
     const QDate dated = earlierDay();
     const int accrual = accrueOn(obligation, month, 12.5, dated);
@@ -147,7 +148,7 @@ TEST_F(TaxFreeStornoTest, ARefusedOrDeclinedReversalWritesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("update TAXES set ISVALID = 1"));
-        const int doc = accrueOn(obligation, 2, 8, QDate::currentDate());
+        const int doc = accrueOn(obligation, 2, 8, sys::today());
         ASSERT_GT(doc, 0);
         if (!c.change.isEmpty()) {
             if (c.change.contains(QStringLiteral(":day")))
@@ -175,7 +176,7 @@ TEST_F(TaxFreeStornoTest, ARefusedOrDeclinedReversalWritesNothing) {
 }
 
 TEST_F(TaxFreeStornoTest, AnObligationRemovedMeanwhileFailsTheWholeReversal) {
-    const int doc = accrueOn(obligation, 5, 30, QDate::currentDate());
+    const int doc = accrueOn(obligation, 5, 30, sys::today());
     ASSERT_GT(doc, 0);
     exec(QStringLiteral("create trigger TEST_GONE for OPER after insert as begin delete from TAXES; end"));
     const int before = documents();
@@ -211,8 +212,8 @@ TEST_F(TaxFreeStornoTest, ADocumentOfAnotherObligationOfThePersonIsNotOffered) {
     addFreeKind(6, QStringLiteral("Такса пазарно място"), false);
     const int other = open(6);
     ASSERT_GT(other, 0);
-    const int mine = accrueOn(obligation, 3, 10, QDate::currentDate());
-    const int theirs = accrueOn(other, 3, 20, QDate::currentDate());
+    const int mine = accrueOn(obligation, 3, 10, sys::today());
+    const int theirs = accrueOn(other, 3, 20, sys::today());
     ASSERT_GT(theirs, 0);
     const int partida =
         count(QStringLiteral("select PARTIDR from TAXES where ID = :t"), {{QStringLiteral("t"), obligation}});
@@ -233,7 +234,7 @@ TEST_F(TaxFreeStornoTest, ADocumentOfAnotherObligationOfThePersonIsNotOffered) {
 }
 
 TEST_F(TaxFreeStornoTest, TheWindowReversesAndListsTheReversalWithItsButtonStillEnabled) {
-    const int doc = accrueOn(obligation, 4, 15, QDate::currentDate());
+    const int doc = accrueOn(obligation, 4, 15, sys::today());
     ASSERT_GT(doc, 0);
     TfrmTaxStornoFreeF f(obligation, kPerson);
     f.Load();
@@ -274,7 +275,7 @@ TEST_F(TaxFreeStornoTest, StopThenRestartLeavesARunningObligation) {
         TfrmTaxStopedF f(obligation);
         EXPECT_FALSE(f.state().stopped);
         EXPECT_EQ(f.btnAction->text(), QStringLiteral("Спри"));
-        EXPECT_EQ(f.dtStop->date(), QDate::currentDate());
+        EXPECT_EQ(f.dtStop->date(), sys::today());
         EXPECT_FALSE(f.edOsn->isReadOnly());
         EXPECT_EQ(f.edOsn->maxLength(), 40);
         // A day of another year is taken as it is: no check of the financial year.
@@ -304,7 +305,7 @@ TEST_F(TaxFreeStornoTest, StopThenRestartLeavesARunningObligation) {
     EXPECT_EQ(text(QStringLiteral("select STOPEDOSN from TAXES where ID = :id"), id), QString());
     // The accrual posts for a stopped obligation as for any other.
     exec(QStringLiteral("update TAXES set ISSTOPED = 1"));
-    EXPECT_GT(accrueOn(obligation, 1, 3, QDate::currentDate()), 0);
+    EXPECT_GT(accrueOn(obligation, 1, 3, sys::today()), 0);
 }
 
 TEST_F(TaxFreeStornoTest, AStopOverAChangeAtAnotherDeskIsRefusedAndWritesNothing) {
@@ -346,7 +347,7 @@ TEST_F(TaxFreeStornoTest, TheStopFormWorksFromTheKeyboard) {
     testsupport::pressEnter();
     EXPECT_EQ(f.result(), QDialog::Accepted) << testsupport::focusedButtonText().toStdString();
     EXPECT_EQ(text(QStringLiteral("select STOPEDOSN from TAXES")), QStringLiteral("Заповед 7"));
-    EXPECT_EQ(desk->scalar(QStringLiteral("select STOPEDDATE from TAXES")).toDate(), QDate::currentDate());
+    EXPECT_EQ(desk->scalar(QStringLiteral("select STOPEDDATE from TAXES")).toDate(), sys::today());
 }
 
 // ---------------------------------------------------------------- views
@@ -359,7 +360,7 @@ TEST_F(TaxFreeStornoTest, ThePeriodDialogRefusesAnEndBeforeItsStart) {
     TfrmRDatesF f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Избор на хронологичен период"));
     EXPECT_EQ(f.from(), WorkYearFirstDay);
-    EXPECT_EQ(f.to(), QDate::currentDate());
+    EXPECT_EQ(f.to(), sys::today());
     // Enter through both dates onto "Добре".
     testsupport::typeIntoFields(f, {QString(), QString()});
     EXPECT_EQ(testsupport::focusedButtonText(), QStringLiteral("Добре"));
@@ -379,7 +380,7 @@ TEST_F(TaxFreeStornoTest, ThePeriodDialogRefusesAnEndBeforeItsStart) {
         d.reject();
         return int(QDialog::Rejected);
     }};
-    QDate from = QDate::currentDate(), to = from;
+    QDate from = sys::today(), to = from;
     EXPECT_FALSE(modules::AskTaxFreePeriod(from, to));
     EXPECT_TRUE(from.isNull() && to.isNull());
 }
@@ -417,8 +418,8 @@ TEST_F(TaxFreeStornoTest, TheStatesOfOnePersonAndOfTheOfficeWithTheirPrints) {
     addFreeKind(6, QStringLiteral("Такса пазарно място"), false);
     const int firm = open(6, 124);
     ASSERT_GT(firm, 0);
-    ASSERT_GT(accrueOn(obligation, 1, 40, QDate::currentDate()), 0);
-    ASSERT_GT(accrueOn(firm, 1, 60, QDate::currentDate()), 0);
+    ASSERT_GT(accrueOn(obligation, 1, 40, sys::today()), 0);
+    ASSERT_GT(accrueOn(firm, 1, 60, sys::today()), 0);
     // An obligation of another office stays out of both.
     exec(QStringLiteral(
         "insert into TAXES (CUST_ID, VIDTAX, REGTYPE, ONR, ISVALID) values (123, 6, 4, '77', 1)"));
@@ -448,8 +449,8 @@ TEST_F(TaxFreeStornoTest, TheStatesOfOnePersonAndOfTheOfficeWithTheirPrints) {
               (QStringList{QString(), QString(), QStringLiteral("Състояние на финансови задължения"),
                            QStringLiteral("Филтър: ")}));
     EXPECT_EQ(r->footerLines,
-              (QStringList{QString(), QStringLiteral("Дата: ") +
-                                          QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))}));
+              (QStringList{QString(),
+                           QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy"))}));
     EXPECT_EQ(r->rows.size(), 2u);
     EXPECT_FALSE(r->totals.isEmpty());
     const auto p = person.Printout();
@@ -457,7 +458,7 @@ TEST_F(TaxFreeStornoTest, TheStatesOfOnePersonAndOfTheOfficeWithTheirPrints) {
     EXPECT_EQ(p->headerLines.at(2), QStringLiteral("Състояние на счетоводни сметки за лице"));
     EXPECT_EQ(p->headerLines.at(3), QStringLiteral("Филтър: ") + CustLineText(kPerson));
 
-    TfrmTaxFreePayF docs(kPerson, WorkYearFirstDay, QDate::currentDate());
+    TfrmTaxFreePayF docs(kPerson, WorkYearFirstDay, sys::today());
     docs.Load();
     const auto d = docs.Printout();
     ASSERT_TRUE(d);
@@ -469,7 +470,7 @@ TEST_F(TaxFreeStornoTest, TheStatesOfOnePersonAndOfTheOfficeWithTheirPrints) {
 }
 
 TEST_F(TaxFreeStornoTest, PrintingAnEmptyViewSaysThereIsNothingToPrint) {
-    TfrmTaxFreePayF docs(124, WorkYearFirstDay, QDate::currentDate());
+    TfrmTaxFreePayF docs(124, WorkYearFirstDay, sys::today());
     docs.Load();
     TfrmTaxFreeByCustInfoF person(124);
     person.Load();

@@ -7,13 +7,14 @@
 #include "ledger/postingrun.h"
 #include "obligations/taxinvoice.h"
 #include "obligations/tests/taxaccfixture.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
 using obligationstest::TaxAccTest;
 
 QString Today() {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return sys::today().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 class TaxInvoiceTest : public TaxAccTest {
@@ -43,7 +44,7 @@ class TaxInvoiceTest : public TaxAccTest {
         in.dateText = Today();
         in.notes = QStringLiteral("по искане");
         in.applyOsn = applyOsn;
-        in.month = QDate::currentDate().month();
+        in.month = sys::today().month();
         return in;
     }
     fb::Value col(const QString& sql, int orderId) {
@@ -177,7 +178,7 @@ TEST_F(TaxInvoiceTest, DateAndMonthRefusalsWriteNothing) {
          QStringLiteral("Датите на документите не могат да следват датата 31.12.2026")},
         {"closed current month", Today(), true, ledger::kClosedMonthText},
     };
-    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDate tomorrow = sys::today().addDays(1);
     if (tomorrow.year() == WorkYear)
         cases.push_back({"future", tomorrow.toString(QStringLiteral("dd.MM.yyyy")), false,
                          QStringLiteral("Датата на документа не може да е бъдеща")});
@@ -185,7 +186,7 @@ TEST_F(TaxInvoiceTest, DateAndMonthRefusalsWriteNothing) {
         SCOPED_TRACE(c.name);
         if (c.closeMonth)
             exec(QStringLiteral("update or insert into MEND (NY, M%1) values (:ny, 1) matching (NY)")
-                     .arg(QDate::currentDate().month()),
+                     .arg(sys::today().month()),
                  {{QStringLiteral("ny"), WorkYear}});
         taxinv::Input in = Input(taxable, Rows({{QStringLiteral("Такса"), 10, true}}));
         in.dateText = c.date;

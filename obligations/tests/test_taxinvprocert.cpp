@@ -17,6 +17,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/frminvprodtf.h"
 #include "rent/invoice/invprortf.h"
 
@@ -60,9 +61,9 @@ class TaxInvProTest : public TaxAccTest {
         in.obligationId = obligation;
         in.kind = kind;
         in.rows = r.rows();
-        in.dateText = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        in.dateText = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
         in.applyOsn = QStringLiteral("чл.45");
-        in.month = QDate::currentDate().month();
+        in.month = sys::today().month();
         EXPECT_TRUE(taxinv::PostTaxInvoice(in).has_value()) << rec->texts().join(u'\n').toStdString();
     }
     std::vector<invpro::TInvProRow> List(invpro::TState state = invpro::TState::Unpaid) {
@@ -75,8 +76,8 @@ class TaxInvProTest : public TaxAccTest {
     invpro::TCertification Certification(const std::vector<invpro::TInvProRow>& rows) {
         invpro::TCertification c;
         c.paymentKind = 0;
-        c.documentDate = c.serverDate = QDate::currentDate();
-        c.month = QDate::currentDate().month();
+        c.documentDate = c.serverDate = sys::today();
+        c.month = sys::today().month();
         c.accounts.DtCode = plain;
         c.accounts.DtSins = c.accounts.DtAns = QStringLiteral("5011");
         c.accounts.DdsCode = vatSales;
@@ -362,9 +363,9 @@ class TaxInvProReversalTest : public TaxInvProTest {
     // Prepares and posts one reversal in one transaction, as the window does.
     ledger::PostedDocument Reverse(invprorev::TInvoicePosting::Kind kind, int id) {
         invprorev::TInvoicePosting p(kind, Read(id), taxinvpro::ObligationOwner());
-        p.today = QDate::currentDate();
-        p.documentDate = QDate::currentDate();
-        p.month = QDate::currentDate().month();
+        p.today = sys::today();
+        p.documentDate = sys::today();
+        p.month = sys::today().month();
         fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
         fb::TransactionGuard guard(tr);
         p.Prepare(tr);

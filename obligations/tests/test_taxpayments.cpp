@@ -17,6 +17,7 @@
 #include "obligations/taxpayments.h"
 #include "obligations/tests/taxaccfixture.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "rent/payment/frmtaxktf.h"
 
@@ -154,7 +155,7 @@ TEST_F(TaxPaymentsTest, ObligationOrContractMissing) {
 TEST_F(TaxPaymentsTest, PeriodDialogDefaults) {
     TfrmGetDatesF f;
     EXPECT_EQ(f.dFrom->date(), QDate(WorkYear, 1, 1));
-    EXPECT_EQ(f.dTo->date(), QDate::currentDate());
+    EXPECT_EQ(f.dTo->date(), sys::today());
     EXPECT_TRUE(f.rbDue->isChecked());
     rec->dialogHandlers.push_back([](QDialog& d) {
         auto& dates = static_cast<TfrmGetDatesF&>(d);
@@ -166,7 +167,7 @@ TEST_F(TaxPaymentsTest, PeriodDialogDefaults) {
     int condition = -1;
     EXPECT_TRUE(PickDueOrPaidPeriod(from, to, condition));
     EXPECT_EQ(from, kFrom);
-    EXPECT_EQ(to, QDate::currentDate());
+    EXPECT_EQ(to, sys::today());
     EXPECT_EQ(condition, taxpay::kPaid);
     EXPECT_FALSE(PickDueOrPaidPeriod(from, to, condition));
 }

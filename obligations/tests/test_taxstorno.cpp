@@ -11,6 +11,7 @@
 #include "obligations/taxstorno.h"
 #include "obligations/tests/taxaccfixture.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using obligationstest::TaxAccTest;
 
 class TaxStornoTest : public TaxAccTest {
   protected:
-    int entered(int obligation, int kind, double net, const QDate& date = QDate::currentDate()) {
+    int entered(int obligation, int kind, double net, const QDate& date = sys::today()) {
         rentdoc::Input in;
         in.holderId = obligation;
         in.kind = kind;
@@ -62,14 +63,14 @@ class TaxStornoTest : public TaxAccTest {
 
 TEST_F(TaxStornoTest, ReversesTheDocumentNegatedInTodaysMonth) {
     const int part = partida(taxable);
-    const QDate date = QDate::currentDate().addDays(-20);
+    const QDate date = sys::today().addDays(-20);
     const int original = entered(taxable, rentdoc::kFreeInvoice, 120, date);
     const auto r = reverse(taxable, original);
     ASSERT_TRUE(r);
     const QString oldRef = docText("REF", original);
     EXPECT_EQ(rec->texts(), (QStringList{taxstorno::kConfirm + oldRef, taxstorno::kDone}));
     EXPECT_EQ(doc("TYPE_O", r->orderId), 10);
-    EXPECT_EQ(doc("NM", r->orderId), QDate::currentDate().month());
+    EXPECT_EQ(doc("NM", r->orderId), sys::today().month());
     EXPECT_EQ(doc("REGID", r->orderId), kContract);
     EXPECT_EQ(doc("CUST_ID", r->orderId), kPerson);
     EXPECT_DOUBLE_EQ(doc("AMAUNT_ITEMS", r->orderId), -120);

@@ -16,6 +16,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "rent/payment/rentposting.h"
 #include "tests/support/keyboard.h"
 #include "tests/support/testsupport.h"
@@ -94,9 +95,10 @@ struct SharedGauge {
     ~SharedGauge() { FreeFGauge(); }
 };
 
+// The day of the run: the test's day, on which the procedure stamps the obligations.
+const QDate kRunDay(2026, 4, 7);
 QString today() {
-    const QDate d = QDate::currentDate();
-    return d.year() == 2026 ? d.toString(Qt::ISODate) : QStringLiteral("2026-12-31");
+    return kRunDay.toString(Qt::ISODate);
 }
 
 const QString kUntouched =
@@ -105,6 +107,7 @@ const QString kDiscounted = QStringLiteral("10.00|10.00|114.00|0.00|0.00|0.00|0.
 const QString kQuarters = QStringLiteral("10.00|10.00|30.00|0.00|0.00|30.00|0.00|0.00|30.00|0.00|30.00|0.00");
 
 TEST_F(TrashFeeTest, RecalculationGivesTheDiscountToWhoPaidByTheEndOfMarchAndQuartersToTheOthers) {
+    const sys::ScopedToday day(kRunDay);
     struct Case {
         const char* what;
         double yearSuma;
@@ -213,6 +216,17 @@ TEST_F(TrashFeeTest, RecalculationGivesTheDiscountToWhoPaidByTheEndOfMarchAndQua
         text(QStringLiteral("select list(ID || ':' || MODIFYLEVEL || ':' || D3 || ':' || D11, ',') from "
                             "(select * from Taxes order by ID)")),
         before);
+}
+
+// A year's books still open in the next calendar year: the stamp is the year's last day, so
+// that the run still counts as this year's.
+TEST_F(TrashFeeTest, ARunAfterTheYearStampsItsLastDay) {
+    const int id = addObligation(701, 120);
+    const sys::ScopedToday day(QDate(2027, 1, 15));
+    run();
+    EXPECT_EQ(dues(id), kQuarters + QStringLiteral("|2026-12-31"));
+    run();
+    EXPECT_EQ(dues(id), kQuarters + QStringLiteral("|2026-12-31"));
 }
 
 TEST_F(TrashFeeTest, TheRecalculationRunsFromThe25thOfMarchToTheEndOfTheYear) {

@@ -31,6 +31,7 @@
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "tests/support/keyboard.h"
 
@@ -198,9 +199,9 @@ class PenaltyTest : public feetest::FeeDeskTest {
         in.custId = person;
         in.egn = feetest::kEgn;
         in.name = QStringLiteral("Иван Петров");
-        in.dateText = QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
-        in.month = QDate::currentDate().month();
-        in.serverDate = QDate::currentDate();
+        in.dateText = QDate(WorkYear, sys::today().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+        in.month = sys::today().month();
+        in.serverDate = sys::today();
         in.danCode = QStringLiteral("01");
         in.lastDecree = rows.rows().empty() ? 0 : rows.rows().back().decreeId;
         EXPECT_EQ(penalty::PenaltyPaymentRefusal(in, rows), QString());
@@ -842,7 +843,7 @@ std::pair<QProcess::ExitStatus, int> runDesk(const QStringList& args, QString* o
 TEST(PenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentAfterTheNextStart) {
     const QString mainPath = testsupport::freshDatabase(QStringLiteral("penkillmain"));
     const QString penPath = testsupport::freshExternalDatabase(QStringLiteral("penalty"));
-    const int year = QDate::currentDate().year();
+    const int year = sys::today().year();
     {
         fb::Database main;
         main.open(testsupport::connectParams(mainPath));
@@ -931,7 +932,7 @@ TEST(PenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentAfterTheNextStart)
 
 class PenaltyReversalTest : public PenaltyTest {
   protected:
-    QDate today() const { return QDate::currentDate(); }
+    QDate today() const { return sys::today(); }
     // A payment of `amount` of the decree; its document and its Invoices row (0 without one).
     std::pair<int, int> payOne(const TPenaltyModel& model, int kindId, int decree, double amount, int kindDoc,
                                PenaltyDb& db) {

@@ -27,6 +27,7 @@
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "tests/support/keyboard.h"
 
 namespace {
@@ -147,9 +148,9 @@ class RemotePenaltyTest : public feetest::FeeDeskTest {
         in.egn = QStringLiteral("7105051234");
         in.bulstat = QStringLiteral("");
         in.name = QStringLiteral("Георги Илиев ");
-        in.dateText = QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
-        in.month = QDate::currentDate().month();
-        in.serverDate = QDate::currentDate();
+        in.dateText = QDate(WorkYear, sys::today().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+        in.month = sys::today().month();
+        in.serverDate = sys::today();
         in.lastDecree = rows.rows().back().decreeId;
         EXPECT_EQ(penalty::PenaltyPaymentRefusal(in, rows, TPenaltyModel::Remote()), QString());
         penalty::TPenaltyPosting posting(TPenaltyModel::Remote(), kind(), in, rows.rows(),
@@ -257,8 +258,7 @@ TEST_F(RemotePenaltyTest, APaymentOfSeveralDecreesIsBookedInTheThreeDatabases) {
     EXPECT_EQ(
         remote->scalar(QStringLiteral("select OSN from NORDERS")).toString(),
         QStringLiteral("%1/%2 за Егн: 7105051234,ЕИК: , Георги Илиев  ")
-            .arg(number,
-                 QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy"))));
+            .arg(number, QDate(WorkYear, sys::today().month(), 1).toString(QStringLiteral("dd.MM.yyyy"))));
     EXPECT_EQ(remote
                   ->scalar(QStringLiteral("select count(*) from OPER where ONR = '00' and DTCODEANS = 7 and "
                                           "KTCODEANS = 8 and DTPART = '3' and KTPART = '' and KINDOPER = 7 "
@@ -318,8 +318,8 @@ TEST_F(RemotePenaltyTest, WhatCannotBeBookedInAllThreeIsRefusedAndNothingIsWritt
         fb::Database* penaltyDb;
         QString refusal;  // the text the payment ends with, at its start
     } cases[] = {
-        {"the current month closed", [&] { closeMonth(QDate::currentDate().month()); },
-         [&] { closeMonth(0); }, target(), nullptr, ledger::kClosedMonthText},
+        {"the current month closed", [&] { closeMonth(sys::today().month()); }, [&] { closeMonth(0); },
+         target(), nullptr, ledger::kClosedMonthText},
         {"a remote account missing",
          {},
          {},
@@ -515,7 +515,7 @@ TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAf
     const QString mainPath = testsupport::freshDatabase(QStringLiteral("remkillmain"));
     const QString penPath = testsupport::freshExternalDatabase(QStringLiteral("penalty1"));
     const QString remotePath = testsupport::freshExternalDatabase(QStringLiteral("remote"));
-    const int year = QDate::currentDate().year();
+    const int year = sys::today().year();
     execIn(mainPath,
            {QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', "
                            "'5011', 'Каса', 1)"),
@@ -604,7 +604,7 @@ class RemotePenaltyReversalTest : public RemotePenaltyTest {
         tr.start();
         TReversalPosting p(LoadCashOrderForReversal(tr, order, InstitutionConfig.RDDSRATE),
                            penalty::PenaltyCashOrderAnnulment(&t));
-        p.documentDate = p.serverDate = QDate::currentDate();
+        p.documentDate = p.serverDate = sys::today();
         p.Prepare(tr);
         tr.commit();
         auto doc = PostReversalInteractive(p);
@@ -681,7 +681,7 @@ TEST_F(RemotePenaltyReversalTest, ACashOrderIsAnnulledInTheThreeDatabasesAtOnce)
     };
     EXPECT_EQ(remote->scalar(QStringLiteral("select OSN from NORDERS where TYPE_O = 5")).toString(),
               QStringLiteral("%1/%2 за Егн: %3,Булстат: %4, %5  ")
-                  .arg(number.trimmed(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                  .arg(number.trimmed(), sys::today().toString(QStringLiteral("dd.MM.yyyy")),
                        personText("EGN"), personText("BULSTAT"), personText("NAME"))
                   .left(80));
     EXPECT_EQ(

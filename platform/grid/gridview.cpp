@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace grid {
@@ -659,7 +660,7 @@ std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& opti
         for (int c : cols) r->totals << model_->footerText(c);
     }
     r->footerLines << QString()
-                   << QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+                   << QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     return r;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/exportreader.h"
 #include "tests/support/testsupport.h"
@@ -273,8 +274,7 @@ TEST_F(GridTest, PrintShowsTheLinesAroundTheGridInAPreview) {
     EXPECT_TRUE(rec->messages.isEmpty());
     EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Фактури")});
 
-    const QString today =
-        QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     auto with = grid.printout(grid.printOptions());
     EXPECT_EQ(with->headerLines,
               (QStringList{QStringLiteral("Община Тест"), QString(), QStringLiteral("Фактури"), QString(),

@@ -16,6 +16,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/close/closewindow.h"
 
@@ -24,7 +25,7 @@ TfrmRentMDlgF::TfrmRentMDlgF(QWidget* parent) : QDialog(parent) {
     resize(520, 420);
 
     Datam->Transaction.commitIfActive();
-    edDate = new QDateEdit(QDate::currentDate(), this);
+    edDate = new QDateEdit(sys::today(), this);
     edDate->setCalendarPopup(true);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
 

@@ -26,6 +26,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/close/closecount.h"
 #include "rent/close/closewindow.h"
@@ -353,7 +354,7 @@ class TfrmRentMsprF : public QDialog {
         auto* form = new QFormLayout;
         cbMonth = new QComboBox(this);
         cbMonth->addItems(rentclose::MonthItems());
-        cbMonth->setCurrentIndex(QDate::currentDate().month());
+        cbMonth->setCurrentIndex(sys::today().month());
         auto* year = new QLabel(QString::number(WorkYear), this);
         form->addRow(QStringLiteral("Месец:"), cbMonth);
         form->addRow(QStringLiteral("Финансова година:"), year);

@@ -14,6 +14,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/close/closewindow.h"
 #include "rent/close/taxclose.h"
@@ -28,7 +29,7 @@ TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
     resize(560, 440);
 
     Datam->Transaction.commitIfActive();
-    edDate = new QDateEdit(QDate::currentDate(), this);
+    edDate = new QDateEdit(sys::today(), this);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
     const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);

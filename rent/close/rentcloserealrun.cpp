@@ -13,6 +13,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "rent/close/closelock.h"
 #include "rent/close/closeposting.h"
 #include "rent/close/rentcloserun.h"
@@ -148,7 +149,7 @@ TRentRealCloseOutcome RunCloseRealRun(const TCloseRealFamily& family, const QLis
         throw RuleError(kNotAllowedText);
     if (hooks.confirmStart && !hooks.confirmStart())
         return out;
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const int postingMonth = today.month();
     if (!closeDate.isValid() || closeDate < WorkYearFirstDay || closeDate > WorkYearLastDay)
         throw RuleError(CloseDateRangeText());

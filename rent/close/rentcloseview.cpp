@@ -10,6 +10,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentacc.h"
 
 namespace rentclose {
@@ -242,7 +243,7 @@ bool PrintCloseReport(fb::Transaction& tr, int month, int year, const QString& f
     f.addValue(QStringLiteral("cFilter=Условие:Месечни приключвания осчетоводени през месец: %1/%2 г.")
                    .arg(monthName)
                    .arg(year));
-    f.addValue(QStringLiteral("cToday=") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    f.addValue(QStringLiteral("cToday=") + sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     rtf::DataSet& ops = f.dataSet(QStringLiteral("QryO"));
     // The operations are read again for each document the template lists.
     f.onScanRecord = [&](const QString& set, int row) {

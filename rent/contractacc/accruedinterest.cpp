@@ -5,6 +5,7 @@
 #include "foundation/data/datam.h"
 #include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 
 namespace contractacc {
 
@@ -171,7 +172,7 @@ ledger::PostedDocument PostAccruedInterestIn(ledger::Poster& poster, int contrac
 }
 
 ledger::PostedDocument PostAccruedInterest(int contractId, double shown) {
-    const QString refusal = FinancialYearRefusal(QDate::currentDate());
+    const QString refusal = FinancialYearRefusal(sys::today());
     if (!refusal.isEmpty())
         throw RuleError(refusal);
     ledger::PostedDocument doc;
@@ -195,7 +196,7 @@ void CorrectAccruedInterest(int rentPartida, double amount) {
             fb::Query ins(tr, QStringLiteral("Insert into Ldogrent(Part_id,LastOlix,Lixva)\n"
                                              "values(:Part_id,:LastOlix,:Lixva)"));
             ins.bind(QStringLiteral("Part_id"), rentPartida)
-                .bind(QStringLiteral("LastOlix"), QDate::currentDate())
+                .bind(QStringLiteral("LastOlix"), sys::today())
                 .bind(QStringLiteral("Lixva"), value)
                 .exec();
             return;

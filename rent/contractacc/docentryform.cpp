@@ -19,6 +19,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 
 namespace rentdoc {
 
@@ -128,7 +129,7 @@ void TDocumentEntryForm::ClearDocument() {
     cbVidDoc->setCurrentIndex(kFreeInvoice);
     edtInvNum->clear();
     edtOsn->clear();
-    edtInvDate->setDate(QDate::currentDate());
+    edtInvDate->setDate(sys::today());
     vAmaunt_items->setValue(0);
     Recompute();
 }

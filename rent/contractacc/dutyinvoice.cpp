@@ -9,6 +9,7 @@
 #include "foundation/data/numbering.h"
 #include "ledger/postingrun.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 
 namespace contractacc {
 
@@ -284,7 +285,7 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
 }
 
 std::optional<DutyInvoicePosted> PostInvoiceAhead(const InvoiceAhead& in) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const bool interest = in.interest;
     const TFeeTotals& amounts = in.totals;
 

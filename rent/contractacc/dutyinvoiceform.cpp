@@ -15,6 +15,7 @@
 #include "cashdesk/frminvprnf.h"
 #include "cashdesk/postingaccounts.h"
 #include "foundation/data/globalrecords.h"
+#include "platform/sys/clock.h"
 
 namespace contractacc {
 
@@ -94,11 +95,11 @@ void TDutyInvoiceForm::BuildLowerPart(QDialog* w, QVBoxLayout* top, QWidget* ove
 
 void TDutyInvoiceForm::ResetDocument() {
     EdtInvNum->clear();
-    edtInvDAte->setText(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    edtInvDAte->setText(sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     payment->Set(kPayBank);
     notes_.Clear();
     bank->Clear();
-    month_ = QDate::currentDate().month();
+    month_ = sys::today().month();
     ClearDTside();
     ClearKTside();
 }

@@ -15,6 +15,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -130,7 +131,7 @@ bool TfrmLixPersonalF::ShowData() {
 void TfrmLixPersonalF::PostClick() {
     if (!ConfirmYesNo(QStringLiteral("Потвърдете осчетоводяването на начислената лихва по договора")))
         return;
-    const QString refusal = contractacc::FinancialYearRefusal(QDate::currentDate());
+    const QString refusal = contractacc::FinancialYearRefusal(sys::today());
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
         return;

@@ -8,6 +8,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "rent/contract/deed/dogrent.h"
 
 namespace rentdoc {
@@ -204,7 +205,7 @@ TRentDocEntry::TRentDocEntry(Input input, HolderReader holder)
 
 Refusal TRentDocEntry::Check(fb::Transaction& tr) {
     tr.ensureStarted();
-    today_ = QDate::currentDate();
+    today_ = sys::today();
     month_ = today_.month();
     const QString onr = InstitutionConfig.RRemoteLocationId;
     holder_ = readHolder_(tr, in_.holderId);
@@ -451,7 +452,7 @@ std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input, const
     if (posted && reset)
         reset();
     if (posted)
-        ShowWarning(PostedText(*posted, input.number, QDate::currentDate()));
+        ShowWarning(PostedText(*posted, input.number, sys::today()));
     return posted;
 }
 

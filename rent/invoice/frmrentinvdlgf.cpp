@@ -26,6 +26,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 void AskRentInvoiceKindsDialog(QString& kinds, QDate& date) {
@@ -112,7 +113,7 @@ TfrmRentInvDlgF::TfrmRentInvDlgF(QWidget* parent) : QDialog(parent) {
 
     // The lists read what is committed now.
     Datam->Transaction.commitIfActive();
-    cbMonth->setCurrentIndex(QDate::currentDate().month());
+    cbMonth->setCurrentIndex(sys::today().month());
     seYear->setValue(WorkYear);
     serverDate_ = Datam->ServerDate();
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
@@ -287,7 +288,7 @@ void TfrmRentInvCreF::CreateClick() {
     const QDate documentDate = Datam->ServerDate();
     bool marked = false;
     try {
-        run_->Create(documentDate, QDate::currentDate().month(), [this] { Step(); });
+        run_->Create(documentDate, sys::today().month(), [this] { Step(); });
         marked = true;
     } catch (const rentinv::TNumberingStopped&) {
     } catch (const rentinv::TCloseIncomplete& e) {

@@ -9,6 +9,7 @@
 #include "foundation/data/datam.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/invoice/invprortf.h"
 #include "rent/payment/frmcalcnef.h"
@@ -127,7 +128,7 @@ void TfrmRentInvProF::PrintClick() {
 void TfrmRentInvProF::PenaltyClick() {
     const int row = DBGridEh1->currentRow();
     if (row < 0 || row >= int(rows_.size())) {
-        ShowPenaltyCalc(QDate::currentDate(), 0);
+        ShowPenaltyCalc(sys::today(), 0);
         return;
     }
     ShowPenaltyCalc(rows_[size_t(row)].invDate, rows_[size_t(row)].items);

@@ -9,6 +9,7 @@
 #include "foundation/data/employee.h"
 #include "platform/fb/error.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/frmrentinvprof.h"
 
 void TfrmRentInvProF::N4Click() {
@@ -16,7 +17,7 @@ void TfrmRentInvProF::N4Click() {
     if (!inv)
         return;
     const invprorev::TAnnulChoice choice =
-        invprorev::ChooseAnnulment(*inv, EmplRights, WorkYear, QDate::currentDate());
+        invprorev::ChooseAnnulment(*inv, EmplRights, WorkYear, sys::today());
     switch (choice.treatment) {
         case invprorev::TTreatment::Refused:
             ShowWarning(choice.refusal);
@@ -53,7 +54,7 @@ void TfrmRentInvProF::AnnulInvoiceRow(const invprorev::TInvoiceRecord& invoice) 
 void TfrmRentInvProF::AddCreditNoteRow(const invprorev::TInvoiceRecord& invoice) {
     if (!ConfirmYesNo(invprorev::kConfirmAnnulRow))
         return;
-    const QDate today = QDate::currentDate(), documentDate = edDate->date();
+    const QDate today = sys::today(), documentDate = edDate->date();
     try {
         fb::RunWriteTransaction(Datam->trWrite, [&](int) {
             invprorev::AddCreditNoteRow(Datam->trWrite, invoice.id(), today, documentDate);

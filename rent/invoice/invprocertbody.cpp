@@ -28,6 +28,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/writeretry.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/frminvprnpkof.h"
 #include "rent/invoice/frminvprodtf.h"
 #include "rent/invoice/invprortf.h"
@@ -83,11 +84,11 @@ void TCertificationBody::BuildCertificationBody(QDialog* w, QVBoxLayout* top) {
     filters->addWidget(cb1);
     filters->addWidget(new QLabel(QStringLiteral("Издадени от"), w));
     d1 = DateBox(w);
-    d1->setDate(QDate::currentDate());
+    d1->setDate(sys::today());
     filters->addWidget(d1);
     filters->addWidget(new QLabel(QStringLiteral("Издадени до"), w));
     d2 = DateBox(w);
-    d2->setDate(QDate::currentDate());
+    d2->setDate(sys::today());
     filters->addWidget(d2);
     filters->addStretch(1);
     top->addLayout(filters);
@@ -176,7 +177,7 @@ void TCertificationBody::BuildCertificationBody(QDialog* w, QVBoxLayout* top) {
 }
 
 TCertificationWindow::TCertificationWindow(TCertificationTraits traits, QWidget* parent)
-    : QDialog(parent), month_(QDate::currentDate().month()), traits_(traits) {}
+    : QDialog(parent), month_(sys::today().month()), traits_(traits) {}
 
 void TCertificationWindow::BuildBody(QVBoxLayout* top) {
     BuildCertificationBody(this, top);
@@ -333,7 +334,7 @@ void TCertificationWindow::CertifyClick() {
     token_.reset();
     LoadCertificationList();
     const QString n = QString::number(posted->refNum);
-    ShowWarning(kPosted.arg(n + QStringLiteral("/") + QDate::currentDate().toString(kDateFormat),
+    ShowWarning(kPosted.arg(n + QStringLiteral("/") + sys::today().toString(kDateFormat),
                             QString::number(month_), n));
     // The institution and the person for the cash order.
     FillInstitutionRecord();
@@ -431,7 +432,7 @@ void TCertificationWindow::PostInvoiceReversal(invprorev::TInvoicePosting::Kind 
     edTotal->setText(Money(Round2(invoice.Num(QStringLiteral("AMAUNT_TOTAL")))));
 
     invprorev::TInvoicePosting posting(kind, invoice, InvoiceOwner());
-    posting.today = QDate::currentDate();
+    posting.today = sys::today();
     posting.documentDate = edDate->date();
     posting.month = month_;
     try {

@@ -11,6 +11,7 @@
 
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/payment/penaltycalc.h"
 
@@ -46,7 +47,7 @@ QDoubleSpinBox* numberEdit(QWidget* parent, const char* name, int decimals, cons
 TfrmCalcNeF::TfrmCalcNeF(const QDate& startDate, double amount, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Изчисляване на неустойка"));
     FromDate = dateEdit(this, "FromDate", startDate);
-    Todate = dateEdit(this, "Todate", QDate::currentDate());
+    Todate = dateEdit(this, "Todate", sys::today());
     vSuma = numberEdit(this, "vSuma", 2, QStringLiteral(" лв"));
     vSuma->setValue(amount);
     vKoef = numberEdit(this, "vKoef", 3, QString());

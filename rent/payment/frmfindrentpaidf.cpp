@@ -9,6 +9,7 @@
 
 #include "foundation/data/datam.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/payment/rentpaymentwindow.h"
 
@@ -72,14 +73,14 @@ void TfrmFindRentPaidF::ChooseClick() {
     if (row.id == 0)
         return;
     TRentPaySearchRules rules(trRead);
-    ChooseRentPayContract(rules, row, stopPayKinds_, QDate::currentDate(), RentPaymentOpener);
+    ChooseRentPayContract(rules, row, stopPayKinds_, sys::today(), RentPaymentOpener);
 }
 
 void TfrmFindRentPaidF::CurrentChanged(int row) {
     tmBlink->stop();
     lbExpired->clear();
     lbExpired->hide();
-    if (IsRentPayExpired(RentPayRowAt(DBGridEh1->rows(), row).dateTo, QDate::currentDate()))
+    if (IsRentPayExpired(RentPayRowAt(DBGridEh1->rows(), row).dateTo, sys::today()))
         tmBlink->start();
 }
 

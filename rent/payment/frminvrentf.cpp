@@ -27,6 +27,7 @@
 #include "persons/frmrefregisters.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentsheet.h"
 #include "rent/payment/rentpaymentwindow.h"
@@ -381,7 +382,7 @@ void TfrmInvRentF::Reset() {
     footer_.Clear();
     edtMol->clear();
     lblOnrPlace->setText(InstitutionConfig.REkatteName);
-    month_ = QDate::currentDate().month();
+    month_ = sys::today().month();
     rows_.Clear();
     token_.reset();
     ShowRows();

@@ -17,6 +17,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "platform/sys/clock.h"
 #include "rent/payment/rentrowdialogs.h"
 
 namespace {
@@ -102,7 +103,7 @@ TfrmInvRowRentF::~TfrmInvRowRentF() = default;
 
 void TfrmInvRowRentF::SubjectChanged() {
     const auto subject = RentRowSubject(ComboBox1->currentIndex());
-    const TRentRowFields f = rules_->ApplySubject(subject, DialogAsk(), QDate::currentDate());
+    const TRentRowFields f = rules_->ApplySubject(subject, DialogAsk(), sys::today());
     edtName->setText(f.text);
     edtAmount->setValue(f.quantity);
     edtPrice->setText(FormatSum(f.price));

@@ -17,6 +17,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/contract/deed/dogrentsheet.h"
 #include "rent/contract/relations/rentgridcolumns.h"
 
@@ -133,7 +134,7 @@ TRentContractSearchF::TRentContractSearchF(const TRentContractSearchLook& look, 
     DBGridEh1->setDichromatic(HasDichromatic);
     if (look.showEnd)
         DBGridEh1->rows().setRowBackground([this](int row) {
-            switch (RentPayRowMark(RentPayRowAt(DBGridEh1->rows(), row), QDate::currentDate())) {
+            switch (RentPayRowMark(RentPayRowAt(DBGridEh1->rows(), row), sys::today())) {
                 case TRentPayRowMark::Blocked:
                     return QColor(Qt::red);
                 case TRentPayRowMark::Expired:

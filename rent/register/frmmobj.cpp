@@ -29,6 +29,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/register/frmobjectkinds.h"
 #include "rent/register/rentbase.h"
@@ -38,7 +39,7 @@ namespace {
 using C = RegisterCommand;
 
 QString today() {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return sys::today().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString rowText(const grid::GridView* g, int row, const char* field) {

@@ -22,6 +22,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -356,7 +357,7 @@ TfrmGrf::TfrmGrf(QWidget* parent) : QDialog(parent), trOwn_(Datam->db, fb::Isola
     connect(actPrint, &QAction::triggered, this, [this] {
         DBGridEh1->print({InstitutionHeader, QStringLiteral("Предмети на дейност"),
                           QStringLiteral("за вид: ") + cbKind->currentText() + QStringLiteral("    Дата: ") +
-                              QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                              sys::today().toString(QStringLiteral("dd.MM.yyyy")),
                           true});
     });
     connect(actExit, &QAction::triggered, this, &QDialog::reject);

@@ -9,6 +9,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -45,7 +46,7 @@ bool Fill(const TDocument& d, const rentmail::TRows& rows, bool open) {
     f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cTitle=") + d.title);
     f.addValue(QStringLiteral("cFilter="));
-    f.addValue(QStringLiteral("cToday=") + QDateTime::currentDateTime().toString(kStamp));
+    f.addValue(QStringLiteral("cToday=") + sys::now().toString(kStamp));
     rtf::DataSet& set = f.dataSet(kSet);
     set.setRows(rows.fields, rows.rows);
     for (const char* field : {"RDATE_OK", "RDATE_DO", "RDATE_ANEKS", "RDATE_ZAK"})

@@ -27,6 +27,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentsheet.h"
 #include "rent/contract/relations/rentsearchdlg.h"
@@ -300,7 +301,7 @@ grid::PrintOptions ReportPrintOptions(const QString& title, const QString& descr
     o.header = InstitutionHeader;
     o.title = title;
     o.secondLine = QStringLiteral("Филтър: ") + description + QStringLiteral("   Дата: ") +
-                   QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+                   sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     o.fitToPageWidth = true;
     return o;
 }

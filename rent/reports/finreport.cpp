@@ -12,6 +12,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentacc.h"
 #include "rent/reports/envelope.h"
 
@@ -400,8 +401,7 @@ bool PrintStateReport(fb::Transaction& tr, const TStateReport& report, const ren
     f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cTitle=") + report.title);
     f.addValue(QStringLiteral("cFilter=") + filterText);
-    f.addValue(QStringLiteral("cToday=") +
-               QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy [hh:mm]")));
+    f.addValue(QStringLiteral("cToday=") + sys::now().toString(QStringLiteral("dd.MM.yyyy [hh:mm]")));
     rtf::DataSet& set = f.dataSet(QStringLiteral("QryM"));
     set.setRows(rows.fields, rows.rows);
     for (const QString& field :
@@ -463,8 +463,7 @@ bool PrintAddressList(const rentmail::TRows& persons, const QString& filterText,
     }
     rtf::TemplateFiller f;
     f.addValue(QStringLiteral("cOwner=") + InstitutionHeader);
-    f.addValue(QStringLiteral("cToday=") +
-               QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    f.addValue(QStringLiteral("cToday=") + sys::now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     f.addValue(QStringLiteral("cFilter=") + filterText);
     f.dataSet(QStringLiteral("mtF")).setRows(persons.fields, persons.rows);
     const QString output = QStringLiteral("abv_rent.Doc");

@@ -25,6 +25,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/relations/rentsearchdlg.h"
 #include "rent/reports/analysis.h"
@@ -214,7 +215,7 @@ void TfrmRentAnalizeExF::Build() {
     built_ = true;
     tr_->commitIfActive();
     const qint64 count = CountContracts();
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     grid->rows().clear();
     std::vector<QVariantList> rows;
     {

@@ -16,6 +16,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/reports/frmprevent.h"
 
@@ -149,7 +150,7 @@ TfrmRentCommonSprF::TfrmRentCommonSprF(QWidget* parent)
         for (const commonrep::TKind& k : kinds_) lookup->addItem(k.name, k.code);
         lookup->setCurrentIndex(-1);
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     for (QDateEdit* d : {edDate, edFrom, edTo}) d->setDate(today);
     chkPeriod->setChecked(false);
 }
@@ -177,11 +178,11 @@ void TfrmRentCommonSprF::PrintExpired() {
     const auto kind = Kind(chkKindExpired, cbKindExpired, &refused);
     if (refused)
         return;
-    commonrep::PrintExpired(*trREad, QDate::currentDate(), kind);
+    commonrep::PrintExpired(*trREad, sys::today(), kind);
 }
 
 void TfrmRentCommonSprF::PrintEnded() {
-    commonrep::PrintEnded(*trREad, QDate::currentDate());
+    commonrep::PrintEnded(*trREad, sys::today());
 }
 
 void TfrmRentCommonSprF::PrintPrevent() {
@@ -191,7 +192,7 @@ void TfrmRentCommonSprF::PrintPrevent() {
         return;
     const int days = edDays->value();
     const bool period = chkPeriod->isChecked();
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const QDate from = period ? edFrom->date() : today;
     const QDate to = period ? edTo->date() : today.addDays(days);
     showPreventDays(commonrep::PreventSelection(from, to, period, days, kind), days);
@@ -199,7 +200,7 @@ void TfrmRentCommonSprF::PrintPrevent() {
 
 void TfrmRentCommonSprF::PrintDetailed() {
     trREad->commitIfActive();
-    const QDate lastClosed = commonrep::LastClosedDay(*trREad, QDate::currentDate());
+    const QDate lastClosed = commonrep::LastClosedDay(*trREad, sys::today());
     const QDate date = edDate->date();
     if (date < lastClosed) {
         ShowWarning(commonrep::kBeforeLastClosedDay);

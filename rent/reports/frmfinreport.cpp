@@ -33,6 +33,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/relations/rentsearchdlg.h"
 #include "rent/reports/contractrows.h"
@@ -351,7 +352,7 @@ void TfrmRentReportExF::Build() {
     built_ = true;
     Datam->trRead.commitIfActive();
     const qint64 count = CountContracts();
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     grid->rows().clear();
     if (!finrep::TodayInWorkYear(today)) {
         ShowWarning(finrep::OutsideWorkYearText());

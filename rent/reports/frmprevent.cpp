@@ -18,6 +18,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/reports/returnreceipts.h"
 
@@ -197,7 +198,7 @@ void TfrmPreventBase::UpdatePrintOptions() {
     o.header = InstitutionHeader;
     o.title = QStringLiteral("Регистър-наемни отношения");
     o.secondLine = QStringLiteral("Филтър: ") + selection.caption + QLatin1Char(' ') + edCaption->text() +
-                   QStringLiteral("   Дата: ") + QDate::currentDate().toString(kDate);
+                   QStringLiteral("   Дата: ") + sys::today().toString(kDate);
     o.fitToPageWidth = true;
     grid->setPrintOptions(o);
 }

@@ -14,6 +14,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 
 namespace objrep {
@@ -236,7 +237,7 @@ bool PrintStreetObjects(fb::Transaction& tr, const rentmail::TRows& rows, const 
         f.addValue(QString::fromLatin1(name) + QLatin1Char('='));
     f.addValue(QStringLiteral("cOwner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cfilter=") + caption);
-    f.addValue(QStringLiteral("ctoday=") + QDateTime::currentDateTime().toString(kStamp));
+    f.addValue(QStringLiteral("ctoday=") + sys::now().toString(kStamp));
     f.dataSet(QStringLiteral("QryM")).setRows(rows.fields, rows.rows);
     Gauge gauge;
     int record = 0, scans = 0;
@@ -269,7 +270,7 @@ bool PrintActivityObjects(fb::Transaction& tr, const rentmail::TRows& rows, cons
     for (int i = 0; i <= 9; ++i) f.addValue(QStringLiteral("c%1=").arg(i));
     f.addValue(QStringLiteral("cOwner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cfilter=") + caption);
-    f.addValue(QStringLiteral("ctoday=") + QDateTime::currentDateTime().toString(kStamp));
+    f.addValue(QStringLiteral("ctoday=") + sys::now().toString(kStamp));
     // The totals of a scan, in n6..n8 once it ends.
     for (const char* name : {"n6", "n7", "n8"}) f.addValue(QString::fromLatin1(name) + QLatin1Char('='));
     f.dataSet(QStringLiteral("QryM")).setRows(rows.fields, rows.rows);

@@ -15,6 +15,7 @@
 #include "platform/grid/rowmodel.h"
 #include "platform/report/format.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -189,7 +190,7 @@ bool PrintReport(fb::Transaction& tr, Window w, const rentmail::TRows& rows, con
     f.addValue(QStringLiteral("Owner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cTitle=Справка"));
     f.addValue(QStringLiteral("cFilter=") + caption);
-    f.addValue(QStringLiteral("cToday=") + QDateTime::currentDateTime().toString(names.stampFormat));
+    f.addValue(QStringLiteral("cToday=") + sys::now().toString(names.stampFormat));
     f.addValue(QStringLiteral("cTo="));
     f.addValue(QStringLiteral("cdo="));
     rtf::DataSet& set = f.dataSet(QStringLiteral("QryR"));

@@ -15,6 +15,7 @@
 #include "platform/grid/rowmodel.h"
 #include "platform/report/format.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -330,7 +331,7 @@ bool MakeLetters(const TMailFeed& feed, const QString& templateName, const RowHo
             const QVariant principal = acc.value(0, QStringLiteral("RR_SD"));
             const QVariant interest = acc.value(0, QStringLiteral("RL_SD"));
             f.setValue(QStringLiteral("nGlav"), QStringLiteral("0"));
-            f.setValue(QStringLiteral("today"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+            f.setValue(QStringLiteral("today"), sys::today().toString(QStringLiteral("dd.MM.yyyy")));
             f.setValue(QStringLiteral("c4"), Money(principal));
             f.setValue(QStringLiteral("c5"), Money(interest));
             f.setValue(QStringLiteral("c6"), Money(principal.toDouble() + interest.toDouble()));
@@ -411,7 +412,7 @@ bool MakeLabels(const TMailFeed& feed, const RowHook& hook) {
         rtf::DataSet& c = f.dataSet(kPerson);
         Reopen(tr, c, QStringLiteral("Select * from Cust_By_Id(:ncust_id);"), QStringLiteral("ncust_id"),
                feed.rows.value(row, feed.personField));
-        f.setValue(QStringLiteral("c3"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        f.setValue(QStringLiteral("c3"), sys::today().toString(QStringLiteral("dd.MM.yyyy")));
         f.setValue(QStringLiteral("cpkod"), PostalCode(tr, c.value(0, QStringLiteral("RNASMECODE"))));
         if (hook)
             hook(row);

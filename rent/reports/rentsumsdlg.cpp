@@ -18,6 +18,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/reports/rentsumschart.h"
 
@@ -86,7 +87,7 @@ void TfrmRentDetailnoF::MakeReport() {
     rentsums::Period p;
     p.from = edFrom->date();
     p.to = edTo->date();
-    p.now = QDateTime::currentDateTime();
+    p.now = sys::now();
     p.institution = InstitutionHeader;
     const int report = rgReport->checkedId();
     if (kinds.empty()) {

@@ -10,6 +10,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 
@@ -161,8 +162,7 @@ bool PrintIndex(int kind, const TIndex& index, const QString& statusText, bool o
     }
     rtf::TemplateFiller f;
     f.addValue(QStringLiteral("cOwner=") + InstitutionHeader);
-    f.addValue(QStringLiteral("cToday=") +
-               QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    f.addValue(QStringLiteral("cToday=") + sys::now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     f.addValue(QStringLiteral("cFilter=") + statusText);
     f.dataSet(QStringLiteral("mtF")).setRows(index.tenants.fields, index.tenants.rows);
     if (entities) {

@@ -33,6 +33,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/invoice/rentinvoicecreation.h"
 #include "rent/views/invproprints.h"
@@ -110,7 +111,7 @@ TfrmInvProDlgF::TfrmInvProDlgF(QWidget* parent) : QDialog(parent) {
 
     // The lists read what is committed now.
     Datam->Transaction.commitIfActive();
-    cbMonth->setCurrentIndex(QDate::currentDate().month());
+    cbMonth->setCurrentIndex(sys::today().month());
     seYear->setValue(WorkYear);
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
     tr.start();

@@ -29,6 +29,7 @@
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentsheet.h"
@@ -148,10 +149,9 @@ TfrmRDatesRpayF::TfrmRDatesRpayF(int contractId, int custId, QWidget* parent)
 }
 
 void TfrmRDatesRpayF::FormShow() {
-    const QDate first =
-        WorkYearFirstDay.isValid() ? WorkYearFirstDay : QDate(QDate::currentDate().year(), 1, 1);
+    const QDate first = WorkYearFirstDay.isValid() ? WorkYearFirstDay : QDate(sys::today().year(), 1, 1);
     for (QDateEdit* e : {dFrom, dFrom2}) e->setDate(first);
-    for (QDateEdit* e : {dTo, dTo2}) e->setDate(QDate::currentDate());
+    for (QDateEdit* e : {dTo, dTo2}) e->setDate(sys::today());
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setCurrentIndex(0);
     cbF->setChecked(true);
@@ -268,7 +268,7 @@ void TContractViewF::N5Click() {
         grid->printout({InstitutionHeader, printTitle_, std::nullopt, true});
     r->headerLines = PrintHeaderLines(printTitle_, contract_, lblHeading->text());
     if (replaceToday_) {
-        const QString today = QDate::currentDate().toString(kDay);
+        const QString today = sys::today().toString(kDay);
         for (QString& line : r->headerLines) line.replace(QStringLiteral("%[Today]"), today);
     }
     report::preview(*r, this);
@@ -424,7 +424,7 @@ void TfrmRPayF::ToolButton5Click() {
     QStringList sheet;
     DogRentSheetLines(contractId_, sheet);
     rtf::TemplateFiller f;
-    PrepareRentEx(f, tr_, grid->rows(), lblHeading->text(), sheet, QDateTime::currentDateTime());
+    PrepareRentEx(f, tr_, grid->rows(), lblHeading->text(), sheet, sys::now());
     const auto scanRecord = f.onScanRecord;
     const QString documents = QStringLiteral("QryN");
     auto isDocuments = [documents](const QString& set) {
@@ -592,8 +592,8 @@ TfrmInvProInfoF::TfrmInvProInfoF(int contractId, QWidget* parent)
     cb1->setObjectName(QStringLiteral("cb1"));
     d1 = dateEdit(cond, "d1");
     d2 = dateEdit(cond, "d2");
-    d1->setDate(QDate::currentDate());
-    d2->setDate(QDate::currentDate());
+    d1->setDate(sys::today());
+    d2->setDate(sys::today());
     auto* cg = new QGridLayout(cond);
     cg->addWidget(new QLabel(QStringLiteral("Условие"), cond), 0, 0);
     cg->addWidget(ComboBox1, 0, 1, 1, 3);

@@ -10,6 +10,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/report/report.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/invprortf.h"
 #include "rent/reports/returnreceipts.h"
 
@@ -154,7 +155,7 @@ void FillEnvelopeRtf(rtf::TemplateFiller& f, const TInvProList& list, const RowS
     f.onScanRecord = [&f, &list, step](const QString& set, int row) {
         if (!IsList(set))
             return;
-        f.setValue(QStringLiteral("c3"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        f.setValue(QStringLiteral("c3"), sys::today().toString(QStringLiteral("dd.MM.yyyy")));
         f.setValue(QStringLiteral("cpkod"), Text(list, row, QStringLiteral("PKOD")));
         LoadPerson(f, list, row);
         if (step)

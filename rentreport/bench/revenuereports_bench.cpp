@@ -16,6 +16,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rentreport/rentreport.h"
 
 namespace {
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
             c.rentCondition = revops::PaidAndWithheld;
             c.from = kFrom;
             c.to = kTo;
-            revops::BuildRevenueReport(tr, c, QStringLiteral("Община"), QDateTime::currentDateTime());
+            revops::BuildRevenueReport(tr, c, QStringLiteral("Община"), sys::now());
         },
         [&](fb::Transaction& tr) {
             readAll(tr,

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
+#include "tests/support/testsupport.h"
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
     // remove each other's. (Qt's test mode would give them all one shared folder.)
     QDir().mkpath(runtime + QStringLiteral("/config"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(runtime + QStringLiteral("/config")));
+    // Every test runs on the test day, and so do the desk programs it starts.
+    if (!sys::todayIsSet())
+        sys::setToday(testsupport::TestDay());
     sys::SafeApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();

@@ -2,11 +2,20 @@
 // Fixtures shared by the test programs: fresh databases copied from the template
 // that the build creates from db/, and a scratch folder per test program.
 
+#include <QDate>
 #include <QString>
 
 #include "platform/fb/database.h"
 
 namespace testsupport {
+
+// The day the test programs run on (sys::today(), and the database server's day as the desk
+// reads it), whatever the machine's date: a day of the desk fixture's working year. A test
+// that needs another day sets it (sys::ScopedToday); ZV_TODAY in the environment moves the
+// whole run to another day.
+inline QDate TestDay() {
+    return QDate(2026, 12, 12);
+}
 
 // A scratch folder of this test program, emptied at start.
 QString scratchDir();

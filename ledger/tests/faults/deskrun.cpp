@@ -11,6 +11,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace faults {
 
@@ -36,7 +37,7 @@ void PrepareDatabase(const QString& connection) {
          {});
     exec(QStringLiteral("insert into CFG (ID, INSTITUTION, NYEAR, DDSRATE, ISDDS, REMOTELOCATIONID, ADDRESS) "
                         "values (1, 'Община Тестово', :year, 20, 1, '00', 'ул. Първа 1')"),
-         {{QStringLiteral("year"), QDate::currentDate().year()}});
+         {{QStringLiteral("year"), sys::today().year()}});
     const ledgertest::Chart chart;
     chart.create(exec);
     for (int id = 2; id <= kPartidas; ++id) {

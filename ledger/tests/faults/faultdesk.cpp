@@ -26,6 +26,7 @@
 #include "ledger/tests/faults/deskrun.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/childdesk.h"
@@ -123,8 +124,8 @@ int main(int argc, char** argv) {
     std::optional<ledgertest::DeskDocument> doc;
     while (timer.elapsed() < seconds * 1000LL) {
         if (!doc) {
-            doc = ledgertest::MakeDeskDocument(ledgertest::RandomKind(rng), rng, chart, partidas,
-                                               QDate::currentDate());
+            doc =
+                ledgertest::MakeDeskDocument(ledgertest::RandomKind(rng), rng, chart, partidas, sys::today());
             // Drawn for the document at its first press and kept for every later one.
             doc->header.token = ledger::NewPostingToken();
         }
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
         std::optional<ledger::PostedDocument> done;
         QString escaped;
         try {
-            done = ledger::PostDocumentInteractive(doc->header, doc->articles, QDate::currentDate().month(),
+            done = ledger::PostDocumentInteractive(doc->header, doc->articles, sys::today().month(),
                                                    doc->profile(), doc->dialogue(), doc->numbering());
         } catch (const fb::Error& e) {
             escaped = e.message();  // the program shows what escapes its handlers

@@ -79,7 +79,7 @@ int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteD
     in.name = QStringLiteral("Платец");
     in.date = QDate(a.year, QDate::currentDate().month(), 1);
     in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-    in.serverDate = QDate::currentDate();
+    in.serverDate = sys::today();
     in.month = in.date.month();
     in.lastDecree = a.decree;
     in.paymentKind = kPayCash;
@@ -170,7 +170,7 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
     newest.close();
     TReversalPosting posting(LoadCashOrderForReversal(read, orderId, 0),
                              penalty::PenaltyCashOrderAnnulment(&target));
-    posting.documentDate = posting.serverDate = QDate::currentDate();
+    posting.documentDate = posting.serverDate = sys::today();
     posting.Prepare(read);
     read.commit();
     fb::ScopedBetweenPhasesHook hook([&] {
@@ -180,7 +180,7 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
     fb::Transaction tr(main, fb::Isolation::ReadCommitted);
     tr.join(penaltyDb);
     tr.start();
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, sys::today()});
     const ledger::PostedDocument doc = posting.Post(poster);
     testdesk::Say("commit");
     tr.commit();

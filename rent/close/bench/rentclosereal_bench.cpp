@@ -23,6 +23,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/close/tests/realclosedata.h"
 #include "tests/support/deskfixture.h"
@@ -60,7 +61,7 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month, int clos
                 ":ref, :egn, :name, :egn, '', :cust, 7, 5, 'Мес.приключване', 0, 0, 1, 1, :cust)"))
             .bind(QStringLiteral("id"), orderId)
             .bind(QStringLiteral("nm"), month)
-            .bind(QStringLiteral("day"), QDateTime(QDate::currentDate(), QTime(0, 0)))
+            .bind(QStringLiteral("day"), QDateTime(sys::today(), QTime(0, 0)))
             .bind(QStringLiteral("a"), r.due)
             .bind(QStringLiteral("ref"), ref)
             .bind(QStringLiteral("refnum"), refNum)
@@ -100,7 +101,7 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month, int clos
                 ":a, 7, :id, '00;01;000001;01', '', 0, 0, 'Бр.', 1, :a, :p, 0)"))
             .bind(QStringLiteral("nm"), month)
             .bind(QStringLiteral("omn"), opNum)
-            .bind(QStringLiteral("day"), QDateTime(QDate::currentDate(), QTime(0, 0)))
+            .bind(QStringLiteral("day"), QDateTime(sys::today(), QTime(0, 0)))
             .bind(QStringLiteral("a"), r.due)
             .bind(QStringLiteral("id"), orderId)
             .bind(QStringLiteral("p"), r.partida)
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
         }
         tr.commit();
     }
-    const int month = QDate::currentDate().month();
+    const int month = sys::today().month();
     const QDate closeDate(2026, 4, 30);
     out << "forced writes off; contracts " << perRound * rounds << " closed in " << rounds
         << " rounds (and as many for the floor)\n";

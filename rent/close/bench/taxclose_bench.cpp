@@ -27,6 +27,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "rent/close/taxclose.h"
 #include "rent/close/taxcloserealrun.h"
 #include "rent/close/tests/taxclosedata.h"
@@ -140,7 +141,7 @@ std::vector<PostRow> dueRows(fb::Database& db) {
 double floorReal(fb::Database& db, const std::vector<PostRow>& rows, int month) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     const QString d = MonthColumn("D", month), k = MonthColumn("K", month);
-    const QDateTime day(QDate::currentDate(), QTime(0, 0));
+    const QDateTime day(sys::today(), QTime(0, 0));
     QElapsedTimer t;
     t.start();
     for (const PostRow& r : rows) {
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     const bool measureReal = argc > 3 ? std::atoi(argv[3]) != 0 : true;
     QTextStream out(stdout);
-    const int month = QDate::currentDate().month();
+    const int month = sys::today().month();
 
     std::vector<double> testRates, testFloors, testRatios, realRates, realFloors, realRatios;
     for (int round = 0; round < rounds; ++round) {

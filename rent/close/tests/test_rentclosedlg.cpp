@@ -9,6 +9,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/close/frmmainrentf.h"
 #include "rent/close/frmrentmdlgf.h"
@@ -47,7 +48,7 @@ class RentCloseDialogTest : public ::testing::Test {
 TEST_F(RentCloseDialogTest, ListsEveryKindUntickedAndMarksThemAll) {
     TfrmRentMDlgF dlg;
     EXPECT_EQ(dlg.windowTitle(), u("Избор на видове договори за месечно приключване"));
-    EXPECT_EQ(dlg.edDate->date(), QDate::currentDate());
+    EXPECT_EQ(dlg.edDate->date(), sys::today());
     ASSERT_EQ(dlg.lvKinds->topLevelItemCount(), 3);  // the kind without rights too
     const QStringList codes{u("5"), u("7"), u("8")};
     for (int i = 0; i < 3; ++i) {

@@ -9,6 +9,7 @@
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/close/closelock.h"
 #include "rent/close/rentcloserealrun.h"
@@ -64,7 +65,7 @@ class RealCloseTest : public ::testing::Test {
         check.operMDocuments = u("n.TYPE_O <> 7");
         return ledgertest::LedgerFaults(tr, check);
     }
-    QString debitColumn() const { return MonthColumn("D", QDate::currentDate().month()); }
+    QString debitColumn() const { return MonthColumn("D", sys::today().month()); }
 };
 
 TEST_F(RealCloseTest, FirstDocumentCarriesEveryColumnOfTheAccrual) {
@@ -78,7 +79,7 @@ TEST_F(RealCloseTest, FirstDocumentCarriesEveryColumnOfTheAccrual) {
     EXPECT_EQ(out.posted, 1);
     EXPECT_EQ(out.alreadyPosted, 0);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
     fb::TransactionGuard guard(tr);
     fb::Query n(tr, u("select * from Norders where REGID = :id"));
@@ -189,7 +190,7 @@ TEST_F(RealCloseTest, FirstDocumentCarriesEveryColumnOfTheAccrual) {
         scalar(u("select %1 from Ansy where CODEANS = 101 and NY = 2026").arg(debitColumn())).toDouble(),
         120.46);
     EXPECT_DOUBLE_EQ(scalar(u("select %1 from Ansy where CODEANS = 701 and NY = 2026")
-                                .arg(MonthColumn("K", QDate::currentDate().month())))
+                                .arg(MonthColumn("K", sys::today().month())))
                          .toDouble(),
                      120.46);
     EXPECT_DOUBLE_EQ(scalar(u("select NDEBIT from Party where PART_ID = :p"), {{u("p"), partida}}).toDouble(),
@@ -280,7 +281,7 @@ TEST_F(RealCloseTest, RefusalsWriteNothingAndLeaveNoLock) {
             running->take();
         } else if (c.setup) {
             const QString sql = u(c.setup);
-            exec(sql.contains(u("%1")) ? sql.arg(QDate::currentDate().month()) : sql);
+            exec(sql.contains(u("%1")) ? sql.arg(sys::today().month()) : sql);
         }
         bool asked = false;
         TRentRealCloseHooks hooks;

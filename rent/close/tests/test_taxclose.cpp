@@ -9,6 +9,7 @@
 #include "platform/fb/error.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rent/close/closelock.h"
 #include "rent/close/rentcloserun.h"
 #include "rent/close/taxclose.h"
@@ -161,7 +162,7 @@ TEST_F(TaxCloseTest, FirstDocumentCarriesEveryColumnOfTheAccrual) {
     EXPECT_EQ(out.posted, 1);
     EXPECT_EQ(out.alreadyPosted, 0);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
     fb::TransactionGuard guard(tr);
     fb::Query n(tr, u("select * from Norders where TYPE_O = 10"));
@@ -288,7 +289,7 @@ TEST_F(TaxCloseTest, RefusalsWriteNothingAndLeaveNoLock) {
     kind(3, u("Такса смет"));
     obligation(contract(1), 3, 50);
     ASSERT_EQ(RunTaxTestClose({3}, kCloseDate), 1);  // the result the refusals must leave
-    const QString month = MonthColumn("M", QDate::currentDate().month());
+    const QString month = MonthColumn("M", sys::today().month());
     struct Case {
         const char* what;
         QString before;  // statement run first

@@ -7,6 +7,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "rent/contract/deed/rentperiods.h"
 
 namespace {
@@ -120,7 +121,7 @@ FinAnalysisContext CurrentFinAnalysisContext() {
     c.address = InstitutionConfig.RAddress;
     c.diffDays = Datam->settings.diffDays;
     c.employee = CurUserName;
-    c.now = QDateTime::currentDateTime();
+    c.now = sys::now();
     return c;
 }
 

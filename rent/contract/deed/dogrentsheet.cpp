@@ -10,6 +10,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentbase.h"
 
 namespace {
@@ -279,7 +280,7 @@ QString trimmedJoin(std::initializer_list<QString> parts) {
 }  // namespace
 
 void DogRentSheetLines(int contractId, QStringList& lines) {
-    DogRentSheetLinesAt(contractId, lines, QDateTime::currentDateTime());
+    DogRentSheetLinesAt(contractId, lines, sys::now());
 }
 
 void DogRentSheetLinesAt(int contractId, QStringList& lines, const QDateTime& now) {

@@ -6,6 +6,7 @@
 #include "foundation/data/employee.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ FinPlanSaveOutcome SaveFinPlan(fb::Transaction& write, const FinPlanToSave& plan
             .bind(QStringLiteral("ONR"), InstitutionConfig.RRemoteLocationId)
             .bind(QStringLiteral("NEWLEVEL"), plan.modifyLevelRead + 1)
             .bind(QStringLiteral("LASTUSER"), CurUserId)
-            .bind(QStringLiteral("LASTDATE"), QDateTime::currentDateTime())
+            .bind(QStringLiteral("LASTDATE"), sys::now())
             .bind(QStringLiteral("DOGRENT_ID"), plan.contractId)
             .bind(QStringLiteral("OLDLEVEL"), plan.modifyLevelRead);
         q.exec();

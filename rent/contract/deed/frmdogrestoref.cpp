@@ -20,6 +20,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentrestore.h"
 
@@ -68,7 +69,7 @@ void TfrmDogRestoreF::Restore() {
                                    "възстановяването ще бъдат протоколирани!")))
         return;
     try {
-        RestoreDogRent(Datam->trWrite, contractId_, Edit1->text(), QDateTime::currentDateTime());
+        RestoreDogRent(Datam->trWrite, contractId_, Edit1->text(), sys::now());
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "rent/contract/deed/finplan.h"
 
 class QDoubleSpinBox;
@@ -34,8 +35,7 @@ class TfrmFinPlanF : public QDialog {
   public:
     // Reads the contract, makes sure of its plan row and computes the proposal as of today;
     // a database failure is passed on and the window is not shown.
-    explicit TfrmFinPlanF(int contractId, const QDate& today = QDate::currentDate(),
-                          QWidget* parent = nullptr);
+    explicit TfrmFinPlanF(int contractId, const QDate& today = sys::today(), QWidget* parent = nullptr);
 
     // "Изчисли финансов план": shows or hides the proposed plan.
     void ToggleProposal();

@@ -13,6 +13,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "rent/contract/deed/dogrent.h"
 #include "rent/register/rentbase.h"
 
@@ -202,7 +203,7 @@ void TProvisionPosting::Reset(fb::Transaction& tr) {
             num_ = text(q, "NUM");
         }
     }
-    month_ = QDate::currentDate().month();
+    month_ = sys::today().month();
     article_ = ledger::Article();
     const ProvisionAccounts acc = readAccounts(tr);
     debitCode_ = kind_ == ProvisionKind::Accrual ? acc.ar671 : acc.ar491;
@@ -296,7 +297,7 @@ std::optional<QString> TProvisionPosting::Refusal(fb::Transaction& tr, const Pro
     }
     if (e.number.trimmed().isEmpty())
         return QStringLiteral("Не е въведен номер на документ");
-    if (e.date > QDate::currentDate())
+    if (e.date > sys::today())
         return QStringLiteral("Датата на документа не може да е бъдеща");
     if (e.amount < 0.001)
         return QStringLiteral("Не се разрешават отрицателни суми или суми по-малки от 0.001 лв.");
@@ -331,7 +332,7 @@ std::optional<ledger::PostedDocument> TProvisionPosting::Post(const ProvisionEnt
     const bool accrual = kind_ == ProvisionKind::Accrual;
     ledger::DocumentHeader h;
     h.dateO = e.date;
-    h.dateR = QDate::currentDate();
+    h.dateR = sys::today();
     h.typeO = accrual ? 11 : 12;
     h.articleId = h.typeO;
     h.invoiceNum = e.number;

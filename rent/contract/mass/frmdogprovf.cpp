@@ -13,6 +13,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 
 namespace {
@@ -126,7 +127,7 @@ TfrmProvPostF::TfrmProvPostF(ProvisionKind kind, int contractId, QWidget* parent
 
 void TfrmProvPostF::Reset() {
     edtInvNum->clear();
-    edtInvDate->setDate(QDate::currentDate());
+    edtInvDate->setDate(sys::today());
     edtOsn->clear();
     vAmaunt_items->setValue(0);
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);

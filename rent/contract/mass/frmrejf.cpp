@@ -21,6 +21,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/register/rentbase.h"
 
@@ -260,7 +261,7 @@ TfrmRejEntryF::TfrmRejEntryF(bool payment, int contractId, const std::array<int,
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Save(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     connect(MCombo, &QComboBox::currentIndexChanged, this, [this] { MonthChanged(); });
-    MCombo->setCurrentIndex(QDate::currentDate().month());
+    MCombo->setCurrentIndex(sys::today().month());
     MonthChanged();
     Recompute();
 }

@@ -25,6 +25,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/finplancalc.h"
 
@@ -61,7 +62,7 @@ TfrmRentUpdF::TfrmRentUpdF(bool planForm, QWidget* parent) : QDialog(parent), pl
         layout->addWidget(notice);
     }
     auto* form = new QFormLayout;
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     dUpdate = new QLineEdit(today.toString(kDateFormat), this);
     dUpdate->setObjectName(QStringLiteral("dUpdate"));
     form->addRow(QStringLiteral("От дата"), dUpdate);
@@ -152,7 +153,7 @@ bool TfrmRentUpdF::collect(MassChangeRequest& request) {
     if (dToDate)
         request.to = dateFrom(dToDate);
     request.withPlans = cb1 && cb1->isChecked();
-    const QString refusal = CheckMassRequest(request, planForm_, QDate::currentDate(), WorkYear);
+    const QString refusal = CheckMassRequest(request, planForm_, sys::today(), WorkYear);
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
         return false;
@@ -296,8 +297,7 @@ void TfrmRentUpdF::BitBtn4Click() {
     rtf::TemplateFiller f;
     f.addValue(QStringLiteral("cOwner=") + InstitutionHeader);
     f.addValue(QStringLiteral("cFilter=") + MassFilterText(last_, tickedKindNames()));
-    f.addValue(QStringLiteral("cToday=") +
-               QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    f.addValue(QStringLiteral("cToday=") + sys::now().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
     std::vector<QVariantList> data;
     for (const RentChangeRow& r : rows_)
         data.push_back({r.nDog.trimmed(), r.dateOk, r.rent, QString(r.sign), r.percent, r.rentNew, r.name,
@@ -328,14 +328,14 @@ void ShowFinPlanUpdate() {
 }
 
 void ShowFinPlansRecalc() {
-    const QString yearWarning = PlanSaveYearWarning(QDate::currentDate(), WorkYear);
+    const QString yearWarning = PlanSaveYearWarning(sys::today(), WorkYear);
     if (!yearWarning.isEmpty()) {
         ShowWarning(yearWarning);
         return;
     }
     ShowWaitAnimation();
     try {
-        RecalcFinPlans(Datam->trWrite, QDate::currentDate(), WorkYear);
+        RecalcFinPlans(Datam->trWrite, sys::today(), WorkYear);
     } catch (...) {
         // The wait window must not stay over the error box.
         HideWaitAnimation();

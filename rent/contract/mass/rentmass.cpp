@@ -10,6 +10,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
+#include "platform/sys/clock.h"
 #include "rent/contract/deed/finplancalc.h"
 
 namespace {
@@ -127,7 +128,7 @@ bool writePlan(fb::Transaction& tr, int contractId, const MassPlan& plan, int wo
         .bind(QStringLiteral("NY"), workYear)
         .bind(QStringLiteral("CHANGED"), plan.changedMonths)
         .bind(QStringLiteral("LASTUSER"), CurUserId)
-        .bind(QStringLiteral("LASTDATE"), QDate::currentDate())
+        .bind(QStringLiteral("LASTDATE"), sys::today())
         .bind(QStringLiteral("ID"), contractId);
     q.exec();
     return q.rowsAffected() > 0;
@@ -411,7 +412,7 @@ NewYearPlansResult UpdateFinPlansForNewYear(fb::Transaction& write, int newYear,
                                   "h.DOGRENT_ID = d.DOGRENT_ID and h.NY = d.NY)")
                        .arg(monthList(), QStringLiteral("d.") +
                                              monthList().replace(QLatin1Char(','), QStringLiteral(",d."))));
-        copy.bind(QStringLiteral("today"), QDate::currentDate()).bind(QStringLiteral("newyear"), newYear);
+        copy.bind(QStringLiteral("today"), sys::today()).bind(QStringLiteral("newyear"), newYear);
         copy.exec();
         result.copied = copy.rowsAffected();
 

@@ -11,6 +11,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 
 const char* const kDogRentRegisterTemplate = "dogrentspr.rtf";
 const char* const kDogRentRegisterSet = "ViewDogRent";
@@ -90,19 +91,18 @@ void PrintDogRentRegister(const grid::RowModel& rows, const QString& filterCapti
     }
     std::unique_ptr<TFGauge> gauge;
     rtf::TemplateFiller filler;
-    PrepareDogRentRegister(filler, Datam->trRead, rows, filterCaption, QDateTime::currentDateTime(),
-                           [&gauge](int step) {
-                               if (step == -1) {
-                                   gauge.reset();
-                               } else if (!gauge) {
-                                   gauge = std::make_unique<TFGauge>();
-                                   gauge->Bar->setRange(0, 1000);
-                                   gauge->Bar->setValue(0);
-                                   gauge->show();
-                               } else {
-                                   gauge->StepIt();
-                               }
-                           });
+    PrepareDogRentRegister(filler, Datam->trRead, rows, filterCaption, sys::now(), [&gauge](int step) {
+        if (step == -1) {
+            gauge.reset();
+        } else if (!gauge) {
+            gauge = std::make_unique<TFGauge>();
+            gauge->Bar->setRange(0, 1000);
+            gauge->Bar->setValue(0);
+            gauge->show();
+        } else {
+            gauge->StepIt();
+        }
+    });
     try {
         filler.fillAndOpen(templ);
     } catch (const rtf::Error& e) {

@@ -28,6 +28,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrentform.h"
 #include "rent/contract/deed/dogrentsheet.h"
@@ -227,7 +228,7 @@ TfrmDogRegF::TfrmDogRegF(QWidget* parent) : QDialog(parent) {
     grid->rows().setRowBackground([this](int row) {
         if (!chkExpired->isChecked())
             return QColor();
-        switch (dogreg::RowMark(grid->rows(), row, QDate::currentDate())) {
+        switch (dogreg::RowMark(grid->rows(), row, sys::today())) {
             case dogreg::Mark::Blocked:
                 return QColor(Qt::red);
             case dogreg::Mark::Expired:

@@ -16,6 +16,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/deed/dogrent.h"
 #include "rent/contract/deed/dogrentblock.h"
@@ -472,7 +473,7 @@ TEST_F(Termination, ARestoreIsRefusedWithoutAReasonOrForARunningContract) {
     const Case cases[] = {{"   ", &kDogRentRestoreNoReason}, {"", &kDogRentRestoreNoReason}};
     for (const Case& c : cases) {
         try {
-            RestoreDogRent(write(), contract, u(c.reason), QDateTime::currentDateTime());
+            RestoreDogRent(write(), contract, u(c.reason), sys::now());
             ADD_FAILURE() << "restored";
         } catch (const RuleError& e) {
             EXPECT_EQ(e.message(), *c.message);
@@ -480,9 +481,9 @@ TEST_F(Termination, ARestoreIsRefusedWithoutAReasonOrForARunningContract) {
         EXPECT_EQ(number("select ISEND from DOGRENT where ID = :id"), 1);
     }
     // A second restore (another desk's, or the same form's again) finds it running.
-    RestoreDogRent(write(), contract, u("първо"), QDateTime::currentDateTime());
+    RestoreDogRent(write(), contract, u("първо"), sys::now());
     try {
-        RestoreDogRent(write(), contract, u("второ"), QDateTime::currentDateTime());
+        RestoreDogRent(write(), contract, u("второ"), sys::now());
         ADD_FAILURE() << "restored twice";
     } catch (const RuleError& e) {
         EXPECT_EQ(e.message(), kDogRentNotEnded);

@@ -16,6 +16,7 @@
 
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/deed/finplan.h"
 #include "rent/contract/deed/frmfinplanf.h"
@@ -111,7 +112,7 @@ TEST_F(FinPlanTest, SaveWritesTheRoundedPlanWithItsStamp) {
     EXPECT_EQ(dept(id, "ONR").toString(), QStringLiteral("00"));
     EXPECT_EQ(dept(id, "MODIFYLEVEL").toInt(), 5);
     EXPECT_EQ(dept(id, "LASTUSER").toInt(), 5);
-    EXPECT_EQ(dept(id, "LASTDATE").toDate(), QDate::currentDate());
+    EXPECT_EQ(dept(id, "LASTDATE").toDate(), sys::today());
     EXPECT_FALSE(desk->datam().trWrite.isActive());
 }
 

@@ -21,6 +21,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/mass/dogprovision.h"
 #include "rent/contract/mass/fixdtktrent.h"
@@ -104,7 +105,7 @@ class ProvisionTest : public ::testing::Test {
         ProvisionEntry e;
         e.amount = amount;
         e.osn = QStringLiteral("  съдебно дело 12 ");
-        e.date = QDate::currentDate().addDays(-40);
+        e.date = sys::today().addDays(-40);
         e.number = QStringLiteral("77");
         return e;
     }
@@ -287,7 +288,7 @@ TEST_F(ProvisionTest, TheHundredthPartidaIsRefusedAndNothingWritten) {
 TEST_F(ProvisionTest, AccrualAndReversalBookTheirSidesOnTheProvisionPartida) {
     ASSERT_EQ(open(), ProvisionOpening::Created);
     const int id = partida();
-    const int month = QDate::currentDate().month();
+    const int month = sys::today().month();
     const ProvisionEntry accrual = entry(150);
     const std::optional<ledger::PostedDocument> a = post(ProvisionKind::Accrual, accrual);
     ASSERT_TRUE(a);
@@ -393,7 +394,7 @@ TEST_F(ProvisionTest, RefusalsWriteNothing) {
             SCOPED_TRACE(c.name);
             ProvisionEntry e = entry(c.amount);
             e.number = c.number;
-            e.date = QDate::currentDate().addDays(c.dayShift);
+            e.date = sys::today().addDays(c.dayShift);
             EXPECT_FALSE(post(kind, e));
             EXPECT_EQ(rec->lastText(), u(c.message));
             EXPECT_EQ(written(), before);
@@ -470,7 +471,7 @@ TEST_F(ProvisionTest, TheWindowOpensTheProvisionAndBooksAnAccrual) {
     rec->dialogHandlers.push_back([&](QDialog& d) {
         auto& w = dynamic_cast<TfrmAddProvF&>(d);
         EXPECT_EQ(w.windowTitle(), u("Разход за провизиране"));
-        EXPECT_EQ(w.edtInvDate->date(), QDate::currentDate());
+        EXPECT_EQ(w.edtInvDate->date(), sys::today());
         faults << testsupport::CheckWindow(w, QStringLiteral("provision_accrual"));
         w.show();
         // "Добре" on an empty form only warns.

@@ -17,6 +17,7 @@
 #include "foundation/viewers/textviewer.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/deed/dogrentanalysis.h"
@@ -291,7 +292,7 @@ TEST_F(RegisterPrintTest, RegisterPrintFillsEachListedRowWithItsTenantAndObject)
     EXPECT_TRUE(has(u("Павилион ул. Главна бл. 3")));
     EXPECT_TRUE(has(u("Идентификатор: 8 Неопределен")));
     EXPECT_TRUE(has(u("ул. Главна 5")));
-    EXPECT_TRUE(has(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
+    EXPECT_TRUE(has(sys::today().toString(QStringLiteral("dd.MM.yyyy"))));
     // Each row shows its own object: two rows on 7, three on 8.
     EXPECT_EQ(text.count(rtf::encodeText(u("Идентификатор: 7 Търговски обект"))), 2);
     EXPECT_EQ(text.count(rtf::encodeText(u("Идентификатор: 8 Неопределен"))), 3);

@@ -18,6 +18,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/deed/finplan.h"
@@ -32,7 +33,7 @@ namespace {
 using Months = std::array<double, 12>;
 
 // The windows compute for today's calendar year, so the desk's financial year follows it.
-const int kYear = QDate::currentDate().year();
+const int kYear = sys::today().year();
 
 QString day(int d, int m, int y = kYear) {
     return QDate(y, m, d).toString(QStringLiteral("dd.MM.yyyy"));
@@ -177,7 +178,7 @@ TEST_F(RentMassWindowTest, TestRunShowsTheRowsThenOkWritesRentsHistoryAndPlans) 
     TfrmRentUpdF w(false);
 
     // As shown: today, every kind ticked, a raise, plans not asked for, nothing to print.
-    EXPECT_EQ(w.dUpdate->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(w.dUpdate->text(), sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     ASSERT_EQ(w.lv->topLevelItemCount(), 2);
     EXPECT_EQ(w.lv->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(w.lv->topLevelItem(1)->text(1), QStringLiteral("Без лихви"));

@@ -5,6 +5,7 @@
 #include "foundation/base/rulerror.h"
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/error.h"
+#include "platform/sys/clock.h"
 #include "rent/contractacc/accruedinterest.h"
 #include "rent/invoice/tests/invdesk.h"
 #include "tests/support/testsupport.h"
@@ -52,7 +53,7 @@ class AccruedInterestTest : public ::testing::Test {
 
 TEST_F(AccruedInterestTest, PostingBooksTheInterestRaisesOperMAndZeroesIt) {
     const QString operM = u("select M%1 from OPERM where DTCODEANS = 102 and KTCODEANS = 702 and NY = :ny")
-                              .arg(QDate::currentDate().month());
+                              .arg(sys::today().month());
     SetLixva(12.5);
     const ledger::PostedDocument first = contractacc::PostAccruedInterest(contract, 12.5);
     EXPECT_EQ(Lixva(), 0);
@@ -114,7 +115,7 @@ TEST_F(AccruedInterestTest, CorrectionInsertsAMissingRowAndRefusesANegativeAmoun
     EXPECT_EQ(
         d->scalar(u("select LASTOLIX from LDOGRENT where PART_ID = :p"), {{QStringLiteral("p"), rentPartida}})
             .toDate(),
-        QDate::currentDate());
+        sys::today());
     SetLixva(5);
     contractacc::CorrectAccruedInterest(rentPartida, 0);
     EXPECT_EQ(Lixva(), 0);

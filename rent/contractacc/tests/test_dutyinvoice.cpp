@@ -7,6 +7,7 @@
 #include "foundation/data/numbering.h"
 #include "ledger/postingrun.h"
 #include "ledger/postingtoken.h"
+#include "platform/sys/clock.h"
 #include "rent/contractacc/dutyinvoice.h"
 #include "rent/invoice/tests/invdesk.h"
 
@@ -16,7 +17,7 @@ using contractacc::DutyKind;
 using invtest::u;
 
 QString Today() {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return sys::today().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 class DutyInvoiceTest : public ::testing::Test {
@@ -38,7 +39,7 @@ class DutyInvoiceTest : public ::testing::Test {
         in.chargeVat = vat;
         in.applyOsn = applyOsn;
         in.notes = u("по искане");
-        in.month = QDate::currentDate().month();
+        in.month = sys::today().month();
         return in;
     }
     int Documents() { return d->count(u("select count(*) from NORDERS")); }
@@ -147,7 +148,7 @@ TEST_F(DutyInvoiceTest, RefusalsWriteNothing) {
         {"closed month",
          [this](contractacc::DutyInvoiceInput&) {
              d->exec(u("update or insert into MEND (NY, M%1) values (:ny, 1) matching (NY)")
-                         .arg(QDate::currentDate().month()),
+                         .arg(sys::today().month()),
                      {{QStringLiteral("ny"), WorkYear}});
          },
          ledger::kClosedMonthText},
@@ -218,7 +219,7 @@ TEST_F(DutyInvoiceTest, ASecondPressOfTheSameInvoicePostsNothing) {
 TEST_F(DutyInvoiceTest, FutureDateAndDeclinedConfirmationWriteNothing) {
     const int contract = d->Contract(1, 5, true);
     contractacc::DutyInvoiceInput in = Input(contract, DutyKind::Rent, true, QString());
-    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDate tomorrow = sys::today().addDays(1);
     if (tomorrow.year() == WorkYear) {
         in.dateText = tomorrow.toString(QStringLiteral("dd.MM.yyyy"));
         EXPECT_FALSE(contractacc::PostDutyInvoice(in).has_value());

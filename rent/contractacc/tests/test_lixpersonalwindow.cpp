@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "foundation/data/employee.h"
+#include "platform/sys/clock.h"
 #include "rent/contractacc/frmlixpersonalf.h"
 #include "rent/invoice/tests/invdesk.h"
 #include "tests/support/keyboard.h"
@@ -64,7 +65,7 @@ TEST_F(LixPersonalWindowTest, CorrectThenPostAsACashierWould) {
     EXPECT_FALSE(f.pnlCorrection->isVisible());
     EXPECT_DOUBLE_EQ(Lixva(), 12.5);
     EXPECT_EQ(f.edInterest->text(), u("12.50"));
-    EXPECT_EQ(f.edLastOlix->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(f.edLastOlix->text(), sys::today().toString(QStringLiteral("dd.MM.yyyy")));
     EXPECT_TRUE(f.btnPost->isEnabled());
     EXPECT_FALSE(f.posted());
 

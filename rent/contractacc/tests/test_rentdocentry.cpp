@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/base/rulerror.h"
+#include "platform/sys/clock.h"
 #include "rent/contractacc/rentdocentry.h"
 #include "rent/invoice/tests/invdesk.h"
 #include "tests/support/testsupport.h"
@@ -33,7 +34,7 @@ class RentDocEntryTest : public ::testing::Test {
         in.holderId = contract;
         in.kind = kind;
         in.number = u(number);
-        in.date = QDate::currentDate().addDays(-3);
+        in.date = sys::today().addDays(-3);
         in.osn = u("Наем за минал период");
         in.net = net;
         in.notes = u("бележка");
@@ -206,7 +207,7 @@ TEST_F(RentDocEntryTest, RefusalsWriteNothing) {
         if (c.before)
             d->exec(u(c.before) + u(" where ID = :id"), {{u("id"), contract}});
         rentdoc::Input in = Input(contract, c.kind, c.net, c.number);
-        in.date = QDate::currentDate().addDays(c.daysAhead);
+        in.date = sys::today().addDays(c.daysAhead);
         const rentdoc::Refusal r = Check(in);
         EXPECT_TRUE(r.refused);
         EXPECT_EQ(r.text, u(c.text));
@@ -260,8 +261,8 @@ TEST_F(RentDocEntryTest, SaveConfirmsPostsAndReports) {
     EXPECT_TRUE(reset);
     EXPECT_EQ(d->ui->lastText(), u("Осчетоводена е операция %1/%2 за месец %3 [документ N: 77 ]")
                                      .arg(doc->refNum)
-                                     .arg(QDate::currentDate().toString(u("dd.MM.yyyy")))
-                                     .arg(QDate::currentDate().month()));
+                                     .arg(sys::today().toString(u("dd.MM.yyyy")))
+                                     .arg(sys::today().month()));
     EXPECT_EQ(d->scalar(u("select REF from NORDERS where ORDER_ID = :id"), {{u("id"), doc->orderId}})
                   .toString()
                   .trimmed(),

@@ -23,6 +23,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/rentinvoicecreation.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -245,7 +246,7 @@ int main(int argc, char** argv) {
     const int contracts = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 20000;
     const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     const int others = argc > 3 ? std::max(0, QString::fromLocal8Bit(argv[3]).toInt()) : 10;
-    const QDate day = QDate::currentDate();
+    const QDate day = sys::today();
     Layout layout;
     layout.rounds = rounds;
     layout.perRound = std::max(1, contracts / rounds);

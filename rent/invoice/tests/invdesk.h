@@ -18,6 +18,7 @@
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/tests/rentfixture.h"
 
@@ -108,7 +109,7 @@ struct InvDesk {
     }
     // Another document on the rent partida that is not a close document: a debit (an older
     // debt) or, with a negative value, a payment of the tenant.
-    int PostOnPartida(int contract, double value, QDate day = QDate::currentDate()) {
+    int PostOnPartida(int contract, double value, QDate day = sys::today()) {
         return Post(contract, value, day, day.month(), u("T"), ledger::DocumentHeader::RefSource::OrdersNum,
                     u("Движение по партида"), false);
     }

@@ -32,8 +32,7 @@ class InvoiceCreationTest : public ::testing::Test {
         read.commit();
         if (listed)
             *listed = static_cast<int>(run.rows().size());
-        const rentinv::TRentInvoiceResult result =
-            run.Create(QDate::currentDate(), QDate::currentDate().month());
+        const rentinv::TRentInvoiceResult result = run.Create(sys::today(), sys::today().month());
         EXPECT_TRUE(run.rows().empty());
         return result;
     }
@@ -91,7 +90,7 @@ TEST(InvoiceRulesTest, InvoiceDateAndKindsText) {
 }
 
 TEST_F(InvoiceCreationTest, BillsEachDebtorOnceWithItsVat) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const int m = today.month(), y = today.year();
     struct Case {
         const char* name;
@@ -207,7 +206,7 @@ TEST_F(InvoiceCreationTest, BillsEachDebtorOnceWithItsVat) {
 }
 
 TEST_F(InvoiceCreationTest, WithoutSimpleInvoicesOnlyVatContractsAreBilled) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     InstitutionConfig.RISSIMPLEINVINMEND = 0;
     const int plain = d->Contract(1, 7, false);
     const int vat = d->Contract(2, 5, true);
@@ -237,7 +236,7 @@ TEST_F(InvoiceCreationTest, WithoutSimpleInvoicesOnlyVatContractsAreBilled) {
 TEST_F(InvoiceCreationTest, AnAnnulledInvoiceLetsTheMonthBeBilledAgain) {
     // Only a valid invoice of the close document keeps it from being billed: after an
     // annulment the next run bills the month anew.
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const int c = d->Contract(1);
     d->PostCloseDocument(c, 100, today, today.month(), today.year());
     Run(u("5"), today);
@@ -248,7 +247,7 @@ TEST_F(InvoiceCreationTest, AnAnnulledInvoiceLetsTheMonthBeBilledAgain) {
 }
 
 TEST_F(InvoiceCreationTest, ARunStoppedMidwayIsRunAgainWithoutTwins) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     int ids[3];
     for (int i = 0; i < 3; ++i) {
         ids[i] = d->Contract(i + 1);
@@ -280,7 +279,7 @@ TEST_F(InvoiceCreationTest, ARunStoppedMidwayIsRunAgainWithoutTwins) {
 // The working set takes the month's first close document of each contract by its id, and
 // none of another month, whatever the order in which the documents were written.
 TEST_F(InvoiceCreationTest, CollectsTheFirstCloseDocumentOfTheMonth) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const int m = today.month(), y = today.year();
     const QDate lastMonth = today.addDays(-today.day());
     const int a = d->Contract(1), b = d->Contract(2), c = d->Contract(3);

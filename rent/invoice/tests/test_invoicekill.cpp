@@ -17,6 +17,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -167,7 +168,7 @@ TEST(InvoiceCreationKill, RerunAfterAKilledRunBillsEachDebtorOnce) {
     testsupport::DeskFixture::Options o;
     o.connect = false;
     testsupport::DeskFixture desk(o);
-    const QDate day = QDate::currentDate();
+    const QDate day = sys::today();
     WriteContracts(desk.dbPath, kContracts, day);
     int withVat = 0;
     double items = 0;

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/frminvprnpkof.h"
 #include "rent/invoice/frminvprodtf.h"
 #include "rent/invoice/frmrentinvdlgf.h"
@@ -34,7 +35,7 @@ void Tick(TfrmRentInvDlgF& f, int code) {
 }
 
 TEST_F(InvoiceWindowsTest, KindsDialogRefusesAndChooses) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     d->exec(u("update VIDNA set I%1 = '01.01.2026' where CODE = 7").arg(today.month()));
     QString kinds;
     QDate date;
@@ -79,11 +80,11 @@ TEST_F(InvoiceWindowsTest, KindsDialogRefusesAndChooses) {
     });
     AskRentInvoiceKindsDialog(kinds, date);
     EXPECT_EQ(kinds, u("5"));
-    EXPECT_EQ(date, QDate::currentDate());
+    EXPECT_EQ(date, sys::today());
 }
 
 TEST_F(InvoiceWindowsTest, CreationRunOnASmallDesk) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const int a = d->Contract(1), b = d->Contract(2), c = d->Contract(3);
     d->PostCloseDocument(a, 100, today, today.month(), today.year());
     d->PostCloseDocument(b, 60, today, today.month(), today.year());
@@ -117,7 +118,7 @@ TEST_F(InvoiceWindowsTest, CreationRunOnASmallDesk) {
 }
 
 TEST_F(InvoiceWindowsTest, TickAndCertifyTwoInvoices) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const int contract = d->Contract(1);
     d->PostCloseDocument(contract, 100, today, today.month(), today.year());
     d->exec(u("insert into INVPRO (ID, NY, NM, DOGRENT_ID, INVNUM, INVDATE, OSN, AMAUNT_ITEMS, AMAUNT_DDS, "
@@ -196,7 +197,7 @@ TEST_F(InvoiceWindowsTest, TickAndCertifyTwoInvoices) {
 // An invoice another desk paid between the tick and the press refuses the certification in
 // its own words, not as the failure that invites pressing again; nothing is written.
 TEST_F(InvoiceWindowsTest, AnInvoicePaidMeanwhileRefusesInItsOwnWords) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const int contract = d->Contract(1);
     d->PostCloseDocument(contract, 100, today, today.month(), today.year());
     d->exec(

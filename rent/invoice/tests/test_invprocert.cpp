@@ -8,6 +8,7 @@
 #include "ledger/postingtoken.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/invprocert.h"
 #include "rent/invoice/tests/invdesk.h"
 #include "tests/support/testsupport.h"
@@ -57,9 +58,9 @@ class InvProCertTest : public ::testing::Test {
         invpro::TCertification c;
         c.contractId = contract;
         c.paymentKind = paymentKind;
-        c.documentDate = QDate::currentDate();
-        c.serverDate = QDate::currentDate();
-        c.month = QDate::currentDate().month();
+        c.documentDate = sys::today();
+        c.serverDate = sys::today();
+        c.month = sys::today().month();
         c.accounts.KindPaiment = paymentKind;
         c.accounts.DtCode = invtest::kCash;
         c.accounts.DtSins = u("501");

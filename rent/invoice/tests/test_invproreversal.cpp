@@ -14,6 +14,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/invoice/frmrentinvprof.h"
 #include "rent/invoice/invprocert.h"
 #include "rent/invoice/invproreversal.h"
@@ -30,7 +31,7 @@ class InvProReversalTest : public ::testing::Test {
     void SetUp() override {
         d = std::make_unique<invtest::InvDesk>();
         contract = d->Contract(1);
-        today = QDate::currentDate();
+        today = sys::today();
         thisMonth = QDate(WorkYear, today.month(), 1);
     }
     void TearDown() override { d.reset(); }

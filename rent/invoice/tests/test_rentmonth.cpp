@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sys/clock.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/invoice/invprocert.h"
 #include "rent/invoice/rentinvoicecreation.h"
@@ -13,14 +14,17 @@ using invtest::u;
 
 namespace {
 
+// The working day of both tests: a month of the fixture's year in which its contracts run.
+const QDate kDay(2026, 6, 17);
+
 TEST(RentMonthTest, CloseThenInvoicesThenCertification) {
     invtest::InvDesk d;
-    const QDate today = QDate::currentDate();
+    // A day in a month of the fixture's contracts (from March of its year): the close, the
+    // invoices and the payment all fall in it.
+    const sys::ScopedToday day(kDay);
+    const QDate today = sys::today();
     const int month = today.month();
     const QString planColumn = QStringLiteral("M%1").arg(month, 2, 10, QLatin1Char('0'));
-    // The contracts run from March of the fixture's year: the month must be one of theirs.
-    if (today.year() != 2026 || month < 3)
-        GTEST_SKIP() << "the fixture's contracts do not run in this month";
 
     const int withVat = d.Contract(1, 5, true);
     const int withoutVat = d.Contract(2, 5, false);
@@ -116,11 +120,10 @@ TEST(RentMonthTest, CloseThenInvoicesThenCertification) {
 
 TEST(RentMonthTest, AHalfClosedMonthIsInvoicedOnlyOnceItsCloseIsComplete) {
     invtest::InvDesk d;
-    const QDate today = QDate::currentDate();
+    const sys::ScopedToday day(kDay);
+    const QDate today = sys::today();
     const int month = today.month();
     const QString planColumn = QStringLiteral("M%1").arg(month, 2, 10, QLatin1Char('0'));
-    if (today.year() != 2026 || month < 3)
-        GTEST_SKIP() << "the fixture's contracts do not run in this month";
     int ids[3];
     for (int i = 0; i < 3; ++i) {
         ids[i] = d.Contract(i + 1, 5, true);

@@ -14,6 +14,7 @@
 #include "ledger/partidas.h"
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/query.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "rent/payment/rentposting.h"
@@ -113,10 +114,10 @@ struct RentPayDesk {
         in.egn = QStringLiteral("8001010008");
         in.name = QStringLiteral("ИВАН ПЕТРОВ");
         in.addr = QStringLiteral("ул. Главна 5");
-        in.dateText = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        in.dateText = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
         in.danCode = QStringLiteral("01");
         in.viddocName = QStringLiteral("Фактура");
-        in.month = QDate::currentDate().month();
+        in.month = sys::today().month();
         return in;
     }
     // The choice of the posting-accounts dialog.
@@ -140,7 +141,7 @@ struct RentPayDesk {
         TRentPaymentInput in = Input();
         in.cash = paymentKind == kPayCash;
         in.bank = !in.cash;
-        in.serverDate = QDate::currentDate();
+        in.serverDate = sys::today();
         const QString refusal = RentPaymentRefusal(in, rows);
         EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
         TRentPosting posting(in, rows.rows(), Accounts(kindDoc, paymentKind), InstitutionConfig.RDDSRATE);

@@ -16,6 +16,7 @@
 #include "cashdesk/postingaccounts.h"
 #include "foundation/shell/modules.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/payment/frminvrentf.h"
 #include "rent/payment/tests/rentpaydesk.h"
 
@@ -67,7 +68,7 @@ class RentPaymentWindowTest : public ::testing::Test {
 
 TEST_F(RentPaymentWindowTest, ShowsTheContractAndPaysRentWithAnInvoice) {
     d.exec("insert into LDOGRENT (PART_ID, LIXVA) select PARTIDR, 12.5 from DOGRENT");
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     auto f =
         window({{RentPayDesk::Row(101, QStringLiteral("Наем за декември"), 120.46, 120.46), d.rentPartida}});
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Плащане по договор за наем"));
@@ -83,7 +84,7 @@ TEST_F(RentPaymentWindowTest, ShowsTheContractAndPaysRentWithAnInvoice) {
     EXPECT_EQ(f->edtPolDAte->text(), today);
     EXPECT_TRUE(f->cbCashe->isChecked());
     EXPECT_FALSE(f->cbNoCashe->isChecked());
-    EXPECT_EQ(f->documentMonth(), QDate::currentDate().month());
+    EXPECT_EQ(f->documentMonth(), sys::today().month());
     // The contract's unpaid monthly invoice blinks.
     EXPECT_TRUE(f->tmBlink->isActive());
     EXPECT_EQ(f->tmBlink->interval(), 300);
@@ -117,7 +118,7 @@ TEST_F(RentPaymentWindowTest, ShowsTheContractAndPaysRentWithAnInvoice) {
                      QStringLiteral("Осчетоводена е операция %1/%2 за месец %3 [документ N: 0000000123 ]")
                          .arg(refNum)
                          .arg(today)
-                         .arg(QDate::currentDate().month())}));
+                         .arg(sys::today().month())}));
     // The window stays on the contract for the next document, the balance shows the payment.
     EXPECT_EQ(f->EdtInvNum->text(), QStringLiteral("0000000123"));
     EXPECT_TRUE(f->rows().rows().empty());

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <vector>
 
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/payment/frmcalcnef.h"
@@ -71,7 +72,7 @@ TEST(PenaltyCalc, DaysAndPenaltyOverATableOfDates) {
 }
 
 TEST_F(PenaltyCalcTest, WindowComputesAtOnceAndOnTheButton) {
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     rec->dialogHandlers.push_back([&](QDialog& d) {
         auto& w = dynamic_cast<TfrmCalcNeF&>(d);
         EXPECT_EQ(w.windowTitle(), u("Изчисляване на неустойка"));
@@ -100,14 +101,14 @@ TEST_F(PenaltyCalcTest, CoefficientIsKeptForTheUser) {
         dynamic_cast<TfrmCalcNeF&>(d).vKoef->setValue(0.012);
         return int(QDialog::Rejected);
     });
-    ShowPenaltyCalc(QDate::currentDate(), 10);
+    ShowPenaltyCalc(sys::today(), 10);
     EXPECT_DOUBLE_EQ(sys::readUserValue(kKey, QStringLiteral("koef"), QVariant()).toDouble(), 0.012);
     // The next use offers it, and closing without a change keeps it.
     rec->dialogHandlers.push_back([](QDialog& d) {
         EXPECT_DOUBLE_EQ(dynamic_cast<TfrmCalcNeF&>(d).vKoef->value(), 0.012);
         return int(QDialog::Rejected);
     });
-    ShowPenaltyCalc(QDate::currentDate(), 10);
+    ShowPenaltyCalc(sys::today(), 10);
     EXPECT_DOUBLE_EQ(ReadPenaltyKoef(), 0.012);
 }
 

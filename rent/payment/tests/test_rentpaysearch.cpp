@@ -16,6 +16,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "rent/payment/frmfindrentpaidf.h"
@@ -117,8 +118,7 @@ class RentPaySearchTest : public ::testing::Test {
         fb::Transaction tr(Datam->db);
         TRentPaySearchRules rules(tr);
         fb::Transaction kindsTr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        ChooseRentPayContract(rules, listed(id), ReadStopPayKinds(kindsTr), QDate::currentDate(),
-                              RentPaymentOpener);
+        ChooseRentPayContract(rules, listed(id), ReadStopPayKinds(kindsTr), sys::today(), RentPaymentOpener);
     }
 
     void exec(const QString& sql) {
@@ -187,7 +187,7 @@ TEST_F(RentPaySearchTest, NoCriterionWarnsAndLeavesTheListAsItWas) {
 }
 
 TEST_F(RentPaySearchTest, ChoiceInEachCase) {
-    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const QDate yesterday = sys::today().addDays(-1);
     const QString expiredText =
         u("Избраният документ е със срок на валидност до %1. Лицето не дължи неплатени суми за просрочие! "
           "Системата не допуска плащания по изтекли срокове на документи от този вид!")

@@ -8,6 +8,7 @@
 #include "foundation/data/numbering.h"
 #include "ledger/postingrun.h"
 #include "ledger/postingtoken.h"
+#include "platform/sys/clock.h"
 #include "rent/payment/tests/rentpaydesk.h"
 
 namespace {
@@ -225,7 +226,7 @@ TEST(RentPosting, InvoiceOrCashOrderForEachSetOfRows) {
             EXPECT_EQ(col("NORDERS", "ARTICLEID").toInt(), 1);
             EXPECT_EQ(col("NORDERS", "VIDDOCID").toInt(), 20);
             EXPECT_EQ(col("NORDERS", "KINDPAIMENT").toInt(), 0);
-            EXPECT_EQ(col("NORDERS", "NM").toInt(), QDate::currentDate().month());
+            EXPECT_EQ(col("NORDERS", "NM").toInt(), sys::today().month());
             EXPECT_EQ(col("NORDERS", "REF").toString().left(1),
                       invoice ? QStringLiteral("F") : QStringLiteral("P"));
             EXPECT_EQ(col("NORDERS", "CUSTNAME").toString(), QStringLiteral("ИВАН ПЕТРОВ"));
@@ -301,7 +302,7 @@ TEST(RentPosting, BankTransferAndTheDocumentsFields) {
     in.notes = QStringLiteral(" бележка ");
     in.applyOsn = QStringLiteral(" чл. 45 ");
     in.bankId = 0;
-    in.serverDate = QDate::currentDate();
+    in.serverDate = sys::today();
     ASSERT_EQ(RentPaymentRefusal(in, rows), QString());
     EXPECT_EQ(in.paymentKind, kPayBank);
     TRentPosting posting(in, rows.rows(), RentPayDesk::Accounts(kDocInvoiceAndPko, kPayBank), 20);
@@ -359,11 +360,11 @@ TEST(RentPosting, RefusalsWriteNothing) {
          },
          QStringLiteral("Датите на документите не могат да предхождат датата 01.01.") + yearText},
         {"today's month closed",
-         [](RentPayDesk& d, TRentPaymentInput&, TRentRows&) { d.CloseMonth(QDate::currentDate().month()); },
+         [](RentPayDesk& d, TRentPaymentInput&, TRentRows&) { d.CloseMonth(sys::today().month()); },
          ledger::kClosedMonthText},
         {"the document's month closed since the window was reset",
          [](RentPayDesk& d, TRentPaymentInput& in, TRentRows&) {
-             in.month = QDate::currentDate().month() == 1 ? 2 : QDate::currentDate().month() - 1;
+             in.month = sys::today().month() == 1 ? 2 : sys::today().month() - 1;
              d.CloseMonth(in.month);
          },
          ledger::kClosedMonthText},

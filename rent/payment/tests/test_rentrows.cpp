@@ -17,6 +17,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "rent/payment/frminvrowrentf.h"
@@ -542,8 +543,8 @@ TEST_F(RentRowsTest, RowDialogComposesARowThroughAPicker) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Ред от фактурата"));
         EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
         EXPECT_EQ(w.edtName->text(), QStringLiteral("Плащане по договор за %1 м./%2 г.")
-                                         .arg(QDate::currentDate().month())
-                                         .arg(QDate::currentDate().year()));
+                                         .arg(sys::today().month())
+                                         .arg(sys::today().year()));
         EXPECT_EQ(w.edtPrice->text(), QStringLiteral("120.46"));
         EXPECT_TRUE(w.cbHasDDS->isChecked());
         EXPECT_TRUE(w.pnlInterest->isHidden());

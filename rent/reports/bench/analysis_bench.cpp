@@ -22,6 +22,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/format.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "rent/contract/deed/rentperiods.h"
 #include "rent/reports/analysis.h"
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
     rentsums::Period period;
     period.from = kStart;
     period.to = today;
-    period.now = QDateTime::currentDateTime();
+    period.now = sys::now();
 
     std::vector<double> analysisRatios, sumsRatios, analysisMs, sumsMs;
     for (int round = 0; round < rounds + 1; ++round) {  // the first round warms up

@@ -19,6 +19,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "rent/reports/finreport.h"
 #include "tests/support/deskfixture.h"
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
         {
             fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
             tr.start();
-            rows = finrep::BuildReportRows(tr, conditions, QDate::currentDate());
+            rows = finrep::BuildReportRows(tr, conditions, sys::today());
             tr.commit();
         }
         const double reportMs = std::max<qint64>(1, t.elapsed());

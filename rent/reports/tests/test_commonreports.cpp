@@ -18,6 +18,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rent/reports/commonreports.h"
 #include "rent/reports/frmcommonreports.h"
 #include "rent/reports/tests/maildesk.h"
@@ -41,7 +42,7 @@ struct CommonDesk : mailtest::MailDesk {
         exec("insert into VIDNA (CODE, NAME) values (6, 'Гаражи  ')");
         contract(4, "15/2026", 903, 8);
         contract(5, "16/2026", 901, 8);
-        const QDate today = QDate::currentDate();
+        const QDate today = sys::today();
         end(1, today);
         end(2, today.addDays(1));
         end(3, today.addDays(2));
@@ -72,7 +73,7 @@ const commonrep::TKind kGarages{6, u("Гаражи  ")};
 
 TEST(CommonReports, EachGroupsContractsAndCaption) {
     CommonDesk d;
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     const QDate from(2026, 1, 1), to = today.addDays(2);
     const struct {
         const char* name;
@@ -124,7 +125,7 @@ TEST(CommonReports, EachGroupsContractsAndCaption) {
 
 TEST(CommonReports, TheDocumentsOfTheFirstTwoGroups) {
     CommonDesk d;
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     d.writeTemplate(u("RentAfterDate_Do.rtf"),
                     "<<cTitle>>|<<cFilter>>#<<scan QryR>>[<<QryR.RN_DOG>>]<<endscan>>");
     d.writeTemplate(u("RentEnded.rtf"), "<<cTitle>>#<<scan QryR>>[<<QryR.RN_DOG>>]<<endscan>>");
@@ -162,7 +163,7 @@ TEST(CommonReports, TheDocumentsOfTheFirstTwoGroups) {
 
 TEST(CommonReportsDialog, TheDetailedReportAcceptsTheLastClosedDayAndRefusesTheDayBefore) {
     CommonDesk d;
-    const QDate closed = QDate::currentDate().addDays(-1);
+    const QDate closed = sys::today().addDays(-1);
     d.desk.exec(u("update or insert into DAYWORKING (ID, LWD) values (1, :d) matching (ID)"),
                 {{u("d"), closed}});
     TfrmRentCommonSprF f;
@@ -182,7 +183,7 @@ TEST(CommonReportsDialog, TheDetailedReportAcceptsTheLastClosedDayAndRefusesTheD
     d.exec("update DAYWORKING set LWD = null");
     f.btnDetailed->click();
     EXPECT_EQ(shown.size(), 1u);
-    f.edDate->setDate(QDate::currentDate());
+    f.edDate->setDate(sys::today());
     f.btnDetailed->click();
     EXPECT_EQ(shown.size(), 2u);
 }

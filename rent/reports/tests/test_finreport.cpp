@@ -21,6 +21,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rent/register/rentacc.h"
 #include "rent/reports/envelope.h"
 #include "rent/reports/finreport.h"
@@ -513,8 +514,8 @@ TEST(FinReportWindow, TheDialogsConditionsDriveTheReport) {
 TEST(FinReportWindow, TodayOutsideTheFinancialYearGivesTheWarningAndNoRows) {
     ReportDesk d;
     const QDate first = WorkYearFirstDay, last = WorkYearLastDay;
-    WorkYearFirstDay = QDate::currentDate().addDays(1);
-    WorkYearLastDay = QDate::currentDate().addDays(30);
+    WorkYearFirstDay = sys::today().addDays(1);
+    WorkYearLastDay = sys::today().addDays(30);
     {
         TfrmRentReportExF w(finrep::BuildConditions(ReportDesk::allKinds(), {}));
         w.Build();

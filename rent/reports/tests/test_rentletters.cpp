@@ -13,6 +13,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "rent/reports/rentletters.h"
 #include "rent/reports/tests/maildesk.h"
@@ -245,7 +246,7 @@ TEST(Labels, PostalCodeOfEachPersonAndToday) {
     ASSERT_TRUE(rentmail::MakeLabels(rentmail::RentCloseFeed(rows)));
     ASSERT_EQ(d.ui->openedDocuments.size(), 1);
     EXPECT_EQ(QFileInfo(d.ui->openedDocuments[0]).fileName(), u("etiket.Doc"));
-    const QByteArray today = QDate::currentDate().toString(u("dd.MM.yyyy")).toLatin1();
+    const QByteArray today = sys::today().toString(u("dd.MM.yyyy")).toLatin1();
     const QByteArray doc = d.read(d.ui->openedDocuments[0]);
     EXPECT_TRUE(doc.contains("[" + Rtf(u("ИВАН ПЕТРОВ")) + "|1000|" + today + "][" + Rtf(u("АЛФА ООД")) +
                              "||" + today + "][" + Rtf(u("МАРИЯ ГЕОРГИЕВА")) + "||" + today + "][" +
@@ -278,7 +279,7 @@ TEST(Letters, PreventiveLettersCarryTodayAndTheContractsBalances) {
     ASSERT_EQ(d.ui->openedDocuments.size(), 1);
     EXPECT_EQ(QFileInfo(d.ui->openedDocuments[0]).fileName(), u("WMailprevent.Doc"));
     const QByteArray doc = d.read(d.ui->openedDocuments[0]);
-    const QByteArray today = QDate::currentDate().toString(u("dd.MM.yyyy")).toLatin1();
+    const QByteArray today = sys::today().toString(u("dd.MM.yyyy")).toLatin1();
     const QByteArray zero = Rtf(u("0.00 лв."));
     // Before the first row the starting values; a contract without balances counts 0.
     EXPECT_TRUE(doc.contains("0||||#[12/2026|" + Rtf(u("ИВАН ПЕТРОВ")) + "|0|" + Rtf(u("Иванов")) + "|" +

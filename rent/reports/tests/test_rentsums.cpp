@@ -14,6 +14,7 @@
 #include "foundation/data/datam.h"
 #include "platform/fb/transaction.h"
 #include "platform/report/report.h"
+#include "platform/sys/clock.h"
 #include "rent/reports/rentsums.h"
 #include "rent/reports/rentsumschart.h"
 #include "rent/reports/rentsumsdlg.h"
@@ -193,7 +194,7 @@ TEST(RentSumsWindow, TheDialogAndTheChart) {
         TfrmRentDetailnoF dlg;
         EXPECT_EQ(testsupport::CheckWindow(dlg, u("rent_sums")).join(u("\n")).toStdString(), "");
         EXPECT_EQ(dlg.windowTitle(), u("Справки"));
-        EXPECT_EQ(dlg.edFrom->date(), QDate::currentDate());
+        EXPECT_EQ(dlg.edFrom->date(), sys::today());
         QStringList shown;
         std::vector<rentsums::ChartRow> charted;
         dlg.showText = [&](QStringList& lines) { shown = lines; };

@@ -13,6 +13,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "rent/reports/commonreports.h"
 #include "rent/reports/frmtenantsindex.h"
 #include "rent/reports/prevent.h"
@@ -156,7 +157,7 @@ TEST(TenantsIndex, TheShippedTemplatesFill) {
     const rentmail::TRows rows = rentmail::RowsOf(model);
     ASSERT_TRUE(prevent::PrintReport(tr, prevent::Window::Days, rows, all.caption));
     ASSERT_TRUE(prevent::PrintReport(tr, prevent::Window::Detailed, rows, all.caption));
-    ASSERT_TRUE(commonrep::PrintEnded(tr, QDate::currentDate()));
+    ASSERT_TRUE(commonrep::PrintEnded(tr, sys::today()));
     guard.commit();
     ASSERT_EQ(d.ui->openedDocuments.size(), 3);
     for (const QString& path : d.ui->openedDocuments) {

@@ -7,6 +7,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/monthcolumn.h"
 #include "ledger/postingrun.h"
+#include "platform/sys/clock.h"
 #include "rent/payment/tests/rentpaydesk.h"
 #include "rent/reversal/rentreversal.h"
 #include "tests/support/testsupport.h"
@@ -43,9 +44,9 @@ class RentReversalTest : public ::testing::Test {
                     {{QStringLiteral("o"), lastOrder}})
             .toInt();
     }
-    QDate thisMonth() const { return QDate(WorkYear, QDate::currentDate().month(), 1); }
+    QDate thisMonth() const { return QDate(WorkYear, sys::today().month(), 1); }
     QDate earlierMonth() const {
-        const int m = QDate::currentDate().month();
+        const int m = sys::today().month();
         return QDate(WorkYear, m == 1 ? 2 : m - 1, 10);  // another month of the working year
     }
     TReversedDocument loadInvoice(int id, int kind) {
@@ -64,8 +65,8 @@ class RentReversalTest : public ::testing::Test {
     }
     TReversalPosting prepared(TReversedDocument doc, TReversalFamily f) {
         TReversalPosting p(std::move(doc), std::move(f));
-        p.documentDate = QDate::currentDate();
-        p.serverDate = QDate::currentDate();
+        p.documentDate = sys::today();
+        p.serverDate = sys::today();
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
         tr.start();
         p.Prepare(tr);
@@ -147,7 +148,7 @@ TEST_F(RentReversalTest, InvoiceOfThisMonthIsAnnulledOnce) {
     const int inv = post(thisMonth());
     const int m = thisMonth().month();
     TReversedDocument doc = loadInvoice(inv, kViddocInvoice);
-    ASSERT_EQ(ChooseReversal(doc.valid, doc.viddocId, doc.invDate, WorkYear, QDate::currentDate()).action,
+    ASSERT_EQ(ChooseReversal(doc.valid, doc.viddocId, doc.invDate, WorkYear, sys::today()).action,
               Action::Annul);
     TReversalPosting p = prepared(doc, RentInvoiceAnnulment());
     d.rec->messages.clear();
@@ -191,9 +192,8 @@ TEST_F(RentReversalTest, InvoiceOfThisMonthIsAnnulledOnce) {
     EXPECT_FALSE(PostReversalInteractive(p).has_value());
     EXPECT_EQ(d.rec->lastText(), reversaltexts::kAnnulled);
     const TReversedDocument again = loadInvoice(inv, kViddocInvoice);
-    EXPECT_EQ(
-        ChooseReversal(again.valid, again.viddocId, again.invDate, WorkYear, QDate::currentDate()).refusal,
-        reversaltexts::kAnnulled);
+    EXPECT_EQ(ChooseReversal(again.valid, again.viddocId, again.invDate, WorkYear, sys::today()).refusal,
+              reversaltexts::kAnnulled);
     EXPECT_EQ(prepareRefusal(again, RentInvoiceAnnulment()), reversaltexts::kAnnulled);
     EXPECT_EQ(d.count("select count(*) from NORDERS"), 2);
 }
@@ -205,7 +205,7 @@ TEST_F(RentReversalTest, CreditNoteForAnInvoiceOfAnEarlierMonth) {
     const int m = earlierMonth().month();
     d.CloseMonth(m);
     TReversedDocument doc = loadInvoice(inv, kViddocCreditNote);
-    ASSERT_EQ(ChooseReversal(doc.valid, doc.viddocId, doc.invDate, WorkYear, QDate::currentDate()).action,
+    ASSERT_EQ(ChooseReversal(doc.valid, doc.viddocId, doc.invDate, WorkYear, sys::today()).action,
               Action::CreditNote);
     TReversalPosting p = prepared(doc, RentCreditNote());
     const auto posted = PostReversalInteractive(p);
@@ -216,7 +216,7 @@ TEST_F(RentReversalTest, CreditNoteForAnInvoiceOfAnEarlierMonth) {
     EXPECT_EQ(p.number, QStringLiteral("0000000124"));
     EXPECT_EQ(col("NORDERS", "VIDDOCID", "ORDER_ID", o).toInt(), 22);
     EXPECT_EQ(col("NORDERS", "NM", "ORDER_ID", o).toInt(), m);
-    EXPECT_EQ(col("NORDERS", "DATE_O", "ORDER_ID", o).toDate(), QDate::currentDate());
+    EXPECT_EQ(col("NORDERS", "DATE_O", "ORDER_ID", o).toDate(), sys::today());
     EXPECT_EQ(col("NORDERS", "INVOICE_NUM", "ORDER_ID", o).toString(), p.number);
     EXPECT_EQ(col("NORDERS", "OSN", "ORDER_ID", o).toString(), QStringLiteral("Кредитно известие"));
     EXPECT_EQ(col("NORDERS", "REGID", "ORDER_ID", o).toInt(), d.contract);
@@ -294,7 +294,7 @@ TEST_F(RentReversalTest, CashOrderIsAnnulledOnce) {
     EXPECT_EQ(d.rec->lastText(),
               QStringLiteral("Осчетоводена е операция %1/%2 за месец %3 [ПКО N: S123456789 ]")
                   .arg(posted->refNum)
-                  .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))
+                  .arg(sys::today().toString(QStringLiteral("dd.MM.yyyy")))
                   .arg(m));
     EXPECT_EQ(col("NORDERS", "INVOICE_NUM", "ORDER_ID", o).toString().trimmed(),
               QStringLiteral("S123456789"));
@@ -315,7 +315,7 @@ TEST_F(RentReversalTest, CashOrderIsAnnulledOnce) {
     const TReversedDocument again = loadOrder(order);
     EXPECT_EQ(ChoosePkoReversal(again.pkoNum, again.dateO, WorkYear).refusal, reversaltexts::kAnnulled);
     // The annulment itself is listed but refused by its mark.
-    EXPECT_EQ(ChoosePkoReversal(loadOrder(o).pkoNum, QDate::currentDate(), WorkYear).refusal,
+    EXPECT_EQ(ChoosePkoReversal(loadOrder(o).pkoNum, sys::today(), WorkYear).refusal,
               reversaltexts::kAnnulled);
     EXPECT_EQ(d.count("select count(*) from NORDERS"), 2);
 }
@@ -336,7 +336,7 @@ TEST_F(RentReversalTest, RefusalsWriteNothing) {
             std::function<void()> arrange, undo;
             QString refusal;
         } cases[] = {
-            {"today's month closed", [&] { d.CloseMonth(QDate::currentDate().month()); },
+            {"today's month closed", [&] { d.CloseMonth(sys::today().month()); },
              [&] { d.exec(QStringLiteral("delete from MEND")); }, ledger::kClosedMonthText},
             {"the active cash account left with a credit balance",
              [&] { d.exec(QStringLiteral("update ANS set NSALDO = -100 where CODE = 501")); },
@@ -388,7 +388,7 @@ TEST_F(RentReversalTest, MonthClosedAfterThePressIsRefusedInside) {
     const int inv = post(thisMonth());
     TReversalPosting p = prepared(loadInvoice(inv, kViddocInvoice), RentInvoiceAnnulment());
     const QString written = d.Written();
-    d.CloseMonth(QDate::currentDate().month());
+    d.CloseMonth(sys::today().month());
     EXPECT_FALSE(PostReversalInteractive(p).has_value());
     EXPECT_EQ(d.rec->lastText(), ledger::kClosedMonthText);
     EXPECT_EQ(d.Written(), written);
@@ -433,10 +433,9 @@ TEST_F(RentReversalTest, TwoDesksReversingOneDocumentOneWins) {
         fb::Transaction tr(other, fb::Isolation::ReadCommitted);
         tr.start();
         TReversalPosting theirs(load(tr), c.family);
-        theirs.documentDate = theirs.serverDate = QDate::currentDate();
+        theirs.documentDate = theirs.serverDate = sys::today();
         theirs.Prepare(tr);
-        ledger::Poster poster(
-            tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, QDate::currentDate()});
+        ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 2, sys::today()});
         theirs.Post(poster);
         tr.commit();
 

@@ -12,6 +12,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/shell/modules.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "rent/payment/tests/rentpaydesk.h"
 #include "rent/reversal/frmrentreversal.h"
 #include "rent/reversal/rentreversal.h"
@@ -65,7 +66,7 @@ class RentReversalWindows : public ::testing::Test {
 };
 
 TEST_F(RentReversalWindows, InvoiceFoundByNumberIsAnnulled) {
-    const int order = post(QDate(WorkYear, QDate::currentDate().month(), 1), kDocInvoiceAndPko);
+    const int order = post(QDate(WorkYear, sys::today().month(), 1), kDocInvoiceAndPko);
     const QString number = d.scalar(QStringLiteral("select INVNUM from INVOICES where ORDER_ID = :o"),
                                     {{QStringLiteral("o"), order}})
                                .toString();
@@ -109,8 +110,8 @@ TEST_F(RentReversalWindows, InvoiceFoundByNumberIsAnnulled) {
     EXPECT_TRUE(d.rec->texts().contains(
         QStringLiteral("Осчетоводена е операция %1 за месец %2 [Документ N: %3 ]")
             .arg(d.scalar("select max(REF_NUM) || '/' from NORDERS").toString() +
-                 QDate(WorkYear, QDate::currentDate().month(), 1).toString(QStringLiteral("dd.MM.yyyy")))
-            .arg(QDate::currentDate().month())
+                 QDate(WorkYear, sys::today().month(), 1).toString(QStringLiteral("dd.MM.yyyy")))
+            .arg(sys::today().month())
             .arg(number)))
         << d.rec->texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(search.Grid->rows().rowCount(), 0);  // searched again to see the result
@@ -124,7 +125,7 @@ TEST_F(RentReversalWindows, InvoiceFoundByNumberIsAnnulled) {
 }
 
 TEST_F(RentReversalWindows, InvoiceOfAnEarlierMonthGetsACreditNoteAndItsProtocol) {
-    const int m = QDate::currentDate().month();
+    const int m = sys::today().month();
     post(QDate(WorkYear, m == 1 ? 2 : m - 1, 10), kDocInvoiceAndPko);
     TfrmGetDocRentF search;
     search.edName->insert(QStringLiteral("иван"));
@@ -147,7 +148,7 @@ TEST_F(RentReversalWindows, InvoiceOfAnEarlierMonthGetsACreditNoteAndItsProtocol
 }
 
 TEST_F(RentReversalWindows, CashOrderFoundByNumberIsAnnulled) {
-    const int order = post(QDate::currentDate(), kDocPkoOnly);
+    const int order = post(sys::today(), kDocPkoOnly);
     const QString number =
         d.scalar(QStringLiteral("select trim(INVOICE_NUM) from NORDERS where ORDER_ID = :o"),
                  {{QStringLiteral("o"), order}})

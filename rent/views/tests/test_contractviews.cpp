@@ -20,6 +20,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/contract/tests/rentfixture.h"
 #include "rent/views/contractviews.h"
@@ -385,7 +386,7 @@ TEST_F(ContractViewsTest, TheOperationsWindowAsTheAccountantUsesIt) {
     FillPartidaTexts(*tr, head(contract));
     const PartidaTexts rent = RentPartidaTexts();
     tr->commitIfActive();
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     addDocument(50, contract, "F50", today.addDays(-2));
     addDocument(51, contract, "P51", today.addDays(-1));
     addDocument(52, contract, "N52", today.addDays(-1));
@@ -525,7 +526,7 @@ TEST_F(ContractViewsTest, ThePaymentsWindowRecordsItsStatement) {
 
 TEST_F(ContractViewsTest, TheMonthlyInvoicesWindowReloadsOnEveryChange) {
     ui::ScopedRecordingUi rec;
-    const QDate today = QDate::currentDate();
+    const QDate today = sys::today();
     auto addInvoice = [&](int id, const char* num, QDate date, int paid) {
         fx->desk->exec(
             u("insert into InvPro (ID, NY, NM, INVNUM, INVDATE, DOGRENT_ID, ISPAID, AMAUNT_ITEMS, OSN) "

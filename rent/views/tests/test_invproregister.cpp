@@ -28,6 +28,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/report/report.h"
 #include "platform/rtf/rtftemplate.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "rent/invoice/invprortf.h"
 #include "rent/invoice/rentinvoicecreation.h"
@@ -340,7 +341,7 @@ TEST(InvProRegisterTest, EnvelopesCarryThePostalCodeOfThePersonsSettlement) {
     int steps = 0;
     invreg::FillEnvelopeRtf(f, list, [&steps] { ++steps; });
     const QByteArray out = f.fill("<<scan InvPro>>[<<cpkod>>|<<Cust.RADDR>>|<<c3>>]<<endscan>>");
-    const QByteArray today = QDate::currentDate().toString(u("dd.MM.yyyy")).toLatin1();
+    const QByteArray today = sys::today().toString(u("dd.MM.yyyy")).toLatin1();
     EXPECT_EQ(out, "[1000|" + rtf::encodeText(u("ул. Шипка 5")) + "|" + today + "][|" +
                        rtf::encodeText(u("ул. Втора 2")) + "|" + today + "][|" +
                        rtf::encodeText(u("ул. Трета 3")) + "|" + today + "]");
@@ -441,7 +442,7 @@ TEST(InvProRegisterWindowTest, ChoosesKindsListsFiltersAndRemoves) {
     ui::RecordingUi& rec = *d.ui;
     rec.dialogHandlers.push_back([&](QDialog& dlg) {
         auto& f = static_cast<TfrmInvProDlgF&>(dlg);
-        EXPECT_EQ(f.month(), QDate::currentDate().month());
+        EXPECT_EQ(f.month(), sys::today().month());
         EXPECT_EQ(f.seYear->value(), WorkYear);
         f.cbMonth->setCurrentIndex(11);
         f.seYear->setValue(2026);

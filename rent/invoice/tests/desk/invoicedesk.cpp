@@ -15,6 +15,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/invoice/rentinvoicecreation.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     InstitutionConfig.rDDSinMendAnsCode = 419;
     InstitutionConfig.rddsKTMendansCode = 453;
 
-    const QDate day = QDate::currentDate();
+    const QDate day = sys::today();
     rentinv::TRentInvoiceCreation run(QStringLiteral("5,7"), day);
     {
         fb::Transaction read(datam.db, fb::Isolation::ReadCommittedNoWait);
