@@ -27,6 +27,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/twophasedesk.h"
 
 namespace {
@@ -46,7 +47,7 @@ int Annul(fb::Database& main, fb::Database& licDb, int order, bool die) {
         read.commit();
     }
     TReversalPosting posting(d, lic::LicCashOrderAnnulment(&licDb));
-    posting.documentDate = posting.serverDate = QDate::currentDate();
+    posting.documentDate = posting.serverDate = sys::today();
     {
         fb::Transaction read(main, fb::Isolation::ReadCommitted);
         read.start();
@@ -60,8 +61,7 @@ int Annul(fb::Database& main, fb::Database& licDb, int order, bool die) {
     fb::Transaction tr(main, fb::Isolation::ReadCommitted);
     tr.join(licDb);
     tr.start();
-    ledger::Poster poster(
-        tr, ledger::PostingContext{QStringLiteral("00"), d.dateO.year(), 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), d.dateO.year(), 1, sys::today()});
     const ledger::PostedDocument doc = posting.Post(poster);
     testdesk::Say("commit");
     tr.commit();
@@ -82,9 +82,9 @@ int Pay(fb::Database& main, fb::Database& licDb, const Payment& p, bool die) {
     lic::TLicPaymentInput in;
     in.custId = 1;
     in.name = QStringLiteral("Платец");
-    in.date = QDate(p.year, QDate::currentDate().month(), 1);
+    in.date = QDate(p.year, sys::today().month(), 1);
     in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-    in.serverDate = QDate::currentDate();
+    in.serverDate = sys::today();
     in.month = in.date.month();
     TDTRec dt;
     dt.KindDoc = kDocPkoOnly;
@@ -104,7 +104,7 @@ int Pay(fb::Database& main, fb::Database& licDb, const Payment& p, bool die) {
     fb::Transaction tr(main, fb::Isolation::ReadCommitted);
     tr.join(licDb);
     tr.start();
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), p.year, 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), p.year, 1, sys::today()});
     const ledger::PostedDocument doc = posting.Post(poster);
     testdesk::Say("commit");
     tr.commit();

@@ -9,6 +9,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
@@ -33,7 +34,7 @@ void Exec(const QString& connection, const QStringList& statements) {
 // The desk's database and the licences database of one run, on local paths or through a server.
 struct LicDatabases {
     QString main, lic;
-    int year = QDate::currentDate().year();
+    int year = sys::today().year();
 
     // A person with one fee of far more than the runs pay, and the fee account of the settings
     // (which tells an annulled line a fee line).

@@ -34,6 +34,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/twophasedesk.h"
 
 namespace {
@@ -77,7 +78,7 @@ int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteD
     in.penaltyPersonId = a.personId;
     in.custId = 1;
     in.name = QStringLiteral("Платец");
-    in.date = QDate(a.year, QDate::currentDate().month(), 1);
+    in.date = QDate(a.year, sys::today().month(), 1);
     in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
     in.serverDate = sys::today();
     in.month = in.date.month();
@@ -104,7 +105,7 @@ int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteD
     tr.join(penaltyDb);
     tr.join(remoteDb);
     tr.start();
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), a.year, 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), a.year, 1, sys::today()});
     const ledger::PostedDocument doc = posting.Post(poster);
     testdesk::Say("commit");
     tr.commit();
@@ -210,9 +211,9 @@ int Pay(fb::Database& main, fb::Database& penaltyDb, const penalty::TPenaltyMode
     in.penaltyPersonId = a.personId;
     in.custId = 1;
     in.name = QStringLiteral("Платец");
-    in.date = QDate(a.year, QDate::currentDate().month(), 1);
+    in.date = QDate(a.year, sys::today().month(), 1);
     in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
-    in.serverDate = QDate::currentDate();
+    in.serverDate = sys::today();
     in.month = in.date.month();
     in.lastDecree = a.decree;
     TDTRec dt;
@@ -233,7 +234,7 @@ int Pay(fb::Database& main, fb::Database& penaltyDb, const penalty::TPenaltyMode
     fb::Transaction tr(main, fb::Isolation::ReadCommitted);
     tr.join(penaltyDb);
     tr.start();
-    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), a.year, 1, QDate::currentDate()});
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), a.year, 1, sys::today()});
     const ledger::PostedDocument doc = posting.Post(poster);
     testdesk::Say("commit");
     tr.commit();

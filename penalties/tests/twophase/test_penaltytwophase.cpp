@@ -10,6 +10,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
@@ -40,7 +41,7 @@ const QStringList kJournal{QStringLiteral("TPC_INTENT"), QStringLiteral("TPC_DON
 struct PenaltyDatabases {
     Model model = Model::Zero;
     QString main, pen, remote;
-    int year = QDate::currentDate().year();
+    int year = sys::today().year();
 
     static QString penaltyKind(Model m) {
         return m == Model::Zero ? QStringLiteral("penalty") : QStringLiteral("penalty1");

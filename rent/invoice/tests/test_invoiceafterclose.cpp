@@ -27,6 +27,7 @@
 #include "foundation/data/employee.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "rent/close/closelock.h"
@@ -258,7 +259,7 @@ class InvoiceAfterKilledCloseTest : public testsupport::KillDeskTest {
         return names.match(text).captured(1).trimmed();
     }
 
-    QDate today = QDate::currentDate();
+    QDate today = sys::today();
     int year = today.year(), month = today.month();
     std::vector<int> contracts;
 
