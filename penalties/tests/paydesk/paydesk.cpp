@@ -9,7 +9,9 @@
 //   desk's start does
 // and one of the remote model (25.00 of a decree of kind 21, booked in the three databases):
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE DECREE PERSON CASH REVENUE YEAR LOCALPARTB REMOTEPARTB
-//                     REMOTEACCOUNT pay|die-between
+//                     REMOTEACCOUNT pay|die-between|pay-invoice
+//   zv_penaltypaydesk remote ... annul-invoice|annul-invoice-die-between   annuls the newest valid invoice
+//                     (in the main and the penalty database, killed between the phases)
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE recover
 #include <QCoreApplication>
 #include <QTextStream>
@@ -44,6 +46,41 @@ bool Recovered(std::initializer_list<const char*> paths) {
     return true;
 }
 
+// The annulment of the newest valid invoice of the remote model, as its window posts it: written
+// back into the base's penalty database, nothing in the remote accounting database.
+int AnnulRemoteInvoice(fb::Database& main, fb::Database& penaltyDb, const penalty::TRemotePenaltyTarget& base,
+                       int year, bool dieBetween) {
+    penalty::TPenaltyReversalTarget target;
+    target.model = &penalty::TPenaltyModel::Remote();
+    target.penaltyDb = &penaltyDb;
+    target.remote = base;
+    target.remote->remoteDb = nullptr;
+    fb::Transaction read(main, fb::Isolation::ReadCommitted);
+    read.start();
+    fb::Query newest(read,
+                     QStringLiteral("select max(ID) from INVOICES where VIDDOCID = 20 and ISVALID = 1"));
+    const int invoiceId = newest.scalar().toInt();
+    newest.close();
+    TReversalPosting posting(LoadInvoiceForReversal(read, invoiceId, kViddocInvoice),
+                             penalty::PenaltyInvoiceAnnulment(&target));
+    posting.documentDate = posting.document().invDate;
+    posting.serverDate = QDate::currentDate();
+    posting.Prepare(read);
+    read.commit();
+    fb::ScopedBetweenPhasesHook hook([&] {
+        if (dieBetween)
+            std::raise(SIGKILL);
+    });
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.join(penaltyDb);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, QDate::currentDate()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    tr.commit();
+    QTextStream(stdout) << "annulled invoice " << invoiceId << " by " << doc.orderId << "\n";
+    return 0;
+}
+
 int RemotePayment(int argc, char** argv) {
     if (argc < 6)
         return 2;
@@ -67,6 +104,8 @@ int RemotePayment(int argc, char** argv) {
     remoteDb.open(params(argv[4]));
     penalty::TRemotePenaltyTarget target = to;
     target.remoteDb = &remoteDb;
+    if (mode.startsWith("annul-invoice"))
+        return AnnulRemoteInvoice(main, penaltyDb, to, year, mode == "annul-invoice-die-between");
 
     TPenaltyKind kind;
     kind.id = 21;
@@ -86,8 +125,9 @@ int RemotePayment(int argc, char** argv) {
     in.month = in.date.month();
     in.lastDecree = decree;
     in.paymentKind = kPayCash;
+    in.danCode = QStringLiteral("01");
     TDTRec dt;
-    dt.KindDoc = kDocPkoOnly;
+    dt.KindDoc = mode == "pay-invoice" ? kDocInvoiceAndPko : kDocPkoOnly;
     dt.KindPaiment = kPayCash;
     dt.DtCode = cash;
     dt.DtAns = dt.DtSins = QStringLiteral("5011");
