@@ -640,7 +640,8 @@ TEST(RemotePenaltyInvoiceReversalKill, KilledBetweenThePhasesIsWholeOrAbsentInBo
         EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
     const auto expectWhole = [&](int annulled) {
         EXPECT_EQ(
-            countIn(mainPath, QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and KLI_ID = 5")),
+            countIn(mainPath,
+                    QStringLiteral("select count(*) from NORDERS where AMAUNT_TOTAL < 0 and KLI_ID = 5")),
             annulled);
         EXPECT_EQ(countIn(mainPath, QStringLiteral("select count(*) from INVOICES where ISVALID = 0")),
                   annulled);
@@ -654,7 +655,8 @@ TEST(RemotePenaltyInvoiceReversalKill, KilledBetweenThePhasesIsWholeOrAbsentInBo
         EXPECT_EQ(countIn(remotePath, QStringLiteral("select count(*) from NORDERS")),
                   countIn(penPath, QStringLiteral("select count(*) from NPPAID where PAIDSUMA > 0")));
     };
-    const int annulled = countIn(mainPath, QStringLiteral("select count(*) from NORDERS where TYPE_O = 5"));
+    const int annulled =
+        countIn(mainPath, QStringLiteral("select count(*) from NORDERS where AMAUNT_TOTAL < 0"));
     EXPECT_LE(annulled, 1);
     expectWhole(annulled);
 
