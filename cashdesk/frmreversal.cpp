@@ -59,8 +59,8 @@ void ShowPkoAnnul(int orderId) {
     ui::execDialog(f);
 }
 
-TfrmInvAnF::TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent)
-    : QDialog(parent), family_(std::move(family)) {
+TfrmInvAnF::TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent, LoadStage loadStage)
+    : QDialog(parent), family_(std::move(family)), loadStage_(std::move(loadStage)) {
     const bool cashOrder = family_.kind == Kind::CashOrderAnnulment;
     const bool creditNote = family_.kind == Kind::CreditNote;
     setObjectName(cashOrder ? QStringLiteral("TfrmPkoAnF") : QStringLiteral("TfrmInvAnF"));
@@ -218,7 +218,13 @@ void TfrmInvAnF::load(int id, int kind) {
         return;
     }
     tr.commitIfActive();
+    stageDone();
     fill();
+}
+
+void TfrmInvAnF::stageDone() const {
+    if (loadStage_)
+        loadStage_(*this);
 }
 
 void TfrmInvAnF::fill() {
@@ -226,6 +232,12 @@ void TfrmInvAnF::fill() {
     const QString title = cashOrder ? QStringLiteral("Анулиране на ПКО") : doc_.kindName;
     setWindowTitle(title);
     lbTop->setText(title);
+    stageDone();
+    edName->setText(doc_.custName);
+    edEgn->setText(doc_.egn);
+    edBulstat->setText(doc_.bulstat);
+    edVatn->setText(doc_.vatn);
+    stageDone();
     const TReversalAmounts a = ReversalAmounts(doc_, family_);
     switch (family_.kind) {
         case Kind::InvoiceAnnulment:
@@ -246,10 +258,6 @@ void TfrmInvAnF::fill() {
         edNotes->setText(doc_.notes.trimmed());
     }
     edApplyOsn->setText(doc_.applyOsn.trimmed());
-    edName->setText(doc_.custName);
-    edEgn->setText(doc_.egn);
-    edBulstat->setText(doc_.bulstat);
-    edVatn->setText(doc_.vatn);
     edItems->setText(FormatSum(a.items));
     edBase->setText(FormatSum(a.base));
     edRate->setText(FormatSum(a.rate) + QStringLiteral(" %"));
@@ -257,12 +265,14 @@ void TfrmInvAnF::fill() {
     edTotal->setText(FormatSum(a.total));
     cbCash->setChecked(doc_.kindPayment == 0);
     cbBank->setChecked(doc_.kindPayment == 1);
+    stageDone();
     std::vector<QVariantList> rows;
     for (const TReversalLine& l : doc_.lines)
         rows.push_back({l.id, l.name, l.measure, l.amount, l.price, l.value});
     Grid->rows().setRows({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("MEASURE"),
                           QStringLiteral("AMOUNT"), QStringLiteral("PRICE"), QStringLiteral("NVALUE")},
                          std::move(rows));
+    stageDone();
 }
 
 void TfrmInvAnF::ReverseDocument() {

@@ -27,8 +27,11 @@ void ShowPkoAnnul(int orderId);
 class TfrmInvAnF : public QDialog {
     Q_OBJECT
   public:
-    // `id` is the Invoices row, or the Norders id of a cash order.
-    TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent = nullptr);
+    // `id` is the Invoices row, or the Norders id of a cash order. `loadStage`, when set, is told
+    // each stage of the loading as it ends (the document read; its kind and caption; the person;
+    // the amounts, number, date and ticks; the rows), for a progress window.
+    using LoadStage = std::function<void(const TfrmInvAnF&)>;
+    TfrmInvAnF(TReversalFamily family, int id, int kind, QWidget* parent = nullptr, LoadStage loadStage = {});
 
     // "Анулирай документа" / "Издай КТ известие".
     void ReverseDocument();
@@ -77,11 +80,13 @@ class TfrmInvAnF : public QDialog {
   private:
     void load(int id, int kind);
     void fill();
+    void stageDone() const;
 
     TReversalFamily family_;
     TReversedDocument doc_;
     bool loaded_ = false;
     int creditNoteRowId_ = 0;
+    LoadStage loadStage_;
 };
 
 // The search windows "Търсене на документ": issued fee invoices (opened for a kind of tax

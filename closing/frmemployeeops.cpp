@@ -58,10 +58,14 @@ TfrmUserSprF::TfrmUserSprF(QWidget* parent) : QDialog(parent) {
     grid->setDichromatic(HasDichromatic);
     grid->setMultiSelect(true);
     grid->setFooterColor(Qt::yellow);
-    grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs | grid::Sum);
     QAction* sum = grid->action(grid::Sum);
     sum->setText(QStringLiteral("Сума"));
     tools.bar->addAction(sum);
+    // The grid's pop-up: its own commands, then the window's print, the sums and the exit.
+    grid->setPopupCommands(grid::Copy | grid::SelectAll | grid::SaveAs);
+    auto* sumMenu = new QAction(QStringLiteral("Сума по колони"), grid);
+    connect(sumMenu, &QAction::triggered, sum, &QAction::trigger);
+    grid->addActions({actPrint, sumMenu, tools.actExit});
     actBin = tools.bar->addAction(QStringLiteral("Бин-сумарно"));
     actDetail = tools.bar->addAction(QStringLiteral("Операции - детайлно"));
     actBin2 = tools.bar->addAction(QStringLiteral("Бин-сумарно 2"));

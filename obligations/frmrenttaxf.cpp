@@ -421,5 +421,6 @@ void TfrmTaxbyDogRentF::PrintClick() {
     o.title = QStringLiteral("Допълнителни финансови задължения по договор");
     o.secondLine = QStringLiteral("Филтър: ") + memoFilter->toPlainText().trimmed();
     o.fitToPageWidth = true;
+    o.margins = QMarginsF(2, 2, 2, 2);
     grid->print(o);
 }

@@ -506,6 +506,8 @@ TfrmTaxRegF::TfrmTaxRegF(ledger::ReportQuery query, QWidget* parent)
         o.header = InstitutionHeader;
         o.title = QStringLiteral("Регистър - финансови задължения");
         o.secondLine = QStringLiteral("Филтър: ") + query_.caption;
+        o.fitToPageWidth = true;
+        o.margins = QMarginsF(2, 2, 2, 2);
         grid->print(o);
     });
     connect(grid, &grid::GridView::currentRowChanged, this, [this] { RowChanged(); });

@@ -44,13 +44,13 @@ void ShowTaxFreeInvoiceStorno() {
 }
 
 void ShowTaxFreeInvoiceAnnulment(int invoiceId, int kind) {
-    // "Моля изчакайте...." while the invoice, its document and its person are read.
+    // "Моля изчакайте...." while the invoice, its document, its kind, its person, its amounts and
+    // rows are read and shown, one step a stage.
     TFGauge gauge;
     gauge.Bar->setMaximum(8);
+    gauge.Bar->setValue(0);
     gauge.show();
-    gauge.StepIt();
-    TfrmInvAnTaxFreeF f(invoiceId, kind);
-    gauge.Bar->setValue(8);
+    TfrmInvAnTaxFreeF f(invoiceId, kind, nullptr, [&gauge](const TfrmInvAnF&) { gauge.StepIt(); });
     gauge.close();
     ui::execDialog(f);
 }
@@ -76,8 +76,9 @@ TfrmGetDocTaxFreeF::TfrmGetDocTaxFreeF(QWidget* parent) : TfrmGetDocF(false, 0, 
     openCreditNote = [](int, int) {};
 }
 
-TfrmInvAnTaxFreeF::TfrmInvAnTaxFreeF(int invoiceId, int kind, QWidget* parent)
-    : TfrmInvAnF(taxfreerev::TaxFreeInvoiceAnnulment(InstitutionConfig.RDDSRATE), invoiceId, kind, parent) {
+TfrmInvAnTaxFreeF::TfrmInvAnTaxFreeF(int invoiceId, int kind, QWidget* parent, LoadStage loadStage)
+    : TfrmInvAnF(taxfreerev::TaxFreeInvoiceAnnulment(InstitutionConfig.RDDSRATE), invoiceId, kind, parent,
+                 loadStage) {
     setObjectName(QStringLiteral("TfrmInvAnTaxFreeF"));
     // The recipient as the register of persons holds it.
     RelabelPerson(QStringLiteral("/Егн /"), QStringLiteral("Булстат"));
@@ -109,4 +110,7 @@ TfrmInvAnTaxFreeF::TfrmInvAnTaxFreeF(int invoiceId, int kind, QWidget* parent)
     // No protocol follows an annulment of these invoices.
     btnProtocol->hide();
     btnReverse->setDefault(true);
+    // The last stage: the person's rows and the supplier.
+    if (loadStage)
+        loadStage(*this);
 }

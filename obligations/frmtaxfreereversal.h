@@ -9,8 +9,11 @@
 class QLineEdit;
 
 void ShowTaxFreeInvoiceStorno();
-// `kind`: the annulment's kind, 7 or 10.
+// `kind`: the annulment's kind, 7 or 10. "Моля изчакайте...." steps through the stages of the
+// loading and closes before the window shows.
 void ShowTaxFreeInvoiceAnnulment(int invoiceId, int kind);
+// The stages of that loading.
+constexpr int kTaxFreeAnnulmentStages = 6;
 
 class TfrmGetDocTaxFreeF : public TfrmGetDocF {
     Q_OBJECT
@@ -21,10 +24,12 @@ class TfrmGetDocTaxFreeF : public TfrmGetDocF {
 class TfrmInvAnTaxFreeF : public TfrmInvAnF {
     Q_OBJECT
   public:
-    TfrmInvAnTaxFreeF(int invoiceId, int kind, QWidget* parent = nullptr);
+    // `loadStage` is told each stage of the loading, the last being the person's and the
+    // supplier's rows.
+    TfrmInvAnTaxFreeF(int invoiceId, int kind, QWidget* parent = nullptr, LoadStage loadStage = {});
 
     // The person as the register of persons shows it.
-    QLineEdit* edNasme;
-    QLineEdit* edAddress;
-    QLineEdit* edMol;
+    QLineEdit* edNasme = nullptr;
+    QLineEdit* edAddress = nullptr;
+    QLineEdit* edMol = nullptr;
 };

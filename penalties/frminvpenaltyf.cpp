@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
@@ -234,9 +235,12 @@ TfrmInvPenaltyF::TfrmInvPenaltyF(const TPenaltyModel& model, int penaltyPersonId
     auto* under = new QHBoxLayout;
     under->addWidget(new QLabel(QStringLiteral("Кликнете в/у реда за избор"), decreesBox));
     if (model_.decreeDetails) {
-        btnDetails = new QPushButton(QStringLiteral("НП"), decreesBox);
+        // A picture without caption; the hint names it.
+        btnDetails = new QPushButton(decreesBox);
         btnDetails->setObjectName(QStringLiteral("btnDetails"));
+        btnDetails->setIcon(btnDetails->style()->standardIcon(QStyle::SP_FileDialogInfoView));
         btnDetails->setToolTip(QStringLiteral("Информация за НП"));
+        btnDetails->setAccessibleName(QStringLiteral("Информация за НП"));
         btnDetails->setAutoDefault(false);
         under->addWidget(btnDetails);
     }

@@ -22,16 +22,9 @@ namespace revtexts = penalty::revtexts;
 
 const QString kNoKind = QStringLiteral("Вид глоба %1 липсва. Документът не е анулиран.");
 
-// The model in force now: the remote model when the settings say so, else model 0 or 1.
-const TPenaltyModel& ModelInForce() {
-    if (Datam->settings.hasRemotePenalty == 1)
-        return TPenaltyModel::Remote();
-    return TPenaltyModel::ByNumber(Datam->settings.penaltyModel);
-}
-
 // Connects `db` by `connect`, unless it answers already; false after the warning naming it.
 template <typename Connect>
-bool Reach(fb::Database& db, const QString& name, Connect connect) {
+bool ReachDatabase(fb::Database& db, const QString& name, Connect connect) {
     if (DatabaseAnswers(&db))
         return true;
     try {
@@ -47,11 +40,14 @@ bool Reach(fb::Database& db, const QString& name, Connect connect) {
 
 // ---------------------------------------------------------------- the outside databases
 
-TPenaltyReversalDatabases::TPenaltyReversalDatabases(const TPenaltyModel& model, bool remote) {
+TPenaltyReversalDatabases::TPenaltyReversalDatabases(const TPenaltyModel& model, Reach reach)
+    : reach_(reach) {
     target.model = &model;
     target.penaltyDb = &penaltyDb;
-    if (remote)
+    if (reach == Reach::RemoteBaseAndAccounting)
         target.remote = penalty::TRemotePenaltyTarget{0, 0, 0, &remoteDb};
+    else if (reach == Reach::RemoteBase)
+        target.remote = penalty::TRemotePenaltyTarget{0, 0, 0, nullptr};
 }
 
 bool TPenaltyReversalDatabases::ConnectKindDatabase(int kind) {
@@ -69,7 +65,7 @@ bool TPenaltyReversalDatabases::ConnectKindDatabase(int kind) {
     // The kind's database may have moved since the window connected it.
     if (penaltyDb.isConnected() && penaltyDb.params().database != row->dbPath)
         penaltyDb.close();
-    return Reach(penaltyDb, row->dbPath, [&] { penalty::ConnectPenaltyDatabase(penaltyDb, *row); });
+    return ReachDatabase(penaltyDb, row->dbPath, [&] { penalty::ConnectPenaltyDatabase(penaltyDb, *row); });
 }
 
 bool TPenaltyReversalDatabases::ConnectRemoteBase(int orderId, int kind) {
@@ -90,18 +86,27 @@ bool TPenaltyReversalDatabases::ConnectRemoteBase(int orderId, int kind) {
         q.close();
         tr.commit();
     }
-    const penalty::TRemoteBase base = penalty::RemoteBaseOfOrder(kind, kliId, Tremote_penalty);
+    const bool accounting = reach_ == Reach::RemoteBaseAndAccounting;
+    const penalty::TRemoteBase base = penalty::RemoteBaseOfOrder(
+        kind, kliId, Tremote_penalty, accounting ? revtexts::kNotOfItsBase : revtexts::kInvoiceNotOfItsBase);
     if (!base.refusal.isEmpty()) {
         ShowWarning(base.refusal);
         return false;
     }
-    const QString main = Tremote_penalty.Remote_main_db.trimmed();
-    for (const auto& [db, name] : {std::pair<fb::Database*, QString>{&penaltyDb, base.penaltyDatabase},
-                                   std::pair<fb::Database*, QString>{&remoteDb, main}}) {
+    std::vector<std::pair<fb::Database*, QString>> databases{{&penaltyDb, base.penaltyDatabase}};
+    if (accounting)
+        databases.emplace_back(&remoteDb, Tremote_penalty.Remote_main_db.trimmed());
+    for (const auto& [db, name] : databases) {
         if (db->isConnected() && db->params().database != name)
             db->close();
-        if (!Reach(*db, name, [&] { penalty::ConnectRemoteDatabase(*db, name); }))
+        if (!ReachDatabase(*db, name, [&] { penalty::ConnectRemoteDatabase(*db, name); }))
             return false;
+    }
+    if (!accounting) {
+        // An invoice's reversal writes back into the base and leaves the remote accounts alone.
+        target.remote = base.target;
+        target.remote->remoteDb = nullptr;
+        return true;
     }
     // What the settings name in the remote database is there before anything is written (and is
     // read again inside the posting).
@@ -158,9 +163,28 @@ void ShowRemotePenaltyPkoAnnul(int orderId) {
 
 // ---------------------------------------------------------------- the invoice windows
 
+std::unique_ptr<TPenaltyReversalDatabases> TfrmInvAnPenaltyF::DatabasesOfInvoice(int invoiceId) {
+    int kliId = 0;
+    {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select n.KLI_ID from INVOICES i join NORDERS n on n.ORDER_ID = "
+                                       "i.ORDER_ID where i.ID = :i"));
+        q.bind(QStringLiteral("i"), invoiceId).exec();
+        if (q.next() && !q.value(0).isNull())
+            kliId = q.value(0).toInt();
+        q.close();
+        tr.commit();
+    }
+    using Reach = TPenaltyReversalDatabases::Reach;
+    if (penalty::PaidInRemoteBase(kliId))
+        return std::make_unique<TPenaltyReversalDatabases>(TPenaltyModel::Remote(), Reach::RemoteBase);
+    return std::make_unique<TPenaltyReversalDatabases>(TPenaltyModel::ByNumber(Datam->settings.penaltyModel),
+                                                       Reach::Kind);
+}
+
 TfrmInvAnPenaltyF::TfrmInvAnPenaltyF(int invoiceId, int kind, QWidget* parent)
-    : TfrmInvAnPenaltyF(std::make_unique<TPenaltyReversalDatabases>(ModelInForce(), false), false, invoiceId,
-                        kind, parent) {}
+    : TfrmInvAnPenaltyF(DatabasesOfInvoice(invoiceId), false, invoiceId, kind, parent) {}
 
 TfrmInvAnPenaltyF::TfrmInvAnPenaltyF(std::unique_ptr<TPenaltyReversalDatabases> dbs, bool creditNote,
                                      int invoiceId, int kind, QWidget* parent)
@@ -169,13 +193,16 @@ TfrmInvAnPenaltyF::TfrmInvAnPenaltyF(std::unique_ptr<TPenaltyReversalDatabases> 
                  invoiceId, kind, parent),
       dbs_(std::move(dbs)) {
     setObjectName(creditNote ? QStringLiteral("TfrmInvAnPenaltyIzvF") : QStringLiteral("TfrmInvAnPenaltyF"));
-    // The invoice's own kind names the penalty database, whatever the model in force.
-    beforeReverse = [this] { return dbs_->ConnectKindDatabase(document().regType); };
+    // The invoice's own kind names the penalty database, whatever the model in force: the kind's
+    // database, or in the remote model the base's, found from the paying document.
+    if (dbs_->target.remote)
+        beforeReverse = [this] { return dbs_->ConnectRemoteBase(document().orderId, document().regType); };
+    else
+        beforeReverse = [this] { return dbs_->ConnectKindDatabase(document().regType); };
 }
 
 TfrmInvAnPenaltyIzvF::TfrmInvAnPenaltyIzvF(int invoiceId, int kind, QWidget* parent)
-    : TfrmInvAnPenaltyF(std::make_unique<TPenaltyReversalDatabases>(ModelInForce(), false), true, invoiceId,
-                        kind, parent) {
+    : TfrmInvAnPenaltyF(DatabasesOfInvoice(invoiceId), true, invoiceId, kind, parent) {
     // The note is the invoice's own, as in the annulment.
     edNotes->setText(document().notes.trimmed());
 }
@@ -183,8 +210,9 @@ TfrmInvAnPenaltyIzvF::TfrmInvAnPenaltyIzvF(int invoiceId, int kind, QWidget* par
 // ---------------------------------------------------------------- the cash-order windows
 
 TfrmPkoAnPenaltyF::TfrmPkoAnPenaltyF(int orderId, QWidget* parent)
-    : TfrmPkoAnPenaltyF(std::make_unique<TPenaltyReversalDatabases>(TPenaltyModel::Model0(), false), orderId,
-                        parent) {}
+    : TfrmPkoAnPenaltyF(std::make_unique<TPenaltyReversalDatabases>(TPenaltyModel::Model0(),
+                                                                    TPenaltyReversalDatabases::Reach::Kind),
+                        orderId, parent) {}
 
 TfrmPkoAnPenaltyF::TfrmPkoAnPenaltyF(std::unique_ptr<TPenaltyReversalDatabases> dbs, int orderId,
                                      QWidget* parent)
@@ -198,14 +226,17 @@ TfrmPkoAnPenaltyF::TfrmPkoAnPenaltyF(std::unique_ptr<TPenaltyReversalDatabases> 
 }
 
 TfrmPkoAnPenaltyPlvF::TfrmPkoAnPenaltyPlvF(int orderId, QWidget* parent)
-    : TfrmPkoAnPenaltyF(std::make_unique<TPenaltyReversalDatabases>(TPenaltyModel::Model1(), false), orderId,
-                        parent) {
+    : TfrmPkoAnPenaltyF(std::make_unique<TPenaltyReversalDatabases>(TPenaltyModel::Model1(),
+                                                                    TPenaltyReversalDatabases::Reach::Kind),
+                        orderId, parent) {
     setObjectName(QStringLiteral("TfrmPkoAnPenaltyPlvF"));
 }
 
 TfrmPkoAnPenaltyRemotePlvF::TfrmPkoAnPenaltyRemotePlvF(int orderId, QWidget* parent)
-    : TfrmPkoAnPenaltyF(std::make_unique<TPenaltyReversalDatabases>(TPenaltyModel::Remote(), true), orderId,
-                        parent) {
+    : TfrmPkoAnPenaltyF(
+          std::make_unique<TPenaltyReversalDatabases>(
+              TPenaltyModel::Remote(), TPenaltyReversalDatabases::Reach::RemoteBaseAndAccounting),
+          orderId, parent) {
     setObjectName(QStringLiteral("TfrmPkoAnPenaltyRemotePlvF"));
 }
 

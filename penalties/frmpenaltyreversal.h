@@ -27,21 +27,28 @@ void ShowRemotePenaltyPkoAnnul(int orderId);
 // and the target the families read. Made before the window's base, since the family names it.
 class TPenaltyReversalDatabases {
   public:
-    // `remote`: the remote model's two databases.
-    TPenaltyReversalDatabases(const penalty::TPenaltyModel& model, bool remote);
+    // What a reversal writes: the kind's penalty database (models 0 and 1), a remote base's
+    // penalty database alone (an invoice paid in the remote model) or with the remote accounting
+    // database (a cash order of the remote model).
+    enum class Reach { Kind, RemoteBase, RemoteBaseAndAccounting };
+    TPenaltyReversalDatabases(const penalty::TPenaltyModel& model, Reach reach);
     TPenaltyReversalDatabases(const TPenaltyReversalDatabases&) = delete;
     TPenaltyReversalDatabases& operator=(const TPenaltyReversalDatabases&) = delete;
 
     // The kind's penalty database with the kind's own login (models 0 and 1); false after the
     // warning naming it.
     bool ConnectKindDatabase(int kind);
-    // The remote model: the base of the order from the settings file read again, both databases
-    // connected and the remote accounts there; false after the warning.
+    // The remote model: the base of the paying document from the settings file read again, its
+    // penalty database connected and, for a cash order, the remote accounting database with the
+    // remote accounts there; false after the warning.
     bool ConnectRemoteBase(int orderId, int kind);
 
     fb::Database penaltyDb;
     fb::Database remoteDb;
     penalty::TPenaltyReversalTarget target;
+
+  private:
+    Reach reach_;
 };
 
 class TfrmInvAnPenaltyF : public TfrmInvAnF {
@@ -49,6 +56,11 @@ class TfrmInvAnPenaltyF : public TfrmInvAnF {
   public:
     TfrmInvAnPenaltyF(int invoiceId, int kind, QWidget* parent = nullptr);
     fb::Database& penaltyDatabase() { return dbs_->penaltyDb; }
+    const penalty::TPenaltyReversalTarget& target() const { return dbs_->target; }
+    // The databases an invoice's reversal writes: those of the model its payment was made in,
+    // the remote model's base when the payment credited a budget partida (what it stored says
+    // so), else the kind's of the model in force.
+    static std::unique_ptr<TPenaltyReversalDatabases> DatabasesOfInvoice(int invoiceId);
 
   protected:
     TfrmInvAnPenaltyF(std::unique_ptr<TPenaltyReversalDatabases> dbs, bool creditNote, int invoiceId,

@@ -38,7 +38,7 @@ void ShapePenaltyPosting(const TPenaltyReversalTarget* target, const TReversalFa
     h.regId = d.regId;
     if (kind != Kind::CashOrderAnnulment)
         h.pkoNum = d.pkoNum.trimmed();
-    const bool remote = kind == Kind::CashOrderAnnulment && target->remote.has_value();
+    const bool remote = target->remote.has_value();
     if (remote)
         h.kliId = target->remote->localPartida;
     for (size_t i = 0; i < articles.size(); ++i) {
@@ -74,14 +74,17 @@ TReversalFamily Penalty(TReversalFamily f, const TPenaltyReversalTarget* target)
         f.currentMonthOpen = false;
         if (target->remote) {
             f.kindOper = 5;
-            f.posting.partyBalances = true;
-            f.posting.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
             f.postedText = revtexts::kPostedRemote;
         } else if (model.number == 1) {
             f.postedText = revtexts::kPostedModel1;
         }
     } else {
         f.currentMonthOpen = true;
+    }
+    if (target->remote) {
+        // The remote payment credited the base's budget partida: taken back with its account.
+        f.posting.partyBalances = true;
+        f.posting.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
     }
     if (target->penaltyDb)
         f.joined.push_back(target->penaltyDb);
@@ -133,7 +136,7 @@ TDocSearch BuildPenaltyPkoSearch(const TDocSearchCriteria& c) {
     return s;
 }
 
-TRemoteBase RemoteBaseOfOrder(int kind, int kliId, const TRemotePenalty& r) {
+TRemoteBase RemoteBaseOfOrder(int kind, int kliId, const TRemotePenalty& r, const QString& notOfItsBase) {
     TRemoteBase b;
     const int base = kind - kFirstPenaltyKind;
     struct Of {
@@ -147,7 +150,7 @@ TRemoteBase RemoteBaseOfOrder(int kind, int kliId, const TRemotePenalty& r) {
     // The order names its base twice, by its kind and by the local partida it credited: both must
     // agree with the settings file, or the reversal would book another base's accounts.
     if (base < 0 || base > 3 || bases[base].local <= 0 || bases[base].local != kliId) {
-        b.refusal = revtexts::kNotOfItsBase.arg(kind).arg(kliId);
+        b.refusal = notOfItsBase.arg(kind).arg(kliId);
         return b;
     }
     const Of& o = bases[base];
@@ -173,7 +176,9 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
     if (!db || !db->isConnected())
         throw RuleError(revtexts::kDbUnreachable.arg(db ? db->params().database : QString()));
     fb::Transaction& tr = poster.transaction().on(*db);
+    // Only a cash order is booked again in the remote accounting database.
     const bool remote = kind == Kind::CashOrderAnnulment && target.remote.has_value();
+    const bool orderIdColumn = model.writeOrderId && (remote || !target.remote.has_value());
     const bool duties = model.ownSchemaOf21 && penaltyKind == 21;
 
     // What the payment rows name: the reversed invoice (annulment), the credit note, the new cash
@@ -234,7 +239,7 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
         paidOrder = remoteDoc.orderId;
     }
 
-    fb::Query ins(tr, model.writeOrderId
+    fb::Query ins(tr, orderIdColumn
                           ? QStringLiteral("Insert into NpPaid(NP_id,PaidSuma,Paiddoc,Paiddate,Order_id)\n"
                                            "values(:NP_id,:PaidSuma,:Paiddoc,:Paiddate,:Order_id)")
                           : QStringLiteral("Insert into NpPaid(NP_id,PaidSuma,Paiddoc,Paiddate)\n"
@@ -245,7 +250,7 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
             .bind(QStringLiteral("PaidSuma"), p)
             .bind(QStringLiteral("Paiddoc"), paidDoc)
             .bind(QStringLiteral("Paiddate"), fb::Value::date(paidDate));
-        if (model.writeOrderId)
+        if (orderIdColumn)
             ins.bind(QStringLiteral("Order_id"), paidOrder);
         ins.exec();
         if (!model.raiseDecree)

@@ -38,6 +38,9 @@ inline const QString kNoRemotePartida = QStringLiteral("Не разпознат�
 inline const QString kNotOfItsBase = QStringLiteral(
     "ПКО не е на база за отдалечен достъп според файла с настройки (вид %1, партида %2). Документът не е "
     "анулиран.");
+inline const QString kInvoiceNotOfItsBase = QStringLiteral(
+    "Фактурата не е на база за отдалечен достъп според файла с настройки (вид %1, партида %2). Документът не "
+    "е анулиран.");
 inline const QString kDbUnreachable = QStringLiteral(
     "Няма връзка с базата данни %1! Документът не е анулиран, защото анулирането не може да "
     "бъде отразено в нея.");
@@ -54,7 +57,10 @@ inline const QString kMissingFile = QStringLiteral("Липсва файл %1 з�
 constexpr int kLastPenaltyKind = 24;
 
 // The outside databases of a reversal. The window keeps it and fills it before the press; the
-// families read it when they post. `remote` is set only in the remote model.
+// families read it when they post. `remote` is set only for a document paid in the remote model:
+// its lines take back the base's budget partida (`localPartida`); a cash order is booked again in
+// the remote accounting database (`remoteDb`), an invoice's reversal leaves that database as it
+// was (`remoteDb` null) and writes back into the base's penalty database only.
 struct TPenaltyReversalTarget {
     const TPenaltyModel* model = &TPenaltyModel::Model0();
     fb::Database* penaltyDb = nullptr;
@@ -71,15 +77,22 @@ TReversalFamily PenaltyCashOrderAnnulment(const TPenaltyReversalTarget* target);
 TDocSearch BuildPenaltyInvoiceSearch(const TDocSearchCriteria& c);
 TDocSearch BuildPenaltyPkoSearch(const TDocSearchCriteria& c);
 
-// The remote model's base of a cash order: its kind (20 to 23) names the base, whose local
-// partida the order must have credited (`kliId`). The target without its database, or the
-// refusal.
+// The remote model's base of a document: its kind (20 to 23) names the base, whose local
+// partida the document must have credited (`kliId`); what the payment stored says so, nothing
+// else is recorded. The target without its database, or the refusal (`notOfItsBase` when the
+// two disagree).
 struct TRemoteBase {
     TRemotePenaltyTarget target;
     QString penaltyDatabase;  // trimmed
     QString refusal;          // not empty: the order is not annulled
 };
-TRemoteBase RemoteBaseOfOrder(int kind, int kliId, const TRemotePenalty& settings);
+TRemoteBase RemoteBaseOfOrder(int kind, int kliId, const TRemotePenalty& settings,
+                              const QString& notOfItsBase = revtexts::kNotOfItsBase);
+// Whether a penalty document was paid in the remote model: only that payment credits a budget
+// partida of the main database (`Norders.KLI_ID`); models 0 and 1 leave it 0.
+inline bool PaidInRemoteBase(int kliId) {
+    return kliId > 0;
+}
 
 // Inside the reversal's transaction, on the penalty database: for each reversed line naming a
 // decree, the decree read again under a lock, a payment row of the line's value negated and, where

@@ -69,8 +69,23 @@ struct GaugeShown {
 
 }  // namespace
 
+TfrmGaugeF::TfrmGaugeF(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmGaugeF"));
+    setWindowTitle(QStringLiteral("Моля изчакайте..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* text = new QLabel(QStringLiteral("Моля изчакайте..."), this);
+    text->setAlignment(Qt::AlignCenter);
+    QFont f = text->font();
+    f.setBold(true);
+    text->setFont(f);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->addWidget(text);
+}
+
 TfrmMainF::TfrmMainF(const rentrep::ReportIni& ini, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Справка за финансови отношения по наемни отношения"));
+    wait_ = std::make_unique<TfrmGaugeF>(this);
     db_.open(ini.params());
     if (!ini.connectionString.trimmed().isEmpty()) {
         fb::ConnectParams p = ini.params();
@@ -156,11 +171,12 @@ TfrmMainF::~TfrmMainF() {
 std::optional<qint64> TfrmMainF::CountOnWorker(const QString& sql, int kind) {
     if (!worker_)
         return std::nullopt;
-    ShowWaitAnimation();
+    wait_->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const std::optional<qint64> count = WaitForEventPumping(*worker_, [&] {
         worker_->Request(sql, {{QStringLiteral("kind"), fb::Value(kind)}});
     });
-    HideWaitAnimation();
+    wait_->hide();
     return count;
 }
 

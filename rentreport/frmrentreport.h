@@ -19,6 +19,14 @@ class TBaseDb_Thread;
 
 namespace drusel {
 
+// "Моля изчакайте...": the program's wait window, without controls, shown while the contracts are
+// counted.
+class TfrmGaugeF : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TfrmGaugeF(QWidget* parent = nullptr);
+};
+
 class TfrmMainF : public QDialog {
     Q_OBJECT
   public:
@@ -44,6 +52,7 @@ class TfrmMainF : public QDialog {
     void ReportContractsWithOperations();
     void OkClick();
     fb::Database& database() { return db_; }
+    TfrmGaugeF* waitWindow() { return wait_.get(); }
     TBaseDb_Thread* worker() { return worker_.get(); }
     // The folder of the templates and documents (the program folder unless a test sets one).
     QString folder;
@@ -51,6 +60,7 @@ class TfrmMainF : public QDialog {
   private:
     fb::Database db_;
     std::unique_ptr<TBaseDb_Thread> worker_;
+    std::unique_ptr<TfrmGaugeF> wait_;
     QString owner_;
 };
 

@@ -596,6 +596,7 @@ TEST_F(WindowsTest, WaitAndProgressWindowsShowTheirTextsWhole) {
         {"animated_fan", [] { return std::make_unique<TUanimatedFanF>(); }},
         {"wait", [] { return std::make_unique<TFrmWaitF>(); }},
         {"show_me", [] { return std::make_unique<TFrmShowMeF>(); }},
+        {"drusel_wait", [] { return std::make_unique<drusel::TfrmGaugeF>(); }},
         {"recording", [] { return std::make_unique<TfrmRecordingF>(); }},
         {"progress_note",
          [] {

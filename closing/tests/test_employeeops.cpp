@@ -164,6 +164,47 @@ TEST_F(EmployeeOps, WindowRunsAndEnablesItsReports) {
     EXPECT_TRUE(w.TableReport().isEmpty());
 }
 
+// The grid's pop-up: the grid's own commands, then "Печат" (the table report), "Сума по колони"
+// (the footer sums, as "Сума") and "Изход".
+TEST_F(EmployeeOps, ThePopUpPrintsSumsAndCloses) {
+    TfrmUserSprF w;
+    w.show();
+    QStringList texts;
+    std::map<QString, QAction*> byText;
+    for (QAction* a : w.grid->actions()) {
+        texts << a->text();
+        byText[a->text()] = a;
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Копирай"), QStringLiteral("Селектирай всички колони"),
+                                  QStringLiteral("Запази селектираното като..."), QStringLiteral("Печат"),
+                                  QStringLiteral("Сума по колони"), QStringLiteral("Изход")}));
+    EXPECT_EQ(w.grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    w.chkAllEmployees->setChecked(true);
+    w.deFrom->setDate(kFrom);
+    w.deTo->setDate(kTo);
+    w.RunClick();
+    ASSERT_GT(w.grid->rows().rowCount(), 0);
+    QStringList shown;
+    rec->dialogHandlers.push_back([&](QDialog& dlg) {
+        shown << dlg.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    byText[QStringLiteral("Печат")]->trigger();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Справка за операции- детайлно")});
+
+    EXPECT_FALSE(w.grid->footerVisible());
+    byText[QStringLiteral("Сума по колони")]->trigger();
+    EXPECT_TRUE(w.grid->footerVisible());
+    EXPECT_TRUE(w.grid->action(grid::Sum)->isChecked());  // the tool bar's "Сума" follows
+    byText[QStringLiteral("Сума по колони")]->trigger();
+    EXPECT_FALSE(w.grid->footerVisible());
+
+    byText[QStringLiteral("Изход")]->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), int(QDialog::Rejected));
+}
+
 // Worked from the keyboard: Enter goes through the fields to "Добре" and presses it.
 TEST_F(EmployeeOps, EnterReachesAndPressesOk) {
     TfrmUserSprF w;

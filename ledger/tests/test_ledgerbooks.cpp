@@ -4,9 +4,13 @@
 #include <map>
 
 #include "foundation/data/datam.h"
+#include "ledger/frmledgerbooks.h"
 #include "ledger/ledgerbooks.h"
+#include "ledger/posting.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+#include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
 
 namespace {
@@ -349,6 +353,109 @@ TEST(LedgerBooksDetail, TheEllipsisOpensWhatTheAccountKeeps) {
     EXPECT_EQ(ledger::AccountDetailOf(true, 1, QStringLiteral("4509")), AccountDetail::BudgetPartidas);
     EXPECT_EQ(ledger::AccountDetailOf(true, 0, QStringLiteral("4509")), AccountDetail::NoAnalytics);
     EXPECT_EQ(ledger::AccountDetailOf(true, 1, QStringLiteral("4111")), AccountDetail::Partidas);
+}
+
+}  // namespace
+
+namespace {
+
+// The state of accounts and the budget partida balances over a small ledger posted through the
+// posting sequence, worked out by hand:
+//   cash 501 / revenue 702              100
+//   bank 503 / cash 501                  30
+//   cash 501 / fines 7000, partida B3    25   (the budget partida's balance raised too)
+class AccountsState : public ledgertest::LedgerDeskTest {
+  protected:
+    void SetUp() override {
+        LedgerDeskTest::SetUp();
+        chart.create(*desk);
+        desk->exec(
+            QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, ACCSTATE, PARTID) "
+                           "values (7, '00', '4509', '0', '45090', 'Глоби', 0, 1, 1)"));
+        desk->exec(
+            QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби ЗДП')"));
+        desk->exec(
+            QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (4, 7, '00', 'Глоби НАР')"));
+        post({ledgertest::MakeArticle(chart.cash.side(), chart.revenue.side(), 100)},
+             ledger::PostingProfile::ManualEntry());
+        post({ledgertest::MakeArticle(chart.bank.side(), chart.cash.side(), 30)},
+             ledger::PostingProfile::ManualEntry());
+        ledger::PostingProfile budget;
+        budget.raiseOperM = false;
+        budget.partyProcedure = ledger::PartyProcedure::UPDATEPARTB_AND_ANS;
+        post({ledgertest::MakeArticle(chart.cash.side(), fines.side(3), 25)}, budget);
+    }
+    void post(const std::vector<ledger::Article>& articles, const ledger::PostingProfile& profile) {
+        fb::TransactionGuard guard(datam->trWrite);
+        ledger::Poster poster(datam->trWrite, ledger::PostingContext::Current());
+        ledger::DocumentHeader h;
+        h.dateO = QDate::currentDate();
+        h.refSource = ledger::DocumentHeader::RefSource::InternalOrder;
+        for (const ledger::Article& a : articles) h.amountItems += a.value;
+        h.amountTotal = h.amountItems;
+        poster.postDocument(h, articles, QDate::currentDate().month(), profile);
+        guard.commit();
+    }
+
+    ledgertest::Chart chart;
+    ledgertest::Account fines{7, QStringLiteral("4509"), QStringLiteral("0"), 0, 1};
+};
+
+TEST_F(AccountsState, EachAccountsTurnoversAndBalanceAndTheirSums) {
+    TfrmSprSinsF w;
+    const grid::RowModel& m = w.grid->rows();
+    // account: the day's turnover, the year's opening, the running turnover, the balance's sides
+    const struct {
+        const char* ans;
+        double d, k, dts, kts, nd, nk, ndts, nkts;
+    } expected[] = {
+        {"4111", 0, 0, 0, 0, 0, 0, 0, 0},         // receivable
+        {"45090", 0, 25, 0, 0, 0, 25, 0, 25},     // fines
+        {"45320", 0, 0, 0, 0, 0, 0, 0, 0},        // VAT
+        {"5010", 125, 30, 0, 0, 125, 30, 95, 0},  // cash
+        {"5030", 30, 0, 0, 0, 30, 0, 30, 0},      // bank
+        {"7020", 0, 100, 0, 0, 0, 100, 0, 100},   // revenue
+    };
+    std::map<QString, int> rowOf;
+    for (int i = 0; i < m.rowCount(); ++i) rowOf[m.value(i, QStringLiteral("RANS")).toString().trimmed()] = i;
+    for (const auto& e : expected) {
+        const QString ans = QString::fromLatin1(e.ans);
+        ASSERT_TRUE(rowOf.count(ans)) << e.ans;
+        const int r = rowOf.at(ans);
+        const double got[] = {m.value(r, QStringLiteral("RDEBIT")).toDouble(),
+                              m.value(r, QStringLiteral("RKREDIT")).toDouble(),
+                              m.value(r, QStringLiteral("RDTS")).toDouble(),
+                              m.value(r, QStringLiteral("RKTS")).toDouble(),
+                              m.value(r, QStringLiteral("RNDEBIT")).toDouble(),
+                              m.value(r, QStringLiteral("RNKREDIT")).toDouble(),
+                              m.value(r, QStringLiteral("RNDTS")).toDouble(),
+                              m.value(r, QStringLiteral("RNKTS")).toDouble()};
+        const double want[] = {e.d, e.k, e.dts, e.kts, e.nd, e.nk, e.ndts, e.nkts};
+        for (size_t c = 0; c < std::size(want); ++c) EXPECT_DOUBLE_EQ(got[c], want[c]) << e.ans << " " << c;
+    }
+    EXPECT_EQ(m.rowCount(), 6);
+    // The footer: the turnovers of both sides agree, and so do the balance's sides.
+    const auto footer = [&](const char* column) {
+        return m.footerText(m.columnOf(QString::fromLatin1(column)));
+    };
+    EXPECT_EQ(footer("RDEBIT"), QStringLiteral("155.00"));
+    EXPECT_EQ(footer("RKREDIT"), QStringLiteral("155.00"));
+    EXPECT_EQ(footer("RNDEBIT"), QStringLiteral("155.00"));
+    EXPECT_EQ(footer("RNKREDIT"), QStringLiteral("155.00"));
+    EXPECT_EQ(footer("RNDTS"), QStringLiteral("125.00"));
+    EXPECT_EQ(footer("RNKTS"), QStringLiteral("125.00"));
+    EXPECT_EQ(footer("RDTS"), QStringLiteral("0.00"));
+
+    // The budget partidas: every PARTB row, the one credited with its figures.
+    TfrmProc_BF b;
+    const grid::RowModel& p = b.grid->rows();
+    ASSERT_EQ(p.rowCount(), 2);
+    EXPECT_EQ(p.value(0, QStringLiteral("ID")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(p.value(0, QStringLiteral("NKREDIT")).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(p.value(0, QStringLiteral("NDEBIT")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(p.value(0, QStringLiteral("NSALDO")).toDouble(), 25);
+    EXPECT_DOUBLE_EQ(p.value(1, QStringLiteral("NSALDO")).toDouble(), 0);
+    EXPECT_EQ(p.footerText(p.columnOf(QStringLiteral("NKREDIT"))), QStringLiteral("25.00"));
 }
 
 }  // namespace

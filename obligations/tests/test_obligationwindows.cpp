@@ -22,6 +22,7 @@
 #include "obligations/tests/taxaccfixture.h"
 #include "platform/grid/gridview.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/previewcheck.h"
 #include "tests/support/windowcheck.h"
 
 namespace {
@@ -99,6 +100,10 @@ TEST_F(ObligationWindowsTest, TheSummaryShowsBothBalancesWithTotals) {
     f.btnTotals->click();
     EXPECT_TRUE(f.grid->footerVisible());
     EXPECT_DOUBLE_EQ(f.grid->rows().sum(f.grid->rows().columnOf(QStringLiteral("RRL_SD"))), 5);
+    const auto page = testsupport::PreviewOf(*rec, [&] { f.btnPrint->click(); });
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->caption, QStringLiteral("Допълнителни финансови задължения по договор"));
+    EXPECT_EQ(page->marginsMm, QMarginsF(2, 2, 2, 2));
 }
 
 TEST_F(ObligationWindowsTest, AnInvoiceAheadFromTheKeyboard) {

@@ -39,6 +39,7 @@
 #include "platform/sys/clock.h"
 #include "rent/register/rentacc.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/previewcheck.h"
 
 namespace {
 
@@ -620,6 +621,10 @@ TEST_F(TaxFreeAccrualTest, TheRegisterShowsBalancesSearchesAndRemoves) {
     taxfree::RegisterFilter f;
     TfrmTaxRegF w(taxfree::RegisterQuery(f));
     ASSERT_EQ(w.grid->rows().rowCount(), 2);
+    const auto page = testsupport::PreviewOf(*rec, [&] { w.actPrint->trigger(); });
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->caption, QStringLiteral("Регистър - финансови задължения"));
+    EXPECT_EQ(page->marginsMm, QMarginsF(2, 2, 2, 2));
     w.grid->setCurrentRow(0);
     EXPECT_EQ(w.lbName->text(), QStringLiteral("ИВАН ПЕТРОВ"));
     EXPECT_EQ(w.lbRSd->text(), QStringLiteral("0.00 лв."));

@@ -3,16 +3,19 @@
 // desks at once, and the windows as the cashier uses them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/monthcolumn.h"
+#include "foundation/viewers/waitwindows.h"
 #include "obligations/frmtaxfreepay.h"
 #include "obligations/frmtaxfreereversal.h"
 #include "obligations/obligationsmodules.h"
@@ -535,6 +538,15 @@ TEST_F(TaxFreeAnnulmentTest, TheCashierFindsTheInvoiceAndAnnulsIt) {
         if (!w)
             return int(QDialog::Rejected);
         shown = w->document().invoiceRowId;
+        // "Моля изчакайте...." went through every stage and closed before the window showed.
+        int gauges = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* g = qobject_cast<TFGauge*>(top); g && g->Bar->maximum() == 8) {
+                ++gauges;
+                EXPECT_FALSE(g->isVisible());
+                EXPECT_EQ(g->Bar->value(), kTaxFreeAnnulmentStages);
+            }
+        EXPECT_EQ(gauges, 1);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Анулиране на фактура по задължение"));
         EXPECT_EQ(w->lbTop->text(), QStringLiteral("Анулиране на фактура по задължение"));
         EXPECT_EQ(w->edNumber->text(), number);
@@ -566,6 +578,27 @@ TEST_F(TaxFreeAnnulmentTest, TheCashierFindsTheInvoiceAndAnnulsIt) {
     emit search.Grid->doubleClicked(search.Grid->rows().index(0, 0));
     EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
     EXPECT_EQ(faults(), QStringList());
+}
+
+// The loading's stages in their order, each told once what it shows is there.
+TEST_F(TaxFreeAnnulmentTest, TheLoadingStepsThroughItsStages) {
+    const int id = payKindFour();
+    ASSERT_GT(id, 0);
+    QStringList seen;
+    TfrmInvAnTaxFreeF w(id, kAnnul, nullptr, [&](const TfrmInvAnF& f) {
+        const auto* t = dynamic_cast<const TfrmInvAnTaxFreeF*>(&f);
+        seen << QStringLiteral("%1|%2|%3|%4|%5")
+                    .arg(f.windowTitle().isEmpty() ? 0 : 1)
+                    .arg(f.edName->text().isEmpty() ? 0 : 1)
+                    .arg(f.edTotal->text().isEmpty() ? 0 : 1)
+                    .arg(f.Grid->rows().rowCount())
+                    .arg(t && t->edMol ? 1 : 0);
+    });
+    // title | person | amounts | rows | the person's register rows
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("0|0|0|0|0"), QStringLiteral("1|0|0|0|0"),
+                                 QStringLiteral("1|1|0|0|0"), QStringLiteral("1|1|1|0|0"),
+                                 QStringLiteral("1|1|1|2|0"), QStringLiteral("1|1|1|2|1")}));
+    EXPECT_EQ(seen.size(), kTaxFreeAnnulmentStages);
 }
 
 TEST_F(TaxFreeAnnulmentTest, APersonNotFoundOpensWithAnEmptyRecipient) {

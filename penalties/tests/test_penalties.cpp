@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
+#include <map>
 
 #include "cashdesk/tests/feefixture.h"
+#include "foundation/base/inifile.h"
 #include "foundation/base/rulerror.h"
+#include "foundation/base/settings.h"
 #include "foundation/shell/modules.h"
 #include "ledger/tests/ledgercheck.h"
 #include "penalties/frminvpenaltyf.h"
@@ -822,6 +825,31 @@ TEST_F(PenaltyTest, ThePaymentWindowTakesDecreesPostsAndEmptiesItsRows) {
     EXPECT_EQ(rec->lastText(), penalty::texts::kKindGone);
 }
 
+// Model 1's decree-details button is a picture without caption, named by its hint; it shows the
+// current decree's details. Model 0 has none.
+TEST_F(PenaltyTest, TheDecreeDetailsButtonIsAPictureThatShowsTheDecree) {
+    const int local = count(QStringLiteral("select min(CUST_ID) from CUSTOMERS"));
+    {
+        penalty::TfrmInvPenaltyF f0(TPenaltyModel::Model0(), 1, kKind0, local);
+        EXPECT_EQ(f0.btnDetails, nullptr);
+    }
+    penalty::TfrmInvPenaltyPlvF f(1, kKind1, local);
+    ASSERT_TRUE(f.Open()) << rec->lastText().toStdString();
+    ASSERT_NE(f.btnDetails, nullptr);
+    EXPECT_TRUE(f.btnDetails->text().isEmpty());
+    EXPECT_FALSE(f.btnDetails->icon().isNull());
+    EXPECT_EQ(f.btnDetails->toolTip(), QStringLiteral("Информация за НП"));
+    QStringList shown;
+    rec->dialogHandlers.push_back([&](QDialog& d) {
+        shown << d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    f.gridDecrees->setCurrentRow(0);
+    f.btnDetails->click();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Информация за НП")});
+    f.reject();
+}
+
 // ---------------------------------------------------------------- killed between the phases
 
 int count(const QString& path, const QString& sql) {
@@ -1080,6 +1108,208 @@ TEST_F(PenaltyReversalTest, AModel0InvoiceIsAnnulledOrCreditedWithItsDecreeTaken
         EXPECT_EQ(q.value(QStringLiteral("VIDDOCID")).toInt(), kViddocInvoice);
     }
     EXPECT_EQ(listed, 4);
+}
+
+// The invoice windows of every model, annulment and credit note: each takes back the decree in the
+// penalty database its payment wrote to, in the same commit as the reversing document. The remote
+// model's base is found from what its payment stored (its kind and the budget partida it credited),
+// not from the kind's PenaltyKind row, which names another database for the same kind here; the
+// remote accounting database stays as it was.
+TEST_F(PenaltyReversalTest, EachModelsInvoiceIsAnnulledOrCreditedIntoItsOwnPenaltyDatabase) {
+    // The remote model's base "nar" (kind 22): a penalty database with a decree of the same id as
+    // the model-1 kind's, and the remote accounting database.
+    PenaltyDb base(QStringLiteral("penalty1"));
+    PenaltyDb remote(QStringLiteral("remote"));
+    base.exec(
+        QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME, CUSTTYPE, RVID) values (1, 'Иван Петров', 1, "
+                       "0)"));
+    base.exec(
+        QStringLiteral("insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values (20, 15, 1, 60, 0)"));
+    remote.exec(
+        QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values (7, "
+                       "'00', '7000', '', '7000', 'Глоби', 1, 1)"));
+    remote.exec(
+        QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR) values (8, '00', "
+                       "'7001', '', '7001', 'Приходи', 0)"));
+    remote.exec(QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби')"));
+    exec(QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (5, :a, '00', 'Глоби')"),
+         {{QStringLiteral("a"), fees}});
+    fb::Database remoteDb;
+    remoteDb.open(testsupport::connectParams(remote.path));
+    IniFile ini;
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_nar_db"), base.path);
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_main_db"), remote.path);
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+    ini.writeInteger(QStringLiteral("LocalPenalty"), QStringLiteral("nar_id"), 5);
+    ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rnar_id"), 3);
+    ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rnar_7_id"), 8);
+    const QString savedIni = RemotePenaltyIniPath;
+    RemotePenaltyIniPath = folder + QStringLiteral("/RemotePenalty.ini");
+    ASSERT_TRUE(ini.save(RemotePenaltyIniPath));
+
+    // A remote payment of the base, as its window posts it: the invoice and its document here, the
+    // remote document there, the payment row in the base.
+    const auto payRemote = [&](double amount) {
+        TPenaltyKind k;
+        k.id = kKind1;
+        k.isEnabled = 1;
+        k.accR7 = fees;
+        penalty::TPenaltyRows rows;
+        rows.AddFromTemp(penalty::PenaltyRowTemp(k, QStringLiteral("Платена сума по док.N: 15"), QString(), 1,
+                                                 amount, false, 0, QStringLiteral("5")),
+                         20);
+        penalty::TPenaltyPaymentInput in;
+        in.penaltyPersonId = 1;
+        in.custId = person;
+        in.name = QStringLiteral("Иван Петров");
+        in.dateText = QDate(WorkYear, today().month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+        in.month = today().month();
+        in.serverDate = today();
+        in.danCode = QStringLiteral("01");
+        in.lastDecree = 20;
+        EXPECT_EQ(penalty::PenaltyPaymentRefusal(in, rows, TPenaltyModel::Remote()), QString());
+        penalty::TPenaltyPosting posting(TPenaltyModel::Remote(), k, in, rows.rows(),
+                                         accounts(kDocInvoiceAndPko), InstitutionConfig.RDDSRATE, &base.db,
+                                         penalty::TRemotePenaltyTarget{5, 3, 8, &remoteDb});
+        {
+            fb::Transaction tr(datam->db, fb::Isolation::ReadCommittedNoWait);
+            tr.start();
+            posting.Prepare(tr);
+            tr.commit();
+        }
+        const auto doc = penalty::PostPenaltyPaymentInteractive(posting);
+        EXPECT_TRUE(doc.has_value()) << rec->lastText().toStdString();
+        rec->messages.clear();
+        const int order = doc ? doc->orderId : 0;
+        return std::pair<int, int>{
+            order, count(QStringLiteral("select coalesce(max(ID), 0) from INVOICES where ORDER_ID = :o"),
+                         {{QStringLiteral("o"), order}})};
+    };
+
+    enum Model { M0, M1, Remote };
+    const struct {
+        const char* name;
+        Model model;
+        bool creditNote;
+        int kind, decree;
+        PenaltyDb* db;
+        double amount;
+    } cases[] = {
+        {"model 0, annulment", M0, false, kKind0, 10, p0.get(), 30},
+        {"model 0, credit note", M0, true, kKind0, 10, p0.get(), 25},
+        {"model 1, annulment", M1, false, kKind1, 20, p1.get(), 40},
+        {"model 1, credit note", M1, true, kKind1, 20, p1.get(), 15},
+        {"remote, annulment", Remote, false, kKind1, 20, &base, 35},
+        {"remote, credit note", Remote, true, kKind1, 20, &base, 10},
+    };
+    PenaltyDb* const all[] = {p0.get(), p21.get(), p1.get(), &base};
+    const auto payments = [&](PenaltyDb* db) {
+        return db->scalar(QStringLiteral("select count(*) from NPPAID")).toInt();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The model in force: the remote invoice is reversed into its base whatever it is.
+        datam->settings.penaltyModel = c.model == M1 ? 1 : 0;
+        datam->settings.hasRemotePenalty = c.model == Remote ? 1 : 0;
+        const auto [order, inv] =
+            c.model == Remote ? payRemote(c.amount)
+                              : payOne(c.model == M1 ? TPenaltyModel::Model1() : TPenaltyModel::Model0(),
+                                       c.kind, c.decree, c.amount, kDocInvoiceAndPko, *c.db);
+        ASSERT_GT(inv, 0);
+        const QString invNum =
+            text(QStringLiteral("select trim(INVNUM) from INVOICES where ID = :i"), {{"i", inv}});
+        const double decreePaid =
+            c.db->scalar(QStringLiteral("select PAIDSUMA from NP where ID = %1").arg(c.decree)).toDouble();
+        std::map<PenaltyDb*, int> before;
+        for (PenaltyDb* db : all) before[db] = payments(db);
+        const int remoteDocuments = remote.scalar(QStringLiteral("select count(*) from NORDERS")).toInt();
+        const double remoteDebit =
+            remote.scalar(QStringLiteral("select NDEBIT from PARTB where ID = 3")).toDouble();
+
+        std::unique_ptr<TfrmInvAnPenaltyF> w;
+        if (c.creditNote)
+            w = std::make_unique<TfrmInvAnPenaltyIzvF>(inv, kViddocCreditNote);
+        else
+            w = std::make_unique<TfrmInvAnPenaltyF>(inv, kViddocInvoice);
+        EXPECT_EQ(w->target().remote.has_value(), c.model == Remote);
+        w->btnReverse->click();
+        ASSERT_TRUE(w->posted.has_value()) << rec->lastText().toStdString();
+        const int reversal = w->posted->orderId;
+        const QString paidDoc =
+            c.creditNote ? text(QStringLiteral("select trim(INVNUM) from INVOICES where VIDDOCID = 22 and "
+                                               "OLDINV_ID = :i"),
+                                {{"i", inv}})
+                         : invNum;
+        ASSERT_FALSE(paidDoc.isEmpty());
+
+        // The reversing document keeps the kind; the remote one takes back the base's budget partida.
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from NORDERS where ORDER_ID = :o and REGTYPE = :k and "
+                                 "ARTICLEID = :k and KLI_ID = :l and AMAUNT_TOTAL = :t"),
+                  {{"o", reversal}, {"k", c.kind}, {"l", c.model == Remote ? 5 : 0}, {"t", -c.amount}}),
+            1);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from OPER where ORDER_ID = :o and KTPARTY_ID = :d and "
+                                 "PKIND = :k and NVALUE = :v"),
+                  {{"o", reversal}, {"d", c.decree}, {"k", c.kind}, {"v", -c.amount}}),
+            1);
+        if (c.model == Remote)
+            EXPECT_EQ(num(QStringLiteral("select NSALDO from PARTB where ID = 5")), 0.0);
+
+        // One negative payment row, in the database the payment wrote to and in no other.
+        for (PenaltyDb* db : all)
+            EXPECT_EQ(payments(db), before[db] + (db == c.db ? 1 : 0)) << db->path.toStdString();
+        const QString orderColumn = c.model == M1 ? QStringLiteral("ORDER_ID = %1").arg(reversal)
+                                                  : QStringLiteral("ORDER_ID is null");
+        EXPECT_EQ(
+            c.db->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = %1 and PAIDSUMA = %2 and "
+                                        "trim(PAIDDOC) = '%3' and %4")
+                             .arg(c.decree)
+                             .arg(-c.amount)
+                             .arg(paidDoc, orderColumn))
+                .toInt(),
+            1);
+        // Model 0 keeps the decree's paid sum: lowered back; the others keep it in the rows alone.
+        EXPECT_EQ(
+            c.db->scalar(QStringLiteral("select PAIDSUMA from NP where ID = %1").arg(c.decree)).toDouble(),
+            decreePaid - (c.model == M0 ? c.amount : 0));
+        EXPECT_EQ(remote.scalar(QStringLiteral("select count(*) from NORDERS")).toInt(), remoteDocuments);
+        EXPECT_EQ(remote.scalar(QStringLiteral("select NDEBIT from PARTB where ID = 3")).toDouble(),
+                  remoteDebit);
+    }
+    datam->settings.penaltyModel = 0;
+    datam->settings.hasRemotePenalty = 0;
+
+    fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+    tr.start();
+    ledgertest::LedgerCheck check;
+    check.operMDocuments = QStringLiteral("n.REGTYPE <> %1").arg(kKind1);
+    check.budgetPartidaDocuments = QStringLiteral("n.KLI_ID > 0");
+    const QStringList found = ledgertest::LedgerFaults(tr, check);
+    EXPECT_TRUE(found.empty()) << found.join(QStringLiteral("\n")).toStdString();
+    tr.commit();
+
+    // The base that cannot be reached refuses the press, naming it, before anything is written.
+    const auto [order, inv] = payRemote(5);
+    ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_nar_db"),
+                    folder + QStringLiteral("/gone.fdb"));
+    ASSERT_TRUE(ini.save(RemotePenaltyIniPath));
+    const QString stateBefore = state() + QString::number(payments(&base));
+    TfrmInvAnPenaltyF w(inv, kViddocInvoice);
+    w.btnReverse->click();
+    EXPECT_FALSE(w.posted.has_value());
+    EXPECT_TRUE(rec->lastText().contains(QStringLiteral("gone.fdb"))) << rec->lastText().toStdString();
+    EXPECT_EQ(state() + QString::number(payments(&base)), stateBefore);
+    // So does an invoice whose partida is not its base's any more.
+    exec(QStringLiteral("update NORDERS set KLI_ID = 6 where ORDER_ID = :o"), {{QStringLiteral("o"), order}});
+    TfrmInvAnPenaltyF other(inv, kViddocInvoice);
+    other.btnReverse->click();
+    EXPECT_FALSE(other.posted.has_value());
+    EXPECT_EQ(rec->lastText(), penalty::revtexts::kInvoiceNotOfItsBase.arg(kKind1).arg(6));
+    RemotePenaltyIniPath = savedIni;
+    Tremote_penalty = TRemotePenalty{};
+    remoteDb.close();
 }
 
 // A model-1 cash order annulled in a closed month: the letter P, the decree's payment row with the

@@ -577,6 +577,98 @@ TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAf
               25 * (documents + 1));
 }
 
+// The annulment of a remote model's invoice writes the main database and the base's penalty
+// database in one two-phase commit, and the remote accounting database not at all: killed between
+// the phases, after the next start the reversing document, the invoice's annulment, the budget
+// partida taken back and the negative payment row are all there or none is.
+TEST(RemotePenaltyInvoiceReversalKill, KilledBetweenThePhasesIsWholeOrAbsentInBothAfterTheNextStart) {
+    const QString mainPath = testsupport::freshDatabase(QStringLiteral("reminvkillmain"));
+    const QString penPath = testsupport::freshExternalDatabase(QStringLiteral("penalty1"));
+    const QString remotePath = testsupport::freshExternalDatabase(QStringLiteral("remote"));
+    const int year = QDate::currentDate().year();
+    execIn(
+        mainPath,
+        {QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', "
+                        "'5011', 'Каса', 1)"),
+         QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7041', '', "
+                        "'7041', 'Приходи от глоби', 0)"),
+         QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
+                        "'Платец')"),
+         QStringLiteral("update or insert into CFG (ID, INVFROMNUM, INVTONUM) values (1, 1, 999999) matching "
+                        "(ID)")});
+    const auto code = [&](const char* ans) {
+        return countIn(mainPath,
+                       QStringLiteral("select CODE from Ans where ANS = '%1'").arg(QLatin1String(ans)));
+    };
+    execIn(mainPath,
+           {QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (5, %1, '00', 'Глоби')")
+                .arg(code("7041"))});
+    execIn(penPath,
+           {QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME) values (1, 'Платец')"),
+            QStringLiteral(
+                "insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values (10, 1, 1, 100, 0)")});
+    execIn(remotePath,
+           {QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values "
+                           "(7, '00', '7000', '', '7000', 'Глоби', 1, 1)"),
+            QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR) values "
+                           "(8, '00', '7001', '', '7001', 'Приходи', 0)"),
+            QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби')")});
+    const QStringList databases{mainPath, penPath, remotePath};
+    const QStringList desk =
+        databases + QStringList{QStringLiteral("10"),          QStringLiteral("1"),
+                                QString::number(code("5011")), QString::number(code("7041")),
+                                QString::number(year),         QStringLiteral("5"),
+                                QStringLiteral("3"),           QStringLiteral("8")};
+    QString output;
+    ASSERT_EQ(runRemoteDesk(desk + QStringList{QStringLiteral("pay-invoice")}, &output).second, 0)
+        << output.toStdString();
+    ASSERT_EQ(countIn(mainPath, QStringLiteral("select count(*) from INVOICES where ISVALID = 1")), 1);
+    const int remoteDocuments = countIn(remotePath, QStringLiteral("select count(*) from NORDERS"));
+    ASSERT_EQ(remoteDocuments, 1);
+
+    EXPECT_EQ(runRemoteDesk(desk + QStringList{QStringLiteral("annul-invoice-die-between")}, &output).first,
+              QProcess::CrashExit)
+        << output.toStdString();
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(penPath)).size(), 1u);
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(remotePath)).empty());
+
+    const auto [status, exit] = runRemoteDesk(databases + QStringList{QStringLiteral("recover")}, &output);
+    EXPECT_EQ(status, QProcess::NormalExit);
+    EXPECT_EQ(exit, 0) << output.toStdString();
+    for (const QString& path : databases)
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    const auto expectWhole = [&](int annulled) {
+        EXPECT_EQ(
+            countIn(mainPath,
+                    QStringLiteral("select count(*) from NORDERS where AMAUNT_TOTAL < 0 and KLI_ID = 5")),
+            annulled);
+        EXPECT_EQ(countIn(mainPath, QStringLiteral("select count(*) from INVOICES where ISVALID = 0")),
+                  annulled);
+        EXPECT_EQ(
+            countIn(penPath, QStringLiteral("select count(*) from NPPAID where PAIDSUMA < 0 and ORDER_ID is "
+                                            "null")),
+            annulled);
+        EXPECT_EQ(countIn(mainPath, QStringLiteral("select cast(NSALDO as integer) from PARTB where ID = 5")),
+                  25 * countIn(mainPath, QStringLiteral("select count(*) from INVOICES where ISVALID = 1")));
+        // The remote accounting database has the payments' documents only.
+        EXPECT_EQ(countIn(remotePath, QStringLiteral("select count(*) from NORDERS")),
+                  countIn(penPath, QStringLiteral("select count(*) from NPPAID where PAIDSUMA > 0")));
+    };
+    const int annulled =
+        countIn(mainPath, QStringLiteral("select count(*) from NORDERS where AMAUNT_TOTAL < 0"));
+    EXPECT_LE(annulled, 1);
+    expectWhole(annulled);
+
+    // A payment and an annulment run to their end afterwards are kept in both.
+    EXPECT_EQ(runRemoteDesk(desk + QStringList{QStringLiteral("pay-invoice")}, &output).second, 0)
+        << output.toStdString();
+    EXPECT_EQ(runRemoteDesk(desk + QStringList{QStringLiteral("annul-invoice")}, &output).second, 0)
+        << output.toStdString();
+    expectWhole(annulled + 1);
+    EXPECT_EQ(countIn(remotePath, QStringLiteral("select count(*) from NORDERS")), remoteDocuments + 1);
+}
+
 // ---------------------------------------------------------------- the annulment
 
 class RemotePenaltyReversalTest : public RemotePenaltyTest {

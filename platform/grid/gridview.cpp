@@ -626,6 +626,8 @@ std::unique_ptr<report::TableReport> GridView::printout(const PrintOptions& opti
     if (options.secondLine)
         r->headerLines << *options.secondLine;
     r->fitToWidth = options.fitToPageWidth;
+    if (options.margins)
+        r->pageLayout.setMargins(*options.margins);
     const double mmPerPixel = 25.4 / std::max(1, logicalDpiX());
     std::vector<int> cols;
     for (int v = 0; v < header_->count(); ++v) {

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QMarginsF>
 #include <QTableView>
 #include <optional>
 #include <vector>
@@ -36,6 +37,8 @@ struct PrintOptions {
     QString title;
     std::optional<QString> secondLine;  // none: left out; an empty text prints an empty line
     bool fitToPageWidth = true;
+    // The page's margins in millimetres; none: the printout's own (10 mm).
+    std::optional<QMarginsF> margins;
 };
 
 class GridFooter;

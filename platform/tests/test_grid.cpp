@@ -13,6 +13,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/exportreader.h"
+#include "tests/support/previewcheck.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -253,6 +254,36 @@ TEST_F(GridTest, FooterSumsAreSwitchedByTheSumCommand) {
     EXPECT_EQ(grid.rows().footerText(2), QStringLiteral("0.00"));
     grid.action(grid::Sum)->trigger();
     EXPECT_FALSE(grid.footerVisible());
+}
+
+// The print options' margins reach the page of the printout and the printer of its preview; without
+// them the printout keeps its 10 mm. The date line stays below the table either way.
+TEST_F(GridTest, PrintOptionsSetThePagesMargins) {
+    const struct {
+        const char* name;
+        std::optional<QMarginsF> margins;
+        QMarginsF expected;
+    } cases[] = {
+        {"none", std::nullopt, QMarginsF(10, 10, 10, 10)},
+        {"2 mm", QMarginsF(2, 2, 2, 2), QMarginsF(2, 2, 2, 2)},
+        {"uneven", QMarginsF(5, 2, 3, 4), QMarginsF(5, 2, 3, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid::PrintOptions o{QStringLiteral("Община"), QStringLiteral("Справка"), QStringLiteral("Филтър: x"),
+                             true};
+        o.margins = c.margins;
+        const auto r = grid.printout(o);
+        EXPECT_EQ(r->pageLayout.margins(QPageLayout::Millimeter), c.expected);
+        EXPECT_EQ(r->footerLines.last(),
+                  QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        ui::ScopedRecordingUi rec;
+        grid.setPrintOptions(o);
+        const auto page = testsupport::PreviewOf(*rec, [&] { grid.action(grid::Print)->trigger(); });
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->caption, QStringLiteral("Справка"));
+        EXPECT_EQ(page->marginsMm, c.expected);
+    }
 }
 
 TEST_F(GridTest, PrintOfAnEmptyGridSaysSoAndOpensNoPreview) {

@@ -300,8 +300,8 @@ grid::PrintOptions ReportPrintOptions(const QString& title, const QString& descr
     grid::PrintOptions o;
     o.header = InstitutionHeader;
     o.title = title;
-    o.secondLine = QStringLiteral("Филтър: ") + description + QStringLiteral("   Дата: ") +
-                   sys::today().toString(QStringLiteral("dd.MM.yyyy"));
+    // The date is the printout's line below the table.
+    o.secondLine = QStringLiteral("Филтър: ") + description;
     o.fitToPageWidth = true;
     return o;
 }

@@ -442,9 +442,10 @@ void TfrmRentReportExF::CheckAccounts() {
 }
 
 void TfrmRentReportExF::PrintGrid() {
-    contractwin::PrintGridRows(
-        grid, contractwin::ReportPrintOptions(QStringLiteral("Справка-финансово състояние на договори"),
-                                              conditions.description));
+    grid::PrintOptions o = contractwin::ReportPrintOptions(
+        QStringLiteral("Справка-финансово състояние на договори"), conditions.description);
+    o.margins = QMarginsF(2, 2, 2, 2);
+    contractwin::PrintGridRows(grid, o);
 }
 
 void TfrmRentReportExF::FindClick() {

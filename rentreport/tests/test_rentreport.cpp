@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
 
@@ -17,10 +19,13 @@
 #include "platform/sys/system.h"
 #include "rentreport/frmrentreport.h"
 #include "rentreport/rentreport.h"
+#include "rentreport/tests/rtftext.h"
 #include "tests/support/keyboard.h"
 #include "tests/support/testsupport.h"
 
 namespace {
+
+using rentreporttest::Decoded;
 
 const QDate kFrom(2026, 3, 1);
 const QDate kTo(2026, 3, 31);
@@ -32,28 +37,6 @@ const QByteArray kModel0Probe =
 const QByteArray kModel1Probe =
     "<<scan QryN>>(<<QryN.N_DOG>> <<QryN.CODENAEM>> <<QryN.REF>><<scan QryO>>{<<QryO.NVALUE>>}<<endscan>>)"
     "<<endscan>>";
-
-// The filled text with its Cyrillic runs ("{\\uc1 \\u1053\\'cd...}") read back.
-QString Decoded(const QString& rtfText) {
-    static const QRegularExpression run(QStringLiteral("\\{\\\\uc1 ([^{}]*)\\}"));
-    static const QRegularExpression one(QStringLiteral("\\\\u(\\d+)\\\\'[0-9a-f]{2}"));
-    QString out;
-    qsizetype at = 0;
-    for (auto m = run.globalMatch(rtfText); m.hasNext();) {
-        const auto r = m.next();
-        out += rtfText.mid(at, r.capturedStart() - at);
-        const QString inner = r.captured(1);
-        qsizetype k = 0;
-        for (auto c = one.globalMatch(inner); c.hasNext();) {
-            const auto ch = c.next();
-            out += inner.mid(k, ch.capturedStart() - k) + QChar(ch.captured(1).toInt());
-            k = ch.capturedEnd();
-        }
-        out += inner.mid(k);
-        at = r.capturedEnd();
-    }
-    return out + rtfText.mid(at);
-}
 
 class RentReport : public desktest::DeskTest {
   protected:
@@ -244,6 +227,31 @@ TEST_F(RentReport, WindowRefusesAndWritesItsDocuments) {
     EXPECT_TRUE(Decoded(QString::fromLatin1(text1))
                     .contains(QStringLiteral("за операции по платени суми по договорни отношения")));
     EXPECT_FALSE(text1.contains("<<"));
+}
+
+// "Моля изчакайте...": the program's own wait window, without controls, shown while the contracts
+// are counted and hidden once the count is in, also when the count fails.
+TEST_F(RentReport, TheWaitWindowShowsWhileTheContractsAreCounted) {
+    drusel::TfrmMainF w(ini());
+    drusel::TfrmGaugeF* wait = w.waitWindow();
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->windowTitle(), QStringLiteral("Моля изчакайте..."));
+    EXPECT_TRUE(wait->findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_TRUE(wait->findChildren<QProgressBar*>().isEmpty());
+    struct Seen : QObject {
+        QStringList events;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+                events << (e->type() == QEvent::Show ? QStringLiteral("show") : QStringLiteral("hide"));
+            return false;
+        }
+    } seen;
+    wait->installEventFilter(&seen);
+    EXPECT_EQ(w.CountOnWorker(rentrep::kCountSql, 1), std::optional<qint64>(1));
+    EXPECT_EQ(seen.events, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
+    EXPECT_FALSE(w.CountOnWorker(QStringLiteral("select count(*) from NO_SUCH_TABLE where 1 = :kind"), 1));
+    EXPECT_EQ(seen.events.size(), 4);
+    EXPECT_FALSE(wait->isVisible());
 }
 
 // Worked from the keyboard: Enter goes through the fields to "Добре" and presses it.

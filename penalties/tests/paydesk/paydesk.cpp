@@ -15,7 +15,9 @@
 //   zv_penaltypaydesk model1 MAIN PENALTY DECREE PERSON CASH REVENUE YEAR pay|loop|cut STEP DB
 // and one of the remote model (25.00 of a decree of kind 21, booked in the three databases):
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE DECREE PERSON CASH REVENUE YEAR LOCALPARTB REMOTEPARTB
-//                     REMOTEACCOUNT pay|die-between|loop|cut STEP DB
+//                     REMOTEACCOUNT pay|die-between|pay-invoice|loop|cut STEP DB
+//   zv_penaltypaydesk remote ... annul-invoice|annul-invoice-die-between   annuls the newest valid invoice
+//                     (in the main and the penalty database, killed between the phases)
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE recover
 // The loops and the cut say each moment of a payment on the standard output (twophasedesk.h):
 // "start" once the start-up's recovery is done, then "body", "commit", "step ..." and "posted"
@@ -55,10 +57,47 @@ bool Recovered(std::initializer_list<const char*> paths) {
     return true;
 }
 
-// The remote model's payment of 25.00 of `decree` in the three databases; its cash order.
+// The annulment of the newest valid invoice of the remote model, as its window posts it: written
+// back into the base's penalty database, nothing in the remote accounting database.
+int AnnulRemoteInvoice(fb::Database& main, fb::Database& penaltyDb, const penalty::TRemotePenaltyTarget& base,
+                       int year, bool dieBetween) {
+    penalty::TPenaltyReversalTarget target;
+    target.model = &penalty::TPenaltyModel::Remote();
+    target.penaltyDb = &penaltyDb;
+    target.remote = base;
+    target.remote->remoteDb = nullptr;
+    fb::Transaction read(main, fb::Isolation::ReadCommitted);
+    read.start();
+    fb::Query newest(read,
+                     QStringLiteral("select max(ID) from INVOICES where VIDDOCID = 20 and ISVALID = 1"));
+    const int invoiceId = newest.scalar().toInt();
+    newest.close();
+    TReversalPosting posting(LoadInvoiceForReversal(read, invoiceId, kViddocInvoice),
+                             penalty::PenaltyInvoiceAnnulment(&target));
+    posting.documentDate = posting.document().invDate;
+    posting.serverDate = sys::today();
+    posting.Prepare(read);
+    read.commit();
+    fb::ScopedBetweenPhasesHook hook([&] {
+        if (dieBetween)
+            std::raise(SIGKILL);
+    });
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.join(penaltyDb);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), year, 1, sys::today()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    tr.commit();
+    QTextStream(stdout) << "annulled invoice " << invoiceId << " by " << doc.orderId << "\n";
+    return 0;
+}
+
+// The remote model's payment of 25.00 of `decree` in the three databases; its cash order (and an
+// invoice when asked).
 struct RemotePaymentArgs {
     int decree = 0, personId = 0, cash = 0, revenue = 0, year = 0;
     penalty::TRemotePenaltyTarget target;
+    bool invoice = false;
 };
 
 int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteDb, const RemotePaymentArgs& a,
@@ -84,8 +123,9 @@ int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteD
     in.month = in.date.month();
     in.lastDecree = a.decree;
     in.paymentKind = kPayCash;
+    in.danCode = QStringLiteral("01");
     TDTRec dt;
-    dt.KindDoc = kDocPkoOnly;
+    dt.KindDoc = a.invoice ? kDocInvoiceAndPko : kDocPkoOnly;
     dt.KindPaiment = kPayCash;
     dt.DtCode = a.cash;
     dt.DtAns = dt.DtSins = QStringLiteral("5011");
@@ -136,6 +176,9 @@ int RemotePayment(int argc, char** argv) {
     main.open(params(argv[2]));
     penaltyDb.open(params(argv[3]));
     remoteDb.open(params(argv[4]));
+    if (mode.startsWith("annul-invoice"))
+        return AnnulRemoteInvoice(main, penaltyDb, a.target, a.year, mode == "annul-invoice-die-between");
+    a.invoice = mode == "pay-invoice";
     if (mode == "loop") {
         const testdesk::StepTrace trace;
         testdesk::Say("start");

@@ -30,6 +30,7 @@
 #include "rent/reports/tests/maildesk.h"
 #include "rent/reports/trashletters.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/previewcheck.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowcheck.h"
 
@@ -501,6 +502,13 @@ TEST(FinReportWindow, TheDialogsConditionsDriveTheReport) {
         w.btnEnvelope->click();
         EXPECT_EQ(rentmail::Tpost.Name, u("МАРИЯ ГЕОРГИЕВА"));
         EXPECT_EQ(m.value(w.grid->currentRow(), u("DOGRENT_ID")).toInt(), 3);
+
+        // The table's print: 2 mm margins.
+        const auto page = testsupport::PreviewOf(*d.ui, [&] { w.PrintGrid(); });
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->caption, u("Справка-финансово състояние на договори"));
+        EXPECT_EQ(page->marginsMm, QMarginsF(2, 2, 2, 2));
+        EXPECT_EQ(contractwin::ReportPrintOptions(u("С"), u("x")).secondLine, u("Филтър: x"));
 
         // The accounting check of every selected contract, not only the rows kept.
         w.CheckAccounts();
