@@ -12,6 +12,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
 #include "platform/grid/rowmodel.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -389,11 +390,11 @@ class AccountsState : public ledgertest::LedgerDeskTest {
         fb::TransactionGuard guard(datam->trWrite);
         ledger::Poster poster(datam->trWrite, ledger::PostingContext::Current());
         ledger::DocumentHeader h;
-        h.dateO = QDate::currentDate();
+        h.dateO = sys::today();
         h.refSource = ledger::DocumentHeader::RefSource::InternalOrder;
         for (const ledger::Article& a : articles) h.amountItems += a.value;
         h.amountTotal = h.amountItems;
-        poster.postDocument(h, articles, QDate::currentDate().month(), profile);
+        poster.postDocument(h, articles, sys::today().month(), profile);
         guard.commit();
     }
 

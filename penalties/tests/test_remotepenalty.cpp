@@ -585,7 +585,7 @@ TEST(RemotePenaltyInvoiceReversalKill, KilledBetweenThePhasesIsWholeOrAbsentInBo
     const QString mainPath = testsupport::freshDatabase(QStringLiteral("reminvkillmain"));
     const QString penPath = testsupport::freshExternalDatabase(QStringLiteral("penalty1"));
     const QString remotePath = testsupport::freshExternalDatabase(QStringLiteral("remote"));
-    const int year = QDate::currentDate().year();
+    const int year = sys::today().year();
     execIn(
         mainPath,
         {QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', "

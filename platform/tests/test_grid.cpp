@@ -276,7 +276,7 @@ TEST_F(GridTest, PrintOptionsSetThePagesMargins) {
         const auto r = grid.printout(o);
         EXPECT_EQ(r->pageLayout.margins(QPageLayout::Millimeter), c.expected);
         EXPECT_EQ(r->footerLines.last(),
-                  QStringLiteral("Дата: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+                  QStringLiteral("Дата: ") + sys::today().toString(QStringLiteral("dd.MM.yyyy")));
         ui::ScopedRecordingUi rec;
         grid.setPrintOptions(o);
         const auto page = testsupport::PreviewOf(*rec, [&] { grid.action(grid::Print)->trigger(); });
