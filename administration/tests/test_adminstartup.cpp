@@ -18,6 +18,7 @@
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/query.h"
 #include "platform/ui/recordingui.h"
+#include "tests/support/fbserver.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -167,6 +168,35 @@ TEST(AdminStartup, AnUnknownProtocolFailsTheConnectionAndOpensTheDialog) {
     EXPECT_EQ(ui->lastText(), u("Моля стартирайте програмата отново"));
     // The cancelled dialog writes the values as they were.
     EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol")), 3);
+}
+
+// The server goes away between the connection and the configuration's read: the failed
+// connection's path (dialog, settings file, message, end), and a clean end of the program.
+TEST(AdminStartup, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConnection) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    ui::ScopedRecordingUi ui;
+    admintest::AdminFixture f(false);
+    const QString ini = f.folder() + QStringLiteral("/Selvaro.ini");
+    IniFile file(ini);
+    file.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"),
+                     server.connectionString(f.dbPath()));
+    ASSERT_TRUE(file.save(ini));
+    sys::setProgramFolder(f.folder());
+    int opened = 0;
+    {
+        fb::ScopedAfterOpenHook killed([&](fb::Database&) {
+            if (opened++ == 0)
+                server.kill();
+        });
+        EXPECT_EQ(admin::RunAdminProgram(), 0);
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_EQ(ui->shownDialogs, QStringList{u("Регистрация на база данни")});
+    EXPECT_EQ(ui->texts(), QStringList{u("Моля стартирайте програмата отново")});
 }
 
 TEST(AdminStartup, NullColumnsOfTheConfigurationLeaveEmptyFields) {

@@ -216,6 +216,9 @@ void Database::ensureAlive() {
         lost_ = false;
         return;
     }
+    // A program told to end is ending: its connections were closed on purpose.
+    if (g_signalled)
+        throw Error(kConnectionLostText, -902, {isc_att_shutdown});
     // The old attachment's transactions and statements go with it; the server ends its work.
     if (handle_) {
         ISC_STATUS_ARRAY status;
