@@ -2,6 +2,7 @@
 // password, the main window, re-registration and the release of monthly-close locks.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -185,6 +186,8 @@ TEST(AdminStartup, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConnec
                      server.connectionString(f.dbPath()));
     ASSERT_TRUE(file.save(ini));
     sys::setProgramFolder(f.folder());
+    // The program names itself; the tests after this one run under their own name.
+    const QString name = QApplication::applicationName(), shown = QApplication::applicationDisplayName();
     int opened = 0;
     {
         fb::ScopedAfterOpenHook killed([&](fb::Database&) {
@@ -193,6 +196,8 @@ TEST(AdminStartup, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConnec
         });
         EXPECT_EQ(admin::RunAdminProgram(), 0);
     }
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationDisplayName(shown);
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(AppTerminated());
     EXPECT_EQ(ui->shownDialogs, QStringList{u("Регистрация на база данни")});
