@@ -108,18 +108,17 @@ TDatam::TDatam() {
         // Start-up goes on: the failed connection lets the administrator enter the
         // connection and writes the first settings file.
     }
+    db.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
     if (!db.isConnected())
         ConnectAdminDatabase();
-    if (db.isConnected()) {
+    if (db.isConnected() && !AppTerminated()) {
         try {
             Transaction.ensureStarted();
             LoadAdminConfig();
-        } catch (const fb::Error&) {
-            // A termination signal shuts the connection under a running read; the program
-            // then ends through its own shut-down, which writes the log's last line.
-            if (!fb::terminationSignalled())
-                throw;
-            AppTerminate();
+        } catch (const fb::Error& e) {
+            // The server went away after the connection was made (or a termination signal shut
+            // the connection under the read): the start ends as a failed connection does.
+            ConnectionFailed(e);
         }
     }
 }
@@ -150,19 +149,25 @@ void TDatam::ConnectAdminDatabase() {
     try {
         db.open({c.connectionString, c.userName, c.password});
     } catch (const fb::Error& e) {
-        WriteLog(QStringLiteral("DB connecting failed ") + e.message());
-        if (fb::terminationSignalled()) {
-            AppTerminate();
-            return;
-        }
-        DbConnectionSettings& d = settings.db;
-        ShowDBRegDialog(d.serverName, d.databaseName, d.kindServer, d.kindProtocol, settings.logFileName,
-                        d.userName, d.password);
-        // Written even after Cancel: the first start without a settings file creates it.
-        WriteAdminSettings();
-        AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
-        AppTerminate();
+        ConnectionFailed(e);
     }
+}
+
+void TDatam::ConnectionFailed(const fb::Error& e) {
+    QMutexLocker guard(&SettingsLock());
+    WriteLog(QStringLiteral("DB connecting failed ") + e.engineText());
+    CloseAdminDatabase();
+    if (fb::terminationSignalled()) {
+        AppTerminate();
+        return;
+    }
+    DbConnectionSettings& d = settings.db;
+    ShowDBRegDialog(d.serverName, d.databaseName, d.kindServer, d.kindProtocol, settings.logFileName,
+                    d.userName, d.password);
+    // Written even after Cancel: the first start without a settings file creates it.
+    WriteAdminSettings();
+    AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
+    AppTerminate();
 }
 
 void TDatam::ClearAdminConfig() {

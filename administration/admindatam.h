@@ -7,6 +7,7 @@
 
 #include "foundation/base/settings.h"
 #include "platform/fb/database.h"
+#include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 
 namespace admin {
@@ -77,6 +78,10 @@ class TDatam {
     // (Re)connects db; on failure: log, connection dialog, settings file rewritten,
     // "Моля стартирайте програмата отново", the program told to end.
     void ConnectAdminDatabase();
+    // The failed connection's path of the start (the log line, the connection dialog, the
+    // settings file, "Моля стартирайте програмата отново", the end), taken too when a statement
+    // of the start fails after the connection was made.
+    void ConnectionFailed(const fb::Error& e);
     // Ends the open transactions (the reading one commits) and closes db.
     void CloseAdminDatabase();
     void ClearAdminConfig();

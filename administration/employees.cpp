@@ -105,6 +105,22 @@ void EmployeeRules::Check(const EmployeeRecord& r) {
     // The EGN may be left out; one given is checked as a person's is.
     if (!r.egn.trimmed().isEmpty() && !CheckEGN(r.egn.trimmed()))
         throw RuleError(BadEgn);
+    // What the form cannot take, the save does not either: the column would refuse it with the
+    // engine's own text.
+    const struct {
+        const QString& text;
+        const QString& caption;
+        int limit;
+    } fields[] = {
+        {r.egn, EgnCaption, employee_limit::Egn},
+        {r.name, NameCaption, employee_limit::Name},
+        {r.notes, NotesCaption, employee_limit::Notes},
+        {r.shortName, ShortNameCaption, employee_limit::ShortName},
+        {r.password, PasswordCaption, employee_limit::Password},
+    };
+    for (const auto& f : fields)
+        if (f.text.size() > f.limit)
+            throw RuleError(TooLong.arg(f.caption.trimmed()).arg(f.limit));
 }
 
 int EmployeeRules::Save(const EmployeeRecord& r) {

@@ -51,6 +51,16 @@ struct EmployeeRecord {
     int canDelete = 0, canModify = 0, canRestore = 0, canDoDtDoc = 0;
 };
 
+// The longest text of each field, as the employee's form lets it be typed (none is longer
+// than its column).
+namespace employee_limit {
+inline constexpr int Egn = 10;
+inline constexpr int Name = 35;
+inline constexpr int Notes = 80;
+inline constexpr int ShortName = 20;
+inline constexpr int Password = 20;
+}  // namespace employee_limit
+
 // The refusals of an employee's save, in the order they are checked.
 namespace employee_text {
 inline const QString NoPosition = QStringLiteral("Избери длъжност на лицето");
@@ -64,6 +74,13 @@ inline const QString PairTaken = QStringLiteral(
     "комбинация");
 inline const QString BadEgn = QStringLiteral("Въведеното от Вас ЕГН е невалидно! Моля проверете");
 inline const QString SaveFailed = QStringLiteral("Error in Insert New empl");
+// A field longer than the form lets it be typed (%1 the field's caption, %2 its limit).
+inline const QString TooLong = QStringLiteral("Полето \"%1\" може да съдържа най-много %2 знака");
+inline const QString EgnCaption = QStringLiteral("Егн [не е задължително]");
+inline const QString NameCaption = QStringLiteral("Трите имена на лицето");
+inline const QString NotesCaption = QStringLiteral("Забележки ");
+inline const QString ShortNameCaption = QStringLiteral("Име на лицето за вход в системата");
+inline const QString PasswordCaption = QStringLiteral("Парола за достъп");
 inline const QString HasDocuments = QStringLiteral(
     "В регистъра на документите има документи на това лице! Не се разрешава изтриване на този запис");
 }  // namespace employee_text
@@ -74,7 +91,8 @@ class EmployeeRules {
 
     // The stored employee, read in tr; none when there is no such row.
     static std::optional<EmployeeRecord> Load(fb::Transaction& tr, int id);
-    // The checks that need no database, in order; throws RuleError with the first refusal.
+    // The checks that need no database, in order; throws RuleError with the first refusal. A
+    // field longer than its form allows is refused naming the field, before anything is written.
     static void Check(const EmployeeRecord& r);
     // Checks and writes the employee in one transaction of trWrite, with the office of the
     // installation; the (login name, password) pair is checked again inside it and the

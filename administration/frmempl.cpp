@@ -229,9 +229,9 @@ TfrmAddEmplF::TfrmAddEmplF(int id, QWidget* parent)
     setObjectName(QStringLiteral("frmAddEmplF"));
     setWindowTitle(QStringLiteral("Дефиниране на потребител"));
     auto* form = new QFormLayout;
-    edEgn = AddLimitedEdit(form, QStringLiteral("Егн [не е задължително]"), this, 10, "edEgn");
+    edEgn = AddLimitedEdit(form, employee_text::EgnCaption, this, employee_limit::Egn, "edEgn");
     edEgn->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edEgn));
-    edName = AddLimitedEdit(form, QStringLiteral("Трите имена на лицето"), this, 35, "edName");
+    edName = AddLimitedEdit(form, employee_text::NameCaption, this, employee_limit::Name, "edName");
     cbPosition = new QComboBox(this);
     cbPosition->setObjectName(QStringLiteral("cbPosition"));
     btnPositions = new QToolButton(this);
@@ -244,7 +244,7 @@ TfrmAddEmplF::TfrmAddEmplF(int id, QWidget* parent)
     positionRow->addWidget(cbPosition, 1);
     positionRow->addWidget(btnPositions);
     form->addRow(QStringLiteral("Длъжност"), positionRow);
-    edNotes = AddLimitedEdit(form, QStringLiteral("Забележки "), this, 80, "edNotes");
+    edNotes = AddLimitedEdit(form, employee_text::NotesCaption, this, employee_limit::Notes, "edNotes");
     cbCanDelete = yesNoBox(this, "cbCanDelete");
     form->addRow(QStringLiteral("Лицето може да изтрива данни при необходимост"), cbCanDelete);
     cbCanModify = yesNoBox(this, "cbCanModify");
@@ -255,14 +255,15 @@ TfrmAddEmplF::TfrmAddEmplF(int id, QWidget* parent)
     form->addRow(QStringLiteral("Може да издава вътрешни документи за дължими суми за лица от регистрите"),
                  cbCanDoDtDoc);
     edShortName =
-        AddLimitedEdit(form, QStringLiteral("Име на лицето за вход в системата"), this, 20, "edShortName");
+        AddLimitedEdit(form, employee_text::ShortNameCaption, this, employee_limit::ShortName, "edShortName");
     // Typed in capitals: the desk's login takes the name in capitals too.
     connect(edShortName, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int pos = edShortName->cursorPosition();
         edShortName->setText(text.toUpper());
         edShortName->setCursorPosition(pos);
     });
-    edPassword = AddLimitedEdit(form, QStringLiteral("Парола за достъп"), this, 20, "edPassword");
+    edPassword =
+        AddLimitedEdit(form, employee_text::PasswordCaption, this, employee_limit::Password, "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
     edName->setMinimumWidth(300);
 

@@ -27,6 +27,10 @@ const QString kOutcomeUnknownText = QStringLiteral(
     "достъпен, натиснете бутона за осчетоводяване в същия прозорец: ще бъде установено дали документът е "
     "записан, и той няма да бъде записан втори път.");
 
+const QString kServerUnreachableText = QStringLiteral(
+    "Няма връзка със сървъра на базата данни! Документът не е записан. Когато сървърът е отново "
+    "достъпен, натиснете бутона за осчетоводяване отново.");
+
 bool PostingMonthsOpen(int postingMonth) {
     const int current = sys::today().month();
     if (!Datam->IsMonthOpen(current, WorkYear) ||
@@ -147,7 +151,8 @@ QSet<QString>& Undecided() {
 }
 
 bool ConnectionAnswers() {
-    if (!Datam->db.isConnected())
+    // A lost attachment is connected again by the start below.
+    if (!Datam->db.isConnected() && !Datam->db.isLost())
         return false;
     try {
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
@@ -175,10 +180,12 @@ PostingOutcome Resolve(const QString& token, bool connectionLost, std::optional<
     return outcome;
 }
 
-bool IsConnectionLost(const std::exception_ptr& failure) {
+bool IsConnectionLost(const std::exception_ptr& failure, bool* atCommit = nullptr) {
     try {
         std::rethrow_exception(failure);
     } catch (const fb::Error& e) {
+        if (atCommit)
+            *atCommit = e.isAtCommit();
         return e.isConnectionLost();
     } catch (...) {
     }
@@ -238,8 +245,17 @@ std::optional<PostedDocument> PostDocumentInteractive(
         // An earlier failure left the desk without its connection.
         Datam->Reconnect();
     }
-    if (profile.testMonthOpen && !PostingMonthsOpen(month))
+    try {
+        // The first statement after the server came back connects again by itself (the data
+        // layer); one that finds no server ends the press before anything is written.
+        if (profile.testMonthOpen && !PostingMonthsOpen(month))
+            return std::nullopt;
+    } catch (const fb::Error& e) {
+        if (!e.isConnectionLost())
+            throw;
+        ShowError(kServerUnreachableText);
         return std::nullopt;
+    }
     if (dialogue.confirm && !ConfirmYesNo(dialogue.confirmText))
         return std::nullopt;
 
@@ -300,10 +316,10 @@ std::optional<PostedDocument> PostDocumentInteractive(
         ShowWarning(kClosedMonthText);
         return std::nullopt;
     }
+    // An outside database that went away is let go, so that the next press connects it again,
+    // and named if nothing was written.
+    fb::Database* lostOutside = nullptr;
     if (failure && IsConnectionLost(failure)) {
-        // An outside database that went away is let go, so that the next press connects it
-        // again, and named if nothing was written.
-        fb::Database* lostOutside = nullptr;
         for (fb::Database* db : dialogue.joined) {
             if (db && !lostOutside && !DatabaseAnswers(db)) {
                 lostOutside = db;
@@ -313,6 +329,21 @@ std::optional<PostedDocument> PostDocumentInteractive(
                 }
             }
         }
+    }
+    bool atCommit = false;
+    if (failure && IsConnectionLost(failure, &atCommit) && !atCommit) {
+        // The connection broke before the commit: the server drops the lost attachment's work,
+        // so nothing of the document was written. With the server back the failure stands as it
+        // is (the next press posts); without it, the user is told so.
+        if (lostOutside && dialogue.unreachableText) {
+            ShowWarning(dialogue.unreachableText(*lostOutside));
+            return std::nullopt;
+        }
+        if (!ConnectionAnswers()) {
+            ShowError(kServerUnreachableText);
+            return std::nullopt;
+        }
+    } else if (failure && IsConnectionLost(failure)) {
         // The answer did not come back: the document may have been written all the same.
         std::optional<StoredDocument> stored;
         switch (Resolve(token, true, &stored)) {

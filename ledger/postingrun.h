@@ -47,6 +47,8 @@ extern const QString kClosedMonthText;
 extern const QString kNoArticlesText;
 // The connection broke at the commit and the server cannot tell whether the document was written.
 extern const QString kOutcomeUnknownText;
+// The server cannot be reached and the connection broke before any commit: nothing was written.
+extern const QString kServerUnreachableText;
 
 // Shows a refusal in its own words, each of its messages in a warning box.
 void ShowRefusal(const RuleError& refusal);

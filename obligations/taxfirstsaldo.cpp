@@ -27,6 +27,8 @@ namespace {
 const QString kNotValid = QStringLiteral("Това вземане все още не е валидно за системата");
 const QString kStopped = QStringLiteral("Спряно е начисляване на задължения по вземането");
 const QString kNoObligation = QStringLiteral("Грешка при зареждане на данни! Опитай отново");
+const QString kPrincipalLoaded = QStringLiteral("Заредени са начални салда по вземането!");
+const QString kInterestLoaded = QStringLiteral("Заредени са начални салда за лихви по вземането!");
 
 int IntOf(const fb::Value& v) {
     return v.isNull() ? 0 : v.toInt();
@@ -50,9 +52,21 @@ void TaxFirstSaldo(fb::Transaction& tr, int partida, double amount, int side) {
         .exec();
 }
 
-// A load goes on only on an obligation that is there, valid and not stopped; the turnover is
-// the procedure's to refuse.
-State LoadableState(fb::Transaction& tr, int obligationId) {
+enum class Side { Principal, Interest };
+
+// The refusal of a load onto a partida that has a turnover already (its balances were loaded,
+// here or by another desk since the window was opened); empty when it may be loaded.
+QString LoadedRefusal(const State& s, Side side) {
+    if (side == Side::Principal && s.principal.found && s.principal.hasTurnover())
+        return kPrincipalLoaded;
+    if (side == Side::Interest && s.interest.found && s.interest.hasTurnover())
+        return kInterestLoaded;
+    return QString();
+}
+
+// A load goes on only on an obligation that is there, valid and not stopped, onto a partida
+// without a turnover (the procedure refuses it too, in its own words).
+State LoadableState(fb::Transaction& tr, int obligationId, Side side) {
     State s = ReadState(tr, obligationId);
     if (!s.found)
         throw RuleError(kNoObligation);
@@ -60,10 +74,27 @@ State LoadableState(fb::Transaction& tr, int obligationId) {
         throw RuleError(kNotValid);
     if (s.stopped)
         throw RuleError(kStopped);
+    if (const QString loaded = LoadedRefusal(s, side); !loaded.isEmpty())
+        throw RuleError(loaded);
     return s;
 }
 
-bool RunInteractive(const QString& confirm, const std::function<void(fb::Transaction&)>& body) {
+bool RunInteractive(int obligationId, Side side, const QString& confirm,
+                    const std::function<void(fb::Transaction&)>& body) {
+    // A second load (the window is not evaluated again after the first) is refused before the
+    // question, which would promise what cannot be done.
+    try {
+        fb::Transaction read(Datam->db, fb::Isolation::ReadCommitted);
+        const QString loaded = LoadedRefusal(ReadState(read, obligationId), side);
+        read.commitIfActive();
+        if (!loaded.isEmpty()) {
+            ShowWarning(loaded);
+            return false;
+        }
+    } catch (const fb::Error& e) {
+        ShowError(kFailed + e.message());
+        return false;
+    }
     if (!ConfirmYesNo(confirm))
         return false;
     try {
@@ -128,33 +159,31 @@ State ReadState(fb::Transaction& tr, int obligationId) {
             s.lines << QStringLiteral("Невъведена персонална партида за лихви по вземането");
     }
     if (s.principal.found && s.principal.hasTurnover())
-        s.lines << QStringLiteral("Заредени са начални салда по вземането!")
-                << firstsaldo::RowLines(s.principal);
+        s.lines << kPrincipalLoaded << firstsaldo::RowLines(s.principal);
     if (s.isOlix == 1 && s.interest.found && s.interest.hasTurnover())
-        s.lines << QStringLiteral("Заредени са начални салда за лихви по вземането!")
-                << firstsaldo::RowLines(s.interest);
+        s.lines << kInterestLoaded << firstsaldo::RowLines(s.interest);
     return s;
 }
 
 void LoadPrincipal(fb::Transaction& tr, int obligationId, double amount, int side) {
-    const State s = LoadableState(tr, obligationId);
+    const State s = LoadableState(tr, obligationId, Side::Principal);
     if (s.principalEnabled && s.partidR > 0)
         TaxFirstSaldo(tr, s.partidR, amount, side == 0 ? 0 : 1);
 }
 
 void LoadInterest(fb::Transaction& tr, int obligationId, double amount) {
-    const State s = LoadableState(tr, obligationId);
+    const State s = LoadableState(tr, obligationId, Side::Interest);
     if (s.interestEnabled && s.isOlix == 1 && s.partidL > 0)
         TaxFirstSaldo(tr, s.partidL, amount, 0);
 }
 
 bool LoadPrincipalInteractive(int obligationId, double amount, int side) {
-    return RunInteractive(kConfirmPrincipal,
+    return RunInteractive(obligationId, Side::Principal, kConfirmPrincipal,
                           [&](fb::Transaction& tr) { LoadPrincipal(tr, obligationId, amount, side); });
 }
 
 bool LoadInterestInteractive(int obligationId, double amount) {
-    return RunInteractive(kConfirmInterest,
+    return RunInteractive(obligationId, Side::Interest, kConfirmInterest,
                           [&](fb::Transaction& tr) { LoadInterest(tr, obligationId, amount); });
 }
 

@@ -41,13 +41,15 @@ extern const QString kConfirmPrincipal;
 extern const QString kConfirmInterest;
 extern const QString kFailed;  // "Грешка при осчетоводяване на начални салда "
 
-// The loads in tr, each checking the obligation again there: a stopped, invalid or missing one
-// is refused with RuleError; a partida with a turnover is refused by the procedure (fb::Error).
+// The loads in tr, each checking the obligation again there: a stopped, invalid or missing one,
+// or one whose partida has a turnover already (loaded before), is refused with RuleError.
 void LoadPrincipal(fb::Transaction& tr, int obligationId, double amount, int side);
 void LoadInterest(fb::Transaction& tr, int obligationId, double amount);
 
-// The same with the user: the confirmation, one write transaction of the data module and the
-// failure message (the prefix and the database's text). True once committed.
+// The same with the user: a partida with a turnover already is refused before the confirmation
+// (its state panel's first line as a warning); then the confirmation, one write transaction of
+// the data module and the failure message (the prefix and the database's text). True once
+// committed.
 bool LoadPrincipalInteractive(int obligationId, double amount, int side);
 bool LoadInterestInteractive(int obligationId, double amount);
 

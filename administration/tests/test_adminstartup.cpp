@@ -2,6 +2,7 @@
 // password, the main window, re-registration and the release of monthly-close locks.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "platform/fb/query.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/lostconnection.h"
+#include "tests/support/fbserver.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -169,6 +171,39 @@ TEST(AdminStartup, AnUnknownProtocolFailsTheConnectionAndOpensTheDialog) {
     EXPECT_EQ(ui->lastText(), u("Моля стартирайте програмата отново"));
     // The cancelled dialog writes the values as they were.
     EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol")), 3);
+}
+
+// The server goes away between the connection and the configuration's read: the failed
+// connection's path (dialog, settings file, message, end), and a clean end of the program.
+TEST(AdminStartup, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConnection) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    ui::ScopedRecordingUi ui;
+    admintest::AdminFixture f(false);
+    const QString ini = f.folder() + QStringLiteral("/Selvaro.ini");
+    IniFile file(ini);
+    file.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"),
+                     server.connectionString(f.dbPath()));
+    ASSERT_TRUE(file.save(ini));
+    sys::setProgramFolder(f.folder());
+    // The program names itself; the tests after this one run under their own name.
+    const QString name = QApplication::applicationName(), shown = QApplication::applicationDisplayName();
+    int opened = 0;
+    {
+        fb::ScopedAfterOpenHook killed([&](fb::Database&) {
+            if (opened++ == 0)
+                server.kill();
+        });
+        EXPECT_EQ(admin::RunAdminProgram(), 0);
+    }
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationDisplayName(shown);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_EQ(ui->shownDialogs, QStringList{u("Регистрация на база данни")});
+    EXPECT_EQ(ui->texts(), QStringList{u("Моля стартирайте програмата отново")});
 }
 
 TEST(AdminStartup, NullColumnsOfTheConfigurationLeaveEmptyFields) {

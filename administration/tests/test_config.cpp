@@ -12,6 +12,7 @@
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 #include "tests/support/lostconnection.h"
 #include "tests/support/testsupport.h"
 
@@ -240,8 +241,12 @@ TEST_F(EnterpriseConfigTest, WithoutAConfigurationRowTheSaveChangesNothing) {
 TEST_F(EnterpriseConfigTest, AFailedWriteSaysSoAndIsPassedOn) {
     TEnterpriseConfig c = rules().Read();
     c.institution = QStringLiteral("Не се записва");
+    // The connection is lost and cannot be made again (a lost one alone is made again quietly).
+    fb::Service service(QStringLiteral("service_mgr"), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     testsupport::DropAttachment(db);
+    service.shutDown(desk->dbPath, 0);
     EXPECT_THROW(rules().Save(c, c.invFromNum), fb::Error);
+    service.bringOnline(desk->dbPath);
     EXPECT_EQ(rec->lastText(), QStringLiteral("Грешка при запис на данни"));
     EXPECT_EQ(rec->messages.last().icon, ui::Icon::Error);
     EXPECT_EQ(scalar(QStringLiteral("select INSTITUTION from Cfg")).toString(),

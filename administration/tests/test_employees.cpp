@@ -137,6 +137,17 @@ TEST(Employees, RefusalsInOrderWriteNothing) {
         {"EGN with a wrong check digit",
          [](admin::EmployeeRecord& r) { r.egn = QStringLiteral("7501011234"); }, BadEgn},
         {"EGN too short", [](admin::EmployeeRecord& r) { r.egn = QStringLiteral("800101000"); }, BadEgn},
+        // Longer than the form lets it be typed, within its column or beyond it: the field is named.
+        {"name longer than the form", [](admin::EmployeeRecord& r) { r.name = QString(36, QChar(0x0410)); },
+         TooLong.arg(u("Трите имена на лицето")).arg(35)},
+        {"name longer than its column", [](admin::EmployeeRecord& r) { r.name = QString(41, QChar(0x0410)); },
+         TooLong.arg(u("Трите имена на лицето")).arg(35)},
+        {"notes too long", [](admin::EmployeeRecord& r) { r.notes = QString(81, QLatin1Char('x')); },
+         TooLong.arg(u("Забележки")).arg(80)},
+        {"login too long", [](admin::EmployeeRecord& r) { r.shortName = QString(21, QLatin1Char('X')); },
+         TooLong.arg(u("Име на лицето за вход в системата")).arg(20)},
+        {"password too long", [](admin::EmployeeRecord& r) { r.password = QString(21, QLatin1Char('p')); },
+         TooLong.arg(u("Парола за достъп")).arg(20)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

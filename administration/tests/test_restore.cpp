@@ -468,7 +468,7 @@ TEST(Restore, ADeskThatComesDuringTheRestoreIsKeptOut) {
                 u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('По време', 1, 'DURING', "
                   "'d')"));
         } catch (const fb::Error& e) {
-            deskError = e.message();
+            deskError = e.engineText();  // the server's own reason, which the user is not shown
         }
     });
     poll.start(5);

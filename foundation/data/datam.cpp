@@ -57,19 +57,24 @@ TDatam::TDatam() {
                           QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
         AppTerminate();
     }
+    // The desk outlives its server: an attachment that broke connects again at its next use.
+    db.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
+    IBDatabaselic.setOnReconnected([](fb::Database& lic) {
+        WriteLog(QStringLiteral("Licences DB reconnected: ") + lic.params().database);
+    });
     if (!db.isConnected())
         ConnectDatabase();
     ReadColourOptions();
     // Without a connection the program is already ending; nothing more to load.
+    if (!db.isConnected() || AppTerminated())
+        return;
     try {
-        if (db.isConnected() && !LoadInstitutionConfig())
+        if (!LoadInstitutionConfig())
             AppTerminate();
-    } catch (const fb::Error&) {
-        // A termination signal shuts the connection under a running read; the program then
-        // ends through its own shut-down, which writes the log's last line.
-        if (!fb::terminationSignalled())
-            throw;
-        AppTerminate();
+    } catch (const fb::Error& e) {
+        // The server went away after the connection was made (or a termination signal shut the
+        // connection under the read): the start ends as a failed connection does.
+        ConnectionFailed(e);
     }
 }
 
@@ -125,21 +130,27 @@ void TDatam::ConnectDatabase() {
     try {
         db.open(params);
     } catch (const fb::Error& e) {
-        WriteLog(QStringLiteral("DB connecting failed ") + e.message());
-        // Interrupted by a termination signal: the settings are not at fault, and nobody
-        // is there to answer the connection dialog.
-        if (fb::terminationSignalled()) {
-            AppTerminate();
-            return;
-        }
-        DbConnectionSettings& c = settings.db;
-        ShowDBRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, settings.logFileName,
-                        c.userName, c.password);
-        // The new values take effect at the next start; the file is written even after Cancel.
-        WriteIniSettings();
-        AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
-        AppTerminate();
+        ConnectionFailed(e);
     }
+}
+
+void TDatam::ConnectionFailed(const fb::Error& e) {
+    QMutexLocker guard(&SettingsLock());
+    WriteLog(QStringLiteral("DB connecting failed ") + e.engineText());
+    CloseDatabase();
+    // Interrupted by a termination signal: the settings are not at fault, and nobody
+    // is there to answer the connection dialog.
+    if (fb::terminationSignalled()) {
+        AppTerminate();
+        return;
+    }
+    DbConnectionSettings& c = settings.db;
+    ShowDBRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, settings.logFileName,
+                    c.userName, c.password);
+    // The new values take effect at the next start; the file is written even after Cancel.
+    WriteIniSettings();
+    AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
+    AppTerminate();
 }
 
 bool TDatam::Reconnect() {
@@ -149,7 +160,8 @@ bool TDatam::Reconnect() {
     try {
         db.open(params);
     } catch (const fb::Error& e) {
-        WriteLog(QStringLiteral("DB reconnecting failed ") + e.message());
+        WriteLog(QStringLiteral("DB reconnecting failed ") + e.engineText());
+        db.markLost();  // the next use tries again
         return false;
     }
     WriteLog(QStringLiteral("DB reconnected"));

@@ -14,6 +14,10 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/value.h"
 
+namespace fb {
+class Error;
+}
+
 // The institution configuration, one field per column of ViewCfg.
 struct TOnr {
     QString RInstitution, RDepartName, RREgionCode, RNasmeCode, RAddress, Rtel, RBoss, RDnom, RBulstat, RMol,
@@ -108,8 +112,14 @@ class TDatam {
     // (Re)connects the main database; on failure offers the connection dialog, rewrites
     // the settings file and ends the program.
     void ConnectDatabase();
+    // The failed connection's path of the start: the log line, the connection dialog, the
+    // settings file, "Моля стартирайте програмата отново" and the end of the program. Taken
+    // too when a statement of the start fails after the connection was made.
+    void ConnectionFailed(const fb::Error& e);
     // Connects the main database again after its connection broke, without a dialog: false
-    // when the server cannot be reached (the database then stays closed).
+    // when the server cannot be reached (the database then stays closed and lost: its next
+    // use tries again). A statement that meets a lost connection needs no call: the data layer
+    // connects again by itself at the next use (fb::Database::ensureAlive).
     bool Reconnect();
     // Ends the main database's open transactions and closes it: the reading and counter
     // transactions commit, the others roll back. Errors are not reported.

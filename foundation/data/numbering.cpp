@@ -15,6 +15,8 @@ fb::Query& NumberSource::prepared(const char* sql) {
 qint64 NumberSource::draw(fb::Query& q, const char* column) {
     if (!tr_.isActive())
         throw fb::Error(QStringLiteral("Номерата се теглят само в започната транзакция"));
+    // A counter is raised even by a select: the draw is a write, never repeated on its own.
+    tr_.noteWrite();
     q.exec();
     qint64 n = 0;
     if (q.next())

@@ -17,11 +17,13 @@
 #include "foundation/shell/passworddlg.h"
 #include "foundation/shell/startup.h"
 #include "platform/fb/database.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
+#include "tests/support/fbserver.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -209,6 +211,34 @@ TEST_F(StartupTest, CancelledLoginEndsTheRunWithoutAWindowLeft) {
     EXPECT_TRUE(rec->messages.isEmpty());
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TfrmMainf*>(w), nullptr);
     EXPECT_TRUE(readLog(logPath).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
+}
+
+// The server goes away between the connection and the start's next statement (the
+// configuration's read): the start ends on its failed connection's path, not on the error.
+TEST_F(StartupTest, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConnection) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    writeIni(server.connectionString(databaseWithConfig()));
+    ui::ScopedRecordingUi rec;
+    int opened = 0;
+    {
+        fb::ScopedAfterOpenHook killed([&](fb::Database&) {
+            if (opened++ == 0)
+                server.kill();
+        });
+        EXPECT_EQ(RunDeskProgram(), 0);
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Регистрация на база данни")});
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Моля стартирайте програмата отново")});
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TfrmMainf*>(w), nullptr);
+    const QString log = readLog(logPath);
+    EXPECT_TRUE(log.contains(QStringLiteral(" | DB connecting failed "))) << log.toStdString();
+    // The settings file is written again, as after any failed connection.
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Selvaro.ini")));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "ledger/tests/tcprelay.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 #include "platform/fb/writeretry.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
@@ -156,29 +157,30 @@ TEST_F(PostingTokenTest, ALostConnectionBeforeTheCommitIsReportedAsNotWrittenAnd
     }
 }
 
-// The server cannot be reached after the break: the desk does not know, says so, and keeps
-// the token; once the server is back the same window finds out and posts the document once.
-TEST_F(PostingTokenTest, AnUnreachableServerLeavesTheOutcomeOpenAndTheWindowFindsOutLater) {
+// The server cannot be reached after a break before the commit: nothing was written (the
+// server drops the lost attachment's work), and the desk says so in the system's words; once
+// the server is back the same window posts the document once.
+TEST_F(PostingTokenTest, AnUnreachableServerAfterABreakBeforeTheCommitIsToldAndTheNextPressPostsOnce) {
     ledgertest::DeskDocument doc = document(Kind::ManualEntry);
     const ledgertest::DeskDocument kept = doc;
-    const QString connection = Datam->settings.db.connectionString;
+    fb::Service service(QStringLiteral("service_mgr"), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     const auto numbering = [&](ledger::Poster&, ledger::DocumentHeader&) {
-        Datam->settings.db.connectionString = desk.folder + QStringLiteral("/gone/nowhere.fdb");
         testsupport::DropAttachment(Datam->db);
+        service.shutDown(desk.dbPath, 0);  // and no connection is let in again
     };
     EXPECT_FALSE(ledger::PostDocumentInteractive(doc.header, doc.articles, sys::today().month(),
                                                  doc.profile(), doc.dialogue(), numbering)
                      .has_value());
-    EXPECT_EQ(rec->lastText(), ledger::kOutcomeUnknownText);
+    EXPECT_EQ(rec->lastText(), ledger::kServerUnreachableText);
     EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
 
     // Still gone: the same answer, and nothing is asked or written.
     rec->messages.clear();
     ledgertest::DeskDocument second = kept;
     EXPECT_FALSE(PressPost(second).posted.has_value());
-    EXPECT_EQ(rec->texts(), QStringList{ledger::kOutcomeUnknownText});
+    EXPECT_EQ(rec->texts(), QStringList{ledger::kServerUnreachableText});
 
-    Datam->settings.db.connectionString = connection;
+    service.bringOnline(desk.dbPath);
     EXPECT_EQ(documents(), 0);
     rec->messages.clear();
     ledgertest::DeskDocument third = kept;

@@ -121,13 +121,16 @@ TEST_F(TaxFirstSaldoTest, LoadedOnceOnBothPartidas) {
                            QStringLiteral("      Салдо =-100.00")}));
     EXPECT_EQ(s.lines.value(6), QStringLiteral("Заредени са начални салда за лихви по вземането!"));
 
-    // A second load is refused by the procedure with the prefix, and changes nothing.
+    // A second load (the window is not evaluated again) is refused before the question, in the
+    // system's words, and changes nothing; the interest's too.
     rec->messages.clear();
     rec->answers = {ui::Answer::Yes};
     EXPECT_FALSE(taxsaldo::LoadPrincipalInteractive(taxable, 50, 1));
-    ASSERT_EQ(rec->messages.size(), 2);
-    EXPECT_TRUE(rec->messages[1].text.startsWith(taxsaldo::kFailed));
-    EXPECT_TRUE(rec->messages[1].text.contains(QStringLiteral("вече има заредени салда или обороти")));
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Заредени са начални салда по вземането!")});
+    rec->messages.clear();
+    EXPECT_FALSE(taxsaldo::LoadInterestInteractive(taxable, 3));
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Заредени са начални салда за лихви по вземането!")});
+    EXPECT_DOUBLE_EQ(party("DTS", l), 7.5);
     EXPECT_DOUBLE_EQ(party("KTS", r), 0);
     EXPECT_DOUBLE_EQ(party("NDEBIT", r), 100);
     EXPECT_EQ(faults(), QStringList());
@@ -150,7 +153,13 @@ TEST_F(TaxFirstSaldoTest, SecondDeskIsRefused) {
     EXPECT_TRUE(taxsaldo::ReadState(tr, free).inputEnabled());
     rec->answers = {ui::Answer::Yes};
     EXPECT_TRUE(taxsaldo::LoadPrincipalInteractive(free, 40, 0));
-    EXPECT_THROW(taxsaldo::LoadPrincipal(tr, free, 40, 0), fb::Error);
+    // Refused inside its transaction, in the system's words, not by the procedure's exception.
+    try {
+        taxsaldo::LoadPrincipal(tr, free, 40, 0);
+        ADD_FAILURE() << "loaded twice";
+    } catch (const RuleError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Заредени са начални салда по вземането!"));
+    }
     tr.rollback();
     EXPECT_DOUBLE_EQ(party("NDEBIT", partida(free)), 40);
     EXPECT_EQ(faults(), QStringList());

@@ -145,6 +145,24 @@ bool terminationSignalled() {
     return g_signalled;
 }
 
+namespace {
+// Every attachment of the program has its own number, a reconnection's too.
+std::atomic<quint64> g_attachments{0};
+
+std::function<void(Database&)>& afterOpen() {
+    static std::function<void(Database&)> hook;
+    return hook;
+}
+}  // namespace
+
+ScopedAfterOpenHook::ScopedAfterOpenHook(std::function<void(Database&)> hook) : saved_(afterOpen()) {
+    afterOpen() = std::move(hook);
+}
+
+ScopedAfterOpenHook::~ScopedAfterOpenHook() {
+    afterOpen() = saved_;
+}
+
 Database::~Database() {
     try {
         close();
@@ -152,10 +170,8 @@ Database::~Database() {
     }
 }
 
-void Database::open(const ConnectParams& params) {
-    close();
-    // Kept even when the attachment fails: a message names the database it could not reach.
-    params_ = params;
+namespace {
+isc_db_handle attach(const ConnectParams& params) {
     ISC_STATUS_ARRAY status;
     const std::string dpb = buildDpb(params, false);
     const QByteArray name = params.database.toLocal8Bit();
@@ -164,14 +180,76 @@ void Database::open(const ConnectParams& params) {
                             static_cast<short>(dpb.size()), dpb.data())) {
         throw Error::fromStatus(status);
     }
-    static std::atomic<quint64> attachments{0};
-    handle_ = h;
-    attachment_ = ++attachments;
+    return h;
+}
+}  // namespace
+
+void Database::open(const ConnectParams& params) {
+    close();
+    // Kept even when the attachment fails: a message names the database it could not reach.
     params_ = params;
+    handle_ = attach(params);
+    attachment_ = ++g_attachments;
     RememberConnection(params);
+    if (afterOpen()) {
+        // The hook may end the attachment; it does not run again for a reconnection it causes.
+        const std::function<void(Database&)> hook = afterOpen();
+        hook(*this);
+    }
+}
+
+void Database::markLost() {
+    if (!params_.database.isEmpty())
+        lost_ = true;
+}
+
+bool Database::answers() {
+    if (!handle_)
+        return false;
+    ISC_STATUS_ARRAY status;
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char buffer[32];
+    return isc_database_info(status, &handle_, sizeof items, items, sizeof buffer, buffer) == 0;
+}
+
+void Database::ensureAlive() {
+    if (!lost_)
+        return;
+    if (answers()) {
+        lost_ = false;
+        return;
+    }
+    // A program told to end is ending: its connections were closed on purpose.
+    if (g_signalled)
+        throw Error(kConnectionLostText, -902, {isc_att_shutdown});
+    // The old attachment's transactions and statements go with it; the server ends its work.
+    if (handle_) {
+        ISC_STATUS_ARRAY status;
+        isc_db_handle h = handle_;
+        isc_detach_database(status, &h);
+        handle_ = 0;
+    }
+    isc_db_handle h = 0;
+    try {
+        h = attach(params_);
+    } catch (const Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // Whatever else refused it, the program's connection is gone: the caller reads it as
+        // such, and the next use tries again.
+        std::vector<long> codes = e.gdsCodes();
+        codes.push_back(isc_network_error);
+        throw Error(kConnectionLostText, e.sqlCode(), std::move(codes));
+    }
+    handle_ = h;
+    attachment_ = ++g_attachments;
+    lost_ = false;
+    if (onReconnected_)
+        onReconnected_(*this);
 }
 
 void Database::close() {
+    lost_ = false;
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;

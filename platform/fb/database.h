@@ -42,7 +42,24 @@ class Database {
     // Opens with exactly the user, the password and lc_ctype; no prompt, dialect 1.
     void open(const ConnectParams& params);
     void close();
+    // Has an attachment (which may have been lost since: see isLost).
     bool isConnected() const { return handle_ != 0; }
+
+    // The connection of the last open is gone, or may be: a statement, a start, a commit or a
+    // rollback on it failed with a lost connection (Error::isConnectionLost). Transactions and
+    // queries mark it; its next use (a transaction's start) connects again first.
+    void markLost();
+    bool isLost() const { return lost_; }
+    // Makes a lost attachment usable before it is used: asks the server whether the attachment
+    // still answers (a mark may be a suspicion only: a transaction over two databases cannot
+    // tell which one broke); when not, lets it go and opens again with the same parameters,
+    // once. Throws the error of that open (a lost connection) when the server cannot be
+    // reached; the attachment then stays lost and the next use tries again. Does nothing when
+    // not lost.
+    void ensureAlive();
+    // Called after each reconnection made by ensureAlive (a log line; the limbo of an outside
+    // database). Not called by open().
+    void setOnReconnected(std::function<void(Database&)> hook) { onReconnected_ = std::move(hook); }
     // The parameters of the last open, whether or not it succeeded.
     const ConnectParams& params() const { return params_; }
     int dialect() const { return 1; }
@@ -56,9 +73,25 @@ class Database {
     quint64 attachmentNumber() const { return handle_ ? attachment_ : 0; }
 
   private:
+    bool answers();
     Handle handle_ = 0;  // isc_db_handle
     quint64 attachment_ = 0;
+    bool lost_ = false;
     ConnectParams params_;
+    std::function<void(Database&)> onReconnected_;
+};
+
+// For tests only: runs `hook` after every successful open of a database by the program (not
+// after a reconnection), as a server that goes away at that moment would leave it.
+class ScopedAfterOpenHook {
+  public:
+    explicit ScopedAfterOpenHook(std::function<void(Database&)> hook);
+    ~ScopedAfterOpenHook();
+    ScopedAfterOpenHook(const ScopedAfterOpenHook&) = delete;
+    ScopedAfterOpenHook& operator=(const ScopedAfterOpenHook&) = delete;
+
+  private:
+    std::function<void(Database&)> saved_;
 };
 
 }  // namespace fb

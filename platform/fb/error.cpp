@@ -9,6 +9,13 @@
 
 namespace fb {
 
+const QString kConnectionLostText = QStringLiteral(
+    "Няма връзка със сървъра на базата данни! Нищо не е записано. Опитайте отново, когато сървърът е "
+    "достъпен.");
+const QString kConnectionLostAtCommitText = QStringLiteral(
+    "Връзката със сървъра на базата данни прекъсна при записа и не е известно дали данните са записани! "
+    "Проверете ги, когато сървърът е отново достъпен.");
+
 Error::Error(const QString& message, int sqlCode, std::vector<long> gdsCodes)
     : std::runtime_error(message.toStdString()),
       message_(message),
@@ -49,7 +56,24 @@ Error Error::fromStatus(const long* status, const QString& context) {
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     const int sqlCode = static_cast<int>(isc_sqlcode(status));
-    return Error(text, sqlCode, std::move(codes));
+    Error e(text, sqlCode, std::move(codes));
+    if (e.isConnectionLost()) {
+        // The engine's English text about sockets tells the user nothing: the system's own does.
+        Error lost(kConnectionLostText, sqlCode, e.gdsCodes());
+        lost.engineText_ = text;
+        return lost;
+    }
+    return e;
+}
+
+Error Error::atCommit() const {
+    if (!isConnectionLost())
+        return *this;
+    Error e(kConnectionLostAtCommitText, sqlCode_, gdsCodes_);
+    e.engineText_ = engineText();
+    e.noWait_ = noWait_;
+    e.atCommit_ = true;
+    return e;
 }
 
 bool Error::hasCode(long gds) const {

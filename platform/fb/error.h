@@ -14,7 +14,10 @@ class Error : public std::runtime_error {
     // Builds the error from a client-library status vector.
     static Error fromStatus(const long* status, const QString& context = QString());
 
+    // The text for the user. A lost connection has the system's own text (see
+    // kConnectionLostText), never the engine's, which engineText() keeps for the log.
     QString message() const { return message_; }
+    QString engineText() const { return engineText_.isEmpty() ? message_ : engineText_; }
     int sqlCode() const { return sqlCode_; }
     const std::vector<long>& gdsCodes() const { return gdsCodes_; }
     bool hasCode(long gds) const;
@@ -33,15 +36,29 @@ class Error : public std::runtime_error {
     // The connection to the server broke (network error, lost or shut-down attachment):
     // the server was not heard, so whatever was asked last may or may not have been done.
     bool isConnectionLost() const;
+    // The same error met while the transaction was being committed: the server may have
+    // committed it before the connection broke, so its message says that this is not known.
+    Error atCommit() const;
+    // Made by atCommit(): the connection broke at the commit itself. A lost connection met
+    // anywhere before it leaves nothing written (the server drops the lost attachment's work).
+    bool isAtCommit() const { return atCommit_; }
     // The row was written by a transaction prepared in a two-phase commit whose end never
     // came: neither committed nor rolled back until its limbo is resolved.
     bool isInLimbo() const;
 
   private:
     QString message_;
+    QString engineText_;
     int sqlCode_ = 0;
     std::vector<long> gdsCodes_;
     bool noWait_ = false;
+    bool atCommit_ = false;
 };
+
+// What the user reads when the server cannot be reached (the server is down, restarted or
+// the connection broke): nothing of what was asked has been written.
+extern const QString kConnectionLostText;
+// The same at a commit, when the server may or may not have kept the work.
+extern const QString kConnectionLostAtCommitText;
 
 }  // namespace fb

@@ -160,6 +160,16 @@ struct Query::Impl {
     bool rowValid = false;
     bool singleRowPending = false;  // the one row of a procedure call, not yet taken by next()
     std::vector<Value> row;
+    quint64 preparedOn = 0;  // the attachment the statement was prepared on
+    int fetched = 0;         // rows fetched since the cursor opened
+
+    // A select (the server's type once prepared; its text before).
+    bool isRead() const {
+        if (stmt)
+            return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
+        const QString head = parsedSql.trimmed().left(6).toLower();
+        return head.startsWith(QLatin1String("select")) || head.startsWith(QLatin1String("with"));
+    }
 
     explicit Impl(Database& d) : db(d) {}
     ~Impl() {
@@ -259,6 +269,8 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
         Error e = Error::fromStatus(status);
         isc_dsql_free_statement(status, &d->stmt, DSQL_drop);
         d->stmt = 0;
+        if (e.isConnectionLost())
+            throw e;  // the statement is not at fault
         throw Error(e.message() + QStringLiteral("\n") + sql, e.sqlCode(), e.gdsCodes());
     }
     if (d->out->sqld > d->out->sqln) {
@@ -279,6 +291,7 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
     if (d->in->sqld != d->paramOrder.size())
         throw Error(QStringLiteral("Параметрите на заявката не съвпадат: %1").arg(sql));
 
+    d->preparedOn = d->db.attachmentNumber();
     const char item = isc_info_sql_stmt_type;
     char info[16];
     if (isc_dsql_sql_info(status, &d->stmt, 1, &item, sizeof info, info))
@@ -529,12 +542,55 @@ Error statementError(const ISC_STATUS* status, Transaction& tr) {
 }
 }  // namespace
 
+namespace {
+// Whatever meets a lost connection marks the attachment: its next use connects again.
+void NoteLoss(const Error& e, Query::Impl* d) {
+    if (e.isConnectionLost())
+        d->db.markLost();
+}
+
+// A read that met a lost connection in a transaction that wrote nothing is run again, once, in
+// the transaction started again on the connection made again: what it would have read then.
+bool RepeatableAfter(const Error& e, Query::Impl* d, Transaction& tr) {
+    NoteLoss(e, d);
+    return e.isConnectionLost() && d->isRead() && !tr.mayHaveWritten();
+}
+}  // namespace
+
 void Query::exec() {
+    tr_.resumeIfLost();
+    try {
+        execOnce();
+        return;
+    } catch (const Error& e) {
+        if (!RepeatableAfter(e, d_.get(), tr_))
+            throw;
+    }
+    tr_.restartAfterLoss();
+    try {
+        execOnce();
+    } catch (const Error& e) {
+        NoteLoss(e, d_.get());
+        throw;
+    }
+}
+
+void Query::execOnce() {
     if (!tr_.isActive())
         throw Error(QStringLiteral("Транзакцията не е активна: %1").arg(sql_));
     close();
+    if (d_->stmt && d_->preparedOn != d_->db.attachmentNumber()) {
+        // Prepared on an attachment that is gone: the client lets the handle go.
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &d_->stmt, DSQL_drop);
+        d_->stmt = 0;
+    }
     if (!d_->stmt)
         prepareImpl(d_.get(), tr_, sql_);
+    const bool isSelect =
+        d_->stmtType == isc_info_sql_stmt_select || d_->stmtType == isc_info_sql_stmt_select_for_upd;
+    if (!isSelect)
+        tr_.noteWrite();
     const int nIn = d_->in->sqld;
     d_->inBuffers.resize(static_cast<size_t>(nIn));
     d_->inNulls.resize(static_cast<size_t>(nIn));
@@ -547,12 +603,11 @@ void Query::exec() {
     }
     ISC_STATUS_ARRAY status;
     XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;
-    const bool isSelect =
-        d_->stmtType == isc_info_sql_stmt_select || d_->stmtType == isc_info_sql_stmt_select_for_upd;
     if (isSelect) {
         if (isc_dsql_execute(status, tr_.handlePtr(), &d_->stmt, kDialect, in))
             throw statementError(status, tr_);
         d_->cursorOpen = true;
+        d_->fetched = 0;
         return;
     }
     XSQLDA* out = d_->out->sqld > 0 ? d_->out.get() : nullptr;
@@ -564,16 +619,7 @@ void Query::exec() {
     }
 }
 
-bool Query::next() {
-    if (!d_->cursorOpen) {
-        // A procedure call or RETURNING gives its single row once.
-        if (d_->singleRowPending) {
-            d_->singleRowPending = false;
-            return true;
-        }
-        d_->rowValid = false;
-        return false;
-    }
+bool Query::fetchRow() {
     ISC_STATUS_ARRAY status;
     const ISC_STATUS rc = isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get());
     if (rc == 100) {
@@ -586,7 +632,39 @@ bool Query::next() {
         throw e;
     }
     loadRow(d_.get(), tr_);
+    ++d_->fetched;
     return true;
+}
+
+bool Query::next() {
+    if (!d_->cursorOpen) {
+        // A procedure call or RETURNING gives its single row once.
+        if (d_->singleRowPending) {
+            d_->singleRowPending = false;
+            return true;
+        }
+        d_->rowValid = false;
+        return false;
+    }
+    try {
+        return fetchRow();
+    } catch (const Error& e) {
+        if (!RepeatableAfter(e, d_.get(), tr_))
+            throw;
+    }
+    // The rows already taken are read again and passed over.
+    const int taken = d_->fetched;
+    tr_.restartAfterLoss();
+    try {
+        execOnce();
+        for (int i = 0; i < taken; ++i)
+            if (!fetchRow())
+                return false;
+        return fetchRow();
+    } catch (const Error& e) {
+        NoteLoss(e, d_.get());
+        throw;
+    }
 }
 
 Value Query::value(const QString& column) const {

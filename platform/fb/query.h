@@ -27,7 +27,9 @@ class Query {
     QStringList paramNames() const;
 
     // Runs the statement. A select opens its cursor (read rows with next()); an
-    // executable procedure or a statement with RETURNING has its one row at once.
+    // executable procedure or a statement with RETURNING has its one row at once. A select that
+    // meets a lost connection is run again once after the connection is made again (see
+    // Transaction); any other statement marks the attachment lost and passes the error on.
     void exec();
     bool next();
     void close();
@@ -56,6 +58,8 @@ class Query {
 
   private:
     int slotOf(const QString& name);
+    void execOnce();
+    bool fetchRow();
 
     Transaction& tr_;
     QString sql_;

@@ -125,7 +125,7 @@ Transaction& Transaction::on(Database& db) {
 void Transaction::setIsolation(Isolation isolation) {
     if (owner_)
         return owner_->setIsolation(isolation);
-    if (handle_)
+    if (isActive())
         throw Error(QStringLiteral("Транзакцията вече е активна"));
     isolation_ = isolation;
 }
@@ -133,7 +133,7 @@ void Transaction::setIsolation(Isolation isolation) {
 void Transaction::setLockTimeout(int seconds) {
     if (owner_)
         return owner_->setLockTimeout(seconds);
-    if (handle_)
+    if (isActive())
         throw Error(QStringLiteral("Транзакцията вече е активна"));
     lockTimeout_ = seconds > 0 ? seconds : 0;
 }
@@ -156,11 +156,103 @@ std::vector<Transaction*> Transaction::parts() {
     return all;
 }
 
+bool Transaction::isActive() const {
+    if (owner_)
+        return owner_->isActive();
+    return handle_ != 0 && (wrote_ || !stale());
+}
+
+bool Transaction::stale() const {
+    if (!handle_)
+        return false;
+    if (db_.isLost() || db_.attachmentNumber() != startedOn_)
+        return true;
+    for (size_t i = 0; i < joined_.size(); ++i)
+        if (joined_[i]->isLost() || joined_[i]->attachmentNumber() != joinedOn_[i])
+            return true;
+    return false;
+}
+
+void Transaction::markLost() {
+    db_.markLost();
+    for (Database* other : joined_) other->markLost();
+}
+
+void Transaction::dropLost() noexcept {
+    for (Transaction* part : parts()) {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle h = part->handle_;
+        if (h)
+            isc_rollback_transaction(status, &h);  // fails: only the client's handle is let go
+        part->handle_ = 0;
+    }
+}
+
+void Transaction::noteWrite() {
+    if (owner_)
+        return owner_->noteWrite();
+    wrote_ = true;
+}
+
+void Transaction::restartAfterLoss() {
+    if (owner_)
+        return owner_->restartAfterLoss();
+    markLost();
+    dropLost();
+    start();
+}
+
+void Transaction::resumeIfLost() {
+    if (owner_)
+        return owner_->resumeIfLost();
+    if (!stale())
+        return;
+    const bool wrote = wrote_;
+    dropLost();
+    if (wrote)
+        throw Error(kConnectionLostText, -902, {isc_network_error});
+    start();
+}
+
 void Transaction::start() {
     if (owner_)
         return owner_->start();
-    if (handle_)
+    if (handle_ && !stale())
         throw Error(QStringLiteral("Транзакцията вече е активна"));
+    if (handle_)
+        dropLost();
+    // The first use after a lost connection connects again (once; an error when the server
+    // cannot be reached).
+    bool reconnected = db_.isLost();
+    for (Database* other : joined_) reconnected = reconnected || other->isLost();
+    const auto ensureAlive = [this] {
+        db_.ensureAlive();
+        for (Database* other : joined_) other->ensureAlive();
+    };
+    ensureAlive();
+    try {
+        startOnce();
+        return;
+    } catch (const Error& e) {
+        if (!e.isConnectionLost())
+            throw;
+        markLost();
+        if (reconnected)
+            throw;
+    }
+    // The connection broke while the desk was idle: nothing was done yet, so the start is made
+    // again on a new connection.
+    ensureAlive();
+    try {
+        startOnce();
+    } catch (const Error& e) {
+        if (e.isConnectionLost())
+            markLost();
+        throw;
+    }
+}
+
+void Transaction::startOnce() {
     if (!db_.isConnected())
         throw Error(QStringLiteral("Няма връзка с базата данни"));
     for (Database* other : joined_) {
@@ -187,6 +279,10 @@ void Transaction::start() {
         }
         part->handle_ = h;
     }
+    wrote_ = false;
+    startedOn_ = db_.attachmentNumber();
+    joinedOn_.clear();
+    for (Database* other : joined_) joinedOn_.push_back(other->attachmentNumber());
 }
 
 void Transaction::commit() {
@@ -194,12 +290,37 @@ void Transaction::commit() {
         return owner_->commit();
     if (!handle_)
         throw Error(QStringLiteral("Транзакцията не е активна"));
-    if (!joined_.empty())
-        return commitTwoPhase();
+    if (stale()) {
+        // Its attachment was lost before the commit: what it wrote is gone, what it read stays read.
+        const bool wrote = wrote_;
+        dropLost();
+        if (wrote)
+            throw Error(kConnectionLostText, -902, {isc_network_error});
+        return;
+    }
+    if (!joined_.empty()) {
+        try {
+            commitTwoPhase();
+        } catch (const Error& e) {
+            if (!e.isConnectionLost())
+                throw;
+            markLost();
+            throw e.atCommit();
+        }
+        return;
+    }
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
-    if (isc_commit_transaction(status, &h))
-        throw Error::fromStatus(status);
+    if (isc_commit_transaction(status, &h)) {
+        const Error e = Error::fromStatus(status);
+        if (!e.isConnectionLost())
+            throw e;
+        markLost();
+        if (wrote_)
+            throw e.atCommit();
+        handle_ = 0;  // a transaction that only read has nothing to keep
+        return;
+    }
     handle_ = 0;
 }
 
@@ -253,10 +374,23 @@ void Transaction::commitRetaining() {
         throw Error(QStringLiteral("Транзакцията не е активна"));
     if (!joined_.empty())
         throw Error(QStringLiteral("Транзакция над няколко бази данни не се потвърждава частично"));
+    if (stale()) {
+        commit();  // reports the loss of what it wrote
+        start();
+        return;
+    }
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
-    if (isc_commit_retaining(status, &h))
-        throw Error::fromStatus(status);
+    if (isc_commit_retaining(status, &h)) {
+        const Error e = Error::fromStatus(status);
+        if (!e.isConnectionLost())
+            throw e;
+        markLost();
+        if (wrote_)
+            throw e.atCommit();
+        dropLost();
+        start();
+    }
 }
 
 void Transaction::rollback() {
@@ -264,6 +398,10 @@ void Transaction::rollback() {
         return owner_->rollback();
     if (!handle_)
         return;
+    if (stale()) {
+        dropLost();  // its attachment is gone, and its work with it
+        return;
+    }
     std::optional<Error> failed;
     for (Transaction* part : parts()) {
         ISC_STATUS_ARRAY status;
@@ -275,8 +413,11 @@ void Transaction::rollback() {
         if (rc && !failed)
             failed = Error::fromStatus(status);
     }
-    if (failed)
+    if (failed) {
+        if (failed->isConnectionLost())
+            markLost();  // the server drops the work of a lost attachment by itself
         throw *failed;
+    }
 }
 
 void Transaction::abandon() noexcept {
@@ -288,10 +429,19 @@ void Transaction::abandon() noexcept {
         if (!h)
             continue;
         if (isc_rollback_transaction(status, &h)) {
-            // The attachment may already be gone; nothing else can be done here.
+            // The attachment may already be gone; the next use connects again.
+            if (Error::fromStatus(status).isConnectionLost())
+                part->db_.markLost();
         }
         part->handle_ = 0;
     }
+}
+
+TransactionGuard::TransactionGuard(Transaction& tr) : tr_(tr) {
+    tr_.ensureStarted();
+    // Saves and postings run under a guard: a read of theirs that meets a lost connection is
+    // not repeated on its own, away from the work done before it.
+    tr_.noteWrite();
 }
 
 TransactionGuard::~TransactionGuard() {

@@ -49,7 +49,11 @@ class Transaction {
     // gone, and the server drops the work with it) must not take the place of that error
     // or of the message the user has to see.
     void abandon() noexcept;
-    bool isActive() const { return owner_ ? owner_->isActive() : handle_ != 0; }
+    // Started and not yet ended. A transaction whose attachment was lost meanwhile (see
+    // Database::isLost) is no longer active when it has only read: its next start begins on the
+    // connection made again. One that wrote stays active, so that its next use reports the loss
+    // of its work instead of going on without it.
+    bool isActive() const;
     // Starts the transaction when it is not active (the common "start when not active").
     void ensureStarted() {
         if (!isActive())
@@ -63,6 +67,27 @@ class Transaction {
 
     Database& database() { return db_; }
     Isolation isolation() const { return isolation_; }
+
+    // A lost connection (Error::isConnectionLost) never leaves the desk with a dead attachment:
+    // whatever meets it marks the attachment lost (Database::markLost), and the next start
+    // connects again first, once and quietly (Database::ensureAlive). A start that itself meets
+    // a lost connection connects again and starts once more, since nothing was done yet. A
+    // read (fb::Query) that meets one in a transaction that has written nothing is repeated
+    // once in the transaction started again; a write is not repeated: its error goes to the
+    // caller, whose work is lost and whose next attempt starts afresh. A commit that meets one
+    // is an error (Error::atCommit: not known whether kept) when the transaction wrote, and
+    // nothing at all when it only read.
+    //
+    // The transaction has written, or may have: a statement other than a select ran in it, or
+    // a writer (TransactionGuard, RunWriteTransaction, a number drawn) holds it. Reset at start.
+    bool mayHaveWritten() const { return owner_ ? owner_->mayHaveWritten() : wrote_; }
+    void noteWrite();
+    // Used by a read that met a lost connection: marks the attachments lost and starts the
+    // transaction again on the connection made again (throws when the server cannot be reached).
+    void restartAfterLoss();
+    // Used before a statement runs: a transaction that was active on an attachment lost since
+    // starts again when it only read, and reports the loss (a lost connection) when it wrote.
+    void resumeIfLost();
     // Both take effect at the next start; changing them while active is an error.
     void setIsolation(Isolation isolation);
     // How long a waiting transaction waits for a row another one holds before it gives up
@@ -82,6 +107,12 @@ class Transaction {
     void commitTwoPhase();
     // This one and the joined views: each holds its attachment's transaction.
     std::vector<Transaction*> parts();
+    void startOnce();
+    // Started on an attachment that has been lost or replaced since.
+    bool stale() const;
+    void markLost();
+    // Forgets a handle of a lost attachment (the server ends its work with the attachment).
+    void dropLost() noexcept;
 
     Transaction* owner_ = nullptr;  // set on a view made by on()
     std::vector<Database*> joined_;
@@ -89,7 +120,10 @@ class Transaction {
     Database& db_;
     Isolation isolation_;
     int lockTimeout_ = 0;
-    Handle handle_ = 0;  // isc_tr_handle
+    Handle handle_ = 0;              // isc_tr_handle
+    quint64 startedOn_ = 0;          // the attachment of db_ at the start
+    std::vector<quint64> joinedOn_;  // those of the joined databases
+    bool wrote_ = false;
     std::map<QString, std::unique_ptr<Query>> statements_;
     quint64 statementsAttachment_ = 0;  // the attachment they were prepared on
 };
@@ -127,7 +161,7 @@ class ScopedTwoPhaseStepHook {
 // transaction before its message is shown.
 class TransactionGuard {
   public:
-    explicit TransactionGuard(Transaction& tr) : tr_(tr) { tr_.ensureStarted(); }
+    explicit TransactionGuard(Transaction& tr);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;

@@ -348,6 +348,7 @@ bool CheckTaxAcc(int obligationId, QStringList& messages) {
 int NextTaxesId() {
     fb::Transaction& tr = Datam->trCounter;
     tr.ensureStarted();
+    tr.noteWrite();  // the select raises the generator
     int id = 0;
     {
         fb::Query q(tr, QStringLiteral("Select * from GenTaxes_Id"));

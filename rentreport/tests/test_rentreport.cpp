@@ -14,12 +14,15 @@
 #include "closing/tests/revenuefixture.h"
 #include "foundation/base/inifile.h"
 #include "foundation/tests/desktest.h"
+#include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/system.h"
+#include "platform/ui/recordingui.h"
 #include "rentreport/frmrentreport.h"
 #include "rentreport/rentreport.h"
 #include "rentreport/tests/rtftext.h"
+#include "tests/support/fbserver.h"
 #include "tests/support/keyboard.h"
 #include "tests/support/testsupport.h"
 
@@ -266,6 +269,37 @@ TEST_F(RentReport, EnterReachesAndPressesOk) {
     EXPECT_EQ(
         rec->lastText(),
         QStringLiteral("За избрания от Вас вид договорни отношения не намирам въвеждани в базата данни"));
+}
+
+// The server goes away right after the program connected: the start's message, in the
+// system's words, and the program's own end.
+TEST(RentReportStart, AServerLostRightAfterTheConnectionEndsWithTheSystemsMessage) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString folder = testsupport::scratchDir() + QStringLiteral("/drusel-lost");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    IniFile f;
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"),
+                  server.connectionString(server.freshDatabase(QStringLiteral("drusel"))));
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+    ASSERT_TRUE(f.save(folder + QStringLiteral("/selvaro.ini")));
+    sys::setProgramFolder(folder);
+    ui::ScopedRecordingUi rec;
+    int opened = 0;
+    {
+        fb::ScopedAfterOpenHook killed([&](fb::Database&) {
+            if (opened++ == 0)
+                server.kill();
+        });
+        EXPECT_EQ(drusel::RunRentReportProgram(), 1);
+    }
+    sys::setProgramFolder(QString());
+    EXPECT_GE(opened, 1);
+    EXPECT_EQ(rec->texts(), QStringList{fb::kConnectionLostText});
 }
 
 }  // namespace

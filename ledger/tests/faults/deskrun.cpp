@@ -98,6 +98,10 @@ DeskLog ReadDeskLog(const QString& path) {
                 ++log.otherConflictTexts;
             if (log.errorTexts.size() < 5)
                 log.errorTexts << w.at(2);
+        } else if (what == QLatin1String("shown") && w.size() >= 3) {
+            ++log.shown;
+            if (IsEngineRawText(w.at(1)))
+                log.rawTexts << w.at(1);
         } else if (what == QLatin1String("reconnected")) {
             ++log.reconnects;
         } else if (what == QLatin1String("ready")) {
@@ -107,6 +111,29 @@ DeskLog ReadDeskLog(const QString& path) {
         }
     }
     return log;
+}
+
+bool IsEngineRawText(const QString& text) {
+    // The system's messages are Bulgarian; the engine's are not, and a Bulgarian prefix
+    // followed by the engine's text is raw all the same.
+    static const QStringList engine = {
+        QStringLiteral("connection"),         QStringLiteral("Error reading data"),
+        QStringLiteral("Error writing data"), QStringLiteral("network request"),
+        QStringLiteral("shutdown"),           QStringLiteral("deadlock"),
+        QStringLiteral("update conflicts"),   QStringLiteral("lock conflict"),
+        QStringLiteral("lock time-out"),      QStringLiteral("violation of"),
+        QStringLiteral("SQL error"),          QStringLiteral("Dynamic SQL"),
+        QStringLiteral("exception "),         QStringLiteral("string truncation"),
+        QStringLiteral("arithmetic"),         QStringLiteral("attachment"),
+        QStringLiteral("transaction"),        QStringLiteral("database"),
+    };
+    for (const QString& phrase : engine)
+        if (text.contains(phrase, Qt::CaseInsensitive))
+            return true;
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Cyrillic)
+            return false;
+    return !text.trimmed().isEmpty();
 }
 
 QString DeskProgram() {

@@ -37,8 +37,14 @@ struct DeskLog {
     bool ready = false;      // connected and about to post
     int endCode = -1;        // the code it ended with; -1 when it did not end (killed)
     QStringList errorTexts;  // the texts shown, first few
+    int shown = 0;           // every message the desk showed (questions too)
+    QStringList rawTexts;    // those of them that are the engine's own text
 };
 DeskLog ReadDeskLog(const QString& path);
+
+// A text of the database engine as it reports an error (English, about connections, requests,
+// locks or keys), shown as it came instead of in the system's words.
+bool IsEngineRawText(const QString& text);
 
 // Exit codes of a desk.
 constexpr int kDeskRanItsTime = 0;

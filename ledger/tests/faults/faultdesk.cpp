@@ -108,6 +108,10 @@ int main(int argc, char** argv) {
 
     DeskLogWriter log(logPath);
     ui::ScopedRecordingUi rec;  // every question answered yes, every message recorded
+    // Every message the desk shows, as the user would have read it.
+    rec->onMessage = [&log](const ui::RecordingUi::Shown& m) {
+        log.write({QStringLiteral("shown"), m.text});
+    };
     TDatam datam;
     if (!datam.db.isConnected()) {
         log.write({QStringLiteral("end"), QString::number(faults::kDeskLostTheServer)});
@@ -142,6 +146,8 @@ int main(int argc, char** argv) {
         } catch (const RuleError& e) {
             escaped = e.message();
         }
+        if (!escaped.isEmpty())
+            log.write({QStringLiteral("shown"), escaped});
         if (done) {
             log.write({QStringLiteral("posted"), QString::number(done->orderId),
                        QString::number(done->refNum), done->ref, doc->header.invoiceNum.trimmed(),

@@ -98,6 +98,8 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
     std::vector<ledgertest::SeenPosting> seen;
     std::vector<std::pair<QString, int>> tokens;
     QStringList errorTexts;
+    int shown = 0;
+    QStringList rawTexts;
     for (int i = 0; i < desks; ++i) {
         SCOPED_TRACE("desk " + std::to_string(i));
         QProcess& p = *procs[static_cast<size_t>(i)];
@@ -119,6 +121,8 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
         for (const QString& t : log.errorTexts)
             if (!errorTexts.contains(t))
                 errorTexts << t;
+        shown += log.shown;
+        rawTexts << log.rawTexts;
         EXPECT_EQ(log.otherConflictTexts, 0) << "a failure other than the posting's message: "
                                              << log.errorTexts.join(QStringLiteral(" / ")).toStdString();
         if (wasKilled[static_cast<size_t>(i)])
@@ -138,6 +142,10 @@ TEST(FaultSuite, DesksSurviveKilledDesksAndAServerRestartAndTheLedgerAddsUp) {
               << " failed with the server gone, " << reconnects << " reconnections, " << endedLost
               << " desks ended without a server\n";
     for (const QString& t : errorTexts) std::cout << "[          ] shown: " << t.toStdString() << "\n";
+    std::cout << "[          ] " << shown << " messages shown, " << rawTexts.size()
+              << " of them the engine's raw text\n";
+    // The user reads the system's words, never the engine's, whatever the server did.
+    EXPECT_EQ(rawTexts.size(), 0) << rawTexts.join(QStringLiteral(" / ")).toStdString();
 
     ASSERT_GT(posted, desks) << "the desks hardly posted; the run proves nothing";
     EXPECT_GT(reconnects, 0) << "no desk carried on after the server came back";
