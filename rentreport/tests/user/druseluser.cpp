@@ -8,8 +8,10 @@
 //   ZV_USER_KIND, ZV_USER_FROM, ZV_USER_TO   what is typed
 //   ZV_USER_DONE                             a file whose existence says the report is done
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +25,26 @@ const QString kTitle = QStringLiteral("Справка за финансови о
 void Say(const QString& text) {
     std::fprintf(stderr, "user: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
+}
+
+// A key pressed once this tick has returned: what it starts (a run with its own event loops and
+// message boxes) must not run inside the tick, whose timer waits for it.
+void Press(QWidget* w, Qt::Key key) {
+    QTimer::singleShot(0, w, [w, key] { QTest::keyClick(w, key); });
+}
+
+// Typed as the keyboard gives it: a letter outside ASCII comes as its text alone.
+void Type(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, char(c.unicode()));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 QWidget* MainWindow() {
@@ -43,10 +65,14 @@ class User : public QObject {
   private:
     void Tick() {
         // A message box: read and closed with Enter.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        if (box) {
             Say(QStringLiteral("message: ") + box->text());
             answered_ = true;
-            QTest::keyClick(box, Qt::Key_Return);
+            Press(box, Qt::Key_Return);
             return;
         }
         QWidget* window = MainWindow();
@@ -57,7 +83,7 @@ class User : public QObject {
             if (answered_ || (!done.isEmpty() && QFile::exists(done))) {
                 Say(QStringLiteral("closing"));
                 stage_ = 5;
-                QTest::keyClick(window, Qt::Key_Escape);
+                Press(window, Qt::Key_Escape);
             }
             return;
         }
@@ -71,23 +97,29 @@ class User : public QObject {
         switch (stage_) {
             case 0:  // the kind is the first field
                 Say(QStringLiteral("kind into ") + focus->objectName());
-                QTest::keyClicks(focus, qEnvironmentVariable("ZV_USER_KIND"));
-                QTest::keyClick(focus, Qt::Key_Return);
+                Type(focus, qEnvironmentVariable("ZV_USER_KIND"));
+                Press(focus, Qt::Key_Return);
                 stage_ = 1;
                 break;
             case 1:
             case 2: {  // Enter goes on to the date field, which takes the date typed whole
                 const QString field = stage_ == 1 ? QStringLiteral("deFrom") : QStringLiteral("deTo");
-                if (focus->objectName() != field) {
+                QWidget* in = focus;
+                while (in && in->objectName() != field) in = in->parentWidget();
+                if (!in) {
                     if (++enters_ > 20)
                         return Fail(QStringLiteral("no field ") + field);
-                    QTest::keyClick(focus, Qt::Key_Return);
+                    Say(QStringLiteral("Enter in ") + focus->metaObject()->className() + QLatin1Char(' ') +
+                        focus->objectName());
+                    Press(focus, Qt::Key_Return);
                     return;
                 }
                 const QString date = qEnvironmentVariable(stage_ == 1 ? "ZV_USER_FROM" : "ZV_USER_TO");
                 Say(QStringLiteral("typed ") + date + QStringLiteral(" into ") + field);
-                QTest::keyClicks(focus, date);
-                QTest::keyClick(focus, Qt::Key_Return);
+                Type(focus, date);
+                Say(QStringLiteral("%1 holds %2")
+                        .arg(field, in->property("date").toDate().toString(QStringLiteral("dd.MM.yyyy"))));
+                Press(focus, Qt::Key_Return);
                 ++stage_;
                 break;
             }
@@ -99,7 +131,7 @@ class User : public QObject {
                     Say(QStringLiteral("pressed Добре"));
                     stage_ = 4;
                 }
-                QTest::keyClick(focus, Qt::Key_Return);
+                Press(focus, Qt::Key_Return);
                 break;
             }
             default:
