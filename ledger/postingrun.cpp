@@ -146,23 +146,9 @@ QSet<QString>& Undecided() {
     return tokens;
 }
 
-bool ConnectionAnswers() {
-    if (!Datam->db.isConnected())
-        return false;
-    try {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        fb::Query(tr, QStringLiteral("select 1 from RDB$DATABASE")).scalar();
-        tr.commit();
-        return true;
-    } catch (const fb::Error&) {
-        return false;
-    }
-}
-
 // What became of the posting under the token, connecting again when the connection is gone.
 PostingOutcome Resolve(const QString& token, bool connectionLost, std::optional<StoredDocument>* stored) {
-    PostingOutcome outcome = (connectionLost || !ConnectionAnswers()) && !Datam->Reconnect()
+    PostingOutcome outcome = (connectionLost || !DatabaseAnswers(&Datam->db)) && !Datam->Reconnect()
                                  ? PostingOutcome::Unknown
                                  : LookUpPostingOutcome(Datam->db, token, kOutcomeWaitSeconds, stored);
     // A caller that shows the document needs it: a token without one is no answer to give.
