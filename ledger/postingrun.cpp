@@ -354,13 +354,14 @@ std::optional<PostedDocument> PostDocumentInteractive(
                 ShowError(kOutcomeUnknownText);
                 return std::nullopt;
             case PostingOutcome::NotWritten:
-                if (lostOutside && dialogue.unreachableText) {
-                    ShowWarning(dialogue.unreachableText(*lostOutside));
-                    return std::nullopt;
-                }
                 // Nothing was written; the engine's words about the broken link tell the user
                 // nothing more.
-                ShowError(dialogue.failureText);
+                if (lostOutside && dialogue.unreachableText)
+                    ShowWarning(dialogue.unreachableText(*lostOutside));
+                else
+                    ShowError(dialogue.failureText);
+                if (dialogue.passErrorOn)
+                    std::rethrow_exception(failure);
                 return std::nullopt;
         }
     }

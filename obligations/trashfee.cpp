@@ -64,7 +64,8 @@ void RunTrashCalculation(fb::Transaction& write) {
     fb::RunWriteTransaction(write, [&](int) {
         fb::Query stamp(write, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'ZV_TODAY', :d) "
                                               "from rdb$database"));
-        stamp.bind(QStringLiteral("d"), day.toString(Qt::ISODate)).exec();
+        // The select sets the context as its row is fetched.
+        stamp.bind(QStringLiteral("d"), day.toString(Qt::ISODate)).scalar();
         stamp.close();
         fb::Query q(write, QStringLiteral("Execute procedure TRASHCALCULATE"));
         q.exec();

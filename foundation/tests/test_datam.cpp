@@ -61,7 +61,7 @@ TEST(DataModule, ServerDateIsTheServersDayOrTheDaySetOnTheClock) {
     fb::Transaction tr(db);
     tr.start();
     const QDate server =
-        fb::Query(tr, QStringLiteral("select current_date from rdb$database")).scalar().toDate();
+        fb::Query(tr, QStringLiteral("select current_timestamp from rdb$database")).scalar().toDate();
     tr.commit();
     EXPECT_EQ(desk.datam().ServerDate(), server);
 }

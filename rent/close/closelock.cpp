@@ -85,21 +85,31 @@ bool TCloseLock::heldByAnother() {
     return held(false) && held(true);
 }
 
+bool TCloseLock::anyRow() {
+    fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, QStringLiteral("Select * from ") + table_);
+    q.exec();
+    const bool any = q.next();
+    q.close();
+    guard.commit();
+    return any;
+}
+
 TCloseLock::State TCloseLock::state() {
     for (int look = 0;; ++look) {
-        bool any = false;
-        {
-            fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
-            fb::TransactionGuard guard(tr);
-            fb::Query q(tr, QStringLiteral("Select * from ") + table_);
-            q.exec();
-            any = q.next();
-            q.close();
-            guard.commit();
-        }
-        if (!any)
+        if (!anyRow())
             return State::Free;
-        if (heldByAnother())
+        bool held = false;
+        try {
+            held = heldByAnother();
+        } catch (const fb::Error&) {
+            // The row went while it was tried for (its close ended and released it).
+            if (!anyRow())
+                return State::Free;
+            throw;
+        }
+        if (held)
             return State::Running;
         if (look > 0)
             return State::Left;

@@ -61,6 +61,8 @@ class TCloseLock {
     static constexpr int kStateWaitSeconds = 3;
 
   private:
+    // A row is in the table, as committed now.
+    bool anyRow();
     // A transaction other than this lock's own holds the rows of the table.
     bool heldByAnother();
 
