@@ -19,7 +19,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -103,25 +107,70 @@ inline DeskExit RecoverAtStart(const QString& program, const QStringList& args, 
     return e;
 }
 
-// One value of a statement in a plain read: a snapshot that ignores nothing in limbo. Throws the
-// engine's error.
-inline fb::Value ReadScalar(const QString& connection, const QString& sql) {
+// While one lives, the plain reads of this thread reuse one attachment per database instead of
+// attaching for each statement: a family's checks read dozens of figures, and an attachment to a
+// server costs many times a read. Each read is still its own transaction, so it sees what was
+// committed before it; an attachment whose read failed is let go, so the next read attaches anew.
+class ReadSession {
+  public:
+    ReadSession() : outer_(current()) { current() = this; }
+    ~ReadSession() { current() = outer_; }
+    ReadSession(const ReadSession&) = delete;
+    ReadSession& operator=(const ReadSession&) = delete;
+
+    static ReadSession*& current() {
+        static thread_local ReadSession* session = nullptr;
+        return session;
+    }
+    fb::Database& database(const QString& connection) {
+        std::unique_ptr<fb::Database>& db = databases_[connection];
+        if (!db) {
+            auto opened = std::make_unique<fb::Database>();
+            opened->open(Params(connection));
+            db = std::move(opened);
+        }
+        return *db;
+    }
+    void forget(const QString& connection) { databases_.erase(connection); }
+
+  private:
+    ReadSession* outer_;
+    std::map<QString, std::unique_ptr<fb::Database>> databases_;
+};
+
+// One value of a statement in a plain read: a snapshot that ignores nothing in limbo. Values are
+// bound as the statement's named parameters. Throws the engine's error.
+inline fb::Value ReadScalar(const QString& connection, const QString& sql,
+                            const std::vector<std::pair<QString, fb::Value>>& values = {}) {
+    const auto read = [&](fb::Database& db) {
+        fb::Transaction tr(db);
+        fb::TransactionGuard guard(tr);
+        fb::Query q(tr, sql);
+        for (const auto& [name, value] : values) q.bind(name, value);
+        const fb::Value v = q.scalar();
+        q.close();
+        guard.commit();
+        return v;
+    };
+    if (ReadSession* session = ReadSession::current()) {
+        try {
+            return read(session->database(connection));
+        } catch (const fb::Error&) {
+            session->forget(connection);
+            throw;
+        }
+    }
     fb::Database db;
     db.open(Params(connection));
-    fb::Transaction tr(db);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, sql);
-    const fb::Value v = q.scalar();
-    q.close();
-    guard.commit();
-    return v;
+    return read(db);
 }
 
 // The numbers of a row of statements, as one read sees them; an unreadable one makes the check
 // fail with the engine's words.
-inline double Number(const QString& connection, const QString& sql) {
+inline double Number(const QString& connection, const QString& sql,
+                     const std::vector<std::pair<QString, fb::Value>>& values = {}) {
     try {
-        const fb::Value v = ReadScalar(connection, sql);
+        const fb::Value v = ReadScalar(connection, sql, values);
         return v.isNull() ? 0 : v.toDouble();
     } catch (const fb::Error& e) {
         ADD_FAILURE() << connection.toStdString() << ": " << sql.toStdString() << ": "
@@ -321,7 +370,10 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
         EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
         const QStringList limbo = Limbo(run.connections);
         EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
-        run.check();
+        {
+            ReadSession reads;
+            run.check();
+        }
         if (::testing::Test::HasFailure())
             break;
     }
@@ -329,6 +381,7 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
         SCOPED_TRACE("the payment after the last kill");
         const DeskExit paid = RunDesk(run.program, run.payArgs);
         EXPECT_TRUE(paid.ok()) << paid.text();
+        ReadSession reads;
         run.check();
     }
     f.ms = total.elapsed();

@@ -53,10 +53,9 @@ struct LicDatabases {
                              "MULTIPLE_LIC_ACC = 0")});
     }
     QString code(const char* ans) const {
-        return QString::number(
-            tp::ReadScalar(main,
-                           QStringLiteral("select CODE from Ans where ANS = '%1'").arg(QLatin1String(ans)))
-                .toInt());
+        return QString::number(tp::ReadScalar(main, QStringLiteral("select CODE from Ans where ANS = :ANS"),
+                                              {{QStringLiteral("ANS"), fb::Value(QString::fromLatin1(ans))}})
+                                   .toInt());
     }
     // The arguments of a payment; `mainVia`/`licVia` are how the desk reaches them.
     QStringList payment(const QString& mainVia, const QString& licVia) const {
@@ -194,12 +193,16 @@ TEST(LicTwoPhaseCut, APaymentWhoseLinkIsCutAtEachStepIsWholeOrAbsentAfterTheReco
         EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
         const QStringList limbo = tp::Limbo({dbs.main, dbs.lic});
         EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
-        dbs.expectWhole();
-        EXPECT_EQ(dbs.documents(), c.posted ? 1 : 0);
+        {
+            tp::ReadSession reads;
+            dbs.expectWhole();
+            EXPECT_EQ(dbs.documents(), c.posted ? 1 : 0);
+        }
 
         const tp::DeskExit next =
             tp::RunDesk(QStringLiteral(ZV_LICPAYDESK), payment + QStringList{QStringLiteral("pay")});
         EXPECT_TRUE(next.ok()) << "the next payment: " << next.text();
+        tp::ReadSession reads;
         EXPECT_EQ(dbs.documents(), c.posted ? 2 : 1);
         dbs.expectWhole();
     }

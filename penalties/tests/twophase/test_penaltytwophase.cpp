@@ -98,10 +98,9 @@ struct PenaltyDatabases {
         }
     }
     QString code(const char* ans) const {
-        return QString::number(
-            tp::ReadScalar(main,
-                           QStringLiteral("select CODE from Ans where ANS = '%1'").arg(QLatin1String(ans)))
-                .toInt());
+        return QString::number(tp::ReadScalar(main, QStringLiteral("select CODE from Ans where ANS = :ANS"),
+                                              {{QStringLiteral("ANS"), fb::Value(QString::fromLatin1(ans))}})
+                                   .toInt());
     }
     // The databases as the desk is given them, then the payment's arguments; `via` are how the
     // desk reaches each database (empty: as the test does).
@@ -140,8 +139,8 @@ struct PenaltyDatabases {
         const double paid = tp::Number(pen, QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from NPPAID"));
         EXPECT_EQ(payments, orders) << "cash orders " << orders << ", decree payments " << payments;
         EXPECT_EQ(paid, 25 * orders) << "cash orders " << orders << ", paid " << paid;
-        const double onDecree =
-            tp::Number(pen, QStringLiteral("select PAIDSUMA from NP where ID = %1").arg(decree()));
+        const double onDecree = tp::Number(pen, QStringLiteral("select PAIDSUMA from NP where ID = :ID"),
+                                           {{QStringLiteral("ID"), decree()}});
         QStringList unreadable =
             tp::Unreadable(
                 main, QStringList{QStringLiteral("NORDERS"), QStringLiteral("OPER"), QStringLiteral("OPERM"),
@@ -295,12 +294,16 @@ TEST(PenaltyTwoPhaseCut, ARemotePaymentWhoseLinkIsCutAtEachStepIsWholeOrAbsentAf
         EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
         const QStringList limbo = tp::Limbo(dbs.connections());
         EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
-        dbs.expectWhole();
-        EXPECT_EQ(dbs.documents(), c.posted ? 1 : 0);
+        {
+            tp::ReadSession reads;
+            dbs.expectWhole();
+            EXPECT_EQ(dbs.documents(), c.posted ? 1 : 0);
+        }
 
         const tp::DeskExit next =
             tp::RunDesk(QStringLiteral(ZV_PENALTYPAYDESK), payment + QStringList{QStringLiteral("pay")});
         EXPECT_TRUE(next.ok()) << "the next payment: " << next.text();
+        tp::ReadSession reads;
         EXPECT_EQ(dbs.documents(), c.posted ? 2 : 1);
         dbs.expectWhole();
     }
