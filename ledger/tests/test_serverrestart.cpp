@@ -19,6 +19,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/fbserver.h"
@@ -54,13 +55,13 @@ class ServerRestartTest : public ::testing::Test {
 
     ledgertest::DeskDocument document() {
         ledgertest::DeskDocument doc =
-            ledgertest::MakeDeskDocument(Kind::FeeInvoice, rng, chart, {chart.partyId}, QDate::currentDate());
+            ledgertest::MakeDeskDocument(Kind::FeeInvoice, rng, chart, {chart.partyId}, sys::today());
         doc.header.token = ledger::NewPostingToken();  // the window's, kept for its presses
         return doc;
     }
     std::optional<ledger::PostedDocument> press(ledgertest::DeskDocument& doc) {
-        return ledger::PostDocumentInteractive(doc.header, doc.articles, QDate::currentDate().month(),
-                                               doc.profile(), doc.dialogue(), doc.numbering());
+        return ledger::PostDocumentInteractive(doc.header, doc.articles, sys::today().month(), doc.profile(),
+                                               doc.dialogue(), doc.numbering());
     }
     int documents() { return desk->scalar(QStringLiteral("select count(*) from Norders")).toInt(); }
     int stored(const QString& token) {
@@ -142,11 +143,11 @@ TEST_F(ServerRestartTest, WindowsReadAgainAfterTheServerCameBack) {
         ledgertest::DeskDocument doc = document();
         ASSERT_TRUE(press(doc).has_value()) << (*rec)->lastText().toStdString();
     }
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sys::today().toString(QStringLiteral("dd.MM.yyyy"));
     // The register keeps its own reading transaction open between its reads.
     TfrmDayOperationF registerWindow(ledger::BuildDocumentQuery({today, today, false, 0}));
     registerWindow.chkLines->setChecked(true);
-    const QDate from(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const QDate from(sys::today().year(), sys::today().month(), 1);
     struct Case {
         const char* name;
         std::function<int()> read;  // what the window shows: rows, or whether it found
@@ -160,8 +161,8 @@ TEST_F(ServerRestartTest, WindowsReadAgainAfterTheServerCameBack) {
         {"the chronological list of operations (the data module's reading transaction)",
          [&] {
              grid::RowModel rows;
-             ledger::LoadReportQuery(
-                 Datam->trRead, ledger::BuildOperationListQuery({from, QDate::currentDate()}, {}, {}), rows);
+             ledger::LoadReportQuery(Datam->trRead,
+                                     ledger::BuildOperationListQuery({from, sys::today()}, {}, {}), rows);
              return rows.rowCount();
          }},
         {"the look-up of an account",
