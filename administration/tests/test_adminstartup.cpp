@@ -20,8 +20,8 @@
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/query.h"
 #include "platform/ui/recordingui.h"
-#include "tests/support/lostconnection.h"
 #include "tests/support/fbserver.h"
+#include "tests/support/lostconnection.h"
 #include "tests/support/testsupport.h"
 
 namespace {
