@@ -19,8 +19,7 @@ void showRemoteOffices() {
 }
 
 void showEnterpriseRegistration() {
-    admin::TfrmAddKonfF f(
-        Datam->db, Datam->trWrite, Datam->licIniPath, [] { Datam->LoadAdminConfig(); }, showRemoteOffices);
+    admin::TfrmAddKonfF f(Datam->db, Datam->trWrite, [] { Datam->LoadAdminConfig(); });
     ui::execDialog(f);
 }
 

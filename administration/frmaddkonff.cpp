@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "administration/adminmodules.h"
 #include "administration/inputquery.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/widgets/registerwidgets.h"
@@ -54,14 +55,11 @@ QSpinBox* wholeNumber(QWidget* parent, const char* name) {
 
 // ---------------------------------------------------------------- configuration window
 
-TfrmAddKonfF::TfrmAddKonfF(fb::Database& db, fb::Transaction& write, const QString& licIniPath,
-                           std::function<void()> afterSave, std::function<void()> showOffices,
+TfrmAddKonfF::TfrmAddKonfF(fb::Database& db, fb::Transaction& write, std::function<void()> afterSave,
                            QWidget* parent)
     : QDialog(parent),
       read_(db, fb::Isolation::ReadCommittedNoWait),
-      readPko_(db, fb::Isolation::ReadCommittedNoWait),
       write_(write),
-      licIniPath_(licIniPath),
       afterSave_(std::move(afterSave)) {
     setWindowTitle(QStringLiteral("Регистрация на предприятие"));
 
@@ -220,12 +218,11 @@ TfrmAddKonfF::TfrmAddKonfF(fb::Database& db, fb::Transaction& write, const QStri
             edBulstat->setText(typed.toUpper());
     });
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
-    connect(btnPko, &QPushButton::clicked, this, [this] { PkoSet(); });
-    connect(btnOffices, &QPushButton::clicked, this, [showOffices] {
-        if (showOffices)
-            showOffices();
-    });
-    connect(btnLicSettings, &QPushButton::clicked, this, [this] { EditLicenceSettings(licIniPath_); });
+    // The program's entry points, so that what they do afterwards (the licences' settings read
+    // again) happens whichever way the window was reached.
+    connect(btnPko, &QPushButton::clicked, this, [] { modules::PkoSet(); });
+    connect(btnOffices, &QPushButton::clicked, this, [] { modules::ShowRemoteOffices(); });
+    connect(btnLicSettings, &QPushButton::clicked, this, [] { modules::ShowLicenceSettings(); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     InstallEnterAsTab(this);
 
@@ -390,13 +387,8 @@ bool TfrmAddKonfF::Save() {
     return true;
 }
 
-void TfrmAddKonfF::PkoSet() {
-    AskPkoNumber(readPko_, write_);
-}
-
 void TfrmAddKonfF::done(int result) {
     read_.commitIfActive();
-    readPko_.commitIfActive();
     QDialog::done(result);
 }
 

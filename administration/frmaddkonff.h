@@ -1,7 +1,8 @@
 #pragma once
 // "Регистрация на предприятие": the installation's configuration row, the starting number of
 // cash receipt orders and the licences connection. What it decides and writes is in
-// enterpriseconfig.h.
+// enterpriseconfig.h; "ПКО-Set", "Настройка" and "Отдалечени центрове" open the program's own
+// entry points of those windows (adminmodules.h), as its menu does.
 
 #include <QDialog>
 #include <functional>
@@ -21,18 +22,14 @@ namespace admin {
 class TfrmAddKonfF : public QDialog {
     Q_OBJECT
   public:
-    // write: the program's writing transaction; licIniPath: "Vorlesk.ini" of the program
-    // folder; afterSave reloads the program's configuration; showOffices opens the offices.
-    TfrmAddKonfF(fb::Database& db, fb::Transaction& write, const QString& licIniPath,
-                 std::function<void()> afterSave, std::function<void()> showOffices,
+    // write: the program's writing transaction; afterSave reloads the program's configuration.
+    TfrmAddKonfF(fb::Database& db, fb::Transaction& write, std::function<void()> afterSave,
                  QWidget* parent = nullptr);
 
     // The form as filled in.
     TEnterpriseConfig config() const;
     // "Запис"; true when written (the window then closes with OK).
     bool Save();
-    // "ПКО-Set".
-    void PkoSet();
 
     QLineEdit *edInstitution, *edDepartName, *edAddress, *edBoss, *edMol;
     QComboBox* cbRegion;
@@ -69,9 +66,7 @@ class TfrmAddKonfF : public QDialog {
     void LicChanged();
 
     fb::Transaction read_;
-    fb::Transaction readPko_;
     fb::Transaction& write_;
-    QString licIniPath_;
     std::function<void()> afterSave_;
     int shownInvFromNum_ = 0;
 };

@@ -213,6 +213,7 @@ TfrmDublirPrnF::TfrmDublirPrnF(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout;
     edNumber = LimitedEdit(this, 10, "edNumber");
     edDate = new QDateEdit(sys::today(), this);
+    TakeDatesTypedWhole(edDate);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edDate->setCalendarPopup(true);
     form->addRow(QStringLiteral("Номер на ПКО"), edNumber);

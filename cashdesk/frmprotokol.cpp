@@ -81,6 +81,7 @@ TfrmProtokolF::TfrmProtokolF(int oldRowId, int newRowId, QWidget* parent)
     auto* form = new QFormLayout;
     edOsn = AddLimitedEdit(form, QStringLiteral("Основание за анулиране"), this, 80);
     edDate = new QDateEdit(sys::today(), this);
+    TakeDatesTypedWhole(edDate);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edDate->setCalendarPopup(true);
     form->addRow(QStringLiteral("От дата"), edDate);

@@ -69,6 +69,8 @@ void TfrmMendF::OkClick() {
     const int year = date.year(), month = date.month();
     if (!ConfirmDlg(monthend::ConfirmText(month, year)))
         return;
+    pb->setRange(0, 100);
+    pb->setValue(0);
     {
         fb::Transaction read(Datam->db, fb::Isolation::ReadCommittedNoWait);
         switch (monthend::ReadMonthState(read, month, year)) {
@@ -84,25 +86,30 @@ void TfrmMendF::OkClick() {
     }
     btnOk->setEnabled(false);
     btnExit->setEnabled(false);
+    // A run that fails leaves the bar empty; one that ends leaves it full beside its message.
     struct Enable {
         TfrmMendF* f;
+        bool ended = false;
         ~Enable() {
-            f->pb->setValue(0);
+            if (!ended)
+                f->pb->setValue(0);
             f->btnOk->setEnabled(true);
             f->btnExit->setEnabled(true);
         }
     } enable{this};
     fb::Transaction write(Datam->db, fb::Isolation::ReadCommittedNoWait);
     try {
-        monthend::RunMonthEnd(write, month, year, [this](int done) {
-            pb->setValue(done % 101);
+        monthend::RunMonthEnd(write, month, year, [this](int done, int total) {
+            pb->setRange(0, total);
+            pb->setValue(done);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return;
     }
-    pb->setValue(0);
+    pb->setValue(pb->maximum());
+    enable.ended = true;
     AppMessageBox(monthend::kDoneText);
 }
 

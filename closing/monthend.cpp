@@ -1,5 +1,7 @@
 #include "closing/monthend.h"
 
+#include <algorithm>
+
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/monthcolumn.h"
@@ -44,13 +46,24 @@ MonthState ReadMonthState(fb::Transaction& tr, int month, int year) {
     return state;
 }
 
-int RunMonthEnd(fb::Transaction& write, int month, int year, const std::function<void(int)>& step) {
+int RunMonthEnd(fb::Transaction& write, int month, int year,
+                const std::function<void(int done, int total)>& step) {
     const QString mark = MonthColumn("M", month);
     const QString debit = MonthColumn("D", month);
     const QString credit = MonthColumn("K", month);
     int accounts = 0;
     fb::RunWriteTransaction(write, [&](int) {
         accounts = 0;
+        int total = 1;
+        int shownShare = -1;
+        const auto report = [&](int done) {
+            total = std::max(total, done);
+            const int share = done * 100 / total;
+            if (step && share != shownShare) {
+                shownShare = share;
+                step(done, total);
+            }
+        };
         fb::Query close(
             write, QStringLiteral("update Mend set %1 = 1 where ny = :y and coalesce(%1, 0) = 0").arg(mark));
         close.bind(QStringLiteral("y"), year).exec();
@@ -61,6 +74,8 @@ int RunMonthEnd(fb::Transaction& write, int month, int year, const std::function
         }
         fb::Query proc(write, QStringLiteral("execute procedure PROC_ENDMONTH(:VY)"));
         proc.bind(QStringLiteral("VY"), year).exec();
+        total = 1 + fb::Query(write, QStringLiteral("select count(*) from Ans")).scalar().toInt();
+        report(1);
 
         fb::Query history(write,
                           QStringLiteral("update AnsHist set %1 = :d, %2 = :k where code = :code and ny = :y")
@@ -75,8 +90,7 @@ int RunMonthEnd(fb::Transaction& write, int month, int year, const std::function
                 .bind(QStringLiteral("y"), year)
                 .exec();
             ++accounts;
-            if (step && accounts % 50 == 0)
-                step(accounts);
+            report(1 + accounts);
         }
         list.close();
     });

@@ -33,7 +33,10 @@ MonthState ReadMonthState(fb::Transaction& tr, int month, int year);
 // desk waits for this one and then finds the month closed; then PROC_ENDMONTH, which makes
 // the missing history rows of the year, and each account's rounded turnovers in its history
 // row. Refused (RuleError, nothing written) with kNoYearText or kAlreadyClosedText. `step` is
-// called with the number of accounts done. The number of accounts written.
-int RunMonthEnd(fb::Transaction& write, int month, int year, const std::function<void(int)>& step = {});
+// called with the stages done and their number, whenever the share done grows by a hundredth:
+// the mark with the procedure is the first stage, each account's history one more; the
+// commit follows the last. The number of accounts written.
+int RunMonthEnd(fb::Transaction& write, int month, int year,
+                const std::function<void(int done, int total)>& step = {});
 
 }  // namespace monthend

@@ -296,8 +296,10 @@ TfrmAddDefContF::TfrmAddDefContF(int id, QWidget* parent)
 
     chkExpired = new QCheckBox(QStringLiteral("Срок на валидност"), this);
     deFrom = new QDateEdit(this);
+    TakeDatesTypedWhole(deFrom);
     teFrom = new QTimeEdit(this);
     deTo = new QDateEdit(this);
+    TakeDatesTypedWhole(deTo);
     teTo = new QTimeEdit(this);
     for (QDateEdit* d : {deFrom, deTo}) {
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -45,6 +45,7 @@ QString money(double x) {
 
 QDateEdit* dateBox(QWidget* parent, const char* name) {
     auto* e = new QDateEdit(parent);
+    TakeDatesTypedWhole(e);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);

@@ -145,6 +145,7 @@ QLineEdit* rateEdit(QWidget* parent, const char* name) {
 
 QDateEdit* dayEdit(QWidget* parent, const char* name) {
     auto* e = new QDateEdit(parent);
+    TakeDatesTypedWhole(e);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);

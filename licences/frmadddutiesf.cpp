@@ -136,6 +136,7 @@ TfrmAddDutiesF::TfrmAddDutiesF(int id, QWidget* parent) : QDialog(parent) {
     edtToPay->setObjectName(QStringLiteral("edtToPay"));
     edtToPay->setText(FormatSum(edit_.toPay));
     dtPayable = new QDateEdit(edit_.payableTo, this);
+    TakeDatesTypedWhole(dtPayable);
     dtPayable->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtPayable->setCalendarPopup(true);
     edtLix = Amount(this);

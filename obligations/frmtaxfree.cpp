@@ -1089,6 +1089,7 @@ TfrmAddTaxFreeDtF::TfrmAddTaxFreeDtF(int obligationId, QWidget* parent)
     edAmount->setRange(0, 999999999.99);
     edAmount->setMinimumWidth(150);
     edDate = new QDateEdit(this);
+    TakeDatesTypedWhole(edDate);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

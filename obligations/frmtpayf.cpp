@@ -30,6 +30,7 @@ const QString kDay = QStringLiteral("dd.MM.yyyy");
 
 QDateEdit* DateEdit(QWidget* parent, const char* name, const QDate& date) {
     auto* e = new QDateEdit(date, parent);
+    TakeDatesTypedWhole(e);
     e->setObjectName(QLatin1String(name));
     e->setDisplayFormat(kDay);
     e->setCalendarPopup(true);

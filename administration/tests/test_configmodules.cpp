@@ -91,6 +91,65 @@ TEST_F(ConfigModulesTest, PkoSetAndLicenceSettingsFromTheMenu) {
     EXPECT_EQ(f.datam().licSettings.databaseName, QStringLiteral("/data/lic.fdb"));
 }
 
+// The configuration window's buttons open the program's entry points: the cash-order counter,
+// the licences' settings (read again into the program as soon as their window closes, while the
+// configuration window is still open) and the offices.
+TEST_F(ConfigModulesTest, TheConfigurationWindowsButtonsGoThroughTheEntryPoints) {
+    f.exec(QStringLiteral("update Vidorder set NUM = 7 where CODE = 1"));
+    rec->dialogHandlers.push_back([this](QDialog& d) {
+        auto& w = dynamic_cast<admin::TfrmAddKonfF&>(d);
+        w.btnPko->click();
+        EXPECT_EQ(f.scalar(QStringLiteral("select NUM from Vidorder where CODE = 1")).toInt(), 30);
+        w.btnPko->click();  // left with "Изход": nothing
+        EXPECT_EQ(f.scalar(QStringLiteral("select NUM from Vidorder where CODE = 1")).toInt(), 30);
+
+        w.cbHasLic->setCurrentIndex(1);
+        w.btnLicSettings->click();
+        EXPECT_EQ(f.datam().licSettings.databaseName, QStringLiteral("/data/lic.fdb"));
+        EXPECT_EQ(f.datam().licSettings.userName, QStringLiteral("LIC"));
+
+        w.btnOffices->click();
+        w.btnExit->click();
+        return w.result();
+    });
+    rec->dialogHandlers.push_back([](QDialog& d) {
+        auto& box = dynamic_cast<admin::TInputQueryF&>(d);
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("ПКО"));
+        EXPECT_EQ(box.lbPrompt->text(), QStringLiteral("Начален номер за ПКО [само цифри]"));
+        EXPECT_EQ(box.edValue->text(), QStringLiteral("7"));
+        box.edValue->setText(QStringLiteral("30"));
+        return int(QDialog::Accepted);
+    });
+    rec->dialogHandlers.push_back([](QDialog& d) {
+        auto& box = dynamic_cast<admin::TInputQueryF&>(d);
+        EXPECT_EQ(box.edValue->text(), QStringLiteral("30"));
+        box.edValue->setText(QStringLiteral("45"));
+        return int(QDialog::Rejected);
+    });
+    rec->dialogHandlers.push_back([this](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmDBLicRegF&>(d);
+        // Not yet in the program while the window is open.
+        EXPECT_NE(f.datam().licSettings.databaseName, QStringLiteral("/data/lic.fdb"));
+        dlg.edDatabase->setText(QStringLiteral("/data/lic.fdb"));
+        dlg.edUser->setText(QStringLiteral("LIC"));
+        dlg.btnOk->click();
+        return dlg.result();
+    });
+    rec->dialogHandlers.push_back([](QDialog& d) {
+        EXPECT_NE(dynamic_cast<admin::TFrmRmlF*>(&d), nullptr);
+        return int(QDialog::Rejected);
+    });
+    admin::modules::ShowEnterpriseRegistration();
+    EXPECT_TRUE(rec->dialogHandlers.empty());
+    EXPECT_EQ(rec->shownDialogs.size(), 5) << rec->shownDialogs.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(IniFile(f.folder() + QStringLiteral("/Vorlesk.ini"))
+                  .readString(QStringLiteral("Vorlesk"), QStringLiteral("database_name")),
+              QStringLiteral("/data/lic.fdb"));
+    // The connection dialog's own notice, and nothing else.
+    EXPECT_EQ(rec->texts(),
+              QStringList{QStringLiteral("Промените стават валидни след рестартиране на програмата")});
+}
+
 TEST_F(ConfigModulesTest, ProvisionsReachTheProgramOnlyOnceSaved) {
     f.exec(QStringLiteral(
         "insert into Ans (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR) values (911, '00', '1309', '', "

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "administration/adminmodules.h"
 #include "administration/frmaddkonff.h"
 #include "administration/frmpenaltyf.h"
 #include "administration/frmrmlf.h"
@@ -45,12 +46,22 @@ class ConfigWindowTest : public admintest::ConfigTest {
             "BULSTAT = '000471504', HASDDSBYLIX = 1, INVFROMNUM = 120, NYEAR = 2026, OWNERSTATE = 1, "
             "REMOTELOCATIONID = '05', HASLIC = 0"));
     }
+    void TearDown() override {
+        namespace m = admin::modules;
+        for (m::Routine* r : {&m::PkoSet, &m::ShowLicenceSettings, &m::ShowRemoteOffices}) r->reset();
+        ConfigTest::TearDown();
+    }
+    // The window's buttons open the program's entry points: here they count.
     std::unique_ptr<admin::TfrmAddKonfF> configWindow() {
-        return std::make_unique<admin::TfrmAddKonfF>(
-            db, *write, desk->folder + QStringLiteral("/Vorlesk.ini"), [this] { ++reloads; },
-            [this] { ++officesShown; });
+        namespace m = admin::modules;
+        m::PkoSet = [this] { ++pkoShown; };
+        m::ShowLicenceSettings = [this] { ++licenceShown; };
+        m::ShowRemoteOffices = [this] { ++officesShown; };
+        return std::make_unique<admin::TfrmAddKonfF>(db, *write, [this] { ++reloads; });
     }
     int reloads = 0;
+    int pkoShown = 0;
+    int licenceShown = 0;
     int officesShown = 0;
 };
 
@@ -80,6 +91,8 @@ TEST_F(ConfigWindowTest, ConfigurationWindowShowsTheRowAndKeepsItsFieldRules) {
     EXPECT_FALSE(w->cbTransfer->isEnabled());
     w->cbHasLic->setCurrentIndex(1);
     EXPECT_TRUE(w->btnLicSettings->isEnabled());
+    w->btnLicSettings->click();
+    EXPECT_EQ(licenceShown, 1);
     // Another region: its own settlements, none chosen; clearing it empties the list.
     w->cbRegion->setCurrentIndex(w->cbRegion->findText(QStringLiteral("София")));
     EXPECT_EQ(w->cbNasme->count(), 1);
@@ -113,26 +126,16 @@ TEST_F(ConfigWindowTest, ConfigurationWindowShowsTheRowAndKeepsItsFieldRules) {
 }
 
 TEST_F(ConfigWindowTest, InvoicePrefixAndPkoSetThroughTheWindow) {
-    exec(QStringLiteral("update Vidorder set NUM = 7 where CODE = 1"));
     auto w = configWindow();
     w->edInvFormChar->setFocus();
     w->edInvFormChar->clear();
     QTest::keyClicks(w->edInvFormChar, QStringLiteral("1a 2b"));
     EXPECT_EQ(w->edInvFormChar->text(), QStringLiteral("1 2"));
 
-    rec->dialogHandlers.push_back([](QDialog& d) {
-        auto& box = dynamic_cast<admin::TInputQueryF&>(d);
-        EXPECT_EQ(box.windowTitle(), QStringLiteral("ПКО"));
-        EXPECT_EQ(box.lbPrompt->text(), QStringLiteral("Начален номер за ПКО [само цифри]"));
-        EXPECT_EQ(box.edValue->text(), QStringLiteral("7"));
-        box.edValue->setText(QStringLiteral("30"));
-        return int(QDialog::Accepted);
-    });
+    // What the entry point then does is tested with the program's module (test_configmodules).
     w->btnPko->click();
-    EXPECT_EQ(scalar(QStringLiteral("select NUM from Vidorder where CODE = 1")).toInt(), 30);
-    // Left with "Изход": nothing.
-    w->btnPko->click();
-    EXPECT_EQ(scalar(QStringLiteral("select NUM from Vidorder where CODE = 1")).toInt(), 30);
+    EXPECT_EQ(pkoShown, 1);
+    EXPECT_EQ(licenceShown + officesShown, 0);
 }
 
 TEST_F(ConfigWindowTest, OfficesAreAddedAndTheCentralOneIsKept) {

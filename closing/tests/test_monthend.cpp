@@ -6,7 +6,9 @@
 #include <QDateEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <future>
+#include <vector>
 
 #include "closing/frmmendf.h"
 #include "closing/monthend.h"
@@ -177,6 +179,13 @@ TEST_F(MonthEndTest, TheWindowClosesTheMonthFromTheKeyboardAndRefusesItAgain) {
     f.deDate->setDate(QDate(2026, 6, 30));
     f.deDate->setFocus();
     rec->messages.clear();
+    std::vector<int> steps;
+    QObject::connect(f.pb, &QProgressBar::valueChanged, [&](int v) { steps.push_back(v); });
+    int atDone = -1;
+    rec->onMessage = [&](const ui::RecordingUi::Shown& m) {
+        if (m.text == monthend::kDoneText)
+            atDone = f.pb->value();
+    };
     testsupport::typeIntoFields(f, {QString(), QString()});
     ASSERT_GE(rec->messages.size(), 2) << rec->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rec->messages[0].text, monthend::ConfirmText(6, 2026));
@@ -185,7 +194,19 @@ TEST_F(MonthEndTest, TheWindowClosesTheMonthFromTheKeyboardAndRefusesItAgain) {
     EXPECT_EQ(rec->lastText(), monthend::kDoneText);
     EXPECT_EQ(mark(6), 1);
     EXPECT_EQ(history(cash, 6), "1200.46|300.00");
-    EXPECT_EQ(f.pb->value(), 0);
+    // The bar went through the stages, the mark with the procedure and each account, and is full
+    // when the message says the month end is over; the window stays for another month.
+    const int stages = 1 + scalar(QStringLiteral("select count(*) from Ans")).toInt();
+    EXPECT_EQ(f.pb->maximum(), stages);
+    EXPECT_EQ(atDone, stages);
+    EXPECT_EQ(f.pb->value(), stages);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front(), 1);
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.btnOk->isEnabled());
+    EXPECT_TRUE(f.btnExit->isEnabled());
+    rec->onMessage = nullptr;
 
     // A "No" to the question writes nothing; a second run is refused.
     rec->messages.clear();

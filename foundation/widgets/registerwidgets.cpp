@@ -7,10 +7,12 @@
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolBar>
 #include <QValidator>
@@ -97,13 +99,139 @@ class TDayEdit : public QDateEdit {
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
+bool isDateSeparator(QChar c) {
+    return c == u'.' || c == u'/' || c == u'-' || c == u',';
+}
+
+// "01032026", or day, month and a four-digit year with separators between them; an invalid
+// date when the text is neither or names no day.
+QDate typedDay(const QString& typed) {
+    static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+    static const QRegularExpression separated(QStringLiteral("^(\\d{1,2})[./,-](\\d{1,2})[./,-](\\d{4})$"));
+    QRegularExpressionMatch m = digits.match(typed);
+    if (!m.hasMatch())
+        m = separated.match(typed);
+    if (!m.hasMatch())
+        return QDate();
+    return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+// The typing of TakeDatesTypedWhole. Qt's own date field edits one section at a time under its
+// cursor, so a whole date typed into it lands partly in the wrong sections or is refused key by
+// key. Here the keys of a date are kept apart and shown as typed, and the date is set once.
+class WholeDateTyping : public QObject {
+  public:
+    WholeDateTyping(QDateEdit* edit, QLineEdit* line) : QObject(edit), edit_(edit), line_(line) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != edit_)
+            return false;
+        switch (event->type()) {
+            case QEvent::FocusIn:
+                Stop();
+                return false;
+            case QEvent::FocusOut:
+                Take();
+                return false;
+            case QEvent::KeyPress:
+                return Key(static_cast<QKeyEvent*>(event));
+            default:
+                return false;
+        }
+    }
+
+  private:
+    // True when the key was the typing's.
+    bool Key(QKeyEvent* key) {
+        const QString text = key->text();
+        const bool plain = !(key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+        const QChar c = text.size() == 1 ? text.at(0) : QChar();
+        if (plain && (c.isDigit() || (typing_ && isDateSeparator(c)))) {
+            Append(c);
+            return true;
+        }
+        if (!typing_)
+            return false;
+        if (plain && key->key() == Qt::Key_Backspace) {
+            typed_.chop(1);
+            if (typed_.isEmpty())
+                Stop();
+            else
+                line_->setText(typed_);
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Escape) {
+            Stop();
+            return true;
+        }
+        // Tab, Enter, the arrows and the rest do their own work on the date taken.
+        Take();
+        return false;
+    }
+
+    void Append(QChar c) {
+        if (!typing_) {
+            typing_ = true;
+            typed_.clear();
+            // The field's own check would refuse the text of a date half typed, and its tracking
+            // would take a part of it ("01.03.20") for a date.
+            validator_ = line_->validator();
+            line_->setValidator(nullptr);
+            tracking_ = edit_->keyboardTracking();
+            edit_->setKeyboardTracking(false);
+        }
+        if (typed_.size() >= 10)
+            return;
+        typed_ += c;
+        line_->setText(typed_);
+        if (typedDay(typed_).isValid())
+            Take();
+    }
+
+    // The typed date into the field, or the date it had shown again.
+    void Take() {
+        if (!typing_)
+            return;
+        const QDate day = typedDay(typed_);
+        const bool taken = day.isValid() && day >= edit_->minimumDate() && day <= edit_->maximumDate();
+        Stop();
+        if (taken)
+            edit_->setDate(day);
+    }
+
+    void Stop() {
+        if (!typing_)
+            return;
+        typing_ = false;
+        typed_.clear();
+        line_->setValidator(validator_);
+        edit_->setKeyboardTracking(tracking_);
+        edit_->setDate(edit_->date());  // shows its date again
+    }
+
+    QDateEdit* edit_;
+    QLineEdit* line_;
+    const QValidator* validator_ = nullptr;
+    bool tracking_ = true;
+    QString typed_;
+    bool typing_ = false;
+};
+
 }  // namespace
+
+void TakeDatesTypedWhole(QDateEdit* edit) {
+    auto* line = edit->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!line)
+        return;
+    edit->installEventFilter(new WholeDateTyping(edit, line));
+}
 
 QDateEdit* DayEdit(QWidget* parent, const char* objectName, const QString& displayFormat) {
     auto* d = new TDayEdit(sys::today(), parent);
     d->setObjectName(QString::fromLatin1(objectName));
     d->setDisplayFormat(displayFormat);
     d->setCalendarPopup(true);
+    TakeDatesTypedWhole(d);
     return d;
 }
 

@@ -79,9 +79,17 @@ OkExitRow MakeOkExitRow(QDialog* dialog);
 // A line edit that takes at most maxLength characters, under the object name given.
 QLineEdit* LimitedEdit(QWidget* parent, int maxLength, const char* objectName = nullptr);
 // A date field with today's date, a calendar to drop down and the given display format, which
-// Tab (and so Enter) leaves as a whole instead of walking through its day, month and year.
+// Tab (and so Enter) leaves as a whole instead of walking through its day, month and year, and
+// which takes a date typed whole (TakeDatesTypedWhole).
 QDateEdit* DayEdit(QWidget* parent, const char* objectName,
                    const QString& displayFormat = QStringLiteral("dd.MM.yyyy"));
+// Lets a date field take a date typed whole as a clerk types it, "01.03.2026" (day and month of
+// one or two digits; "/", "-" or "," between them too) or "01032026", wherever the cursor stood
+// when the typing began: the typed text replaces the field's text. A whole date is taken as its
+// last digit is typed; anything else when the field is left, Enter or another key is pressed.
+// What is no day of the calendar (or lies outside the field's range) leaves the date the field
+// had, shown again. Backspace takes back the last character typed, Esc the whole typing.
+void TakeDatesTypedWhole(QDateEdit* edit);
 // The same, added to a form under its label.
 QLineEdit* AddLimitedEdit(QFormLayout* form, const QString& label, QWidget* parent, int maxLength,
                           const char* objectName = nullptr);

@@ -26,6 +26,7 @@ TfrmRentMDlgF::TfrmRentMDlgF(QWidget* parent) : QDialog(parent) {
 
     Datam->Transaction.commitIfActive();
     edDate = new QDateEdit(sys::today(), this);
+    TakeDatesTypedWhole(edDate);
     edDate->setCalendarPopup(true);
     edDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
 

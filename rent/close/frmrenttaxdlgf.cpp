@@ -30,6 +30,7 @@ TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
 
     Datam->Transaction.commitIfActive();
     edDate = new QDateEdit(sys::today(), this);
+    TakeDatesTypedWhole(edDate);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
     const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);

@@ -65,6 +65,7 @@ void TDocumentEntryForm::BuildDocumentForm(QDialog* w, const TBalanceLines& line
     edtInvNum->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edtInvNum));
     edtInvDate = new QDateEdit(w);
+    TakeDatesTypedWhole(edtInvDate);
     edtInvDate->setObjectName(QStringLiteral("edtInvDate"));
     edtInvDate->setCalendarPopup(true);
     edtInvDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

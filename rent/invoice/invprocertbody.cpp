@@ -39,6 +39,7 @@ namespace {
 
 QDateEdit* DateBox(QWidget* parent) {
     auto* e = new QDateEdit(parent);
+    TakeDatesTypedWhole(e);
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     e->setCalendarPopup(true);
     return e;

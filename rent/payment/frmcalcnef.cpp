@@ -24,6 +24,7 @@ namespace {
 
 QDateEdit* dateEdit(QWidget* parent, const char* name, const QDate& date) {
     auto* e = new QDateEdit(parent);
+    TakeDatesTypedWhole(e);
     e->setObjectName(QString::fromLatin1(name));
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -127,6 +127,7 @@ TfrmCurrencyF::TfrmCurrencyF(QWidget* parent)
     edRate->setDecimals(4);
     edRate->setRange(-1000000, 1000000);
     dtDate = new QDateEdit(this);
+    TakeDatesTypedWhole(dtDate);
     dtDate->setObjectName(QStringLiteral("dtDate"));
     dtDate->setCalendarPopup(true);
     dtDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));

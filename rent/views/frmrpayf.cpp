@@ -42,6 +42,7 @@ const QString kDay = QStringLiteral("dd.MM.yyyy");
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
     auto* e = new QDateEdit(parent);
+    TakeDatesTypedWhole(e);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(kDay);
     e->setCalendarPopup(true);

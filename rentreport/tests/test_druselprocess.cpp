@@ -28,11 +28,7 @@ class DruselProcess : public desktest::DeskTest {
     }
 };
 
-// Disabled while the date fields do not take a date typed whole: run by hand, the user's
-// "01.03.2026" typed into "От дата" leaves 01.12.2026 there, and Enter from that field skips
-// "До дата" (the shared DayEdit's fault seen at the screen, issue 80 item 8). The program, the
-// user library and the document's checks are otherwise in place: enable it with that fix.
-TEST_F(DruselProcess, DISABLED_AUserTypesTheConditionsAndGetsTheReport) {
+TEST_F(DruselProcess, AUserTypesTheConditionsAndGetsTheReport) {
     // The program's folder: the program, its settings file and the template.
     const QString program = folder + QStringLiteral("/drusel");
     QDir(program).removeRecursively();
@@ -70,6 +66,9 @@ TEST_F(DruselProcess, DISABLED_AUserTypesTheConditionsAndGetsTheReport) {
     const QString told = QString::fromUtf8(drusel.readAllStandardError());
     EXPECT_EQ(drusel.exitStatus(), QProcess::NormalExit) << told.toStdString();
     EXPECT_EQ(drusel.exitCode(), 0) << told.toStdString();
+    // The dates typed whole from the keyboard are the fields' dates.
+    EXPECT_TRUE(told.contains(QStringLiteral("user: deFrom holds 01.03.2026"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("user: deTo holds 31.03.2026"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("user: pressed Добре"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("user: gave up"))) << told.toStdString();
     // The offscreen desktop has nothing to open the document with: the program says so, naming it.

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
     QTextStream out(stdout);
     bool started = false;
-    const auto step = [&](int done) {
+    const auto step = [&](int done, int = 0) {
         if (!started) {
             started = true;
             out << "started " << done << Qt::endl;

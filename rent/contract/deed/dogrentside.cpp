@@ -81,6 +81,7 @@ TfrmInsRentF::TfrmInsRentF(int contractId, int objectId, const QString& caption,
     edSuma->setDecimals(3);
     edSuma->setRange(-1e9, 1e9);
     dtToDate = new QDateEdit(this);
+    TakeDatesTypedWhole(dtToDate);
     dtToDate->setObjectName(QStringLiteral("dtToDate"));
     dtToDate->setCalendarPopup(true);
     dtToDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -84,6 +84,7 @@ TfrmAneksDogRentF::TfrmAneksDogRentF(int contractId, QWidget* parent)
     cbIsRej = terms_->rej;
     auto* annexBox = new QGroupBox(QStringLiteral("Анекс в сила от"), this);
     Date_Aneks = new QDateEdit(annexBox);
+    TakeDatesTypedWhole(Date_Aneks);
     Date_Aneks->setObjectName(QStringLiteral("Date_Aneks"));
     Date_Aneks->setDisplayFormat(kDateFormat);
     Date_Aneks->setCalendarPopup(true);

@@ -94,6 +94,7 @@ TfrmDogBlockedF::TfrmDogBlockedF(int contractId, QWidget* parent) : QDialog(pare
         1);
 
     d1 = new QDateEdit(Datam->ServerDate(), this);
+    TakeDatesTypedWhole(d1);
     d1->setObjectName(QStringLiteral("d1"));
     d1->setCalendarPopup(true);
     d1->setDisplayFormat(kDateFormat);

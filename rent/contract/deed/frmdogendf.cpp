@@ -23,6 +23,7 @@ TfrmDogEndF::TfrmDogEndF(int contractId, const QString& caption, QWidget* parent
     setWindowTitle(QStringLiteral("Прекратяване на договор"));
     lblContract = new QLabel(caption, this);
     dEnd = new QDateEdit(Datam->ServerDate(), this);
+    TakeDatesTypedWhole(dEnd);
     dEnd->setObjectName(QStringLiteral("dEnd"));
     dEnd->setCalendarPopup(true);
     dEnd->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

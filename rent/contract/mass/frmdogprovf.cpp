@@ -107,6 +107,7 @@ TfrmProvPostF::TfrmProvPostF(ProvisionKind kind, int contractId, QWidget* parent
     form->addRow(QStringLiteral("Сума в лв."), vAmaunt_items);
     edtOsn = AddLimitedEdit(form, QStringLiteral("Основание"), this, 80, "edtOsn");
     edtInvDate = new QDateEdit(this);
+    TakeDatesTypedWhole(edtInvDate);
     edtInvDate->setObjectName(QStringLiteral("edtInvDate"));
     edtInvDate->setCalendarPopup(true);
     edtInvDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

@@ -15,6 +15,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/ui/uiservice.h"
 #include "rent/register/currencyrates.h"
@@ -86,6 +87,7 @@ TfrmDogRentValF::TfrmDogRentValF(QWidget* parent) : QDialog(parent), tr_(Datam->
     amountRow->addRow(QStringLiteral("Левова равностойност"), edAmount);
 
     d1 = new QDateEdit(this);
+    TakeDatesTypedWhole(d1);
     d1->setObjectName(QStringLiteral("d1"));
     d1->setCalendarPopup(true);
     d1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
