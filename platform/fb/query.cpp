@@ -10,6 +10,7 @@
 #include "platform/fb/codec.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
 
 namespace fb {
@@ -545,6 +546,7 @@ void Query::exec() {
                 QStringLiteral("Не е зададена стойност на параметър %1: %2").arg(d_->paramOrder.at(i), sql_));
         setParam(d_.get(), tr_, i, d_->values[slot]);
     }
+    const StatementTimer timer(sql_);
     ISC_STATUS_ARRAY status;
     XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;
     const bool isSelect =
@@ -574,6 +576,8 @@ bool Query::next() {
         d_->rowValid = false;
         return false;
     }
+    // A selectable block or procedure does its work as its rows are fetched.
+    const StatementTimer timer(sql_);
     ISC_STATUS_ARRAY status;
     const ISC_STATUS rc = isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get());
     if (rc == 100) {
