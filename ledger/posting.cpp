@@ -197,6 +197,153 @@ QString partyAccountStatement(PartyProcedure procedure) {
     return QStringLiteral("select CODEANS from PARTY where PART_ID = :NID");
 }
 
+// The blocks below write their own variables ": NAME", with a space, so that fb::Query does
+// not take them for the statement's parameters. Only names written here and validated month
+// columns are composed into their texts; every value is bound.
+
+// The next document id (GetNOrdersId) and the number of its reference (GetOrdersNum, or
+// GetVidOrderNum of `kindOfOrder` when it is not 0), drawn in one request: the counters stay
+// locked to the commit, and each request while they are held keeps the other desks waiting.
+std::pair<int, int> DrawOrderIdAndReference(fb::Transaction& tr, int kindOfOrder) {
+    fb::Query& q = tr.prepared(
+        QStringLiteral("execute block (K integer = :K) returns (NID integer, NNUM integer) as begin\n"
+                       "execute procedure GETNORDERSID returning_values : NID;\n"
+                       "if (: K = 0) then execute procedure GETORDERSNUM returning_values : NNUM;\n"
+                       "else execute procedure GETVIDORDERNUM (: K) returning_values : NNUM;\n"
+                       "suspend;\n"
+                       "end"));
+    q.bind(QStringLiteral("K"), kindOfOrder).exec();
+    if (!q.next())
+        throw fb::Error(QStringLiteral("Не е изтеглен номер на документа"));
+    const std::pair<int, int> drawn{q.value(0).toInt(), q.value(1).toInt()};
+    q.close();
+    return drawn;
+}
+
+struct AnsyRaise {
+    const ArticleSide* side;
+    char prefix;  // 'D' or 'K'
+    double amount;
+};
+struct BalanceRaise {
+    const ArticleSide* side;
+    bool party;  // through the partida procedure
+    int kind;    // 0 debit, 1 credit
+    double amount;
+};
+struct PairRaise {
+    const Article* first;  // the texts of a new OperM row
+    double amount;
+};
+
+// The rows every desk raises, raised by the server in one request: each statement sent on its
+// own would keep them locked for another round trip while the other desks wait. The block does
+// what raiseAnsy, raiseBalance and raiseOperM do one by one, in the same order; it names the
+// year row of Ansy it could neither find nor make, and that is refused as there.
+void RaiseInOneRequest(fb::Transaction& tr, const PostingContext& ctx, const std::vector<AnsyRaise>& ansy,
+                       const std::vector<BalanceRaise>& balances, const std::vector<PairRaise>& pairs,
+                       int month, PartyProcedure partyProcedure) {
+    QStringList params = {QStringLiteral("NY integer = :NY"), QStringLiteral("ONR char(2) = :ONR")};
+    QString body;
+    for (size_t i = 0; i < ansy.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        const char prefix[2] = {ansy[i].prefix, '\0'};
+        params << QStringLiteral("A%1 double precision = :A%1").arg(n)
+               << QStringLiteral("C%1 integer = :C%1").arg(n) << QStringLiteral("S%1 char(4) = :S%1").arg(n)
+               << QStringLiteral("U%1 char(6) = :U%1").arg(n);
+        const QString update =
+            QStringLiteral(
+                "update Ansy set %1 = %1 + : A%2 where CodeAns = : C%2 and ny = : NY and Onr = : ONR;\n")
+                .arg(MonthColumn(prefix, month))
+                .arg(n);
+        // The year row of an account exists from its first posting on: ADDANSY makes it when
+        // the month column finds none.
+        body +=
+            update +
+            QStringLiteral(
+                "if (row_count = 0) then begin\n"
+                "execute procedure ADDANSY (: ONR, : S%1, : U%1, : NY);\n")
+                .arg(n) +
+            update +
+            QStringLiteral("if (row_count = 0) then begin MISSING = %1; suspend; exit; end\nend\n").arg(n);
+    }
+    const QString partyProcedureName = partyProcedure == PartyProcedure::UPDATEPARTB_AND_ANS
+                                           ? QStringLiteral("UPDATEPARTB_AND_ANS")
+                                           : QStringLiteral("UPDATEPARTY_AND_ANS");
+    for (size_t i = 0; i < balances.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        params << QStringLiteral("B%1 integer = :B%1").arg(n)
+               << QStringLiteral("V%1 double precision = :V%1").arg(n);
+        body += QStringLiteral("execute procedure %1 (: B%2, : V%2, %3, : ONR);\n")
+                    .arg(balances[i].party ? partyProcedureName : QStringLiteral("UPDATEANS"))
+                    .arg(n)
+                    .arg(balances[i].kind == 0 ? 0 : 1);
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        params << QStringLiteral("P%1 double precision = :P%1").arg(n)
+               << QStringLiteral("PD%1 integer = :PD%1").arg(n)
+               << QStringLiteral("PK%1 integer = :PK%1").arg(n)
+               << QStringLiteral("PDA%1 char(16) = :PDA%1").arg(n)
+               << QStringLiteral("PKA%1 char(16) = :PKA%1").arg(n)
+               << QStringLiteral("PDS%1 char(4) = :PDS%1").arg(n)
+               << QStringLiteral("PKS%1 char(4) = :PKS%1").arg(n);
+        // The pair's row is raised where it exists and made where it does not; postings that
+        // make it at the same moment meet on its unique key and the later one is repeated.
+        body += QStringLiteral(
+                    "update OperM set %1 = %1 + : P%2 where ny = : NY and dtcodeAns = : PD%2 and KtCodeAns = "
+                    ": PK%2 "
+                    "and ONR = : ONR;\n"
+                    "if (row_count = 0) then insert into OperM (Onr, ny, dtAns, dtCodeAns, ktAns, ktCodeAns, "
+                    "dtSins, ktSins, %1) values (: ONR, : NY, : PDA%2, : PD%2, : PKA%2, : PK%2, : PDS%2, : "
+                    "PKS%2, "
+                    ": P%2);\n")
+                    .arg(MonthColumn("M", month))
+                    .arg(n);
+    }
+    fb::Query& q = tr.prepared(
+        QStringLiteral("execute block (%1) returns (MISSING integer) as begin\nMISSING = 0;\n%2suspend;\nend")
+            .arg(params.join(QStringLiteral(", ")), body));
+    q.bind(QStringLiteral("NY"), ctx.workYear).bind(QStringLiteral("ONR"), ctx.onr);
+    for (size_t i = 0; i < ansy.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        q.bind(QLatin1Char('A') + n, ansy[i].amount)
+            .bind(QLatin1Char('C') + n, ansy[i].side->codeAns)
+            .bind(QLatin1Char('S') + n, ansy[i].side->sins)
+            .bind(QLatin1Char('U') + n, ansy[i].side->subAns);
+    }
+    for (size_t i = 0; i < balances.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        const ArticleSide& side = *balances[i].side;
+        q.bind(QLatin1Char('B') + n, balances[i].party
+                                         ? (side.balancePartida > 0 ? side.balancePartida : side.partyId)
+                                         : side.codeAns)
+            .bind(QLatin1Char('V') + n, balances[i].amount);
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        const Article& a = *pairs[i].first;
+        q.bind(QLatin1Char('P') + n, pairs[i].amount)
+            .bind(QStringLiteral("PD") + n, a.dt.codeAns)
+            .bind(QStringLiteral("PK") + n, a.kt.codeAns)
+            .bind(QStringLiteral("PDA") + n, a.dt.ans)
+            .bind(QStringLiteral("PKA") + n, a.kt.ans)
+            .bind(QStringLiteral("PDS") + n, a.dt.sins)
+            .bind(QStringLiteral("PKS") + n, a.kt.sins);
+    }
+    q.exec();
+    const int missing = q.next() ? q.value(0).toInt() : 0;
+    q.close();
+    // A turnover that would be silently lost is a posting error.
+    if (missing > 0) {
+        const ArticleSide& side = *ansy.at(static_cast<size_t>(missing - 1)).side;
+        throw RuleError(QStringLiteral("Липсва годишен ред на сметка %1 (код %2) за %3 г.")
+                            .arg(side.ans.trimmed())
+                            .arg(side.codeAns)
+                            .arg(ctx.workYear));
+    }
+}
+
 }  // namespace
 
 void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month) {
@@ -282,9 +429,8 @@ PostedDocument Poster::postDocument(
     fb::BeforeContendedRows(tr_);
     PostedDocument doc;
     doc.month = month;
-    doc.orderId = numbers_.orderId();
-    doc.refNum = header.refSource == DocumentHeader::RefSource::InternalOrder ? numbers_.vidOrderNum(7)
-                                                                              : numbers_.ordersNum();
+    std::tie(doc.orderId, doc.refNum) =
+        DrawOrderIdAndReference(tr_, header.refSource == DocumentHeader::RefSource::InternalOrder ? 7 : 0);
     doc.ref = BuildReference(header.refLetters, doc.refNum, ctx_.workYear);
     // Kept apart: a family's numbering may build its header anew.
     const QString token = header.token;
@@ -459,6 +605,17 @@ void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header
 }
 
 void Poster::raiseAll(const Raises& raises, int month, const PostingProfile& profile) {
+    if (profile.ansy == AnsyMode::Sql) {
+        std::vector<AnsyRaise> ansy;
+        for (const auto& [key, row] : raises.ansy) ansy.push_back({&row.side, key.second, row.amount});
+        std::vector<BalanceRaise> balances;
+        for (const auto& [key, balance] : raises.balances)
+            balances.push_back({&balance.first, std::get<0>(key), std::get<2>(key), balance.second});
+        std::vector<PairRaise> pairs;
+        for (const auto& [key, pair] : raises.pairs) pairs.push_back({&pair.first, pair.amount});
+        RaiseInOneRequest(tr_, ctx_, ansy, balances, pairs, month, profile.partyProcedure);
+        return;
+    }
     for (const auto& [key, row] : raises.ansy) {
         const char prefix[2] = {key.second, '\0'};
         raiseAnsy(row.side, prefix, month, row.amount, profile.ansy);
@@ -472,13 +629,15 @@ void Poster::writeArticle(const PostedDocument& doc, const DocumentHeader& heade
                           int month, const PostingProfile& profile, Raises& raises) {
     const double amount = Round2(a.value);
     raises.add(a, amount, profile);
-    const int omn = numbers_.monthOperNum(month);
+    // The operation's number is drawn by the insert itself (GetMonthOperNum), a round trip less
+    // while the month's counter is held.
     fb::Query& ins = prepared(QStringLiteral(
         "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, "
         "DATE_D, "
         "UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, MEASURE, AMOUNT, "
         "PRICE, "
-        "DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values (:ONR, :NY, :NM, :OMN, :DTSINS, "
+        "DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values (:ONR, :NY, :NM, (select NMO "
+        "from GETMONTHOPERNUM(:NM)), :DTSINS, "
         ":DTANS, "
         ":DTCODEANS, :KTSINS, :KTANS, :KTCODEANS, :DATE_R, :DATE_D, :UCODE, :OSN, :NVALUE, :KINDOPER, "
         ":ORDER_ID, "
@@ -487,7 +646,6 @@ void Poster::writeArticle(const PostedDocument& doc, const DocumentHeader& heade
     ins.bind(QStringLiteral("ONR"), ctx_.onr)
         .bind(QStringLiteral("NY"), ctx_.workYear)
         .bind(QStringLiteral("NM"), month)
-        .bind(QStringLiteral("OMN"), omn)
         .bind(QStringLiteral("DTSINS"), a.dt.sins)
         .bind(QStringLiteral("DTANS"), a.dt.ans)
         .bind(QStringLiteral("DTCODEANS"), a.dt.codeAns)

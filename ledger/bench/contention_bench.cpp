@@ -4,11 +4,14 @@
 // mean, and how many attempts ended in an error shown to the user; with forced writes on
 // (the server writes each page through to the disk, as the databases are made) and off.
 //   bench_contention [seconds per round (10)] [desk counts (1 2 4 8)]
+// With ZV_STATEMENT_TIMES set in its environment the desks time each statement, commit and
+// the write turn they hold, and each round prints what a document spends on them.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QTextStream>
 #include <algorithm>
+#include <map>
 
 #include "ledger/tests/faults/deskrun.h"
 #include "ledger/tests/ledgercheck.h"
@@ -25,7 +28,41 @@ struct Round {
     double total = 0, mean = 0, slowest = 0;
     int errors = 0, attempts = 0, faults = 0;
     bool ended = true;
+    QStringList times;  // the statements' times, when the desks were asked for them
 };
+
+// The desks' statement times summed, per document committed, the longest first.
+QStringList StatementTimes(const std::vector<QString>& logs, long long documents) {
+    struct Sum {
+        long long count = 0, ns = 0;
+    };
+    std::map<QString, Sum> sums;
+    for (const QString& log : logs) {
+        QFile f(log + QStringLiteral(".times"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split('|');
+            if (parts.size() < 3)
+                continue;
+            Sum& sum = sums[QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + 2))];
+            sum.count += parts[0].toLongLong();
+            sum.ns += parts[1].toLongLong();
+        }
+    }
+    std::vector<std::pair<QString, Sum>> sorted(sums.begin(), sums.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.second.ns > b.second.ns; });
+    QStringList lines;
+    const double docs = static_cast<double>(std::max(documents, 1LL));
+    for (const auto& [what, sum] : sorted)
+        lines
+            << QStringLiteral("%1 per document %2 µs each %3 µs per document  %4")
+                   .arg(QString::number(sum.count / docs, 'f', 2).rightJustified(7),
+                        QString::number(sum.ns / 1000.0 / std::max(sum.count, 1LL), 'f', 0).rightJustified(7),
+                        QString::number(sum.ns / 1000.0 / docs, 'f', 0).rightJustified(7), what.left(110));
+    return lines;
+}
 
 // Switches forced writes off on a database file no server has opened yet.
 bool writeAsync(const QString& path) {
@@ -73,6 +110,8 @@ Round run(testsupport::FirebirdServer& server, int desks, int seconds, bool forc
         if (log.endCode != faults::kDeskRanItsTime)
             r.ended = false;
     }
+    if (qEnvironmentVariableIsSet("ZV_STATEMENT_TIMES"))
+        r.times = StatementTimes(logs, static_cast<long long>(seen.size()));
     for (double v : rates) r.total += v;
     r.mean = r.total / desks;
     r.slowest = *std::min_element(rates.begin(), rates.end());
@@ -128,6 +167,7 @@ int main(int argc, char** argv) {
                 << (r.faults == 0 ? QStringLiteral("  consistent")
                                   : QStringLiteral("  %1 faults").arg(r.faults))
                 << (r.ended ? QString() : QStringLiteral("  (a desk did not end cleanly)")) << "\n";
+            for (const QString& line : r.times) out << "    " << line << "\n";
             out.flush();
         }
         QStringList targets;

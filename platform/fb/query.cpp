@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include "platform/fb/codec.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
+#include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
 
 namespace fb {
@@ -125,6 +127,16 @@ std::int64_t pow10(int n) {
 
 }  // namespace
 
+namespace {
+// Whether a statement runs a procedure or a block (which may write), by its text.
+bool CallsRoutine(const QString& sql) {
+    static const QRegularExpression routine(
+        QStringLiteral("\\bexecute\\s+(block|procedure)\\b|\\b(from|join)\\s+[a-z_][a-z0-9_$]*\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    return routine.match(sql).hasMatch();
+}
+}  // namespace
+
 struct Query::Impl {
     Database& db;
     isc_stmt_handle stmt = 0;
@@ -163,14 +175,23 @@ struct Query::Impl {
     quint64 preparedOn = 0;  // the attachment the statement was prepared on
     int fetched = 0;         // rows fetched since the cursor opened
 
-    // A select (the server's type once prepared; its text before).
+    // A statement that can change nothing: a select that calls no procedure and no block (a
+    // selectable procedure or block may write as its rows are fetched). The server's type once
+    // prepared; the text before. Anything else counts as a write of its transaction, so that a
+    // lost connection never lets the transaction start again without it.
     bool isRead() const {
-        if (stmt)
-            return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
-        const QString head = parsedSql.trimmed().left(6).toLower();
-        return head.startsWith(QLatin1String("select")) || head.startsWith(QLatin1String("with"));
+        bool select;
+        if (stmt) {
+            select = stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
+        } else {
+            const QString head = parsedSql.trimmed().left(6).toLower();
+            select = head.startsWith(QLatin1String("select")) || head.startsWith(QLatin1String("with"));
+        }
+        if (callsRoutine < 0)
+            callsRoutine = CallsRoutine(parsedSql) ? 1 : 0;
+        return select && callsRoutine == 0;
     }
-
+    mutable int callsRoutine = -1;  // by the text, once
     explicit Impl(Database& d) : db(d) {}
     ~Impl() {
         if (stmt) {
@@ -589,7 +610,7 @@ void Query::execOnce() {
         prepareImpl(d_.get(), tr_, sql_);
     const bool isSelect =
         d_->stmtType == isc_info_sql_stmt_select || d_->stmtType == isc_info_sql_stmt_select_for_upd;
-    if (!isSelect)
+    if (!d_->isRead())
         tr_.noteWrite();
     const int nIn = d_->in->sqld;
     d_->inBuffers.resize(static_cast<size_t>(nIn));
@@ -601,6 +622,7 @@ void Query::execOnce() {
                 QStringLiteral("Не е зададена стойност на параметър %1: %2").arg(d_->paramOrder.at(i), sql_));
         setParam(d_.get(), tr_, i, d_->values[slot]);
     }
+    const StatementTimer timer(sql_);
     ISC_STATUS_ARRAY status;
     XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;
     if (isSelect) {
@@ -620,6 +642,8 @@ void Query::execOnce() {
 }
 
 bool Query::fetchRow() {
+    // A selectable block or procedure does its work as its rows are fetched.
+    const StatementTimer timer(sql_);
     ISC_STATUS_ARRAY status;
     const ISC_STATUS rc = isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get());
     if (rc == 100) {

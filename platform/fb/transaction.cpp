@@ -7,6 +7,7 @@
 
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/statementclock.h"
 #include "platform/fb/twophase.h"
 
 namespace fb {
@@ -309,6 +310,8 @@ void Transaction::commit() {
         }
         return;
     }
+    static const QString kCommit = QStringLiteral("commit");
+    const StatementTimer timer(kCommit);
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
     if (isc_commit_transaction(status, &h)) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
+#include "platform/fb/statementclock.h"
 
 namespace fb {
 
@@ -64,18 +66,29 @@ class WriteTurn {
     // `held` tells whether another desk held the turn when this one came for it.
     WriteTurn(Database& db, int lockTimeout, bool& held) : turn_(db, Isolation::ReadCommittedNoWait) {
         held = false;
-        if (take())
+        if (take()) {
+            startHeld();
             return;
+        }
         held = true;
         turn_.setIsolation(Isolation::ReadCommitted);
         turn_.setLockTimeout(lockTimeout);
         take();
+        startHeld();
     }
-    ~WriteTurn() { turn_.abandon(); }
+    ~WriteTurn() {
+        turn_.abandon();
+        held_.reset();
+    }
     WriteTurn(const WriteTurn&) = delete;
     WriteTurn& operator=(const WriteTurn&) = delete;
 
   private:
+    // How long the other desks wait for this one, for a statement clock.
+    void startHeld() {
+        static const QString kHeld = QStringLiteral("write turn held");
+        held_ = std::make_unique<StatementTimer>(kHeld);
+    }
     // False when the row was held by another desk and this transaction does not wait.
     bool take() {
         turn_.start();
@@ -95,6 +108,7 @@ class WriteTurn {
     }
 
     Transaction turn_;
+    std::unique_ptr<StatementTimer> held_;
 };
 
 // Where a body that calls BeforeContendedRows takes the turn of its attempt.

@@ -26,6 +26,7 @@
 #include "ledger/tests/faults/deskrun.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/statementclock.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
@@ -122,6 +123,22 @@ int main(int argc, char** argv) {
     while (QDateTime::currentMSecsSinceEpoch() < startAt) QThread::msleep(10);
     log.write({QStringLiteral("ready")});
 
+    // Asked by the contention benchmark: the time of each statement, written beside the log.
+    std::optional<fb::ScopedStatementClock> clock;
+    if (qEnvironmentVariableIsSet("ZV_STATEMENT_TIMES"))
+        clock.emplace();
+    const auto writeTimes = [&clock, &logPath] {
+        if (!clock)
+            return;
+        QFile f(logPath + QStringLiteral(".times"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (const auto& [what, t] : clock->times())
+            f.write(QStringLiteral("%1|%2|%3\n")
+                        .arg(t.count)
+                        .arg(t.ns)
+                        .arg(QString(what).replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                        .toUtf8());
+    };
     int posted = 0, conflicts = 0, lost = 0;
     QElapsedTimer timer;
     timer.start();
@@ -190,6 +207,7 @@ int main(int argc, char** argv) {
         }
         log.write({QStringLiteral("reconnected")});
     }
+    writeTimes();
     log.write({QStringLiteral("end"), QString::number(faults::kDeskRanItsTime)});
     QTextStream(stdout) << "posted " << posted << " conflicts " << conflicts << " lost " << lost << "\n";
     return faults::kDeskRanItsTime;

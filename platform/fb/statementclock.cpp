@@ -1,0 +1,42 @@
+#include "platform/fb/statementclock.h"
+
+#include <chrono>
+
+namespace fb {
+
+namespace {
+
+thread_local ScopedStatementClock* running = nullptr;
+
+long long nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+ScopedStatementClock::ScopedStatementClock() : outer_(running) {
+    running = this;
+}
+
+ScopedStatementClock::~ScopedStatementClock() {
+    running = outer_;
+}
+
+StatementTimer::StatementTimer(const QString& what) {
+    if (!running)
+        return;
+    what_ = &what;
+    started_ = nowNs();
+}
+
+StatementTimer::~StatementTimer() {
+    if (!what_ || !running)
+        return;
+    StatementTime& t = running->times_[*what_];
+    ++t.count;
+    t.ns += nowNs() - started_;
+}
+
+}  // namespace fb
