@@ -79,14 +79,14 @@ void fill(fb::Database& db, int contracts) {
                 "RENT, ISOLIX, CODEANSR, CODEANSL, CODE_GR, CODE_GL, PARTIDR, PARTIDL, ISVALID, ISEND, "
                 "ISBLOCKED, ISDDS) values (:id, :n, '2026-01-01', '2027-12-31', :zak, 5, :cust, :obj, "
                 ":rent, :olix, 101, :ansl, :gr, :gl, :pr, :pl, 1, :isend, 0, :dds)"));
-    fb::Query part(tr,
-                   QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, "
-                                  "CUST_ID) values (:id, :ans, '00', '01', :kind, '000001', 1, '01', 'Наем', "
-                                  ":cust)"));
+    fb::Query part(
+        tr, QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, "
+                           "CUST_ID) values (:id, :ans, '00', '01', :kind, '000001', :id, '01', 'Наем', "
+                           ":cust)"));
     fb::Query party(
         tr, QStringLiteral("insert into PARTY (ID, PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, "
                            "NUM, NAME, CUST_ID, NDEBIT, NKREDIT, NSALDO) values (:id, :id, :ans, '00', "
-                           "'01', :kind, '000001', 1, '01', 'Наем', :cust, :d, :k, :s)"));
+                           "'01', :kind, '000001', :id, '01', 'Наем', :cust, :d, :k, :s)"));
     fb::Query plan(
         tr, QStringLiteral("insert into DEPT (DOGRENT_ID, NY, M03, M04, M05) values (:id, :y, :m, :m, :m)"));
     auto addPartida = [&](int id, int ans, int kind, int cust, double debit, double credit) {
