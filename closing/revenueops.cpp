@@ -283,12 +283,10 @@ void KindGroups(QStringList& out, const std::vector<KindAccount>& kinds, const s
             << prefix + k.kindName + QStringLiteral(" [по сметка: ") + k.ans.trimmed() + QStringLiteral("]")
             << Rule('-', 108);
         double sum = 0;
-        for (const OperRow& o : opers) {
-            if (!Takes(o, k.code, condition))
-                continue;
-            out << (condition == PaidAndWithheld ? DetailA(o) : DetailA(o) + QLatin1Char(' '))
-                << Basis(o.osn);
-            sum += o.value;
+        for (const OperRow* o : byAccount[k.code]) {
+            out << (condition == PaidAndWithheld ? DetailA(*o) : DetailA(*o) + QLatin1Char(' '))
+                << Basis(o->osn);
+            sum += o->value;
         }
         out << Rule('-', 108) << TotalA(sum) << Rule('-', 108);
     }

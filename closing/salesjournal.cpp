@@ -158,13 +158,22 @@ struct Source {
 const Source kInvoices{"invoices", "AMOUNT_DDS", "AMOUNT_ITEMS", "ORDER_ID", ""};
 const Source kInvPro{"invpro", "AMAUNT_DDS", "AMAUNT_ITEMS", "ORDER_ID_M", " and (nomend=0)"};
 
-QString Statement(const Source& s, DealFilter deal, const QString& ids) {
-    QString sql =
-        QStringLiteral(
-            "Select ID, DANTYPE, INVNUM, INVDATE, CUST_ID, OSN, AMOUNT_DDS_BASE, %1 as DDS, "
-            "%2 as ITEMS, %3 as DOC_ID from %4 Where Invdate>=:D1 and InvDate<=:D2%5")
-            .arg(QString::fromLatin1(s.dds), QString::fromLatin1(s.items), QString::fromLatin1(s.orderId),
-                 QString::fromLatin1(s.table), QString::fromLatin1(s.extra));
+// The columns of a candidate row, in the statement's order.
+enum Column { cDantype, cInvnum, cInvdate, cCustId, cOsn, cBase, cDds, cItems };
+
+QString Statement(const Source& s, DealFilter deal, const QString& ids, bool byAccounts) {
+    QString sql = QStringLiteral(
+                      "Select DANTYPE, INVNUM, INVDATE, CUST_ID, OSN, AMOUNT_DDS_BASE, %1 as DDS, "
+                      "%2 as ITEMS from %4 Where Invdate>=:D1 and InvDate<=:D2%5")
+                      .arg(QString::fromLatin1(s.dds), QString::fromLatin1(s.items),
+                           QString::fromLatin1(s.table), QString::fromLatin1(s.extra));
+    // A document whose lines touch no marked account on either side is no sale of the journal; the
+    // two procedures are asked on the server for every document rather than by a round trip each.
+    if (byAccounts)
+        sql += QStringLiteral(
+                   " and (coalesce((select NFIND from dt_Oper_sell(coalesce(%1, 0))), 0) > 0 or "
+                   "coalesce((select NFIND from kt_Oper_sell(coalesce(%1, 0))), 0) > 0)")
+                   .arg(QString::fromLatin1(s.orderId));
     if (deal == DealFilter::Taxable)
         sql += QStringLiteral(" and %1<>0 and ddsrate<>0").arg(QString::fromLatin1(s.dds));
     else if (deal == DealFilter::Exempt)
@@ -234,33 +243,15 @@ void TSalesJournal::build(fb::Transaction& read, const TCounterpartyBook& book,
     std::vector<TJournalRow> newRows;
     QStringList newLeftOut;
     int id = 1;
-    fb::Query* dtSell = nullptr;
-    fb::Query* ktSell = nullptr;
-    if (request.byAccounts) {
-        dtSell = &read.prepared(QStringLiteral("Select NFIND from dt_Oper_sell(:nOrder_id)"));
-        ktSell = &read.prepared(QStringLiteral("select NFIND from kt_Oper_sell(:nOrder_id)"));
-    }
-    auto found = [](fb::Query& q, int docId) {
-        q.bind(QStringLiteral("nOrder_id"), docId);
-        q.exec();
-        const bool has = q.next();
-        const int n = has && !q.value(0).isNull() ? q.value(0).toInt() : 0;
-        q.close();
-        return n > 0;
-    };
     for (const Source* s : {&kInvoices, &kInvPro}) {
-        fb::Query q(read, Statement(*s, request.deal, ids.join(QLatin1Char(','))));
+        fb::Query q(read, Statement(*s, request.deal, ids.join(QLatin1Char(',')), request.byAccounts));
         q.bind(QStringLiteral("D1"), first).bind(QStringLiteral("D2"), last);
         q.exec();
         while (q.next()) {
             if (progress)
                 progress();
-            const int docId =
-                q.value(QStringLiteral("DOC_ID")).isNull() ? 0 : q.value(QStringLiteral("DOC_ID")).toInt();
-            if (request.byAccounts && !found(*dtSell, docId) && !found(*ktSell, docId))
-                continue;
-            const QString invnum = q.value(QStringLiteral("INVNUM")).toString();
-            const QDate date = q.value(QStringLiteral("INVDATE")).toDate();
+            const QString invnum = q.value(cInvnum).toString();
+            const QDate date = q.value(cInvdate).toDate();
             if (invnum.trimmed().size() != 10) {
                 newLeftOut << QStringLiteral("N:%1/%2").arg(invnum.trimmed(), date.toString(fmt));
                 continue;
@@ -270,18 +261,18 @@ void TSalesJournal::build(fb::Transaction& read, const TCounterpartyBook& book,
             r.vin = person.vin;
             r.period = period;
             r.klon = person.klon;
-            r.dantype = q.value(QStringLiteral("DANTYPE")).toString();
+            r.dantype = q.value(cDantype).toString();
             r.docno = invnum;
             bool ok = false;
             r.invNumInt = invnum.trimmed().toInt(&ok);
             if (!ok)
                 r.invNumInt = 0;
             r.ddate = date.toString(QStringLiteral("dd/MM/yyyy"));
-            book.counterparty(q.value(QStringLiteral("CUST_ID")).toInt(), &r.knum, &r.kname);
-            r.sdelka = q.value(QStringLiteral("OSN")).toString().left(30);
-            const double base = q.value(QStringLiteral("AMOUNT_DDS_BASE")).toDouble();
-            const double dds = q.value(QStringLiteral("DDS")).toDouble();
-            const double items = q.value(QStringLiteral("ITEMS")).toDouble();
+            book.counterparty(q.value(cCustId).toInt(), &r.knum, &r.kname);
+            r.sdelka = q.value(cOsn).toString().left(30);
+            const double base = q.value(cBase).toDouble();
+            const double dds = q.value(cDds).toDouble();
+            const double items = q.value(cItems).toDouble();
             r.at("ss10") = r.at("ss11") = Round2(base);
             r.at("ss20") = r.at("ss21") = Round2(dds);
             r.at("ss19") = Round2(std::fabs(items) - std::fabs(base));

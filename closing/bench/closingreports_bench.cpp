@@ -2,8 +2,9 @@
 // operations over a few hundred accounts and catalogue items). Through the program's own code:
 // the operations of the busiest catalogue item in the year with the lines of their report, and
 // the documents of the whole year with the pages of the text-printer report; the floor: one
-// plain statement that reads the same rows. Both read the same database, read through once
-// before anything is timed. Printed: rows per second of each round and the median of the ratios.
+// plain statement that reads the same rows with the columns the report prints. Both read the same
+// database, read through once and checked to give the same rows and sums before anything is
+// timed. Printed: rows per second of each round and the median of the ratios with its range.
 //   bench_closingreports [operations] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/benchscratch.h"
 
 namespace {
@@ -116,90 +118,90 @@ void buildBase(int operations) {
     db.close();
 }
 
-double programTemplate(fb::Database& db, int* rows) {
+// What a side gives: its rows and the sum of their amounts.
+struct Outcome {
+    int rows = 0;
+    double sum = 0;
+};
+
+Outcome programTemplate(fb::Database& db) {
     fb::Transaction tr(db, fb::Isolation::Snapshot);
-    QElapsedTimer t;
-    t.start();
     tr.start();
     const auto ops = closerep::ReadTemplateOperations(tr, 1, kFrom, kTo);
     const QStringList lines = closerep::TemplateReportLines(
         QStringLiteral("Община"), QStringLiteral("Услуга 1"), kFrom, kTo, ops, sys::now(), [](int, int) {});
     tr.commit();
-    *rows = static_cast<int>(ops.size());
-    return lines.isEmpty() ? 0 : t.nsecsElapsed() / 1e9;
+    Outcome o{static_cast<int>(ops.size()), 0};
+    for (const auto& op : ops) o.sum += op.amount * op.price;
+    return lines.isEmpty() ? Outcome{} : o;
 }
 
-double floorTemplate(fb::Database& db) {
+// The same operations with the columns the report prints.
+Outcome floorTemplate(fb::Database& db) {
     fb::Transaction tr(db, fb::Isolation::Snapshot);
-    QElapsedTimer t;
-    t.start();
     tr.start();
-    fb::Query q(tr, QStringLiteral("select o.*, n.INVOICE_NUM, n.PKO_NUM from OPER o, NORDERS n where "
-                                   "o.DATE_R >= :d1 and o.DATE_R < :d2 and o.DEFKONT = 1 and n.ORDER_ID = "
-                                   "o.ORDER_ID"));
+    fb::Query q(tr,
+                QStringLiteral("select o.DTANS, o.KTANS, o.DATE_R, o.AMOUNT, o.PRICE, o.OSN, n.INVOICE_NUM, "
+                               "n.PKO_NUM from OPER o join NORDERS n on n.ORDER_ID = o.ORDER_ID where "
+                               "o.DATE_R >= :d1 and o.DATE_R < :d2 and o.DEFKONT = 1"));
     q.bind(QStringLiteral("d1"), QDateTime(kFrom, QTime(0, 0)));
     q.bind(QStringLiteral("d2"), QDateTime(kTo.addDays(1), QTime(0, 0)));
     q.exec();
-    QStringList keep;
-    while (q.next()) keep << q.value(QStringLiteral("DTANS")).toString();
+    Outcome o;
+    while (q.next()) {
+        ++o.rows;
+        o.sum += q.value(3).toDouble() * q.value(4).toDouble();
+    }
     tr.commit();
-    return t.nsecsElapsed() / 1e9;
+    return o;
 }
 
-double programDocuments(fb::Database& db, int* rows) {
+Outcome programDocuments(fb::Database& db) {
     fb::Transaction tr(db, fb::Isolation::Snapshot);
-    QElapsedTimer t;
-    t.start();
     tr.start();
     const auto docs = dosrep::ReadDocuments(tr, kFrom, kTo);
     const auto pages = cellrep::Pages(
         dosrep::DocumentsLayout(QStringLiteral("Община"), dosrep::DocumentsFilterText(kFrom, kTo), docs, 72));
     tr.commit();
-    *rows = static_cast<int>(docs.size());
-    return pages.empty() ? 0 : t.nsecsElapsed() / 1e9;
+    Outcome o{static_cast<int>(docs.size()), 0};
+    for (const auto& d : docs) o.sum += d.total;
+    return pages.empty() ? Outcome{} : o;
 }
 
-double floorDocuments(fb::Database& db) {
+// The same documents with the columns the report prints.
+Outcome floorDocuments(fb::Database& db) {
     fb::Transaction tr(db, fb::Isolation::Snapshot);
-    QElapsedTimer t;
-    t.start();
     tr.start();
-    fb::Query q(tr, QStringLiteral("select * from NORDERS where DATE_O >= :d1 and DATE_O < :d2"));
+    fb::Query q(tr,
+                QStringLiteral("select DATE_O, INVOICE_NUM, OSN, EGN, BULSTAT, CUSTNAME, AMAUNT_ITEMS, "
+                               "AMAUNT_DDS, AMAUNT_TOTAL from NORDERS where DATE_O >= :d1 and DATE_O < :d2"));
     q.bind(QStringLiteral("d1"), QDateTime(kFrom, QTime(0, 0)));
     q.bind(QStringLiteral("d2"), QDateTime(kTo.addDays(1), QTime(0, 0)));
     q.exec();
-    QStringList keep;
-    while (q.next()) keep << q.value(QStringLiteral("OSN")).toString();
-    tr.commit();
-    return t.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
-void measure(QTextStream& out, const char* what, int rounds, const std::function<double(int*)>& program,
-             const std::function<double()>& floor) {
-    std::vector<double> ratios;
-    for (int r = 0; r < rounds; ++r) {
-        int n = 0;
-        double p = 0, f = 0;
-        if (r % 2 == 0) {
-            p = program(&n);
-            f = floor();
-        } else {
-            f = floor();
-            p = program(&n);
-        }
-        ratios.push_back(f / p);
-        out << what << " round " << r + 1 << ": " << n << " rows, program " << QString::number(n / p, 'f', 0)
-            << " rows/s, floor " << QString::number(n / f, 'f', 0) << " rows/s, ratio "
-            << QString::number(f / p, 'f', 2) << Qt::endl;
+    Outcome o;
+    while (q.next()) {
+        ++o.rows;
+        o.sum += q.value(8).toDouble();
     }
-    out << what << ": median ratio " << QString::number(median(ratios), 'f', 2) << " (target 0.50)"
-        << Qt::endl;
+    tr.commit();
+    return o;
+}
+
+// Both sides must give the same rows and sum before they are timed in alternate rounds.
+bool measure(QTextStream& out, const QString& what, int rounds, const std::function<Outcome()>& program,
+             const std::function<Outcome()>& floor) {
+    const Outcome p = program(), f = floor();
+    out << what << ": " << p.rows << " rows, sum " << QString::number(p.sum, 'f', 2) << Qt::endl;
+    if (p.rows != f.rows || qAbs(p.sum - f.sum) > 0.005 || p.rows == 0) {
+        out << what << ": DISAGREE, floor " << f.rows << " rows, sum " << QString::number(f.sum, 'f', 2)
+            << Qt::endl;
+        return false;
+    }
+    testsupport::AlternateRounds(
+        out, what, rounds, p.rows, QStringLiteral("rows"),
+        [&](int) { return testsupport::Seconds([&] { program(); }); },
+        [&](int) { return testsupport::Seconds([&] { floor(); }); });
+    return true;
 }
 
 }  // namespace
@@ -208,10 +210,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     sys::configureEmbeddedEngine();
     const int operations = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 3;
     QTextStream out(stdout);
     out << operations << " operations, " << rounds << " rounds" << Qt::endl;
     buildBase(operations);
+    bool ok = true;
     {
         fb::Database db;
         db.open(params(base()));
@@ -222,14 +225,16 @@ int main(int argc, char** argv) {
             fb::Query(tr, QStringLiteral("select count(*), sum(AMAUNT_TOTAL) from NORDERS")).scalar();
             tr.commit();
         }
-        measure(
-            out, "operations of the busiest catalogue item", rounds,
-            [&](int* n) { return programTemplate(db, n); }, [&] { return floorTemplate(db); });
-        measure(
-            out, "documents of the year (text-printer report)", rounds,
-            [&](int* n) { return programDocuments(db, n); }, [&] { return floorDocuments(db); });
+        ok = measure(
+                 out, QStringLiteral("operations of the busiest catalogue item"), rounds,
+                 [&] { return programTemplate(db); }, [&] { return floorTemplate(db); }) &&
+             ok;
+        ok = measure(
+                 out, QStringLiteral("documents of the year (text-printer report)"), rounds,
+                 [&] { return programDocuments(db); }, [&] { return floorDocuments(db); }) &&
+             ok;
         db.close();
     }
     QFile::remove(base());
-    return 0;
+    return ok ? 0 : 1;
 }

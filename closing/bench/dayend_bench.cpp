@@ -3,43 +3,43 @@
 //
 // The accrual: the program computes (its procedure, the view, the accrued rows and the rate
 // table read, the interest of each contract) and saves in one transaction; the floor reads the
-// view and writes the same rows by plain prepared statements in one transaction (each row's
-// interest added, then the day of every row). Between runs the accrued rows are set back. The
+// view's columns the interest needs and the rate table, computes the same interest and writes the
+// same rows by plain prepared statements in one transaction (each row's interest added, then the
+// day of every row); the rows both leave are compared. Between runs the accrued rows are set back. The
 // booking: the program books the contracts of one slice, one document per contract each
 // committed on its own; the floor books another slice by plain prepared statements with the
 // same writes and commits: the numbers through the same procedures, the zeroing of the accrued
-// interest, the Norders row, the turnover calls (ADDANSY, the Ansy month updates,
+// interest, the Norders row, the turnover calls (the Ansy month updates, ADDANSY only when they
+// find no year row as the posting calls it,
 // UPDATEPARTY_AND_ANS, UPDATEANS), the Oper row and the document's number. The runs alternate;
-// each round prints its rates and their ratio, then the medians.
+// each round prints its rates and their ratio, then the median ratio with its range.
 //   bench_dayend [contracts (20000)] [rounds (5)]
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <algorithm>
+#include <map>
 
 #include "closing/dayinterest.h"
 #include "closing/tests/dayenddata.h"
+#include "foundation/base/interest.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/data/monthcolumn.h"
+#include "ledger/interestrates.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
 const QDate kLast(2026, 12, 9), kClosing(2026, 12, 10);
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 void exec(fb::Database& db, const QString& sql) {
     fb::Transaction tr(db);
@@ -52,7 +52,9 @@ void ResetAccrual(fb::Database& db) {
     exec(db, QStringLiteral("update LDOGRENT set LIXVA = 0, LASTOLIX = '2026-12-09'"));
 }
 
-// The accrual's floor: the view read and the same writes, one transaction.
+// The accrual's floor: the view's columns the interest needs and the rate table read, the same
+// interest computed (statutory over the rate periods, contractual at the kind's yearly rate) and
+// the same writes, one transaction.
 double AccrualFloor(fb::Database& db) {
     QElapsedTimer t;
     t.start();
@@ -64,13 +66,24 @@ double AccrualFloor(fb::Database& db) {
     };
     std::vector<Row> rows;
     {
-        fb::Query q(tr, QStringLiteral("select RPARTIDR, RR_SD, RLASTOLIX from VIEWDOGRENT_TO_OLIX"));
+        fb::Query q(tr,
+                    QStringLiteral("select RPARTIDR, RR_SD, RLASTOLIX, RKINDINTEREST, RINTERESTPERYEAR from "
+                                   "VIEWDOGRENT_TO_OLIX"));
         q.exec();
+        const std::vector<RatePeriod> periods = ledger::LoadRatePeriods(tr);
         while (q.next()) {
             const double owed = -q.value(1).toDouble();
-            const qint64 days = q.value(2).toDate().daysTo(kClosing);
-            if (owed > 0)
-                rows.push_back({q.value(0).toInt(), Round2(owed * double(days) * 0.001)});
+            const QDate last = q.value(2).toDate();
+            if (owed <= 0 || !last.isValid() || last >= kClosing)
+                continue;
+            const int kind = q.value(3).toInt();
+            const double interest =
+                kind == 0 ? InterestByRatePeriods(owed, last, kClosing, periods)
+                : kind == 1 && q.value(4).toDouble() > 0
+                    ? InterestByYearRate(owed, InterestDays(last, kClosing), q.value(4).toDouble())
+                    : 0;
+            if (interest > 0)
+                rows.push_back({q.value(0).toInt(), Round2(interest)});
         }
     }
     fb::Query up(
@@ -86,6 +99,21 @@ double AccrualFloor(fb::Database& db) {
     all.bind(QStringLiteral("d"), kClosing).exec();
     tr.commit();
     return t.nsecsElapsed() / 1e9;
+}
+
+// The accrued rows as they are: each partida's interest and day, for setting the program's
+// accrual against the floor's.
+std::map<int, QString> accrued(fb::Database& db) {
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query q(tr, QStringLiteral("select PART_ID, LIXVA, LASTOLIX from LDOGRENT"));
+    q.exec();
+    std::map<int, QString> out;
+    while (q.next())
+        out[q.value(0).toInt()] = QString::number(q.value(1).toDouble(), 'f', 2) + QLatin1Char(' ') +
+                                  q.value(2).toDate().toString(Qt::ISODate);
+    tr.commit();
+    return out;
 }
 
 // The booking's floor: the same rows and calls of each document by plain statements.
@@ -132,18 +160,22 @@ double BookingFloor(fb::Database& db, const std::vector<dayinterest::BookingRow>
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=102 and ny=2026 and Onr='00'").arg(d));
         fb::Query& upK = tr.prepared(
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=702 and ny=2026 and Onr='00'").arg(k));
-        addAnsy.bind(QStringLiteral("sins"), QStringLiteral("411"))
-            .bind(QStringLiteral("sub"), QStringLiteral("02"))
-            .exec();
-        upD.bind(QStringLiteral("a"), a).exec();
+        // The year row is made only when the month's update finds none, as the posting does.
+        const auto raise = [&](fb::Query& up, const char* sins, const char* sub) {
+            up.bind(QStringLiteral("a"), a).exec();
+            if (up.rowsAffected() == 0) {
+                addAnsy.bind(QStringLiteral("sins"), QString::fromLatin1(sins))
+                    .bind(QStringLiteral("sub"), QString::fromLatin1(sub))
+                    .exec();
+                up.bind(QStringLiteral("a"), a).exec();
+            }
+        };
+        raise(upD, "411", "02");
         tr.prepared(QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :p, :a, 0, '00'"))
             .bind(QStringLiteral("p"), r.partidL)
             .bind(QStringLiteral("a"), a)
             .exec();
-        addAnsy.bind(QStringLiteral("sins"), QStringLiteral("704"))
-            .bind(QStringLiteral("sub"), QStringLiteral("43"))
-            .exec();
-        upK.bind(QStringLiteral("a"), a).exec();
+        raise(upK, "704", "43");
         tr.prepared(QStringLiteral("execute procedure UPDATEANS 702, :a, 1, '00'"))
             .bind(QStringLiteral("a"), a)
             .exec();
@@ -179,7 +211,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 5;
     QTextStream out(stdout);
 
     testsupport::DeskFixture::Options options;
@@ -207,34 +239,40 @@ int main(int argc, char** argv) {
         ResetAccrual(db);
         AccrualFloor(db);
     }
-    std::vector<double> accrualRatios;
-    for (int r = 0; r < rounds; ++r) {
-        double program = 0, floor = 0;
-        const auto runProgram = [&] {
+    // The program's accrual and the floor's must leave the same rows.
+    int differ = 0;
+    std::map<int, QString> afterProgram;
+    testsupport::AlternateRounds(
+        out, QStringLiteral("accrual"), rounds, n, QStringLiteral("contracts"),
+        [&](int r) {
             ResetAccrual(db);
             QElapsedTimer t;
             t.start();
             dayinterest::TInterestAccrual accrual(dayinterest::Relations::Rent, Datam->db);
             accrual.Save(accrual.Compute({kClosing, kClosing, false}));
-            program = t.nsecsElapsed() / 1e9;
-        };
-        const auto runFloor = [&] {
+            const double s = t.nsecsElapsed() / 1e9;
+            if (r == 0)
+                afterProgram = accrued(db);
+            return s;
+        },
+        [&](int r) {
             ResetAccrual(db);
-            floor = AccrualFloor(db);
-        };
-        if (r % 2 == 0) {
-            runProgram();
-            runFloor();
-        } else {
-            runFloor();
-            runProgram();
-        }
-        accrualRatios.push_back(floor / program);
-        out << "  accrual round " << r + 1 << ": program " << qRound(n / program) << " contracts/s, floor "
-            << qRound(n / floor) << " contracts/s, ratio " << QString::number(floor / program, 'f', 2)
-            << "\n";
-        out.flush();
-    }
+            const double s = AccrualFloor(db);
+            if (r == 0) {
+                const std::map<int, QString> afterFloor = accrued(db);
+                for (const auto& [p, v] : afterProgram)
+                    if (afterFloor.at(p) != v && ++differ <= 5)
+                        out << "partida " << p << ": program " << v << ", floor " << afterFloor.at(p)
+                            << Qt::endl;
+                double sum = 0;
+                for (const auto& [p, v] : afterFloor) sum += v.section(QLatin1Char(' '), 0, 0).toDouble();
+                out << "accrual: " << afterFloor.size() << " rows, interest " << QString::number(sum, 'f', 2)
+                    << (differ ? QStringLiteral(", ROWS DIFFER: %1").arg(differ)
+                               : QStringLiteral(", the same on both sides"))
+                    << Qt::endl;
+            }
+            return s;
+        });
 
     // The booking: the accrued interest of every contract is booked, slice by slice.
     exec(db, QStringLiteral("update LDOGRENT set LIXVA = 12.34"));
@@ -246,37 +284,24 @@ int main(int argc, char** argv) {
         tr.commit();
     }
     const size_t slice = all.size() / size_t(2 * rounds);
-    std::vector<double> bookingRatios;
     int booked = 0;
-    for (int r = 0; r < rounds; ++r) {
-        const std::vector<dayinterest::BookingRow> mine(all.begin() + long(2 * r * slice),
-                                                        all.begin() + long((2 * r + 1) * slice));
-        const std::vector<dayinterest::BookingRow> floorRows(all.begin() + long((2 * r + 1) * slice),
-                                                             all.begin() + long((2 * r + 2) * slice));
-        double program = 0, floor = 0;
-        const auto runProgram = [&] {
+    // Each side books a slice of its own; the times are of `slice` documents each.
+    testsupport::AlternateRounds(
+        out, QStringLiteral("booking"), rounds, double(slice), QStringLiteral("documents"),
+        [&](int r) {
+            const std::vector<dayinterest::BookingRow> mine(all.begin() + long(2 * r * slice),
+                                                            all.begin() + long((2 * r + 1) * slice));
             QElapsedTimer t;
             t.start();
             booked += dayinterest::BookAccruedInterest(dayinterest::Relations::Rent, kClosing, mine).booked;
-            program = t.nsecsElapsed() / 1e9;
-        };
-        const auto runFloor = [&] { floor = BookingFloor(db, floorRows); };
-        if (r % 2 == 0) {
-            runProgram();
-            runFloor();
-        } else {
-            runFloor();
-            runProgram();
-        }
-        const double pr = mine.size() / program, fr = floorRows.size() / floor;
-        bookingRatios.push_back(pr / fr);
-        out << "  booking round " << r + 1 << ": program " << qRound(pr) << " documents/s, floor "
-            << qRound(fr) << " documents/s, ratio " << QString::number(pr / fr, 'f', 2) << "\n";
-        out.flush();
-    }
+            return t.nsecsElapsed() / 1e9;
+        },
+        [&](int r) {
+            const std::vector<dayinterest::BookingRow> floorRows(all.begin() + long((2 * r + 1) * slice),
+                                                                 all.begin() + long((2 * r + 2) * slice));
+            return BookingFloor(db, floorRows);
+        });
     const int expected = int(slice) * rounds;
-    out << "accrual: median ratio " << QString::number(median(accrualRatios), 'f', 2) << " (target 0.5)\n";
-    out << "booking: median ratio " << QString::number(median(bookingRatios), 'f', 2)
-        << " (target 0.5); booked " << booked << " of " << expected << "\n";
-    return booked == expected ? 0 : 1;
+    out << "booked " << booked << " of " << expected << Qt::endl;
+    return booked == expected && differ == 0 ? 0 : 1;
 }

@@ -25,6 +25,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "rent/contract/mass/rentmass.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/benchscratch.h"
 
 namespace {
@@ -258,12 +259,6 @@ double floorMonth() {
     return t.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 void measure(QTextStream& out, const char* what, const char* unit, int n, int rounds,
              const std::function<double()>& program, const std::function<double()>& floor) {
     std::vector<double> ratios;
@@ -281,8 +276,7 @@ void measure(QTextStream& out, const char* what, const char* unit, int n, int ro
             << "/s, floor " << QString::number(n / f, 'f', 0) << " " << unit << "/s, ratio "
             << QString::number(f / p, 'f', 2) << Qt::endl;
     }
-    out << what << ": median ratio " << QString::number(median(ratios), 'f', 2) << " (target 0.50)"
-        << Qt::endl;
+    out << what << ": median ratio " << testsupport::RatioText(ratios) << " (target 0.50)" << Qt::endl;
 }
 
 }  // namespace
@@ -292,7 +286,7 @@ int main(int argc, char** argv) {
     sys::configureEmbeddedEngine();
     const int contracts = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int accounts = argc > 2 ? std::atoi(argv[2]) : 5000;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+    const int rounds = argc > 3 ? std::max(3, std::atoi(argv[3])) : 3;
     CurUserId = 5;
     QTextStream out(stdout);
     out << contracts << " contracts with plans, " << accounts << " accounts, " << rounds << " rounds"

@@ -9,7 +9,8 @@
 //   - one plain SQL GROUP BY over OPER (the floor).
 // Without the `ledger` program it says "ledger not found" and prints the floor ratio alone.
 // Target: the turnover sheet takes at most half the time of `ledger` and at most twice the floor.
-//   bench_ledgerbooks [operations] [accounts]
+// Then each report and the floor alternate over the rounds; the median ratio is printed with its range.
+//   bench_ledgerbooks [operations] [accounts] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/grid/rowmodel.h"
 #include "platform/sys/system.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/benchscratch.h"
 
 namespace {
@@ -213,6 +215,7 @@ int main(int argc, char** argv) {
     sys::configureEmbeddedEngine();
     const int operations = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const int accounts = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 300;
+    const int rounds = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 3;
     QTextStream out(stdout);
     const QString path = copyTemplate(QStringLiteral("bench_ledgerbooks.fdb"));
     fb::Database db;
@@ -267,17 +270,36 @@ int main(int argc, char** argv) {
         agree("turnover sheet / ledger", sheet, theirs);
         QFile::remove(journal);
     }
+    if (faults) {
+        db.close();
+        QFile::remove(path);
+        return 1;
+    }
+    out << "first run: SQL GROUP BY (floor) " << QString::number(floorTime, 'f', 3) << " s, analytic sheet "
+        << QString::number(sheetTime, 'f', 3) << " s, synthetic sheet "
+        << QString::number(syntheticTime, 'f', 3) << " s, general ledger "
+        << QString::number(bookTime, 'f', 3) << " s\n";
+    // Each against the floor in alternate rounds (target: the sheets at most twice the floor, a
+    // ratio floor/program of at least 0.5).
+    const auto floorRun = [&](int) { return seconds([&] { floorBalance(db); }); };
+    testsupport::AlternateRounds(
+        out, QStringLiteral("analytic turnover sheet"), rounds, 0, QString(),
+        [&](int) { return seconds([&] { sheetBalance(db); }); }, floorRun);
+    testsupport::AlternateRounds(
+        out, QStringLiteral("synthetic turnover sheet"), rounds, 0, QString(),
+        [&](int) { return seconds([&] { syntheticTotal(db); }); }, floorRun);
+    testsupport::AlternateRounds(
+        out, QStringLiteral("general ledger"), rounds, 0, QString(),
+        [&](int) {
+            return seconds([&] {
+                fb::Transaction tr(db);
+                ledger::BuildGeneralLedger(tr, kFrom, kTo);
+                tr.commitIfActive();
+            });
+        },
+        floorRun);
     db.close();
     QFile::remove(path);
-    if (faults)
-        return 1;
-    out << "SQL GROUP BY (floor): " << QString::number(floorTime, 'f', 3) << " s\n";
-    out << "analytic turnover sheet: " << QString::number(sheetTime, 'f', 3) << " s, "
-        << QString::number(sheetTime / floorTime, 'f', 2) << " x the floor (target at most 2)\n";
-    out << "synthetic turnover sheet: " << QString::number(syntheticTime, 'f', 3) << " s, "
-        << QString::number(syntheticTime / floorTime, 'f', 2) << " x the floor (target at most 2)\n";
-    out << "general ledger: " << QString::number(bookTime, 'f', 3) << " s, "
-        << QString::number(bookTime / floorTime, 'f', 2) << " x the floor\n";
     if (ledgerTime > 0)
         out << "ledger balance: " << QString::number(ledgerTime, 'f', 3) << " s; turnover sheet / ledger "
             << QString::number(sheetTime / ledgerTime, 'f', 2) << " (target at most 0.5)\n";

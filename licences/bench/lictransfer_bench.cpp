@@ -17,6 +17,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "tests/support/benchrounds.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int fees = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     const int holders = argc > 2 ? QByteArray(argv[2]).toInt() : 3000;
-    const int rounds = argc > 3 ? QByteArray(argv[3]).toInt() : 3;
+    const int rounds = argc > 3 ? std::max(3, QByteArray(argv[3]).toInt()) : 3;
     QTextStream out(stdout);
     QTemporaryDir dir;
     const QString templates = QFileInfo(QStringLiteral(ZV_TEMPLATE_DB)).path();
@@ -208,8 +209,7 @@ int main(int argc, char** argv) {
                    .arg(ratios.back(), 0, 'f', 2);
         out.flush();
     }
-    std::sort(ratios.begin(), ratios.end());
     out << QStringLiteral("median ratio floor/program: %1 (target at least 0.5)\n")
-               .arg(ratios[ratios.size() / 2], 0, 'f', 2);
+               .arg(testsupport::RatioText(ratios));
     return 0;
 }

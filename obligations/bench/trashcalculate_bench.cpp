@@ -1,9 +1,11 @@
-// The yearly recalculation of the household-waste fee against its floor: the same dues written by
-// plain prepared updates from one aggregate query of the February-March credits, in one
-// transaction. Prints obligations per second of both and their ratio; not a test.
-//   bench_trashcalculate [OBLIGATIONS]
+// The yearly recalculation of the household-waste fee against its floor: the same reads and
+// updates in one block on the server (each obligation's credits of 1 February to 31 March summed
+// by its partida, each obligation updated once), committed as the program commits. Each side has
+// a database of its own with the same rows; between rounds the marks of the recalculation are
+// cleared (untimed). Program and floor alternate over the rounds and must leave the same dues;
+// the median ratio floor / program is printed with its range; not a test.
+//   bench_trashcalculate [obligations (50000)] [rounds (5)]
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTextStream>
 
 #include "obligations/tests/trashdata.h"
@@ -11,13 +13,41 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "tests/support/benchrounds.h"
+#include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
+
+namespace {
+
+// Clears the marks, so that the next run recalculates every obligation again, and reads the
+// table through, so that the old versions are gone before the clock starts.
+void reset(fb::Database& db) {
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query(tr, QStringLiteral("update TAXES set TRASHCALCULATEDATE = null")).exec();
+    tr.commit();
+    tr.start();
+    fb::Query(tr, QStringLiteral("select count(*) from TAXES where TRASHCALCULATEDATE is null")).scalar();
+    tr.commit();
+}
+
+trashdata::Dues dues(fb::Database& db) {
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    trashdata::Dues d = trashdata::ReadDues(tr);
+    tr.commit();
+    return d;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTextStream out(stdout);
-    // Two databases of the same rows: the floor and the procedure each commit their work.
+    // The data module the program reads the server's day through.
+    testsupport::DeskFixture desk;
     fb::Database floorDb, db;
     floorDb.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("trashbenchfloor"))));
     db.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("trashbench"))));
@@ -29,40 +59,38 @@ int main(int argc, char** argv) {
         tr.start();
         recalculated =
             fb::Query(tr, QStringLiteral("select count(*) from TAXES where VIDTAX = 1")).scalar().toInt();
+        // Read through once on both sides.
+        fb::Query(tr, QStringLiteral("select count(*), sum(NVALUE) from OPER")).scalar();
         tr.commit();
+        fb::Transaction ftr(floorDb, fb::Isolation::ReadCommitted);
+        ftr.start();
+        fb::Query(ftr, QStringLiteral("select count(*), sum(NVALUE) from OPER")).scalar();
+        ftr.commit();
     }
-
-    fb::Transaction floorTr(floorDb, fb::Isolation::ReadCommitted);
-    QElapsedTimer t;
-    t.start();
-    floorTr.start();
-    trashdata::RecalculatePlainly(floorTr);
-    floorTr.commit();
-    const qint64 floorMs = t.elapsed();
-    floorTr.start();
-    const trashdata::Dues floorDues = trashdata::ReadDues(floorTr);
-    floorTr.commit();
-
-    fb::Transaction write(db, fb::Isolation::ReadCommitted);
-    t.restart();
-    RunTrashCalculation(write);
-    const qint64 procMs = t.elapsed();
-    write.start();
-    const trashdata::Dues procDues = trashdata::ReadDues(write);
-    write.commit();
-
+    out << "obligations " << n << ", of the garbage-fee kind " << recalculated << Qt::endl;
     int differ = 0;
-    for (const auto& [id, dues] : floorDues)
-        if (procDues.at(id) != dues && ++differ <= 5)
-            out << "obligation " << id << ": " << procDues.at(id) << " against " << dues << "\n";
-    const auto rate = [&](qint64 ms) { return recalculated * 1000.0 / std::max<qint64>(ms, 1); };
-    out << "obligations " << n << ", of the garbage-fee kind " << recalculated << "\n";
-    out << "floor (aggregate query + prepared updates, with the commit): " << floorMs << " ms, "
-        << qRound(rate(floorMs)) << " rows/s\n";
-    out << "TRASHCALCULATE (with its commit): " << procMs << " ms, " << qRound(rate(procMs)) << " rows/s\n";
-    out << "ratio " << QString::number(rate(procMs) / rate(floorMs), 'f', 2)
-        << " of the floor (target 0.5)\n";
+    testsupport::AlternateRounds(
+        out, QStringLiteral("TRASHCALCULATE"), rounds, recalculated, QStringLiteral("obligations"),
+        [&](int r) {
+            if (r > 0)
+                reset(db);
+            fb::Transaction write(db, fb::Isolation::ReadCommitted);
+            return testsupport::Seconds([&] { RunTrashCalculation(write); });
+        },
+        [&](int r) {
+            if (r > 0)
+                reset(floorDb);
+            const double s = testsupport::Seconds([&] { trashdata::RecalculateInBlock(floorDb); });
+            // The same dues on both sides, each round (the program's side may not have run yet).
+            if (r % 2 == 0) {
+                const trashdata::Dues f = dues(floorDb), p = dues(db);
+                for (const auto& [id, d] : f)
+                    if (p.at(id) != d && ++differ <= 5)
+                        out << "obligation " << id << ": " << p.at(id) << " against " << d << Qt::endl;
+            }
+            return s;
+        });
     out << (differ == 0 ? QStringLiteral("same dues") : QStringLiteral("DUES DIFFER: %1").arg(differ))
-        << "\n";
+        << Qt::endl;
     return differ == 0 ? 0 : 1;
 }

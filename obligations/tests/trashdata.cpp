@@ -140,4 +140,38 @@ int RecalculatePlainly(fb::Transaction& tr) {
     return static_cast<int>(rows.size());
 }
 
+void RecalculateInBlock(fb::Database& db) {
+    fb::ScriptRunner(db).run(QStringLiteral(
+        "set term ^ ;\n"
+        "execute block as\n"
+        "declare variable TID integer;\n"
+        "declare variable YS double precision;\n"
+        "declare variable DISC double precision;\n"
+        "declare variable PAID double precision;\n"
+        "declare variable DUE double precision;\n"
+        "declare variable Q double precision;\n"
+        "begin\n"
+        "  for select T.ID, T.YEARSUMA, coalesce(V.TRASHDISCOUNTPERC, 0),\n"
+        "      (select coalesce(sum(O.NVALUE), 0) from OPER O where O.KTPARTY_ID = T.PARTIDR\n"
+        "        and O.KTCODEANS + 0 = T.CODEANSR and O.DATE_R >= '2026-02-01' and O.DATE_R < '2026-04-01')\n"
+        "    from TAXES T join VIDTAX V on V.CODE = T.VIDTAX\n"
+        "    where V.ISTRASH = 1 and T.ISVALID = 1 and T.YEARSUMA > 0 and T.TRASHCALCULATEDATE is null\n"
+        "    into :TID, :YS, :DISC, :PAID do\n"
+        "  begin\n"
+        "    DUE = round(YS * (1 - DISC / 100) + 0.0000001, 2);\n"
+        "    if (PAID >= DUE - 0.005) then\n"
+        "      update TAXES set D3 = :DUE, D4 = 0, D5 = 0, D6 = 0, D7 = 0, D8 = 0, D9 = 0, D10 = 0,\n"
+        "        D11 = 0, D12 = 0, TRASHCALCULATEDATE = '2026-03-31', MODIFYLEVEL = MODIFYLEVEL + 1\n"
+        "        where ID = :TID;\n"
+        "    else begin\n"
+        "      Q = round(YS / 4 + 0.0000001, 2);\n"
+        "      update TAXES set D3 = :Q, D4 = 0, D5 = 0, D6 = :Q, D7 = 0, D8 = 0, D9 = :Q, D10 = 0,\n"
+        "        D11 = round(:YS - 3 * :Q + 0.0000001, 2), D12 = 0, TRASHCALCULATEDATE = '2026-03-31',\n"
+        "        MODIFYLEVEL = MODIFYLEVEL + 1 where ID = :TID;\n"
+        "    end\n"
+        "  end\n"
+        "end^\n"
+        "set term ; ^\n"));
+}
+
 }  // namespace trashdata

@@ -29,4 +29,9 @@ Dues ReadDues(fb::Transaction& tr);
 // 31 March and one prepared update per obligation, in tr. The number of obligations updated.
 int RecalculatePlainly(fb::Transaction& tr);
 
+// The recalculation's floor: the same reads and updates in one block on the server (each
+// obligation's credits of the period summed by its partida, each obligation updated once), in a
+// transaction of its own that it commits.
+void RecalculateInBlock(fb::Database& db);
+
 }  // namespace trashdata

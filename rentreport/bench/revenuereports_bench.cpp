@@ -1,9 +1,13 @@
 // Measures three reports on a generated year of rent and fee documents in a copy of the
 // template database (20 000 contracts, about 200 000 operations): the rent operations in
 // detail of the revenue reports, the employee table and Drusel's model 0 for its largest kind,
-// each through the programs' own code and against one plain SQL query of the same rows (the
-// floor). Prints the times and the ratio floor / program; target at least 0.5 each.
-//   bench_revenuereports [contracts]
+// each through the programs' own code and against one plain SQL query of the same rows reading
+// only the columns the report uses (the floor). Each pair must give the same result (the totals
+// of the report's accounts, the turnover of the table's accounts, the contracts, documents and
+// operations of the model with their sum), checked before anything is timed; program and floor
+// alternate over the rounds in one snapshot and the median ratio floor / program is printed
+// with its range; target at least 0.5 each.
+//   bench_revenuereports [contracts] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +22,8 @@
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/clock.h"
 #include "rentreport/rentreport.h"
+#include "tests/support/benchrounds.h"
+#include "tests/support/benchscratch.h"
 
 namespace {
 
@@ -25,7 +31,7 @@ const QDate kFrom(2026, 1, 1), kTo(2026, 12, 31);
 const int kKinds = 5;
 
 QString copyTemplate(const QString& name) {
-    const QString target = QStringLiteral(ZV_BENCH_DIR "/") + name;
+    const QString target = testsupport::BenchScratchDir() + QLatin1Char('/') + name;
     QFile::remove(target);
     QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
@@ -114,23 +120,38 @@ int generate(fb::Database& db, int contracts) {
     return operId;
 }
 
-double timed(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.elapsed() / 1000.0;
+// What a report gives, for setting the program against its floor.
+struct Outcome {
+    std::vector<double> sums;
+    qint64 rows = 0;
+    bool operator==(const Outcome& o) const {
+        if (rows != o.rows || sums.size() != o.sums.size())
+            return false;
+        for (size_t i = 0; i < sums.size(); ++i)
+            if (qAbs(sums[i] - o.sums[i]) > 0.005)
+                return false;
+        return true;
+    }
+};
+
+QString describe(const Outcome& o) {
+    QStringList s;
+    for (double v : o.sums) s << QString::number(v, 'f', 2);
+    return QStringLiteral("%1 rows, sums %2").arg(o.rows).arg(s.join(QLatin1Char(' ')));
 }
 
-// Reads every row and every column of a statement: the floor of a report of those rows.
-qint64 readAll(fb::Transaction& tr, const QString& sql,
-               const std::vector<std::pair<QString, fb::Value>>& binds) {
-    fb::Query q(tr, sql);
-    for (const auto& [n, v] : binds) q.bind(n, v);
-    q.exec();
-    qint64 n = 0;
-    while (q.next())
-        for (int i = 0; i < q.columnCount(); ++i) n += q.value(i).isNull() ? 0 : 1;
-    return n;
+// The accounts of the kinds, principal ones first, then the interest ones, in the kinds' order.
+std::vector<int> kindAccounts(fb::Transaction& tr) {
+    std::vector<int> codes;
+    for (const char* col : {"AR", "AL"}) {
+        // A kind whose account is missing from the chart has no group in the report.
+        fb::Query q(tr,
+                    QStringLiteral("select a.CODE from VIDNA v join ANS a on a.CODE = v.%1 order by v.CODE")
+                        .arg(QString::fromLatin1(col)));
+        q.exec();
+        while (q.next()) codes.push_back(q.value(0).toInt());
+    }
+    return codes;
 }
 
 }  // namespace
@@ -138,78 +159,179 @@ qint64 readAll(fb::Transaction& tr, const QString& sql,
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int contracts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTextStream out(stdout);
+    const QString path = copyTemplate(QStringLiteral("bench_revenuereports.fdb"));
     fb::Database db;
-    db.open({copyTemplate(QStringLiteral("bench_revenuereports.fdb")), QStringLiteral("SYSDBA"),
-             QStringLiteral("masterkey")});
+    db.open({path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
     const int opers = generate(db, contracts);
-    out << contracts << " contracts, " << opers << " operations\n";
-    const QVariant d1 = QDateTime(kFrom, QTime(0, 0)), d2 = QDateTime(kTo.addDays(1), QTime(0, 0));
-    auto report = [&](const char* name, const std::function<void(fb::Transaction&)>& program,
-                      const std::function<void(fb::Transaction&)>& floor) {
+    out << contracts << " contracts, " << opers << " operations" << Qt::endl;
+    const QDateTime d1(kFrom, QTime(0, 0)), d2(kTo.addDays(1), QTime(0, 0));
+    int status = 0;
+    auto report = [&](const QString& name, const std::function<Outcome(fb::Transaction&)>& program,
+                      const std::function<Outcome(fb::Transaction&)>& floor) {
         fb::Transaction tr(db, fb::Isolation::Snapshot);
         tr.start();
-        floor(tr);  // warms the cache for both
-        const double f = timed([&] { floor(tr); });
-        const double p = timed([&] { program(tr); });
+        // Read through once; the two must agree before anything is timed.
+        const Outcome p = program(tr), f = floor(tr);
+        out << name << ": program " << describe(p) << Qt::endl;
+        if (!(p == f)) {
+            out << name << ": DISAGREE, floor " << describe(f) << Qt::endl;
+            status = 1;
+        } else {
+            testsupport::AlternateRounds(
+                out, name, rounds, 0, QString(),
+                [&](int) { return testsupport::Seconds([&] { program(tr); }); },
+                [&](int) { return testsupport::Seconds([&] { floor(tr); }); });
+        }
         tr.commitIfActive();
-        out << name << ": program " << p << " s, floor " << f << " s, ratio " << (p > 0 ? f / p : 0) << "\n";
-        out.flush();
     };
+
     report(
-        "rent operations in detail",
+        QStringLiteral("rent operations in detail"),
         [&](fb::Transaction& tr) {
             revops::RevenueChoice c;
             c.report = revops::RentOperationsDetail;
             c.rentCondition = revops::PaidAndWithheld;
             c.from = kFrom;
             c.to = kTo;
-            revops::BuildRevenueReport(tr, c, QStringLiteral("Община"), sys::now());
+            const QStringList lines = revops::BuildRevenueReport(tr, c, QStringLiteral("Община"), sys::now());
+            // The total of every account of the kinds, in the report's order.
+            Outcome o;
+            for (const QString& l : lines) {
+                if (l.contains(QStringLiteral("ОБЩО:")))
+                    o.sums.push_back(l.split(QLatin1Char(' '), Qt::SkipEmptyParts).last().toDouble());
+            }
+            o.rows = lines.size() > 0 ? 1 : 0;
+            return o;
         },
         [&](fb::Transaction& tr) {
-            readAll(tr,
-                    QStringLiteral(
-                        "select o.dtcodeans, o.ktcodeans, o.date_r, o.order_id, o.osn, o.nvalue, "
-                        "n.invoice_num, n.ref, n.egn, n.bulstat, n.custname, n.regid from oper o, norders "
-                        "n where o.order_id = n.order_id and o.date_r >= :d1 and o.date_r < :d2 order by "
-                        "o.order_id, o.id"),
-                    {{QStringLiteral("d1"), fb::Value(d1.toDateTime())},
-                     {QStringLiteral("d2"), fb::Value(d2.toDateTime())}});
+            // The same operations with the columns the report prints, summed per account of the kinds.
+            const std::vector<int> codes = kindAccounts(tr);
+            std::map<int, double> sum;
+            for (int c : codes) sum[c] = 0;
+            fb::Query q(tr,
+                        QStringLiteral(
+                            "select o.dtcodeans, o.ktcodeans, o.date_r, o.order_id, o.osn, o.nvalue, "
+                            "n.invoice_num, n.ref, n.egn, n.bulstat, n.custname from oper o, norders n "
+                            "where o.order_id = n.order_id and o.date_r >= :d1 and o.date_r < :d2 order by "
+                            "o.order_id, o.id"));
+            q.bind(QStringLiteral("d1"), d1).bind(QStringLiteral("d2"), d2).exec();
+            while (q.next()) {
+                const int dt = q.value(0).toInt(), kt = q.value(1).toInt();
+                const double v = q.value(5).toDouble();
+                const auto k = sum.find(kt);
+                if (k != sum.end())
+                    k->second += v;
+                const auto d = sum.find(dt);
+                if (d != sum.end() && d != k)
+                    d->second += v;
+            }
+            Outcome o;
+            for (int c : codes) o.sums.push_back(sum[c]);
+            o.rows = 1;
+            return o;
         });
     report(
-        "employee table",
+        QStringLiteral("employee table"),
         [&](fb::Transaction& tr) {
-            empops::BuildAccountTable(tr, {kFrom, kTo, std::nullopt, std::nullopt});
+            Outcome o;
+            double debit = 0, credit = 0;
+            for (const empops::AccountRow& r :
+                 empops::BuildAccountTable(tr, {kFrom, kTo, std::nullopt, std::nullopt})) {
+                debit += r.debit;
+                credit += r.kredit;
+                ++o.rows;
+            }
+            o.sums = {debit, credit};
+            return o;
         },
         [&](fb::Transaction& tr) {
-            readAll(tr,
-                    QStringLiteral(
-                        "select DTCODEANS, KTCODEANS, NVALUE from OPER where DATE_D >= :d1 and DATE_D < :d2 "
-                        "order by ID"),
-                    {{QStringLiteral("d1"), fb::Value(d1.toDateTime())},
-                     {QStringLiteral("d2"), fb::Value(d2.toDateTime())}});
+            std::map<int, std::pair<double, double>> turnover;
+            fb::Query q(
+                tr, QStringLiteral("select DTCODEANS, KTCODEANS, NVALUE from OPER where DATE_D >= :d1 and "
+                                   "DATE_D < :d2 order by ID"));
+            q.bind(QStringLiteral("d1"), d1).bind(QStringLiteral("d2"), d2).exec();
+            while (q.next()) {
+                const double v = q.value(2).toDouble();
+                turnover[q.value(0).toInt()].first += v;
+                turnover[q.value(1).toInt()].second += v;
+            }
+            Outcome o;
+            double debit = 0, credit = 0;
+            for (const auto& [code, t] : turnover) {
+                debit += t.first;
+                credit += t.second;
+                ++o.rows;
+            }
+            o.sums = {debit, credit};
+            return o;
         });
     QFile tpl(QStringLiteral(ZV_TEMPLATES_DIR "/RentExspr.rtf"));
     tpl.open(QIODevice::ReadOnly);
     const QByteArray templateText = tpl.readAll();
     report(
-        "Drusel model 0, largest kind",
+        QStringLiteral("Drusel model 0, largest kind"),
         [&](fb::Transaction& tr) {
             rtf::TemplateFiller f;
             rentrep::PrepareSelectedContracts(f, tr, 1, kFrom, kTo, rentrep::Paid);
+            // Counted as the template reaches them.
+            Outcome o;
+            double docs = 0, ops = 0, sum = 0;
+            const auto inner = f.onScanRecord;
+            f.onScanRecord = [&](const QString& set, int row) {
+                inner(set, row);
+                if (set.compare(QStringLiteral("QryDog"), Qt::CaseInsensitive) == 0) {
+                    docs += f.dataSet(QStringLiteral("QryN")).rowCount();
+                } else if (set.compare(QStringLiteral("QryN"), Qt::CaseInsensitive) == 0) {
+                    const rtf::DataSet& o = f.dataSet(QStringLiteral("QryO"));
+                    ops += o.rowCount();
+                    for (int i = 0; i < o.rowCount(); ++i)
+                        sum += o.value(i, QStringLiteral("NVALUE")).toDouble();
+                }
+            };
             f.fill(templateText);
+            o.rows = f.dataSet(QStringLiteral("QryDog")).rowCount();
+            o.sums = {docs, ops, sum};
+            return o;
         },
         [&](fb::Transaction& tr) {
-            readAll(tr,
-                    QStringLiteral(
-                        "select d.*, n.*, o.* from VIEWDOGRENT d left join NORDERS n on n.REGID = d.RID and "
-                        "n.REGTYPE = 1 and n.DATE_O >= :d1 and n.DATE_O < :d2 and (n.REF starting with "
-                        "'F' or n.REF starting with 'P') left join OPER o on o.ORDER_ID = n.ORDER_ID where "
-                        "d.RCODENAEM = 1 order by d.RID, n.DATE_O, n.ORDER_ID, o.ID"),
-                    {{QStringLiteral("d1"), fb::Value(d1.toDateTime())},
-                     {QStringLiteral("d2"), fb::Value(d2.toDateTime())}});
+            // The columns the template prints (and the contract's mark), the documents found by the
+            // contract as the program finds them.
+            fb::Query q(
+                tr, QStringLiteral(
+                        "select d.ID, d.N_DOG, d.DATE_OK, d.DATE_DO, d.ISEND, c.NAME, n.ORDER_ID, n.DATE_O, "
+                        "n.INVOICE_NUM, n.REF, n.PKO_NUM, n.CUSTNAME, n.OSN, n.AMAUNT_ITEMS, n.AMAUNT_DDS, "
+                        "n.AMAUNT_TOTAL, o.ID, o.DATE_D, o.DTANS, o.DTPART, o.KTANS, o.KTPART, o.NVALUE, "
+                        "o.OSN from DOGRENT d left join CUSTOMERS c on c.CUST_ID = d.CUST_ID left join "
+                        "NORDERS n on n.REGTYPE = 1 and n.REGID = d.ID and n.DATE_O + 0 >= :d1 and "
+                        "n.DATE_O + 0 < :d2 and (n.REF starting with 'F' or n.REF starting with 'P') left "
+                        "join OPER o on o.ORDER_ID = n.ORDER_ID where d.ID > 0 and d.CODENAEM = 1 order by "
+                        "d.ID, n.DATE_O, n.ORDER_ID, o.ID"));
+            q.bind(QStringLiteral("d1"), d1).bind(QStringLiteral("d2"), d2).exec();
+            Outcome o;
+            double docs = 0, ops = 0, sum = 0;
+            int lastContract = 0, lastDoc = 0;
+            while (q.next()) {
+                const int contract = q.value(0).toInt();
+                if (contract != lastContract)
+                    ++o.rows;
+                lastContract = contract;
+                if (q.value(6).isNull())
+                    continue;
+                const int doc = q.value(6).toInt();
+                if (doc != lastDoc)
+                    ++docs;
+                lastDoc = doc;
+                if (q.value(16).isNull())
+                    continue;
+                ++ops;
+                sum += q.value(22).toDouble();
+            }
+            o.sums = {docs, ops, sum};
+            return o;
         });
     db.close();
-    QFile::remove(QStringLiteral(ZV_BENCH_DIR "/bench_revenuereports.fdb"));
-    return 0;
+    QFile::remove(path);
+    return status;
 }

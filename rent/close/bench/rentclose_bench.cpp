@@ -22,6 +22,7 @@
 #include "platform/sys/system.h"
 #include "rent/close/closemoney.h"
 #include "rent/close/rentcloserun.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 
 namespace {
@@ -78,14 +79,14 @@ void fill(fb::Database& db, int contracts) {
                 "RENT, ISOLIX, CODEANSR, CODEANSL, CODE_GR, CODE_GL, PARTIDR, PARTIDL, ISVALID, ISEND, "
                 "ISBLOCKED, ISDDS) values (:id, :n, '2026-01-01', '2027-12-31', :zak, 5, :cust, :obj, "
                 ":rent, :olix, 101, :ansl, :gr, :gl, :pr, :pl, 1, :isend, 0, :dds)"));
-    fb::Query part(tr,
-                   QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, "
-                                  "CUST_ID) values (:id, :ans, '00', '01', :kind, '000001', 1, '01', 'Наем', "
-                                  ":cust)"));
+    fb::Query part(
+        tr, QStringLiteral("insert into PART (ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, NUM, NAME, "
+                           "CUST_ID) values (:id, :ans, '00', '01', :kind, '000001', :id, '01', 'Наем', "
+                           ":cust)"));
     fb::Query party(
         tr, QStringLiteral("insert into PARTY (ID, PART_ID, CODEANS, ONR, PAR, PARTID, CUSTNUM, RID, "
                            "NUM, NAME, CUST_ID, NDEBIT, NKREDIT, NSALDO) values (:id, :id, :ans, '00', "
-                           "'01', :kind, '000001', 1, '01', 'Наем', :cust, :d, :k, :s)"));
+                           "'01', :kind, '000001', :id, '01', 'Наем', :cust, :d, :k, :s)"));
     fb::Query plan(
         tr, QStringLiteral("insert into DEPT (DOGRENT_ID, NY, M03, M04, M05) values (:id, :y, :m, :m, :m)"));
     auto addPartida = [&](int id, int ans, int kind, int cust, double debit, double credit) {
@@ -232,11 +233,6 @@ QString mtestSums(fb::Database& db) {
     return parts.join(QLatin1Char(' '));
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,7 +240,7 @@ int main(int argc, char** argv) {
     sys::configureEmbeddedEngine();
     const QStringList args = app.arguments();
     const int contracts = args.size() > 1 ? args[1].toInt() : 20000;
-    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    const int rounds = args.size() > 2 ? std::max(3, args[2].toInt()) : 3;
     QTextStream out(stdout);
 
     testsupport::DeskFixture desk;
@@ -288,8 +284,8 @@ int main(int argc, char** argv) {
         ratios.push_back(engineRate / floorRate);
     }
     out << QStringLiteral("median: engine %1 rows/s, floor %2 rows/s, ratio %3 (target >= 0.50)\n")
-               .arg(median(engineRates), 0, 'f', 0)
-               .arg(median(floorRates), 0, 'f', 0)
-               .arg(median(ratios), 0, 'f', 2);
+               .arg(testsupport::Median(engineRates), 0, 'f', 0)
+               .arg(testsupport::Median(floorRates), 0, 'f', 0)
+               .arg(testsupport::RatioText(ratios));
     return 0;
 }

@@ -5,7 +5,8 @@
 // document per due contract, each committed on its own) and its posting loop is timed; the
 // floor writes the same rows for the contracts of its own kind by plain prepared statements,
 // one commit per document: the numbers drawn through the same procedures, the Norders row and
-// its number's update, the turnover calls (ADDANSY, the Ansy month update, UPDATEPARTY_AND_ANS,
+// its number's update, the turnover calls (the Ansy month update, ADDANSY only when it finds no
+// year row, as the posting calls it, UPDATEPARTY_AND_ANS,
 // UPDATEANS), the Oper row and the MCLOSEDONE row. The books are checked at the end: the debit
 // turnover of the month of the rent account adds up to the posted dues and each posted
 // partida's debit rose by its due exactly once. Prints each round and the median ratio.
@@ -26,6 +27,7 @@
 #include "platform/sys/clock.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/close/tests/realclosedata.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -74,18 +76,22 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month, int clos
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=101 and ny=2026 and Onr='00'").arg(d));
         fb::Query& upK = tr.prepared(
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=701 and ny=2026 and Onr='00'").arg(k));
-        addAnsy.bind(QStringLiteral("sins"), QStringLiteral("411"))
-            .bind(QStringLiteral("sub"), QStringLiteral("01"))
-            .exec();
-        upD.bind(QStringLiteral("a"), r.due).exec();
+        // The year row is made only when the month's update finds none, as the posting does.
+        const auto raise = [&](fb::Query& up, const char* sins, const char* sub) {
+            up.bind(QStringLiteral("a"), r.due).exec();
+            if (up.rowsAffected() == 0) {
+                addAnsy.bind(QStringLiteral("sins"), QString::fromLatin1(sins))
+                    .bind(QStringLiteral("sub"), QString::fromLatin1(sub))
+                    .exec();
+                up.bind(QStringLiteral("a"), r.due).exec();
+            }
+        };
+        raise(upD, "411", "01");
         tr.prepared(QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :p, :a, 0, '00'"))
             .bind(QStringLiteral("p"), r.partida)
             .bind(QStringLiteral("a"), r.due)
             .exec();
-        addAnsy.bind(QStringLiteral("sins"), QStringLiteral("704"))
-            .bind(QStringLiteral("sub"), QStringLiteral("42"))
-            .exec();
-        upK.bind(QStringLiteral("a"), r.due).exec();
+        raise(upK, "704", "42");
         tr.prepared(QStringLiteral("execute procedure UPDATEANS 701, :a, 1, '00'"))
             .bind(QStringLiteral("a"), r.due)
             .exec();
@@ -121,12 +127,6 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month, int clos
     return t.elapsed() / 1000.0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 void exec(fb::Database& db, const QString& sql, int a, int b = 0, int c = 0) {
     fb::Transaction tr(db);
     tr.start();
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 20000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 5;
     const int perRound = std::max(1, n / rounds);
     QTextStream out(stdout);
 
@@ -199,50 +199,41 @@ int main(int argc, char** argv) {
         << " rounds (and as many for the floor)\n";
     out.flush();
 
-    std::vector<double> ratios, closeRates, floorRates;
     int posted = 0;
-    for (int r = 0; r < rounds; ++r) {
-        std::vector<Row> floorRows;
-        const int floorFirst = (rounds + r) * perRound + 1;
-        for (const Row& row : allRows)
-            if (row.id >= floorFirst && row.id < floorFirst + perRound)
-                floorRows.push_back(row);
-        double c = 0, f = 0;
-        const auto runClose = [&] {
+    // Each side's time scaled to perRound documents: the due contracts of two slices may differ
+    // by a few.
+    testsupport::AlternateRounds(
+        out, QStringLiteral("real close"), rounds, perRound, QStringLiteral("documents"),
+        [&](int r) {
             QElapsedTimer loop;
             TRentRealCloseHooks hooks;
             hooks.progressStart = [&](int) { loop.start(); };
             const TRentRealCloseOutcome o = RunRentRealClose({10 + r}, closeDate, true, hooks);
-            c = o.posted / (loop.nsecsElapsed() / 1e9);
             posted += o.posted;
-        };
-        const auto runFloor = [&] { f = floorRows.size() / Floor(db, floorRows, month, closeDate.month()); };
-        if (r % 2 == 0) {
-            runClose();
-            runFloor();
-        } else {
-            runFloor();
-            runClose();
-        }
-        closeRates.push_back(c);
-        floorRates.push_back(f);
-        ratios.push_back(c / f);
-        out << "  round " << r + 1 << ": real close " << qRound(c) << " documents/s, floor " << qRound(f)
-            << " documents/s, ratio " << QString::number(c / f, 'f', 2) << "\n";
-        out.flush();
-    }
+            return loop.nsecsElapsed() / 1e9 * perRound / std::max(1, o.posted);
+        },
+        [&](int r) {
+            std::vector<Row> floorRows;
+            const int floorFirst = (rounds + r) * perRound + 1;
+            for (const Row& row : allRows)
+                if (row.id >= floorFirst && row.id < floorFirst + perRound)
+                    floorRows.push_back(row);
+            return Floor(db, floorRows, month, closeDate.month()) * perRound /
+                   std::max<size_t>(1, floorRows.size());
+        });
 
     // The books: the month's debit turnover of the rent account and every partida's debit.
     double total = 0;
     for (const Row& row : allRows) total += row.due;
     int wrongPartidas = 0;
+    double debit = 0;
     {
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         tr.start();
         fb::Query ansy(
             tr,
             QStringLiteral("select %1 from Ansy where CodeAns=101 and ny=2026").arg(MonthColumn("D", month)));
-        const double debit = ansy.scalar().toDouble();
+        debit = ansy.scalar().toDouble();
         fb::Query party(tr, QStringLiteral("select p.NDEBIT, d.ID from Party p join DogRent d on d.PARTIDR = "
                                            "p.PART_ID"));
         party.exec();
@@ -258,9 +249,6 @@ int main(int argc, char** argv) {
             << QString::number(total, 'f', 2) << (std::abs(debit - total) < 0.005 ? " ok" : " WRONG")
             << "; partidas off: " << wrongPartidas << "\n";
     }
-    out << "median: real close " << qRound(median(closeRates)) << " documents/s, floor "
-        << qRound(median(floorRates)) << " documents/s\n";
-    out << "ratio " << QString::number(median(ratios), 'f', 2) << " (target >= 0.50)\n";
     db.close();
-    return 0;
+    return std::abs(debit - total) < 0.005 && wrongPartidas == 0 ? 0 : 1;
 }

@@ -5,10 +5,12 @@
 //     both sides must leave the same rows (checked);
 //   real close: the posting loop of RunTaxRealClose (one document per due obligation, each
 //     committed on its own with its journal row) against the same documents and turnover calls
-//     (ADDANSY, the Ansy month update, UPDATEPARTY_AND_ANS, UPDATEANS, the operation number,
+//     (the Ansy month update, ADDANSY only when it finds no year row as the posting calls it,
+//     UPDATEPARTY_AND_ANS, UPDATEANS, the operation number,
 //     the journal row) by plain prepared statements, one commit per document.
-// The program and the floor take turns going first from round to round; the medians of the
-// rates and of the ratios are printed.
+// Forced writes are off, as in the other benchmarks: the disk would hide the work on both sides.
+// The program and the floor take turns going first from round to round (at least three); the
+// medians of the rates and of the ratios are printed, the ratios with their range.
 //   bench_taxclose [obligations] [rounds] [real]
 // With real 0 only the test close is measured (the real close commits each document, which on a
 // slow disk takes long over many thousands).
@@ -31,6 +33,7 @@
 #include "rent/close/taxclose.h"
 #include "rent/close/taxcloserealrun.h"
 #include "rent/close/tests/taxclosedata.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -172,24 +175,28 @@ double floorReal(fb::Database& db, const std::vector<PostRow>& rows, int month) 
             .bind(QStringLiteral("dog"), r.dogId)
             .exec();
         fb::Query& addAnsy = tr.prepared(QStringLiteral("execute procedure ADDANSY '00', :sins, :sub, 2026"));
-        addAnsy.bind(QStringLiteral("sins"), QStringLiteral("411"))
-            .bind(QStringLiteral("sub"), QStringLiteral("01"))
-            .exec();
-        tr.prepared(
-              QStringLiteral("update Ansy set %1=%1+:a where CodeAns=301 and ny=2026 and Onr='00'").arg(d))
-            .bind(QStringLiteral("a"), r.due)
-            .exec();
+        // The year row is made only when the month's update finds none, as the posting does.
+        const auto raise = [&](fb::Query& up, const char* sins, const char* sub) {
+            up.bind(QStringLiteral("a"), r.due).exec();
+            if (up.rowsAffected() == 0) {
+                addAnsy.bind(QStringLiteral("sins"), QString::fromLatin1(sins))
+                    .bind(QStringLiteral("sub"), QString::fromLatin1(sub))
+                    .exec();
+                up.bind(QStringLiteral("a"), r.due).exec();
+            }
+        };
+        raise(
+            tr.prepared(
+                QStringLiteral("update Ansy set %1=%1+:a where CodeAns=301 and ny=2026 and Onr='00'").arg(d)),
+            "411", "01");
         tr.prepared(QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :p, :a, 0, '00'"))
             .bind(QStringLiteral("p"), r.partida)
             .bind(QStringLiteral("a"), r.due)
             .exec();
-        addAnsy.bind(QStringLiteral("sins"), QStringLiteral("704"))
-            .bind(QStringLiteral("sub"), QStringLiteral("44"))
-            .exec();
-        tr.prepared(
-              QStringLiteral("update Ansy set %1=%1+:a where CodeAns=801 and ny=2026 and Onr='00'").arg(k))
-            .bind(QStringLiteral("a"), r.due)
-            .exec();
+        raise(
+            tr.prepared(
+                QStringLiteral("update Ansy set %1=%1+:a where CodeAns=801 and ny=2026 and Onr='00'").arg(k)),
+            "704", "44");
         tr.prepared(QStringLiteral("execute procedure UPDATEANS 801, :a, 1, '00'"))
             .bind(QStringLiteral("a"), r.due)
             .exec();
@@ -221,18 +228,13 @@ double floorReal(fb::Database& db, const std::vector<PostRow>& rows, int month) 
     return std::max<qint64>(1, t.elapsed()) / 1000.0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 3;
     const bool measureReal = argc > 3 ? std::atoi(argv[3]) != 0 : true;
     QTextStream out(stdout);
     const int month = sys::today().month();
@@ -243,8 +245,11 @@ int main(int argc, char** argv) {
         options.connect = false;
         testsupport::DeskFixture desk(options);  // its database in the temporary folder
         {
+            // Forced writes off for every connection after this one: the flag is the database's.
+            fb::ConnectParams params = testsupport::connectParams(desk.dbPath);
+            params.forcedWrites = false;
             fb::Database db;
-            db.open(testsupport::connectParams(desk.dbPath));
+            db.open(params);
             taxclosedata::WriteSetup(db);
             taxclosedata::WriteObligations(db, n);
             db.close();
@@ -349,15 +354,15 @@ int main(int argc, char** argv) {
         realRatios.push_back(realRate / realFloor);
     }
     out << QStringLiteral("median test close: %1 rows/s, floor %2 rows/s, ratio %3 (target >= 0.50)\n")
-               .arg(median(testRates), 0, 'f', 0)
-               .arg(median(testFloors), 0, 'f', 0)
-               .arg(median(testRatios), 0, 'f', 2);
+               .arg(testsupport::Median(testRates), 0, 'f', 0)
+               .arg(testsupport::Median(testFloors), 0, 'f', 0)
+               .arg(testsupport::RatioText(testRatios));
     if (realRatios.empty())
         return 0;
     out << QStringLiteral(
                "median real close: %1 documents/s, floor %2 documents/s, ratio %3 (target >= 0.50)\n")
-               .arg(median(realRates), 0, 'f', 0)
-               .arg(median(realFloors), 0, 'f', 0)
-               .arg(median(realRatios), 0, 'f', 2);
+               .arg(testsupport::Median(realRates), 0, 'f', 0)
+               .arg(testsupport::Median(realFloors), 0, 'f', 0)
+               .arg(testsupport::RatioText(realRatios));
     return 0;
 }

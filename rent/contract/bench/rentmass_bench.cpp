@@ -22,6 +22,7 @@
 #include "platform/sys/system.h"
 #include "rent/contract/deed/finplancalc.h"
 #include "rent/contract/mass/rentmass.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/benchscratch.h"
 
 namespace {
@@ -263,12 +264,6 @@ double floorRecalc() {
     return t.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 void measure(QTextStream& out, const char* what, int n, int rounds, const std::function<double()>& program,
              const std::function<double()>& floor) {
     std::vector<double> ratios;
@@ -286,8 +281,7 @@ void measure(QTextStream& out, const char* what, int n, int rounds, const std::f
             << " contracts/s, floor " << QString::number(n / f, 'f', 0) << " contracts/s, ratio "
             << QString::number(f / p, 'f', 2) << Qt::endl;
     }
-    out << what << ": median ratio " << QString::number(median(ratios), 'f', 2) << " (target 0.50)"
-        << Qt::endl;
+    out << what << ": median ratio " << testsupport::RatioText(ratios) << " (target 0.50)" << Qt::endl;
 }
 
 }  // namespace
@@ -296,7 +290,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     sys::configureEmbeddedEngine();
     const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 3;
     CurUserId = 5;
     QTextStream out(stdout);
     out << n << " running contracts with plans, " << rounds << " rounds" << Qt::endl;

@@ -25,6 +25,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
 #include "rent/invoice/rentinvoicecreation.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -230,12 +231,6 @@ double seconds(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,7 +239,7 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     const int contracts = argc > 1 ? std::max(10, QString::fromLocal8Bit(argv[1]).toInt()) : 20000;
-    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    const int rounds = argc > 2 ? std::max(3, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     const int others = argc > 3 ? std::max(0, QString::fromLocal8Bit(argv[3]).toInt()) : 10;
     const QDate day = sys::today();
     Layout layout;
@@ -328,8 +323,9 @@ int main(int argc, char** argv) {
         out.flush();
     }
     out << "invoices " << created << ", VAT documents " << vatDocuments << "\n";
-    out << "median: creation " << qRound(median(creationRates))
-        << " contracts/s (its collection included), floor " << qRound(median(floorRates)) << " contracts/s\n";
-    out << "ratio:    " << QString::number(median(ratios), 'f', 2) << " (target at least 0.50)\n";
+    out << "median: creation " << qRound(testsupport::Median(creationRates))
+        << " contracts/s (its collection included), floor " << qRound(testsupport::Median(floorRates))
+        << " contracts/s\n";
+    out << "ratio:    " << testsupport::RatioText(ratios) << " (target at least 0.50)\n";
     return 0;
 }

@@ -5,8 +5,9 @@
 //   its floor:    one read of contracts and annexes and one plain GROUP BY of the credits per
 //                 partida text over Oper;
 //   the summary:  the text of debit, credit and remainder per account;
-//   its floor:    one plain GROUP BY over Oper per side of the accounts.
-// Each pair must agree; they run in alternate rounds and the median times and ratios are printed.
+//   its floor:    each account's debit and credit summed by the server, as the summary sums them.
+// Each pair must agree; they run in alternate rounds and the median ratios with their range are
+// printed.
 //   bench_analysis [contracts] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include "rent/contract/deed/rentperiods.h"
 #include "rent/reports/analysis.h"
 #include "rent/reports/rentsums.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 
 namespace {
@@ -168,29 +170,35 @@ QHash<int, std::pair<double, double>> analysisFloor(fb::Database& db, const QDat
     return out;
 }
 
-// The sums floor: one GROUP BY per side over the period.
+// The sums floor: the debit and credit of each account of the kinds summed by the server, as the
+// summary sums them, without the text around them.
 QHash<int, std::pair<double, double>> sumsFloor(fb::Database& db, const rentsums::Period& p) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     tr.start();
-    QHash<int, std::pair<double, double>> out;
-    for (const bool credit : {false, true}) {
-        fb::Query q(tr, credit
-                            ? QStringLiteral("select KTCODEANS, sum(NVALUE) from Oper where DATE_D >= :f and "
-                                             "DATE_D <= :t group by KTCODEANS")
-                            : QStringLiteral("select DTCODEANS, sum(NVALUE) from Oper where DATE_D >= :f and "
-                                             "DATE_D <= :t group by DTCODEANS"));
-        q.bind(QStringLiteral("f"), p.from).bind(QStringLiteral("t"), p.to);
+    std::vector<int> accounts;
+    {
+        fb::Query q(tr, QStringLiteral("select AR, AL from VIDNA where CODE > 0 order by CODE"));
         q.exec();
         while (q.next())
-            (credit ? out[q.value(0).toInt()].second : out[q.value(0).toInt()].first) = q.value(1).toDouble();
+            for (int c = 0; c < 2; ++c)
+                if (q.value(c).toInt() > 0 &&
+                    std::find(accounts.begin(), accounts.end(), q.value(c).toInt()) == accounts.end())
+                    accounts.push_back(q.value(c).toInt());
+    }
+    QHash<int, std::pair<double, double>> out;
+    fb::Query q(tr,
+                QStringLiteral("select sum(case when DTCODEANS = :a then NVALUE else 0 end), sum(case when "
+                               "KTCODEANS = :a then NVALUE else 0 end) from Oper where DATE_D >= :f and "
+                               "DATE_D <= :t and (DTCODEANS = :a or KTCODEANS = :a)"));
+    for (const int a : accounts) {
+        q.bind(QStringLiteral("a"), a).bind(QStringLiteral("f"), p.from).bind(QStringLiteral("t"), p.to);
+        q.exec();
+        if (q.next())
+            out[a] = {q.value(0).toDouble(), q.value(1).toDouble()};
+        q.close();
     }
     tr.commit();
     return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 template <typename F>
@@ -208,7 +216,7 @@ int main(int argc, char** argv) {
     sys::configureEmbeddedEngine();
     const QStringList args = app.arguments();
     const int contracts = args.size() > 1 ? args[1].toInt() : 20000;
-    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 5;
     QTextStream out(stdout);
 
     testsupport::DeskFixture desk;
@@ -225,37 +233,42 @@ int main(int argc, char** argv) {
     period.to = today;
     period.now = sys::now();
 
-    std::vector<double> analysisRatios, sumsRatios, analysisMs, sumsMs;
-    for (int round = 0; round < rounds + 1; ++round) {  // the first round warms up
-        std::vector<QVariantList> rows;
-        const double a = timed([&] {
-            fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-            tr.start();
-            rows = analysis::BuildAnalysisRows(tr, conditions, today, diffDays);
-            tr.commit();
-        });
-        QHash<int, std::pair<double, double>> floor;
-        const double af = timed([&] { floor = analysisFloor(Datam->db, today, diffDays); });
+    const auto analysisRows = [&] {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        std::vector<QVariantList> rows = analysis::BuildAnalysisRows(tr, conditions, today, diffDays);
+        tr.commit();
+        return rows;
+    };
+    const auto summaryLines = [&] {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        QStringList summary = rentsums::SummaryReport(tr, rentsums::LoadKindAccounts(tr), period);
+        tr.commit();
+        return summary;
+    };
+    // Read through once; each pair must agree before anything is timed.
+    {
+        const std::vector<QVariantList> rows = analysisRows();
+        const QHash<int, std::pair<double, double>> floor = analysisFloor(Datam->db, today, diffDays);
         int differ = int(rows.size() != size_t(floor.size()));
+        double accrued = 0, paid = 0;
         for (const QVariantList& r : rows) {
             const auto it = floor.constFind(r.value(0).toInt());
             if (it == floor.constEnd() || qAbs(it->first - r.value(9).toDouble()) > 0.001 ||
                 qAbs(it->second - r.value(10).toDouble()) > 0.001)
                 ++differ;
+            accrued += r.value(9).toDouble();
+            paid += r.value(10).toDouble();
         }
+        out << "analysis: " << rows.size() << " contracts, accrued " << QString::number(accrued, 'f', 2)
+            << ", paid " << QString::number(paid, 'f', 2) << Qt::endl;
         if (differ) {
             out << "the analysis and its floor differ on " << differ << " contracts\n";
             return 1;
         }
-        QStringList summary;
-        const double s = timed([&] {
-            fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-            tr.start();
-            summary = rentsums::SummaryReport(tr, rentsums::LoadKindAccounts(tr), period);
-            tr.commit();
-        });
-        QHash<int, std::pair<double, double>> sums;
-        const double sf = timed([&] { sums = sumsFloor(Datam->db, period); });
+        const QStringList summary = summaryLines();
+        const QHash<int, std::pair<double, double>> sums = sumsFloor(Datam->db, period);
         for (const int account : {101, 102}) {
             const auto [dt, kt] = sums.value(account);
             const auto money = [](double v) {
@@ -266,24 +279,17 @@ int main(int argc, char** argv) {
                 out << "the summary and its floor differ on account " << account << "\n";
                 return 1;
             }
+            out << "sums by kinds, account " << account << ": debit " << QString::number(dt, 'f', 2)
+                << ", credit " << QString::number(kt, 'f', 2) << Qt::endl;
         }
-        out << QStringLiteral(
-                   "round %1: analysis %2 ms, floor %3 ms, ratio %4; sums %5 ms, floor %6 ms, ratio %7\n")
-                   .arg(round)
-                   .arg(a, 0, 'f', 0)
-                   .arg(af, 0, 'f', 0)
-                   .arg(af / a, 0, 'f', 2)
-                   .arg(s, 0, 'f', 0)
-                   .arg(sf, 0, 'f', 0)
-                   .arg(sf / s, 0, 'f', 2);
-        out.flush();
-        if (round == 0)
-            continue;
-        analysisRatios.push_back(af / a);
-        sumsRatios.push_back(sf / s);
     }
-    out << QStringLiteral("median ratio: analysis %1, sums %2 (target >= 0.50 each)\n")
-               .arg(median(analysisRatios), 0, 'f', 2)
-               .arg(median(sumsRatios), 0, 'f', 2);
+    testsupport::AlternateRounds(
+        out, QStringLiteral("financial analysis"), rounds, contracts, QStringLiteral("contracts"),
+        [&](int) { return testsupport::Seconds([&] { analysisRows(); }); },
+        [&](int) { return testsupport::Seconds([&] { analysisFloor(Datam->db, today, diffDays); }); });
+    testsupport::AlternateRounds(
+        out, QStringLiteral("rent sums by kinds"), rounds, 0, QString(),
+        [&](int) { return testsupport::Seconds([&] { summaryLines(); }); },
+        [&](int) { return testsupport::Seconds([&] { sumsFloor(Datam->db, period); }); });
     return 0;
 }

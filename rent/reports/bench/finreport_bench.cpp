@@ -22,6 +22,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "rent/reports/finreport.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 
 namespace {
@@ -138,29 +139,25 @@ void fill(fb::Database& db, int contracts) {
     tr.commit();
 }
 
-// The floor: the same contracts and their owed amounts from one joined read.
+// The floor: the same contracts and their owed amounts from one joined read of the tables whose
+// columns the report shows (the contract, its tenant and object, its two partidas).
 QHash<int, double> floorRun(fb::Database& db) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     tr.start();
     QHash<int, double> owed;
-    fb::Query q(
-        tr,
-        QStringLiteral("select v.RID, v.RN_DOG, v.RDATE_OK, v.RDATE_DO, v.RCUSTNAME, v.RCUSTEGN, v.ROBJ_N, "
-                       "round(abs(minvalue(case when v.RPARTIDR < 1 then -coalesce(v.RRENT, 0) "
-                       "else coalesce(r.NSALDO, 0) end, 0)) + "
-                       "abs(minvalue(case when v.RPARTIDL < 1 then 0 else coalesce(l.NSALDO, 0) end, 0)), 2) "
-                       "from ViewDogRent v left join PARTY r on r.PART_ID = v.RPARTIDR "
-                       "left join PARTY l on l.PART_ID = v.RPARTIDL "
-                       "where v.RID > 0 and v.RISVALID = 1 and v.RCODENAEM in (5)"));
+    fb::Query q(tr, QStringLiteral(
+                        "select d.ID, d.N_DOG, d.DATE_OK, d.DATE_DO, c.NAME, c.EGN, m.OBJ_N, "
+                        "round(abs(minvalue(case when d.PARTIDR < 1 then -coalesce(d.RENT, 0) "
+                        "else coalesce(r.NSALDO, 0) end, 0)) + "
+                        "abs(minvalue(case when d.PARTIDL < 1 then 0 else coalesce(l.NSALDO, 0) end, 0)), 2) "
+                        "from DOGRENT d left join CUSTOMERS c on c.CUST_ID = d.CUST_ID "
+                        "left join MOBJ m on m.ID = d.OBJ_ID left join PARTY r on r.PART_ID = d.PARTIDR "
+                        "left join PARTY l on l.PART_ID = d.PARTIDL "
+                        "where d.ID > 0 and d.ISVALID = 1 and d.CODENAEM in (5)"));
     q.exec();
     while (q.next()) owed.insert(q.value(0).toInt(), q.value(7).toDouble());
     tr.commit();
     return owed;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -170,7 +167,7 @@ int main(int argc, char** argv) {
     sys::configureEmbeddedEngine();
     const QStringList args = app.arguments();
     const int contracts = args.size() > 1 ? args[1].toInt() : 20000;
-    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 5;
     QTextStream out(stdout);
 
     testsupport::DeskFixture desk;
@@ -186,52 +183,33 @@ int main(int argc, char** argv) {
     const finrep::TRentReportConditions conditions = finrep::BuildConditions(choice, {});
     const int owedColumn = int(finrep::ReportFields().indexOf(QStringLiteral("ALLDUTY")));
 
-    std::vector<double> reportRates, floorRates, ratios;
-    for (int round = 0; round < rounds + 1; ++round) {  // the first round warms up
-        t.restart();
-        std::vector<QVariantList> rows;
-        {
-            fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-            tr.start();
-            rows = finrep::BuildReportRows(tr, conditions, sys::today());
-            tr.commit();
-        }
-        const double reportMs = std::max<qint64>(1, t.elapsed());
-        t.restart();
-        const QHash<int, double> floor = floorRun(Datam->db);
-        const double floorMs = std::max<qint64>(1, t.elapsed());
-        int differ = int(rows.size() != size_t(floor.size()));
-        for (const QVariantList& r : rows) {
-            const auto it = floor.constFind(r.value(0).toInt());
-            if (it == floor.constEnd() || qAbs(it.value() - r.value(owedColumn).toDouble()) > 0.001)
-                ++differ;
-        }
-        if (differ) {
-            out << "the two sides differ on " << differ << " contracts (" << rows.size() << " and "
-                << floor.size() << " rows)\n";
-            return 1;
-        }
-        const double reportRate = rows.size() * 1000.0 / reportMs;
-        const double floorRate = floor.size() * 1000.0 / floorMs;
-        out << QStringLiteral(
-                   "round %1: report %2 rows in %3 ms (%4 rows/s), floor %5 ms (%6 rows/s), ratio %7\n")
-                   .arg(round)
-                   .arg(rows.size())
-                   .arg(reportMs, 0, 'f', 0)
-                   .arg(reportRate, 0, 'f', 0)
-                   .arg(floorMs, 0, 'f', 0)
-                   .arg(floorRate, 0, 'f', 0)
-                   .arg(reportRate / floorRate, 0, 'f', 2);
-        out.flush();
-        if (round == 0)
-            continue;
-        reportRates.push_back(reportRate);
-        floorRates.push_back(floorRate);
-        ratios.push_back(reportRate / floorRate);
+    const auto report = [&] {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        std::vector<QVariantList> rows = finrep::BuildReportRows(tr, conditions, sys::today());
+        tr.commit();
+        return rows;
+    };
+    // Read through once; the two sides must agree on every contract's owed amount.
+    const std::vector<QVariantList> rows = report();
+    const QHash<int, double> floor = floorRun(Datam->db);
+    int differ = int(rows.size() != size_t(floor.size()));
+    for (const QVariantList& r : rows) {
+        const auto it = floor.constFind(r.value(0).toInt());
+        if (it == floor.constEnd() || qAbs(it.value() - r.value(owedColumn).toDouble()) > 0.001)
+            ++differ;
     }
-    out << QStringLiteral("median: report %1 rows/s, floor %2 rows/s, ratio %3 (target >= 0.50)\n")
-               .arg(median(reportRates), 0, 'f', 0)
-               .arg(median(floorRates), 0, 'f', 0)
-               .arg(median(ratios), 0, 'f', 2);
+    double owed = 0;
+    for (const double v : floor) owed += v;
+    out << "rows " << rows.size() << ", owed " << QString::number(owed, 'f', 2) << Qt::endl;
+    if (differ) {
+        out << "the two sides differ on " << differ << " contracts (" << rows.size() << " and "
+            << floor.size() << " rows)\n";
+        return 1;
+    }
+    testsupport::AlternateRounds(
+        out, QStringLiteral("financial-state report"), rounds, double(rows.size()), QStringLiteral("rows"),
+        [&](int) { return testsupport::Seconds([&] { report(); }); },
+        [&](int) { return testsupport::Seconds([&] { floorRun(Datam->db); }); });
     return 0;
 }

@@ -2,9 +2,10 @@
 // of three kinds in one month, each with a person of its own (settlement with a postal code) and
 // one in three with a bank of its own, one in seven with a bank since removed. The register's own
 // code loads the list and gathers the print data of "invoiceprn2.rtf"; the floor is one plain
-// query joining the same rows with their persons, settlements and banks. Prints both times, the
-// ratio of the throughputs, and the time of the template fill apart.
-//   bench_invproregister [contracts]
+// query joining the same rows with their persons, settlements and banks. The invoices must be as
+// many on both sides; program and floor alternate over the rounds and the median ratio is printed
+// with its range, and the time of the template fill apart.
+//   bench_invproregister [contracts] [rounds]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include "rent/invoice/invprortf.h"
 #include "rent/views/invproprints.h"
 #include "rent/views/invproregister.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 
 namespace {
@@ -112,42 +114,43 @@ int main(int argc, char** argv) {
     CurUserName = QStringLiteral("Мария Иванова");
     invpro::FillInstitutionRecord();
 
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     int floorRows = 0;
     Floor(&floorRows);  // once to warm the server's cache for both sides
-    const double floor = Floor(&floorRows);
 
-    QElapsedTimer t;
-    t.start();
     invreg::TInvProList list;
     std::vector<QStringList> variables;
-    {
+    const auto own = [&] {
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
         tr.start();
         list = invreg::LoadInvProRegister(tr, {QStringLiteral("1, 2, 3"), 2026, 11, std::nullopt});
         const invreg::TBanks banks = invreg::LoadBanks(tr);
         tr.commit();
         variables = invreg::GatherInvoiceVariables(list, banks);
+    };
+    own();
+    QTextStream out(stdout);
+    if (int(list.rows.size()) != floorRows) {
+        out << "DISAGREE: register " << list.rows.size() << " invoices, floor " << floorRows << "\n";
+        return 1;
     }
-    const double own = t.nsecsElapsed() / 1e9;
+    testsupport::AlternateRounds(
+        out, QStringLiteral("register (list load and print data)"), rounds, floorRows, QStringLiteral("rows"),
+        [&](int) { return testsupport::Seconds(own); },
+        [&](int) { return testsupport::Seconds([&] { Floor(&floorRows); }); });
 
     QFile file(QStringLiteral(ZV_BENCH_BIN "/invoiceprn2.rtf"));
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray text = file.readAll();
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     rtf::TemplateFiller f;
     invreg::FillInvoiceRtf(f, list, variables);
     const QByteArray doc = f.fill(text);
     const double fill = t.nsecsElapsed() / 1e9;
 
-    QTextStream out(stdout);
-    out << "invoices " << list.rows.size() << " (floor " << floorRows << "), document " << doc.size() / 1024
-        << " KiB\n";
-    out << "floor:    " << QString::number(floor, 'f', 3) << " s, " << qRound(floorRows / floor)
-        << " rows/s\n";
-    out << "register: " << QString::number(own, 'f', 3) << " s, " << qRound(list.rows.size() / own)
-        << " rows/s (list load and print data)\n";
-    out << "ratio:    " << QString::number(floor / own, 'f', 2) << " (target at least 0.50)\n";
+    out << "invoices " << list.rows.size() << ", document " << doc.size() / 1024 << " KiB\n";
     out << "template fill: " << QString::number(fill, 'f', 3) << " s\n";
     return 0;
 }
