@@ -3,9 +3,12 @@
 #include <ibase.h>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/fb/codec.h"
@@ -128,12 +131,33 @@ std::int64_t pow10(int n) {
 }  // namespace
 
 namespace {
-// Whether a statement runs a procedure or a block (which may write), by its text.
+// Whether a statement runs a procedure or a block (which may write), by its text: an execute
+// statement, or a name called with its arguments after "from" or "join".
 bool CallsRoutine(const QString& sql) {
     static const QRegularExpression routine(
         QStringLiteral("\\bexecute\\s+(block|procedure)\\b|\\b(from|join)\\s+[a-z_][a-z0-9_$]*\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
     return routine.match(sql).hasMatch();
+}
+
+// The names a statement reads from ("from", "join" or a list's comma followed by a name),
+// upper-cased; a selectable procedure without arguments is called so too.
+QStringList NamesReadFrom(const QString& sql) {
+    static const QRegularExpression name(QStringLiteral("(?:\\bfrom|\\bjoin|,)\\s+\"?([a-z_][a-z0-9_$]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (auto it = name.globalMatch(sql); it.hasNext();) names << it.next().captured(1).toUpper();
+    return names;
+}
+
+// The procedures of each database (by its connection string), read once; a definition
+// statement run through the data layer makes them be read again.
+std::mutex proceduresLock;
+std::map<QString, QSet<QString>> proceduresOf;
+
+void ForgetProcedures(const QString& database) {
+    const std::lock_guard<std::mutex> lock(proceduresLock);
+    proceduresOf.erase(database);
 }
 }  // namespace
 
@@ -188,10 +212,10 @@ struct Query::Impl {
             select = head.startsWith(QLatin1String("select")) || head.startsWith(QLatin1String("with"));
         }
         if (callsRoutine < 0)
-            callsRoutine = CallsRoutine(parsedSql) ? 1 : 0;
+            return select && !CallsRoutine(parsedSql);
         return select && callsRoutine == 0;
     }
-    mutable int callsRoutine = -1;  // by the text, once
+    int callsRoutine = -1;  // known once prepared: by the text and the database's procedures
     explicit Impl(Database& d) : db(d) {}
     ~Impl() {
         if (stmt) {
@@ -280,6 +304,49 @@ void Query::close() {
 namespace {
 
 // Allocates the statement, prepares it and describes its columns and parameters.
+// Whether a prepared statement runs a procedure or a block. A select reads the database's list of
+// procedures the first time (in the statement's own transaction); when it cannot, it counts as
+// one that does, which only keeps a lost connection from reading it again.
+bool CallsProcedure(Query::Impl* d, Transaction& tr) {
+    const QString& database = d->db.params().database;
+    if (d->stmtType == isc_info_sql_stmt_ddl) {
+        ForgetProcedures(database);
+        return false;
+    }
+    if (CallsRoutine(d->parsedSql))
+        return true;
+    const bool select =
+        d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd;
+    if (!select)
+        return false;
+    const QStringList names = NamesReadFrom(d->parsedSql);
+    if (names.isEmpty() || (names.size() == 1 && names.first().startsWith(QLatin1String("RDB$"))))
+        return false;
+    {
+        const std::lock_guard<std::mutex> lock(proceduresLock);
+        const auto it = proceduresOf.find(database);
+        if (it != proceduresOf.end()) {
+            for (const QString& n : names)
+                if (it->second.contains(n))
+                    return true;
+            return false;
+        }
+    }
+    try {
+        QSet<QString> procedures;
+        Query q(tr, QStringLiteral("select trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES"));
+        for (q.exec(); q.next();) procedures.insert(q.value(0).toString().toUpper());
+        q.close();
+        bool calls = false;
+        for (const QString& n : names) calls = calls || procedures.contains(n);
+        const std::lock_guard<std::mutex> lock(proceduresLock);
+        proceduresOf[database] = std::move(procedures);
+        return calls;
+    } catch (const Error&) {
+        return true;
+    }
+}
+
 void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
     ISC_STATUS_ARRAY status;
     if (isc_dsql_allocate_statement(status, d->db.handlePtr(), &d->stmt))
@@ -319,6 +386,7 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
         throw Error::fromStatus(status);
     const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
     d->stmtType = static_cast<int>(isc_vax_integer(info + 3, len));
+    d->callsRoutine = CallsProcedure(d, tr) ? 1 : 0;
 
     // Output buffers: each column gets its own storage and null indicator.
     const int nOut = d->out->sqld;
