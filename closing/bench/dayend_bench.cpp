@@ -33,6 +33,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
+#include "tests/support/benchfloor.h"
 #include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -155,20 +156,13 @@ double BookingFloor(fb::Database& db, const std::vector<dayinterest::BookingRow>
             .bind(QStringLiteral("cust"), r.custId)
             .bind(QStringLiteral("rid"), r.rid)
             .exec();
-        fb::Query& addAnsy = tr.prepared(QStringLiteral("execute procedure ADDANSY '00', :sins, :sub, 2026"));
         fb::Query& upD = tr.prepared(
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=102 and ny=2026 and Onr='00'").arg(d));
         fb::Query& upK = tr.prepared(
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=702 and ny=2026 and Onr='00'").arg(k));
         // The year row is made only when the month's update finds none, as the posting does.
         const auto raise = [&](fb::Query& up, const char* sins, const char* sub) {
-            up.bind(QStringLiteral("a"), a).exec();
-            if (up.rowsAffected() == 0) {
-                addAnsy.bind(QStringLiteral("sins"), QString::fromLatin1(sins))
-                    .bind(QStringLiteral("sub"), QString::fromLatin1(sub))
-                    .exec();
-                up.bind(QStringLiteral("a"), a).exec();
-            }
+            testsupport::RaiseAnsyAsThePostingDoes(tr, up, a, sins, sub);
         };
         raise(upD, "411", "02");
         tr.prepared(QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :p, :a, 0, '00'"))

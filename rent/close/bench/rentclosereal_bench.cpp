@@ -27,6 +27,7 @@
 #include "platform/sys/clock.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/close/tests/realclosedata.h"
+#include "tests/support/benchfloor.h"
 #include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -71,20 +72,13 @@ double Floor(fb::Database& db, const std::vector<Row>& rows, int month, int clos
             .bind(QStringLiteral("name"), r.name.left(40))
             .bind(QStringLiteral("cust"), r.id)
             .exec();
-        fb::Query& addAnsy = tr.prepared(QStringLiteral("execute procedure ADDANSY '00', :sins, :sub, 2026"));
         fb::Query& upD = tr.prepared(
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=101 and ny=2026 and Onr='00'").arg(d));
         fb::Query& upK = tr.prepared(
             QStringLiteral("update Ansy set %1=%1+:a where CodeAns=701 and ny=2026 and Onr='00'").arg(k));
         // The year row is made only when the month's update finds none, as the posting does.
         const auto raise = [&](fb::Query& up, const char* sins, const char* sub) {
-            up.bind(QStringLiteral("a"), r.due).exec();
-            if (up.rowsAffected() == 0) {
-                addAnsy.bind(QStringLiteral("sins"), QString::fromLatin1(sins))
-                    .bind(QStringLiteral("sub"), QString::fromLatin1(sub))
-                    .exec();
-                up.bind(QStringLiteral("a"), r.due).exec();
-            }
+            testsupport::RaiseAnsyAsThePostingDoes(tr, up, r.due, sins, sub);
         };
         raise(upD, "411", "01");
         tr.prepared(QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :p, :a, 0, '00'"))

@@ -33,6 +33,7 @@
 #include "rent/close/taxclose.h"
 #include "rent/close/taxcloserealrun.h"
 #include "rent/close/tests/taxclosedata.h"
+#include "tests/support/benchfloor.h"
 #include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -174,16 +175,9 @@ double floorReal(fb::Database& db, const std::vector<PostRow>& rows, int month) 
             .bind(QStringLiteral("cust"), r.custId)
             .bind(QStringLiteral("dog"), r.dogId)
             .exec();
-        fb::Query& addAnsy = tr.prepared(QStringLiteral("execute procedure ADDANSY '00', :sins, :sub, 2026"));
         // The year row is made only when the month's update finds none, as the posting does.
         const auto raise = [&](fb::Query& up, const char* sins, const char* sub) {
-            up.bind(QStringLiteral("a"), r.due).exec();
-            if (up.rowsAffected() == 0) {
-                addAnsy.bind(QStringLiteral("sins"), QString::fromLatin1(sins))
-                    .bind(QStringLiteral("sub"), QString::fromLatin1(sub))
-                    .exec();
-                up.bind(QStringLiteral("a"), r.due).exec();
-            }
+            testsupport::RaiseAnsyAsThePostingDoes(tr, up, r.due, sins, sub);
         };
         raise(
             tr.prepared(
