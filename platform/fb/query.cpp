@@ -3,7 +3,9 @@
 #include <ibase.h>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -150,14 +152,34 @@ QStringList NamesReadFrom(const QString& sql) {
     return names;
 }
 
-// The procedures of each database (by its connection string), read once; a definition
-// statement run through the data layer makes them be read again.
+// The procedures that write, of each database (by its connection string), read once; a
+// definition statement run through the data layer makes them be read again.
 std::mutex proceduresLock;
 std::map<QString, QSet<QString>> proceduresOf;
 
 void ForgetProcedures(const QString& database) {
     const std::lock_guard<std::mutex> lock(proceduresLock);
     proceduresOf.erase(database);
+}
+
+// Before a statement is prepared (its connection lost at the prepare): by its text and the
+// procedures already known to write; with none known yet, any procedure called with arguments.
+bool MayCallWritingRoutine(const QString& database, const QString& sql) {
+    static const QRegularExpression execute(QStringLiteral("\\bexecute\\s+(block|procedure)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (execute.match(sql).hasMatch())
+        return true;
+    {
+        const std::lock_guard<std::mutex> lock(proceduresLock);
+        const auto it = proceduresOf.find(database);
+        if (it != proceduresOf.end()) {
+            for (const QString& n : NamesReadFrom(sql))
+                if (it->second.contains(n))
+                    return true;
+            return false;
+        }
+    }
+    return CallsRoutine(sql);
 }
 }  // namespace
 
@@ -212,7 +234,7 @@ struct Query::Impl {
             select = head.startsWith(QLatin1String("select")) || head.startsWith(QLatin1String("with"));
         }
         if (callsRoutine < 0)
-            return select && !CallsRoutine(parsedSql);
+            return select && !MayCallWritingRoutine(db.params().database, parsedSql);
         return select && callsRoutine == 0;
     }
     int callsRoutine = -1;  // known once prepared: by the text and the database's procedures
@@ -304,43 +326,62 @@ void Query::close() {
 namespace {
 
 // Allocates the statement, prepares it and describes its columns and parameters.
-// Whether a prepared statement runs a procedure or a block. A select reads the database's list of
-// procedures the first time (in the statement's own transaction); when it cannot, it counts as
-// one that does, which only keeps a lost connection from reading it again.
+// Whether a prepared select runs a block or a procedure that writes (draws a number, raises a
+// row). A procedure counts as writing when its source changes anything or runs another
+// procedure (by the words of its source, so a reading one that names such a word counts as
+// writing too); a procedure that only reads (a person looked up by id) does not. The database's
+// procedures are read the first time (in the statement's own transaction); when they cannot be,
+// the select counts as writing, which only keeps a lost connection from reading it again.
 bool CallsProcedure(Query::Impl* d, Transaction& tr) {
     const QString& database = d->db.params().database;
     if (d->stmtType == isc_info_sql_stmt_ddl) {
         ForgetProcedures(database);
         return false;
     }
-    if (CallsRoutine(d->parsedSql))
-        return true;
     const bool select =
         d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd;
     if (!select)
         return false;
+    static const QRegularExpression block(QStringLiteral("\\bexecute\\s+block\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (block.match(d->parsedSql).hasMatch())
+        return true;
     const QStringList names = NamesReadFrom(d->parsedSql);
-    if (names.isEmpty() || (names.size() == 1 && names.first().startsWith(QLatin1String("RDB$"))))
+    // The system's own tables are read by the look-up below too.
+    static thread_local bool lookingUp = false;
+    if (lookingUp || std::all_of(names.begin(), names.end(), [](const QString& n) {
+            return n.startsWith(QLatin1String("RDB$")) || n.startsWith(QLatin1String("MON$"));
+        }))
         return false;
+    const auto anyWrites = [&](const QSet<QString>& writing) {
+        for (const QString& n : names)
+            if (writing.contains(n))
+                return true;
+        return false;
+    };
     {
         const std::lock_guard<std::mutex> lock(proceduresLock);
         const auto it = proceduresOf.find(database);
-        if (it != proceduresOf.end()) {
-            for (const QString& n : names)
-                if (it->second.contains(n))
-                    return true;
-            return false;
-        }
+        if (it != proceduresOf.end())
+            return anyWrites(it->second);
     }
     try {
-        QSet<QString> procedures;
-        Query q(tr, QStringLiteral("select trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES"));
-        for (q.exec(); q.next();) procedures.insert(q.value(0).toString().toUpper());
+        QSet<QString> writing;
+        lookingUp = true;
+        const auto done = qScopeGuard([] { lookingUp = false; });
+        // Read by the server: CONTAINING takes no heed of case and reads the source's text.
+        Query q(tr,
+                QStringLiteral(
+                    "select trim(RDB$PROCEDURE_NAME) from RDB$PROCEDURES where RDB$PROCEDURE_SOURCE is null "
+                    "or RDB$PROCEDURE_SOURCE containing 'insert' or RDB$PROCEDURE_SOURCE containing 'update' "
+                    "or RDB$PROCEDURE_SOURCE containing 'delete' or RDB$PROCEDURE_SOURCE containing 'merge' "
+                    "or RDB$PROCEDURE_SOURCE containing 'gen_id' or RDB$PROCEDURE_SOURCE containing 'next "
+                    "value' or RDB$PROCEDURE_SOURCE containing 'execute'"));
+        for (q.exec(); q.next();) writing.insert(q.value(0).toString().toUpper());
         q.close();
-        bool calls = false;
-        for (const QString& n : names) calls = calls || procedures.contains(n);
+        const bool calls = anyWrites(writing);
         const std::lock_guard<std::mutex> lock(proceduresLock);
-        proceduresOf[database] = std::move(procedures);
+        proceduresOf[database] = std::move(writing);
         return calls;
     } catch (const Error&) {
         return true;
