@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -133,15 +132,6 @@ std::int64_t pow10(int n) {
 }  // namespace
 
 namespace {
-// Whether a statement runs a procedure or a block (which may write), by its text: an execute
-// statement, or a name called with its arguments after "from" or "join".
-bool CallsRoutine(const QString& sql) {
-    static const QRegularExpression routine(
-        QStringLiteral("\\bexecute\\s+(block|procedure)\\b|\\b(from|join)\\s+[a-z_][a-z0-9_$]*\\s*\\("),
-        QRegularExpression::CaseInsensitiveOption);
-    return routine.match(sql).hasMatch();
-}
-
 // The names a statement reads from ("from", "join" or a list's comma followed by a name),
 // upper-cased; a selectable procedure without arguments is called so too.
 QStringList NamesReadFrom(const QString& sql) {
@@ -162,8 +152,8 @@ void ForgetProcedures(const QString& database) {
     proceduresOf.erase(database);
 }
 
-// Before a statement is prepared (its connection lost at the prepare): by its text and the
-// procedures already known to write; with none known yet, any procedure called with arguments.
+// Whether a select may write, by its text: it runs a block, or a procedure known to write; with
+// the database's procedures not known yet, any procedure called with arguments.
 bool MayCallWritingRoutine(const QString& database, const QString& sql) {
     static const QRegularExpression execute(QStringLiteral("\\bexecute\\s+(block|procedure)\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -179,7 +169,9 @@ bool MayCallWritingRoutine(const QString& database, const QString& sql) {
             return false;
         }
     }
-    return CallsRoutine(sql);
+    static const QRegularExpression called(QStringLiteral("\\b(from|join)\\s+[a-z_][a-z0-9_$]*\\s*\\("),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return called.match(sql).hasMatch();
 }
 }  // namespace
 
@@ -326,49 +318,23 @@ void Query::close() {
 namespace {
 
 // Allocates the statement, prepares it and describes its columns and parameters.
-// Whether a prepared select runs a block or a procedure that writes (draws a number, raises a
-// row). A procedure counts as writing when its source changes anything or runs another
-// procedure (by the words of its source, so a reading one that names such a word counts as
-// writing too); a procedure that only reads (a person looked up by id) does not. The database's
-// procedures are read the first time (in the statement's own transaction); when they cannot be,
-// the select counts as writing, which only keeps a lost connection from reading it again.
-bool CallsProcedure(Query::Impl* d, Transaction& tr) {
-    const QString& database = d->db.params().database;
-    if (d->stmtType == isc_info_sql_stmt_ddl) {
-        ForgetProcedures(database);
-        return false;
-    }
-    const bool select =
-        d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd;
-    if (!select)
-        return false;
-    static const QRegularExpression block(QStringLiteral("\\bexecute\\s+block\\b"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    if (block.match(d->parsedSql).hasMatch())
-        return true;
-    const QStringList names = NamesReadFrom(d->parsedSql);
-    // The system's own tables are read by the look-up below too.
-    static thread_local bool lookingUp = false;
-    if (lookingUp || std::all_of(names.begin(), names.end(), [](const QString& n) {
-            return n.startsWith(QLatin1String("RDB$")) || n.startsWith(QLatin1String("MON$"));
-        }))
-        return false;
-    const auto anyWrites = [&](const QSet<QString>& writing) {
-        for (const QString& n : names)
-            if (writing.contains(n))
-                return true;
-        return false;
-    };
+// Set while the procedures are read: that read of the system's tables is no call.
+thread_local bool lookingUpProcedures = false;
+
+// Reads once which procedures of a database write: those whose source changes anything or runs
+// another procedure (by its words, so a reading one that names such a word counts as writing
+// too); a procedure that only reads (a person looked up by id) does not. Read in the statement's
+// own transaction; false when they cannot be read.
+bool KnowWritingProcedures(const QString& database, Transaction& tr) {
     {
         const std::lock_guard<std::mutex> lock(proceduresLock);
-        const auto it = proceduresOf.find(database);
-        if (it != proceduresOf.end())
-            return anyWrites(it->second);
+        if (proceduresOf.count(database))
+            return true;
     }
     try {
         QSet<QString> writing;
-        lookingUp = true;
-        const auto done = qScopeGuard([] { lookingUp = false; });
+        lookingUpProcedures = true;
+        const auto done = qScopeGuard([] { lookingUpProcedures = false; });
         // Read by the server: CONTAINING takes no heed of case and reads the source's text.
         Query q(tr,
                 QStringLiteral(
@@ -379,13 +345,30 @@ bool CallsProcedure(Query::Impl* d, Transaction& tr) {
                     "value' or RDB$PROCEDURE_SOURCE containing 'execute'"));
         for (q.exec(); q.next();) writing.insert(q.value(0).toString().toUpper());
         q.close();
-        const bool calls = anyWrites(writing);
         const std::lock_guard<std::mutex> lock(proceduresLock);
         proceduresOf[database] = std::move(writing);
-        return calls;
-    } catch (const Error&) {
         return true;
+    } catch (const Error&) {
+        return false;
     }
+}
+
+// Whether a prepared statement is a select that may write (see MayCallWritingRoutine). When the
+// procedures cannot be read it counts as one, which only keeps a lost connection from reading
+// it again.
+bool CallsProcedure(Query::Impl* d, Transaction& tr) {
+    const QString& database = d->db.params().database;
+    if (d->stmtType == isc_info_sql_stmt_ddl) {
+        ForgetProcedures(database);
+        return false;
+    }
+    const bool select =
+        d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd;
+    if (!select || lookingUpProcedures)
+        return false;
+    if (!KnowWritingProcedures(database, tr))
+        return true;
+    return MayCallWritingRoutine(database, d->parsedSql);
 }
 
 void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
