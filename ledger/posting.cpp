@@ -86,9 +86,17 @@ QString CreditBalanceRefusal(fb::Transaction& tr, int debitCodeAns, double rever
         .arg(ans, FormatSum(saldo), FormatSum(reversalTotal));
 }
 
+namespace {
+
+// What follows the number in a reference: "/" and the last two digits of the year.
+QString ReferenceYear(int year) {
+    return QLatin1Char('/') + QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+}  // namespace
+
 QString BuildReference(const QString& letters, int number, int year) {
-    const QString yy = QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
-    return (letters + QString::number(number) + QLatin1Char('/') + yy).left(10);
+    return (letters + QString::number(number) + ReferenceYear(year)).left(10);
 }
 
 Poster::Poster(fb::Transaction& tr, PostingContext context)
@@ -98,48 +106,6 @@ Poster::Poster(fb::Transaction& tr, PostingContext context)
 }
 
 Poster::~Poster() = default;
-
-// What a document raises, summed by row. Other desks wait for these rows until the posting
-// commits: each is raised once per document, after the Oper rows, in the order of its key,
-// with the sum of the document's rounded amounts on it (the turnovers and balances come out
-// as raising them article by article would leave them).
-struct Poster::Raises {
-    struct Ansy {
-        ArticleSide side;  // the first article's side: the account the year row is made for
-        double amount = 0;
-    };
-    struct Pair {
-        Article first;  // the first article of the pair: the texts of a new OperM row
-        double amount = 0;
-    };
-    // (account code, "D" or "K")
-    std::map<std::pair<int, char>, Ansy> ansy;
-    // (through the partida procedure, partida id or account code, 0 debit or 1 credit)
-    std::map<std::tuple<bool, int, int>, std::pair<ArticleSide, double>> balances;
-    // (debit code, credit code)
-    std::map<std::pair<int, int>, Pair> pairs;
-
-    void add(const Article& a, double amount, const PostingProfile& profile) {
-        const auto addAnsy = [&](const ArticleSide& side, char prefix) {
-            auto it = ansy.try_emplace({side.codeAns, prefix}, Ansy{side, 0}).first;
-            it->second.amount = Round2(it->second.amount + amount);
-        };
-        const auto addBalance = [&](const ArticleSide& side, int kind) {
-            const bool party = profile.partyBalances && side.kindPart >= 1;
-            auto it =
-                balances.try_emplace({party, party ? side.partyId : side.codeAns, kind}, side, 0.0).first;
-            it->second.second = Round2(it->second.second + amount);
-        };
-        addAnsy(a.dt, 'D');
-        addBalance(a.dt, 0);
-        addAnsy(a.kt, 'K');
-        addBalance(a.kt, 1);
-        if (profile.raiseOperM) {
-            auto it = pairs.try_emplace({a.dt.codeAns, a.kt.codeAns}, Pair{a, 0}).first;
-            it->second.amount = Round2(it->second.amount + amount);
-        }
-    }
-};
 
 fb::Query& Poster::prepared(const QString& sql) {
     return tr_.prepared(sql);
@@ -197,161 +163,220 @@ QString partyAccountStatement(PartyProcedure procedure) {
     return QStringLiteral("select CODEANS from PARTY where PART_ID = :NID");
 }
 
-// The blocks below write their own variables ": NAME", with a space, so that fb::Query does
-// not take them for the statement's parameters. Only names written here and validated month
-// columns are composed into their texts; every value is bound.
+// The rows a document writes (its header, token, Oper rows and the year, balance and pair rows
+// every desk raises), sent to the server in as few requests as the length of a statement allows,
+// the first of them drawing the document's numbers. From the first number drawn to the commit
+// the counters and balances stay locked and the other desks wait: each statement sent on its
+// own would keep them waiting for another round trip. The block's own variables are written
+// ": NAME", with a space, so that fb::Query does not take them for the statement's parameters;
+// only names written here, the tables' column names and validated month columns are composed
+// into the text, and every value is bound.
+class RowsBlock {
+  public:
+    explicit RowsBlock(fb::Transaction& tr) : tr_(tr) {}
+    RowsBlock(const RowsBlock&) = delete;
+    RowsBlock& operator=(const RowsBlock&) = delete;
 
-// The next document id (GetNOrdersId) and the number of its reference (GetOrdersNum, or
-// GetVidOrderNum of `kindOfOrder` when it is not 0), drawn in one request: the counters stay
-// locked to the commit, and each request while they are held keeps the other desks waiting.
-std::pair<int, int> DrawOrderIdAndReference(fb::Transaction& tr, int kindOfOrder) {
-    fb::Query& q = tr.prepared(
-        QStringLiteral("execute block (K integer = :K) returns (NID integer, NNUM integer) as begin\n"
-                       "execute procedure GETNORDERSID returning_values : NID;\n"
-                       "if (: K = 0) then execute procedure GETORDERSNUM returning_values : NNUM;\n"
-                       "else execute procedure GETVIDORDERNUM (: K) returning_values : NNUM;\n"
-                       "suspend;\n"
-                       "end"));
-    q.bind(QStringLiteral("K"), kindOfOrder).exec();
-    if (!q.next())
-        throw fb::Error(QStringLiteral("Не е изтеглен номер на документа"));
-    const std::pair<int, int> drawn{q.value(0).toInt(), q.value(1).toInt()};
-    q.close();
-    return drawn;
-}
+    // The first request draws the next document id (GetNOrdersId) and the number of its
+    // reference (GetOrdersNum, or GetVidOrderNum of `kindOfOrder` when it is not 0), and makes
+    // the reference (BuildReference); the rows name them as drawnId(), drawnNumber() and
+    // drawnReference().
+    void drawNumbers(int kindOfOrder, const QString& letters, int year) {
+        draws_ = true;
+        kindOfOrder_ = kindOfOrder;
+        letters_ = letters.left(10);
+        year_ = year;
+    }
+    bool drawsNumbers() const { return draws_; }
+    static QString drawnId() { return QStringLiteral(": NID"); }
+    static QString drawnNumber() { return QStringLiteral(": NNUM"); }
+    static QString drawnReference() { return QStringLiteral(": REF"); }
+    int orderId() const { return orderId_; }
+    int refNum() const { return refNum_; }
+    const QString& ref() const { return ref_; }
 
-struct AnsyRaise {
-    const ArticleSide* side;
-    char prefix;  // 'D' or 'K'
-    double amount;
-};
-struct BalanceRaise {
-    const ArticleSide* side;
-    bool party;  // through the partida procedure
-    int kind;    // 0 debit, 1 credit
-    double amount;
-};
-struct PairRaise {
-    const Article* first;  // the texts of a new OperM row
-    double amount;
-};
+    // A variable of the block holding `value`, of the declared type; its name in the body.
+    QString var(const QString& type, const fb::Value& value) {
+        const QString name = QStringLiteral("R%1").arg(++count_);
+        params_ << name + QLatin1Char(' ') + type + QStringLiteral(" = :") + name;
+        values_.emplace_back(name, value);
+        return QStringLiteral(": ") + name;
+    }
+    // A row of `table`; a computed column's expression may name a bound column's variable
+    // as "@COLUMN".
+    void insert(const QString& table, const std::vector<std::pair<QString, fb::Value>>& columns,
+                const std::vector<std::pair<QString, QString>>& computed = {}) {
+        QStringList names, values;
+        std::map<QString, QString> vars;
+        for (const auto& [column, value] : columns) {
+            const QString v = var(QStringLiteral("type of column %1.%2").arg(table, column), value);
+            vars[column] = v;
+            names << column;
+            values << v;
+        }
+        for (const auto& [column, expression] : computed) {
+            QString e = expression;
+            for (const auto& [named, v] : vars) e.replace(QLatin1Char('@') + named, v);
+            names << column;
+            values << e;
+        }
+        statements(QStringLiteral("insert into %1 (%2) values (%3);\n")
+                       .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    }
+    // A refusal the block gives when it cannot go on: the statement that ends it.
+    QString refuse(const QString& message) {
+        refusals_ << message;
+        return QStringLiteral("begin REFUSED = %1; suspend; exit; end\n").arg(refusals_.size());
+    }
+    // Statements of a group that go together (a row, a balance), ended by endGroup.
+    void statements(const QString& text) { group_ += text; }
+    // When the block would grow past what the server takes in one statement, what came
+    // before the group is sent first.
+    void endGroup() {
+        if (!body_.isEmpty() &&
+            body_.size() + group_.size() + paramsLength(sentParams_, params_.size()) > kTextLimit)
+            send(groupStart_);
+        body_ += group_;
+        group_.clear();
+        groupStart_ = params_.size();
+    }
+    // Sends what is left.
+    void finish() {
+        endGroup();
+        if (!body_.isEmpty())
+            send(params_.size());
+    }
 
-// The rows every desk raises, raised by the server in one request: each statement sent on its
-// own would keep them locked for another round trip while the other desks wait. The block does
-// what raiseAnsy, raiseBalance and raiseOperM do one by one, in the same order; it names the
-// year row of Ansy it could neither find nor make, and that is refused as there.
-void RaiseInOneRequest(fb::Transaction& tr, const PostingContext& ctx, const std::vector<AnsyRaise>& ansy,
-                       const std::vector<BalanceRaise>& balances, const std::vector<PairRaise>& pairs,
-                       int month, PartyProcedure partyProcedure) {
-    QStringList params = {QStringLiteral("NY integer = :NY"), QStringLiteral("ONR char(2) = :ONR")};
-    QString body;
-    for (size_t i = 0; i < ansy.size(); ++i) {
-        const int n = static_cast<int>(i) + 1;
-        const char prefix[2] = {ansy[i].prefix, '\0'};
-        params << QStringLiteral("A%1 double precision = :A%1").arg(n)
-               << QStringLiteral("C%1 integer = :C%1").arg(n) << QStringLiteral("S%1 char(4) = :S%1").arg(n)
-               << QStringLiteral("U%1 char(6) = :U%1").arg(n);
-        const QString update =
-            QStringLiteral(
-                "update Ansy set %1 = %1 + : A%2 where CodeAns = : C%2 and ny = : NY and Onr = : ONR;\n")
-                .arg(MonthColumn(prefix, month))
-                .arg(n);
-        // The year row of an account exists from its first posting on: ADDANSY makes it when
-        // the month column finds none.
-        body +=
-            update +
-            QStringLiteral(
-                "if (row_count = 0) then begin\n"
-                "execute procedure ADDANSY (: ONR, : S%1, : U%1, : NY);\n")
-                .arg(n) +
-            update +
-            QStringLiteral("if (row_count = 0) then begin MISSING = %1; suspend; exit; end\nend\n").arg(n);
+  private:
+    // The server takes a statement of 64 KB at most; a block is sent well below it.
+    static constexpr qsizetype kTextLimit = 48 * 1024;
+
+    qsizetype paramsLength(qsizetype from, qsizetype to) const {
+        qsizetype n = 0;
+        for (qsizetype i = from; i < to; ++i) n += params_.at(i).size() + 2;
+        return n;
     }
-    const QString partyProcedureName = partyProcedure == PartyProcedure::UPDATEPARTB_AND_ANS
-                                           ? QStringLiteral("UPDATEPARTB_AND_ANS")
-                                           : QStringLiteral("UPDATEPARTY_AND_ANS");
-    for (size_t i = 0; i < balances.size(); ++i) {
-        const int n = static_cast<int>(i) + 1;
-        params << QStringLiteral("B%1 integer = :B%1").arg(n)
-               << QStringLiteral("V%1 double precision = :V%1").arg(n);
-        body += QStringLiteral("execute procedure %1 (: B%2, : V%2, %3, : ONR);\n")
-                    .arg(balances[i].party ? partyProcedureName : QStringLiteral("UPDATEANS"))
-                    .arg(n)
-                    .arg(balances[i].kind == 0 ? 0 : 1);
+    // Runs the body written so far with its variables, those of [sentParams_, upTo). The first
+    // request draws the numbers and answers with them; a later one is given them.
+    void send(qsizetype upTo) {
+        QStringList params = params_.mid(sentParams_, upTo - sentParams_);
+        QString returns = QStringLiteral("REFUSED integer");
+        QString draw;
+        const bool drawing = draws_ && !drawn_;
+        if (drawing) {
+            params << QStringLiteral("K integer = :K") << QStringLiteral("L varchar(10) = :L")
+                   << QStringLiteral("YY varchar(3) = :YY");
+            returns += QStringLiteral(", NID integer, NNUM integer, REF type of column NORDERS.REF");
+            draw = QStringLiteral(
+                "execute procedure GETNORDERSID returning_values : NID;\n"
+                "if (: K = 0) then execute procedure GETORDERSNUM returning_values : NNUM;\n"
+                "else execute procedure GETVIDORDERNUM (: K) returning_values : NNUM;\n"
+                "REF = substring(: L || : NNUM || : YY from 1 for 10);\n");
+        } else if (draws_) {
+            params << QStringLiteral("NID integer = :NID") << QStringLiteral("NNUM integer = :NNUM")
+                   << QStringLiteral("REF type of column NORDERS.REF = :REF");
+        }
+        fb::Query& q =
+            tr_.prepared(QStringLiteral("execute block (%1) returns (%2) as begin\nREFUSED = 0;\n%3%4"
+                                        "suspend;\nend")
+                             .arg(params.join(QStringLiteral(", ")), returns, draw, body_));
+        for (qsizetype i = sentParams_; i < upTo; ++i) {
+            const auto& [name, value] = values_.at(static_cast<size_t>(i));
+            q.bind(name, value);
+        }
+        if (drawing) {
+            q.bind(QStringLiteral("K"), kindOfOrder_)
+                .bind(QStringLiteral("L"), letters_)
+                .bind(QStringLiteral("YY"), ReferenceYear(year_));
+        } else if (draws_) {
+            q.bind(QStringLiteral("NID"), orderId_)
+                .bind(QStringLiteral("NNUM"), refNum_)
+                .bind(QStringLiteral("REF"), ref_);
+        }
+        q.exec();
+        if (!q.next())
+            throw fb::Error(QStringLiteral("Не е изтеглен номер на документа"));
+        const int refused = q.value(0).toInt();
+        if (drawing) {
+            orderId_ = q.value(1).toInt();
+            refNum_ = q.value(2).toInt();
+            ref_ = BuildReference(letters_, refNum_, year_);  // as the block made it
+            drawn_ = true;
+        }
+        q.close();
+        body_.clear();
+        sentParams_ = upTo;
+        if (refused > 0)
+            throw RuleError(refusals_.at(refused - 1));
     }
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const int n = static_cast<int>(i) + 1;
-        params << QStringLiteral("P%1 double precision = :P%1").arg(n)
-               << QStringLiteral("PD%1 integer = :PD%1").arg(n)
-               << QStringLiteral("PK%1 integer = :PK%1").arg(n)
-               << QStringLiteral("PDA%1 char(16) = :PDA%1").arg(n)
-               << QStringLiteral("PKA%1 char(16) = :PKA%1").arg(n)
-               << QStringLiteral("PDS%1 char(4) = :PDS%1").arg(n)
-               << QStringLiteral("PKS%1 char(4) = :PKS%1").arg(n);
-        // The pair's row is raised where it exists and made where it does not; postings that
-        // make it at the same moment meet on its unique key and the later one is repeated.
-        body += QStringLiteral(
-                    "update OperM set %1 = %1 + : P%2 where ny = : NY and dtcodeAns = : PD%2 and KtCodeAns = "
-                    ": PK%2 "
-                    "and ONR = : ONR;\n"
-                    "if (row_count = 0) then insert into OperM (Onr, ny, dtAns, dtCodeAns, ktAns, ktCodeAns, "
-                    "dtSins, ktSins, %1) values (: ONR, : NY, : PDA%2, : PD%2, : PKA%2, : PK%2, : PDS%2, : "
-                    "PKS%2, "
-                    ": P%2);\n")
-                    .arg(MonthColumn("M", month))
-                    .arg(n);
-    }
-    fb::Query& q = tr.prepared(
-        QStringLiteral("execute block (%1) returns (MISSING integer) as begin\nMISSING = 0;\n%2suspend;\nend")
-            .arg(params.join(QStringLiteral(", ")), body));
-    q.bind(QStringLiteral("NY"), ctx.workYear).bind(QStringLiteral("ONR"), ctx.onr);
-    for (size_t i = 0; i < ansy.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        q.bind(QLatin1Char('A') + n, ansy[i].amount)
-            .bind(QLatin1Char('C') + n, ansy[i].side->codeAns)
-            .bind(QLatin1Char('S') + n, ansy[i].side->sins)
-            .bind(QLatin1Char('U') + n, ansy[i].side->subAns);
-    }
-    for (size_t i = 0; i < balances.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        const ArticleSide& side = *balances[i].side;
-        q.bind(QLatin1Char('B') + n, balances[i].party
-                                         ? (side.balancePartida > 0 ? side.balancePartida : side.partyId)
-                                         : side.codeAns)
-            .bind(QLatin1Char('V') + n, balances[i].amount);
-    }
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        const Article& a = *pairs[i].first;
-        q.bind(QLatin1Char('P') + n, pairs[i].amount)
-            .bind(QStringLiteral("PD") + n, a.dt.codeAns)
-            .bind(QStringLiteral("PK") + n, a.kt.codeAns)
-            .bind(QStringLiteral("PDA") + n, a.dt.ans)
-            .bind(QStringLiteral("PKA") + n, a.kt.ans)
-            .bind(QStringLiteral("PDS") + n, a.dt.sins)
-            .bind(QStringLiteral("PKS") + n, a.kt.sins);
-    }
-    q.exec();
-    const int missing = q.next() ? q.value(0).toInt() : 0;
-    q.close();
-    // A turnover that would be silently lost is a posting error.
-    if (missing > 0) {
-        const ArticleSide& side = *ansy.at(static_cast<size_t>(missing - 1)).side;
-        throw RuleError(QStringLiteral("Липсва годишен ред на сметка %1 (код %2) за %3 г.")
-                            .arg(side.ans.trimmed())
-                            .arg(side.codeAns)
-                            .arg(ctx.workYear));
-    }
-}
+
+    fb::Transaction& tr_;
+    bool draws_ = false, drawn_ = false;
+    int kindOfOrder_ = 0, year_ = 0;
+    QString letters_;
+    int orderId_ = 0, refNum_ = 0;
+    QString ref_;
+    int count_ = 0;
+    QStringList params_;
+    std::vector<std::pair<QString, fb::Value>> values_;
+    qsizetype sentParams_ = 0;
+    qsizetype groupStart_ = 0;
+    QString body_, group_;
+    QStringList refusals_;
+};
 
 }  // namespace
 
-void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month) {
+// What a document writes. Its rows go to the server together, once its numbers are drawn
+// (RowsBlock). The rows other desks wait for until the posting commits (year rows, balances,
+// account pairs) are summed by row: each is raised once per document, after the Oper rows, in
+// the order of its key, with the sum of the document's rounded amounts on it (the turnovers
+// and balances come out as raising them article by article would leave them).
+struct Poster::Writes {
+    struct Ansy {
+        ArticleSide side;  // the first article's side: the account the year row is made for
+        double amount = 0;
+    };
+    struct Pair {
+        Article first;  // the first article of the pair: the texts of a new OperM row
+        double amount = 0;
+    };
+    explicit Writes(fb::Transaction& tr) : rows(tr) {}
+
+    RowsBlock rows;
+    // (account code, "D" or "K")
+    std::map<std::pair<int, char>, Ansy> ansy;
+    // (through the partida procedure, partida id or account code, 0 debit or 1 credit)
+    std::map<std::tuple<bool, int, int>, std::pair<ArticleSide, double>> balances;
+    // (debit code, credit code)
+    std::map<std::pair<int, int>, Pair> pairs;
+    void add(const Article& a, double amount, const PostingProfile& profile) {
+        const auto addAnsy = [&](const ArticleSide& side, char prefix) {
+            auto it = ansy.try_emplace({side.codeAns, prefix}, Ansy{side, 0}).first;
+            it->second.amount = Round2(it->second.amount + amount);
+        };
+        const auto addBalance = [&](const ArticleSide& side, int kind) {
+            const bool party = profile.partyBalances && side.kindPart >= 1;
+            auto it =
+                balances.try_emplace({party, party ? side.partyId : side.codeAns, kind}, side, 0.0).first;
+            it->second.second = Round2(it->second.second + amount);
+        };
+        addAnsy(a.dt, 'D');
+        addBalance(a.dt, 0);
+        addAnsy(a.kt, 'K');
+        addBalance(a.kt, 1);
+        if (profile.raiseOperM) {
+            auto it = pairs.try_emplace({a.dt.codeAns, a.kt.codeAns}, Pair{a, 0}).first;
+            it->second.amount = Round2(it->second.amount + amount);
+        }
+    }
+};
+
+void Poster::insertHeader(const DocumentHeader& h, int month, Writes& writes) {
     // The columns a family leaves out keep the database's defaults, so the column list
     // follows what the header carries (the names are constants, the values are bound).
     std::vector<std::pair<QString, fb::Value>> cols = {
         {QStringLiteral("ONR"), ctx_.onr},
-        {QStringLiteral("ORDER_ID"), doc.orderId},
         {QStringLiteral("NY"), ctx_.workYear},
         {QStringLiteral("NM"), month},
         {QStringLiteral("DATE_O"), day(h.dateO)},
@@ -361,9 +386,6 @@ void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, in
         {QStringLiteral("AMAUNT_TOTAL"), Round2(h.amountTotal)},
         {QStringLiteral("TAXRATE"), h.taxRate},
         {QStringLiteral("DDSRATE"), h.ddsRate},
-        {QStringLiteral("INVOICE_NUM"), h.invoiceNum},
-        {QStringLiteral("REF_NUM"), doc.refNum},
-        {QStringLiteral("REF"), doc.ref},
         {QStringLiteral("EGN"), h.egn},
         {QStringLiteral("CUSTNAME"), h.custName.left(40)},
         {QStringLiteral("DNOM"), h.dnom},
@@ -375,15 +397,10 @@ void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, in
         {QStringLiteral("KLI_ID"), h.kliId},
         {QStringLiteral("KINDPAIMENT"), h.kindPaiment},
     };
-    // The statement's text depends only on which columns are present: it is composed once
-    // for each such set.
-    quint32 present = 0;
-    auto add = [&cols, &present](const QString& name, const fb::Value& v, bool has) {
-        present <<= 1;
-        if (!has)
-            return;
-        present |= 1;
-        cols.emplace_back(name, v);
+    // The columns of the optional values the header carries; the others keep their defaults.
+    auto add = [&cols](const QString& name, const fb::Value& v, bool has) {
+        if (has)
+            cols.emplace_back(name, v);
     };
     add(QStringLiteral("ARTICLEID"), opt(h.articleId), h.articleId.has_value());
     add(QStringLiteral("REGTYPE"), opt(h.regType), h.regType.has_value());
@@ -397,20 +414,16 @@ void Poster::insertHeader(const PostedDocument& doc, const DocumentHeader& h, in
     add(QStringLiteral("VIDDOCID"), opt(h.viddocId), h.viddocId.has_value());
     add(QStringLiteral("DEFKONT"), opt(h.defKont), h.defKont.has_value());
     add(QStringLiteral("MD"), opt(h.md), h.md.has_value());
-    thread_local std::map<quint32, QString> statements;
-    QString& sql = statements[present];
-    if (sql.isEmpty()) {
-        QStringList names, markers;
-        for (const auto& c : cols) {
-            names << c.first;
-            markers << QLatin1Char(':') + c.first;
-        }
-        sql = QStringLiteral("insert into Norders (%1) values (%2)")
-                  .arg(names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-    }
-    fb::Query& q = prepared(sql);
-    for (const auto& c : cols) q.bind(c.first, c.second);
-    q.exec();
+    if (!h.invoiceNumIsRef)
+        cols.emplace_back(QStringLiteral("INVOICE_NUM"), h.invoiceNum);
+    // The numbers drawn by the same request.
+    std::vector<std::pair<QString, QString>> drawn = {{QStringLiteral("ORDER_ID"), RowsBlock::drawnId()},
+                                                      {QStringLiteral("REF_NUM"), RowsBlock::drawnNumber()},
+                                                      {QStringLiteral("REF"), RowsBlock::drawnReference()}};
+    if (h.invoiceNumIsRef)
+        drawn.emplace_back(QStringLiteral("INVOICE_NUM"), RowsBlock::drawnReference());
+    writes.rows.insert(QStringLiteral("NORDERS"), cols, drawn);
+    writes.rows.endGroup();
 }
 
 PostedDocument Poster::postDocument(
@@ -427,48 +440,43 @@ PostedDocument Poster::postDocument(
     // and a desk that queues for the write turn takes it here.
     for (const Article& a : articles) checkArticle(a, profile);
     fb::BeforeContendedRows(tr_);
-    PostedDocument doc;
-    doc.month = month;
-    std::tie(doc.orderId, doc.refNum) =
-        DrawOrderIdAndReference(tr_, header.refSource == DocumentHeader::RefSource::InternalOrder ? 7 : 0);
-    doc.ref = BuildReference(header.refLetters, doc.refNum, ctx_.workYear);
+    // The family's own numbers and checks come first, as they may still refuse; the
+    // document's id and reference are drawn by the request that writes its rows.
     // Kept apart: a family's numbering may build its header anew.
     const QString token = header.token;
     if (numbering)
         numbering(*this, header);
     header.token = token;
-    if (header.invoiceNumIsRef)
-        header.invoiceNum = doc.ref;
-    insertHeader(doc, header, month);
-    if (!token.isEmpty())
-        WritePostingToken(tr_, token, doc.orderId);
-    Raises raises;
+    Writes writes(tr_);
+    writes.rows.drawNumbers(header.refSource == DocumentHeader::RefSource::InternalOrder ? 7 : 0,
+                            header.refLetters, ctx_.workYear);
+    PostedDocument doc;
+    doc.month = month;
+    insertHeader(header, month, writes);
+    if (!token.isEmpty()) {
+        writes.rows.insert(QStringLiteral("POSTING_TOKEN"), {{QStringLiteral("TOKEN"), token}},
+                           {{QStringLiteral("ORDER_ID"), RowsBlock::drawnId()}});
+        writes.rows.endGroup();
+    }
     for (const Article& a : articles) {
-        writeArticle(doc, header, a, month, profile, raises);
+        writeArticle(doc, header, a, month, profile, writes);
         if (onArticlePosted)
             onArticlePosted();
     }
-    raiseAll(raises, month, profile);
+    raiseAll(writes, month, profile);
+    doc.orderId = writes.rows.orderId();
+    doc.refNum = writes.rows.refNum();
+    doc.ref = writes.rows.ref();
+    if (header.invoiceNumIsRef)
+        header.invoiceNum = doc.ref;
     if (afterArticles)
         afterArticles(*this, doc);
     return doc;
 }
 
-int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amount, AnsyMode mode) {
-    if (mode == AnsyMode::Sql) {
-        // The row comes back by RETURNING (null when there is none): asking the server how many
-        // rows changed would cost another request while every desk waits for this row.
-        fb::Query& q =
-            prepared(withColumn(QStringLiteral("update Ansy set %1 = %1 + :amount where CodeAns = :code "
-                                               "and ny = :ny and Onr = :onr returning CodeAns"),
-                                column));
-        q.bind(QStringLiteral("amount"), amount)
-            .bind(QStringLiteral("code"), side.codeAns)
-            .bind(QStringLiteral("ny"), ctx_.workYear)
-            .bind(QStringLiteral("onr"), ctx_.onr)
-            .exec();
-        return changedOne(q);
-    }
+// The year rows of a profile that keeps its sums in the table (AnsyMode::Table): read locked,
+// summed here and written back.
+int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amount) {
     fb::Query& read =
         // Locked as it is read: the stored sum must not overwrite another desk's.
         prepared(withColumn(
@@ -493,12 +501,12 @@ int Poster::addToAnsy(const ArticleSide& side, const QString& column, double amo
     return changedOne(write);
 }
 
-void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode) {
+void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount) {
     const QString column = MonthColumn(prefix, month);
     // The year row of an account exists from its first posting on: ADDANSY makes it when
     // the month column finds none. The rows left are those of calling it every time, at
     // a third of the statements on the rows every desk raises.
-    int changed = addToAnsy(side, column, amount, mode);
+    int changed = addToAnsy(side, column, amount);
     if (changed == 0) {
         fb::Query& add =
             prepared(QStringLiteral("execute procedure ADDANSY :CONR, :CSINS, :CSUBANS, :NYEAR"));
@@ -507,7 +515,7 @@ void Poster::raiseAnsy(const ArticleSide& side, const char* prefix, int month, d
             .bind(QStringLiteral("CSUBANS"), side.subAns)
             .bind(QStringLiteral("NYEAR"), ctx_.workYear)
             .exec();
-        changed = addToAnsy(side, column, amount, mode);
+        changed = addToAnsy(side, column, amount);
     }
     // A turnover that would be silently lost is a posting error.
     if (changed != 1)
@@ -599,80 +607,137 @@ void Poster::raiseOperM(const Article& a, int month, double amount) {
 void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
                          const PostingProfile& profile) {
     checkArticle(a, profile);
-    Raises raises;
-    writeArticle(doc, header, a, month, profile, raises);
-    raiseAll(raises, month, profile);
+    Writes writes(tr_);
+    writeArticle(doc, header, a, month, profile, writes);
+    raiseAll(writes, month, profile);
 }
 
-void Poster::raiseAll(const Raises& raises, int month, const PostingProfile& profile) {
-    if (profile.ansy == AnsyMode::Sql) {
-        std::vector<AnsyRaise> ansy;
-        for (const auto& [key, row] : raises.ansy) ansy.push_back({&row.side, key.second, row.amount});
-        std::vector<BalanceRaise> balances;
-        for (const auto& [key, balance] : raises.balances)
-            balances.push_back({&balance.first, std::get<0>(key), std::get<2>(key), balance.second});
-        std::vector<PairRaise> pairs;
-        for (const auto& [key, pair] : raises.pairs) pairs.push_back({&pair.first, pair.amount});
-        RaiseInOneRequest(tr_, ctx_, ansy, balances, pairs, month, profile.partyProcedure);
+void Poster::raiseAll(Writes& writes, int month, const PostingProfile& profile) {
+    RowsBlock& rows = writes.rows;
+    if (profile.ansy != AnsyMode::Sql) {
+        // Each year row read and written apart, after the document's rows.
+        rows.finish();
+        for (const auto& [key, row] : writes.ansy) {
+            const char prefix[2] = {key.second, '\0'};
+            raiseAnsy(row.side, prefix, month, row.amount);
+        }
+        for (const auto& [key, balance] : writes.balances)
+            raiseBalance(balance.first, std::get<2>(key), balance.second, profile);
+        for (const auto& [key, pair] : writes.pairs) raiseOperM(pair.first, month, pair.amount);
         return;
     }
-    for (const auto& [key, row] : raises.ansy) {
+    // The server does what raiseAnsy, raiseBalance and raiseOperM do one by one, in the same
+    // order, in the request that writes the document's rows.
+    const fb::Value year(ctx_.workYear), onr(ctx_.onr);
+    for (const auto& [key, row] : writes.ansy) {
         const char prefix[2] = {key.second, '\0'};
-        raiseAnsy(row.side, prefix, month, row.amount, profile.ansy);
+        const QString ny = rows.var(QStringLiteral("integer"), year);
+        const QString o = rows.var(QStringLiteral("char(2)"), onr);
+        const QString code = rows.var(QStringLiteral("integer"), row.side.codeAns);
+        const QString update =
+            QStringLiteral(
+                "update Ansy set %1 = %1 + %2 where CodeAns = %3 and ny = %4 and "
+                "Onr = %5;\n")
+                .arg(MonthColumn(prefix, month), rows.var(QStringLiteral("double precision"), row.amount),
+                     code, ny, o);
+        // The year row of an account exists from its first posting on: ADDANSY makes it when
+        // the month column finds none. A turnover that would be silently lost is refused.
+        rows.statements(update + QStringLiteral("if (row_count = 0) then begin\n") +
+                        QStringLiteral("execute procedure ADDANSY (%1, %2, %3, %4);\n")
+                            .arg(o, rows.var(QStringLiteral("char(4)"), row.side.sins),
+                                 rows.var(QStringLiteral("char(6)"), row.side.subAns), ny) +
+                        update + QStringLiteral("if (row_count = 0) then ") +
+                        rows.refuse(QStringLiteral("Липсва годишен ред на сметка %1 (код %2) за %3 г.")
+                                        .arg(row.side.ans.trimmed())
+                                        .arg(row.side.codeAns)
+                                        .arg(ctx_.workYear)) +
+                        QStringLiteral("end\n"));
+        rows.endGroup();
     }
-    for (const auto& [key, balance] : raises.balances)
-        raiseBalance(balance.first, std::get<2>(key), balance.second, profile);
-    for (const auto& [key, pair] : raises.pairs) raiseOperM(pair.first, month, pair.amount);
+    const QString partyProcedure = profile.partyProcedure == PartyProcedure::UPDATEPARTB_AND_ANS
+                                       ? QStringLiteral("UPDATEPARTB_AND_ANS")
+                                       : QStringLiteral("UPDATEPARTY_AND_ANS");
+    for (const auto& [key, balance] : writes.balances) {
+        const auto& [party, id, kind] = key;
+        const ArticleSide& side = balance.first;
+        rows.statements(
+            QStringLiteral("execute procedure %1 (%2, %3, %4, %5);\n")
+                .arg(party ? partyProcedure : QStringLiteral("UPDATEANS"),
+                     rows.var(QStringLiteral("integer"),
+                              party ? (side.balancePartida > 0 ? side.balancePartida : side.partyId)
+                                    : side.codeAns),
+                     rows.var(QStringLiteral("double precision"), balance.second),
+                     kind == 0 ? QStringLiteral("0") : QStringLiteral("1"),
+                     rows.var(QStringLiteral("char(2)"), onr)));
+        rows.endGroup();
+    }
+    for (const auto& [key, pair] : writes.pairs) {
+        // The pair's row is raised where it exists and made where it does not; postings that
+        // make it at the same moment meet on its unique key and the later one is repeated.
+        const Article& a = pair.first;
+        const QString ny = rows.var(QStringLiteral("integer"), year);
+        const QString o = rows.var(QStringLiteral("char(2)"), onr);
+        const QString dt = rows.var(QStringLiteral("integer"), a.dt.codeAns);
+        const QString kt = rows.var(QStringLiteral("integer"), a.kt.codeAns);
+        const QString amount = rows.var(QStringLiteral("double precision"), pair.amount);
+        rows.statements(
+            QStringLiteral(
+                "update OperM set %1 = %1 + %2 where ny = %3 and dtcodeAns = %4 and KtCodeAns = %5 and "
+                "ONR = %6;\n"
+                "if (row_count = 0) then insert into OperM (Onr, ny, dtAns, dtCodeAns, ktAns, ktCodeAns, "
+                "dtSins, ktSins, %1) values (%6, %3, %7, %4, %8, %5, %9, %10, %2);\n")
+                .arg(MonthColumn("M", month), amount, ny, dt, kt, o,
+                     rows.var(QStringLiteral("char(16)"), a.dt.ans),
+                     rows.var(QStringLiteral("char(16)"), a.kt.ans),
+                     rows.var(QStringLiteral("char(4)"), a.dt.sins))
+                .arg(rows.var(QStringLiteral("char(4)"), a.kt.sins)));
+        rows.endGroup();
+    }
+    rows.finish();
 }
 
 void Poster::writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a,
-                          int month, const PostingProfile& profile, Raises& raises) {
+                          int month, const PostingProfile& profile, Writes& writes) {
     const double amount = Round2(a.value);
-    raises.add(a, amount, profile);
-    // The operation's number is drawn by the insert itself (GetMonthOperNum), a round trip less
-    // while the month's counter is held.
-    fb::Query& ins = prepared(QStringLiteral(
-        "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, "
-        "DATE_D, "
-        "UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, MEASURE, AMOUNT, "
-        "PRICE, "
-        "DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values (:ONR, :NY, :NM, (select NMO "
-        "from GETMONTHOPERNUM(:NM)), :DTSINS, "
-        ":DTANS, "
-        ":DTCODEANS, :KTSINS, :KTANS, :KTCODEANS, :DATE_R, :DATE_D, :UCODE, :OSN, :NVALUE, :KINDOPER, "
-        ":ORDER_ID, "
-        ":DTPART, :KTPART, :DTKINDPART, :KTKINDPART, :MEASURE, :AMOUNT, :PRICE, :DTPARTY_ID, :KTPARTY_ID, "
-        ":DDS_RATE, :DDS_BASE, :DEFKONT, :PKIND)"));
-    ins.bind(QStringLiteral("ONR"), ctx_.onr)
-        .bind(QStringLiteral("NY"), ctx_.workYear)
-        .bind(QStringLiteral("NM"), month)
-        .bind(QStringLiteral("DTSINS"), a.dt.sins)
-        .bind(QStringLiteral("DTANS"), a.dt.ans)
-        .bind(QStringLiteral("DTCODEANS"), a.dt.codeAns)
-        .bind(QStringLiteral("KTSINS"), a.kt.sins)
-        .bind(QStringLiteral("KTANS"), a.kt.ans)
-        .bind(QStringLiteral("KTCODEANS"), a.kt.codeAns)
-        .bind(QStringLiteral("DATE_R"), day(header.dateO))
-        .bind(QStringLiteral("DATE_D"), day(ctx_.today))
-        .bind(QStringLiteral("UCODE"), ctx_.userId)
-        .bind(QStringLiteral("OSN"), a.osn)
-        .bind(QStringLiteral("NVALUE"), amount)
-        .bind(QStringLiteral("KINDOPER"), a.kindOper)
-        .bind(QStringLiteral("ORDER_ID"), doc.orderId)
-        .bind(QStringLiteral("DTPART"), a.dt.kindPart >= 1 || a.dt.writePartText ? a.dt.part : QString())
-        .bind(QStringLiteral("KTPART"), a.kt.kindPart >= 1 || a.kt.writePartText ? a.kt.part : QString())
-        .bind(QStringLiteral("DTKINDPART"), a.dt.kindPartColumn.value_or(std::max(a.dt.kindPart, 0)))
-        .bind(QStringLiteral("KTKINDPART"), a.kt.kindPartColumn.value_or(std::max(a.kt.kindPart, 0)))
-        .bind(QStringLiteral("MEASURE"), a.measure)
-        .bind(QStringLiteral("AMOUNT"), a.amount.value_or(1.0))
-        .bind(QStringLiteral("PRICE"), a.price.value_or(amount))
-        .bind(QStringLiteral("DTPARTY_ID"), a.dt.partyId)
-        .bind(QStringLiteral("KTPARTY_ID"), a.kt.partyId)
-        .bind(QStringLiteral("DDS_RATE"), a.ddsRate.value_or(0.0))
-        .bind(QStringLiteral("DDS_BASE"), a.ddsBase.value_or(0.0))
-        .bind(QStringLiteral("DEFKONT"), a.defKont.value_or(0))
-        .bind(QStringLiteral("PKIND"), opt(a.pkind))
-        .exec();
+    writes.add(a, amount, profile);
+    // The operation's number is drawn by the insert itself (GetMonthOperNum).
+    writes.rows.insert(
+        QStringLiteral("OPER"),
+        {
+            {QStringLiteral("ONR"), ctx_.onr},
+            {QStringLiteral("NY"), ctx_.workYear},
+            {QStringLiteral("NM"), month},
+            {QStringLiteral("DTSINS"), a.dt.sins},
+            {QStringLiteral("DTANS"), a.dt.ans},
+            {QStringLiteral("DTCODEANS"), a.dt.codeAns},
+            {QStringLiteral("KTSINS"), a.kt.sins},
+            {QStringLiteral("KTANS"), a.kt.ans},
+            {QStringLiteral("KTCODEANS"), a.kt.codeAns},
+            {QStringLiteral("DATE_R"), day(header.dateO)},
+            {QStringLiteral("DATE_D"), day(ctx_.today)},
+            {QStringLiteral("UCODE"), ctx_.userId},
+            {QStringLiteral("OSN"), a.osn},
+            {QStringLiteral("NVALUE"), amount},
+            {QStringLiteral("KINDOPER"), a.kindOper},
+            {QStringLiteral("DTPART"), a.dt.kindPart >= 1 || a.dt.writePartText ? a.dt.part : QString()},
+            {QStringLiteral("KTPART"), a.kt.kindPart >= 1 || a.kt.writePartText ? a.kt.part : QString()},
+            {QStringLiteral("DTKINDPART"), a.dt.kindPartColumn.value_or(std::max(a.dt.kindPart, 0))},
+            {QStringLiteral("KTKINDPART"), a.kt.kindPartColumn.value_or(std::max(a.kt.kindPart, 0))},
+            {QStringLiteral("MEASURE"), a.measure},
+            {QStringLiteral("AMOUNT"), a.amount.value_or(1.0)},
+            {QStringLiteral("PRICE"), a.price.value_or(amount)},
+            {QStringLiteral("DTPARTY_ID"), a.dt.partyId},
+            {QStringLiteral("KTPARTY_ID"), a.kt.partyId},
+            {QStringLiteral("DDS_RATE"), a.ddsRate.value_or(0.0)},
+            {QStringLiteral("DDS_BASE"), a.ddsBase.value_or(0.0)},
+            {QStringLiteral("DEFKONT"), a.defKont.value_or(0)},
+            {QStringLiteral("PKIND"), opt(a.pkind)},
+        },
+        {{QStringLiteral("OMN"), QStringLiteral("(select NMO from GETMONTHOPERNUM(@NM))")},
+         {QStringLiteral("ORDER_ID"), writes.rows.drawsNumbers()
+                                          ? RowsBlock::drawnId()
+                                          : writes.rows.var(QStringLiteral("integer"), doc.orderId)}});
+    writes.rows.endGroup();
 }
 
 }  // namespace ledger

@@ -158,7 +158,8 @@ class Poster {
     // Posts one document in the transaction (which must be active). A refusal of the
     // posting rules raises RuleError, a failure of the database fb::Error; either way
     // the caller rolls the whole transaction back.
-    // `numbering` draws the family's own document numbers after the reference number;
+    // `numbering` draws the family's own document numbers (and makes its last checks) before
+    // the document's id and reference are drawn;
     // `afterArticles` writes the family's rows after the articles (register rows).
     PostedDocument postDocument(
         DocumentHeader& header, const std::vector<Article>& articles, int month,
@@ -175,20 +176,23 @@ class Poster {
     const PostingContext& context() const { return ctx_; }
 
   private:
-    struct Raises;
+    struct Writes;
     fb::Query& prepared(const QString& sql);
     // The refusals of an article, before anything of the document is written.
     void checkArticle(const Article& a, const PostingProfile& profile);
     void checkSide(const ArticleSide& side, const PostingProfile& profile);
-    // The article's Oper row; what it raises is added to `raises`.
+    // The article's Oper row, and what it raises, added to what the document writes.
     void writeArticle(const PostedDocument& doc, const DocumentHeader& header, const Article& a, int month,
-                      const PostingProfile& profile, Raises& raises);
-    void raiseAll(const Raises& raises, int month, const PostingProfile& profile);
-    void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount, AnsyMode mode);
-    int addToAnsy(const ArticleSide& side, const QString& column, double amount, AnsyMode mode);
+                      const PostingProfile& profile, Writes& writes);
+    // Raises the rows the document's articles raise and sends whatever is left to send.
+    void raiseAll(Writes& writes, int month, const PostingProfile& profile);
+    // A profile's year rows kept in the table (AnsyMode::Table), raised one by one.
+    void raiseAnsy(const ArticleSide& side, const char* prefix, int month, double amount);
+    int addToAnsy(const ArticleSide& side, const QString& column, double amount);
     void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);
     void raiseOperM(const Article& a, int month, double amount);
-    void insertHeader(const PostedDocument& doc, const DocumentHeader& h, int month);
+    // The document's Norders row, with the numbers its request draws.
+    void insertHeader(const DocumentHeader& h, int month, Writes& writes);
 
     fb::Transaction& tr_;
     PostingContext ctx_;

@@ -45,12 +45,6 @@ std::optional<StoredDocument> FindPostedByToken(fb::Transaction& tr, const QStri
     return s;
 }
 
-void WritePostingToken(fb::Transaction& tr, const QString& token, int orderId) {
-    fb::Query& q =
-        tr.prepared(QStringLiteral("insert into POSTING_TOKEN (TOKEN, ORDER_ID) values (:token, :id)"));
-    q.bind(QStringLiteral("token"), token).bind(QStringLiteral("id"), orderId).exec();
-}
-
 bool ClaimRunToken(fb::Transaction& tr, const QString& token) {
     if (token.isEmpty())
         return true;

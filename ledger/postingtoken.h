@@ -42,9 +42,6 @@ struct StoredDocument {
 // The document posted under the token, as `tr` sees it (nothing for an empty token).
 std::optional<StoredDocument> FindPostedByToken(fb::Transaction& tr, const QString& token);
 
-// Writes the token of a document being posted, in the posting's transaction.
-void WritePostingToken(fb::Transaction& tr, const QString& token, int orderId);
-
 // For a write that makes no document (a mass change run from a window): false when a run under
 // the token is stored already; otherwise writes the token, without a document, in `tr`.
 bool ClaimRunToken(fb::Transaction& tr, const QString& token);

@@ -120,9 +120,11 @@ class PostingRetryTest : public ::testing::Test {
     void TearDown() override { FreeRecordingF(); }
 
     // Posts 10.00 from cash to revenue as a desk document; `onNumbers` runs where the
-    // family draws its own numbers, once per attempt.
+    // family draws its own numbers, once per attempt, and `onWritten` once the document's
+    // rows and numbers are written.
     std::optional<ledger::PostedDocument> post(
-        const std::function<void(ledger::Poster&, int)>& onNumbers = {}) {
+        const std::function<void(ledger::Poster&, int)>& onNumbers = {},
+        const std::function<void(ledger::Poster&, int)>& onWritten = {}) {
         DocumentHeader h;
         h.dateO = sys::today();
         h.refSource = DocumentHeader::RefSource::InternalOrder;
@@ -131,13 +133,18 @@ class PostingRetryTest : public ::testing::Test {
         d.successText = [](const ledger::PostedDocument& doc, const DocumentHeader&) {
             return QStringLiteral("Осчетоводена е операция %1").arg(doc.refNum);
         };
-        return ledger::PostDocumentInteractive(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 10)},
-                                               month, PostingProfile::ManualEntry(), d,
-                                               [&](ledger::Poster& poster, DocumentHeader&) {
-                                                   ++attempts;
-                                                   if (onNumbers)
-                                                       onNumbers(poster, attempts);
-                                               });
+        return ledger::PostDocumentInteractive(
+            h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 10)}, month,
+            PostingProfile::ManualEntry(), d,
+            [&](ledger::Poster& poster, DocumentHeader&) {
+                ++attempts;
+                if (onNumbers)
+                    onNumbers(poster, attempts);
+            },
+            [&](ledger::Poster& poster, const ledger::PostedDocument&) {
+                if (onWritten)
+                    onWritten(poster, attempts);
+            });
     }
     int count(const QString& sql) { return desk.scalar(sql).toInt(); }
     double debitOfCash() {
@@ -177,7 +184,9 @@ TEST_F(PostingRetryTest, RowHeldForAMomentIsWaitedForAndBothPostingsCount) {
     // Its turn came when the other desk committed, not after the lock time-out (10 s).
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(done - other.committedAt()).count(),
               5000);
-    EXPECT_LE(attempts, 2);  // the server reports that commit as a conflict
+    // The family's numbers come before the document's: the first attempt meets the held rows
+    // without waiting, the second waits and meets the commit as a conflict, the third posts.
+    EXPECT_LE(attempts, 3);
     EXPECT_EQ(doc->orderId, 3);
     EXPECT_EQ(doc->refNum, 3);
     EXPECT_DOUBLE_EQ(debitOfCash(), 27);
@@ -198,7 +207,8 @@ TEST_F(PostingRetryTest, RowHeldPastEveryAttemptFailsOnceAndWritesNothing) {
     EXPECT_FALSE(post().has_value());
     EXPECT_GE(timer.elapsed(), 2500);  // three waits of the lock time-out
     other.release();
-    EXPECT_EQ(attempts, 0);  // each attempt waited at the first number, before the family's own
+    // The first attempt met the rows without waiting; each of the three after it waited.
+    EXPECT_EQ(attempts, 4);
     EXPECT_EQ(errorBoxes(*rec), 1);
     EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
     EXPECT_EQ(windows.shown, 1);
@@ -216,8 +226,8 @@ TEST_F(PostingRetryTest, RowHeldPastEveryAttemptFailsOnceAndWritesNothing) {
 }
 
 // What meets another desk on the first attempt only is repeated: the second attempt draws
-// the same numbers again (the first gave them back), behind the same window, without a
-// message. Any other failure ends at once.
+// the same numbers again (the first, failing after it had written the document, gave them
+// back), behind the same window, without a message. Any other failure ends at once.
 TEST_F(PostingRetryTest, ConflictOnTheFirstAttemptIsRepeatedWithGaplessNumbers) {
     fb::ScopedRetryPolicy policy({8, 2, 5});
     struct Case {
@@ -238,7 +248,7 @@ TEST_F(PostingRetryTest, ConflictOnTheFirstAttemptIsRepeatedWithGaplessNumbers) 
         windows.shown = 0;
         attempts = 0;
         std::vector<int> orderIds;
-        const auto doc = post([&](ledger::Poster& poster, int attempt) {
+        const auto doc = post({}, [&](ledger::Poster& poster, int attempt) {
             orderIds.push_back(fb::Query(poster.transaction(),
                                          QStringLiteral("select NUM from COUNTERS where NAME = 'ORDER_ID'"))
                                    .scalar()
