@@ -1,6 +1,7 @@
 #include "ledger/posting.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <map>
 #include <tuple>
 
@@ -214,11 +215,16 @@ class RowsBlock {
             names << column;
             values << v;
         }
+        static const QRegularExpression named(QStringLiteral("@([A-Z_0-9]+)"));
         for (const auto& [column, expression] : computed) {
-            QString e = expression;
-            for (const auto& [named, v] : vars) e.replace(QLatin1Char('@') + named, v);
+            QString e;
+            qsizetype from = 0;
+            for (const QRegularExpressionMatch& m : named.globalMatch(expression)) {
+                e += expression.mid(from, m.capturedStart() - from) + vars.at(m.captured(1));
+                from = m.capturedEnd();
+            }
             names << column;
-            values << e;
+            values << e + expression.mid(from);
         }
         statements(QStringLiteral("insert into %1 (%2) values (%3);\n")
                        .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
@@ -327,8 +333,8 @@ class RowsBlock {
 
 }  // namespace
 
-// What a document writes. Its rows go to the server together, once its numbers are drawn
-// (RowsBlock). The rows other desks wait for until the posting commits (year rows, balances,
+// What a document writes. Its rows go to the server together, with the request that draws its
+// numbers (RowsBlock). The rows other desks wait for until the posting commits (year rows, balances,
 // account pairs) are summed by row: each is raised once per document, after the Oper rows, in
 // the order of its key, with the sum of the document's rounded amounts on it (the turnovers
 // and balances come out as raising them article by article would leave them).
@@ -629,27 +635,31 @@ void Poster::raiseAll(Writes& writes, int month, const PostingProfile& profile) 
     // The server does what raiseAnsy, raiseBalance and raiseOperM do one by one, in the same
     // order, in the request that writes the document's rows.
     const fb::Value year(ctx_.workYear), onr(ctx_.onr);
-    for (const auto& [key, row] : writes.ansy) {
-        const char prefix[2] = {key.second, '\0'};
+    // An account's debit and credit of the month are raised by one update of its year row (the
+    // side it is not on by 0): the statement is then the same whichever sides a document has.
+    for (auto it = writes.ansy.begin(); it != writes.ansy.end();) {
+        const ArticleSide& side = it->second.side;
+        double debit = 0, credit = 0;
+        for (; it != writes.ansy.end() && it->first.first == side.codeAns; ++it)
+            (it->first.second == 'D' ? debit : credit) = it->second.amount;
         const QString ny = rows.var(QStringLiteral("integer"), year);
         const QString o = rows.var(QStringLiteral("char(2)"), onr);
-        const QString code = rows.var(QStringLiteral("integer"), row.side.codeAns);
         const QString update =
             QStringLiteral(
-                "update Ansy set %1 = %1 + %2 where CodeAns = %3 and ny = %4 and "
-                "Onr = %5;\n")
-                .arg(MonthColumn(prefix, month), rows.var(QStringLiteral("double precision"), row.amount),
-                     code, ny, o);
+                "update Ansy set %1 = %1 + %2, %3 = %3 + %4 where CodeAns = %5 and ny = %6 and Onr = %7;\n")
+                .arg(MonthColumn("D", month), rows.var(QStringLiteral("double precision"), debit),
+                     MonthColumn("K", month), rows.var(QStringLiteral("double precision"), credit),
+                     rows.var(QStringLiteral("integer"), side.codeAns), ny, o);
         // The year row of an account exists from its first posting on: ADDANSY makes it when
         // the month column finds none. A turnover that would be silently lost is refused.
         rows.statements(update + QStringLiteral("if (row_count = 0) then begin\n") +
                         QStringLiteral("execute procedure ADDANSY (%1, %2, %3, %4);\n")
-                            .arg(o, rows.var(QStringLiteral("char(4)"), row.side.sins),
-                                 rows.var(QStringLiteral("char(6)"), row.side.subAns), ny) +
+                            .arg(o, rows.var(QStringLiteral("char(4)"), side.sins),
+                                 rows.var(QStringLiteral("char(6)"), side.subAns), ny) +
                         update + QStringLiteral("if (row_count = 0) then ") +
                         rows.refuse(QStringLiteral("Липсва годишен ред на сметка %1 (код %2) за %3 г.")
-                                        .arg(row.side.ans.trimmed())
-                                        .arg(row.side.codeAns)
+                                        .arg(side.ans.trimmed())
+                                        .arg(side.codeAns)
                                         .arg(ctx_.workYear)) +
                         QStringLiteral("end\n"));
         rows.endGroup();
@@ -667,7 +677,7 @@ void Poster::raiseAll(Writes& writes, int month, const PostingProfile& profile) 
                               party ? (side.balancePartida > 0 ? side.balancePartida : side.partyId)
                                     : side.codeAns),
                      rows.var(QStringLiteral("double precision"), balance.second),
-                     kind == 0 ? QStringLiteral("0") : QStringLiteral("1"),
+                     rows.var(QStringLiteral("integer"), kind == 0 ? 0 : 1),
                      rows.var(QStringLiteral("char(2)"), onr)));
         rows.endGroup();
     }

@@ -1,6 +1,6 @@
 // Measures the posting sequence against its floor: the same rows the posting writes
-// (the counters, Norders, Oper, Ansy, Ans, Party, OperM) written by plain prepared
-// statements (each balance row raised once per document, as the posting raises it), the numbers drawn and the
+// (the counters, Norders, Oper, Ansy, Ans, Party, OperM) written by one prepared block on the
+// server (each balance row raised once per document, as the posting raises it), the numbers drawn and the
 // balances raised through the same procedures (the only writers of those rows), one commit per document in
 // both, each side on its own copy of the template database, warmed up the same way and measured in alternate
 // rounds. Printed for forced writes on and off: the rates of each round and the median of the ratios.
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ledger/posting.h"
 #include "platform/fb/database.h"
@@ -123,6 +124,8 @@ class PostingSide {
         }
     }
 
+    fb::Database& db() { return db_; }
+
   private:
     fb::Database db_;
     fb::Transaction tr_{db_};
@@ -130,7 +133,7 @@ class PostingSide {
     std::vector<ledger::Article> articles_;
 };
 
-// The same rows by plain statements, prepared once.
+// The same rows by one block, prepared once.
 class FloorSide {
   public:
     explicit FloorSide(bool forcedWrites) {
@@ -153,47 +156,11 @@ class FloorSide {
                           .arg(l.kt.code));
         tr_.commit();
     }
+    fb::Database& db() { return db_; }
     void post(int n) {
         for (int i = 0; i < n; ++i) {
             tr_.start();
-            counter_.exec();
-            const int idValue = counter_.value(0).toInt();
-            vidOrder_.exec();
-            const int ref = vidOrder_.value(0).toInt();
-            header_.bind(QStringLiteral("id"), idValue)
-                .bind(QStringLiteral("d"), kDay)
-                .bind(QStringLiteral("ref_num"), ref)
-                .bind(QStringLiteral("ref"), QStringLiteral("I%1/26").arg(ref))
-                .exec();
-            for (const Line& l : kLines) {
-                omn_.exec();
-                const int omn = omn_.value(0).toInt();
-                oper_.bind(QStringLiteral("omn"), omn)
-                    .bind(QStringLiteral("dtsins"), QString::fromLatin1(l.dt.sins))
-                    .bind(QStringLiteral("dtans"),
-                          QString::fromLatin1(l.dt.sins) + QString::fromLatin1(l.dt.sub))
-                    .bind(QStringLiteral("dtcode"), l.dt.code)
-                    .bind(QStringLiteral("ktsins"), QString::fromLatin1(l.kt.sins))
-                    .bind(QStringLiteral("ktans"),
-                          QString::fromLatin1(l.kt.sins) + QString::fromLatin1(l.kt.sub))
-                    .bind(QStringLiteral("ktcode"), l.kt.code)
-                    .bind(QStringLiteral("d"), kDay)
-                    .bind(QStringLiteral("osn"), QStringLiteral("статия"))
-                    .bind(QStringLiteral("v"), l.value)
-                    .bind(QStringLiteral("id"), idValue)
-                    .bind(QStringLiteral("dtpart"),
-                          l.dt.kindPart >= 1 ? QStringLiteral("00;01;000005;01") : QString())
-                    .bind(QStringLiteral("dtkind"), std::max(l.dt.kindPart, 0))
-                    .bind(QStringLiteral("dtparty"), l.dt.kindPart >= 1 ? 1 : 0)
-                    .exec();
-            }
-            // Each row the document raises, once, with the document's sum on it.
-            for (const Raise& r : raises_) raise(r.dt ? ansyD_ : ansyK_, r.side, r.value, r.dt ? 0 : 1);
-            for (const Line& l : kLines)
-                operM_.bind(QStringLiteral("v"), l.value)
-                    .bind(QStringLiteral("dt"), l.dt.code)
-                    .bind(QStringLiteral("kt"), l.kt.code)
-                    .exec();
+            document_.bind(QStringLiteral("d"), kDay).exec();
             tr_.commit();
         }
     }
@@ -221,52 +188,97 @@ class FloorSide {
         }
         return out;
     }
-    const std::vector<Raise> raises_ = summed();
 
-    // The balances through the procedures that are the only writers of them, as in the posting.
-    void raise(fb::Query& ansy, const Side& s, double v, int kind) {
-        ansy.bind(QStringLiteral("v"), v).bind(QStringLiteral("code"), s.code).exec();
-        fb::Query& balance = s.kindPart >= 1 ? party_ : ans_;
-        balance.bind(QStringLiteral("id"), s.kindPart >= 1 ? 1 : s.code)
-            .bind(QStringLiteral("v"), v)
-            .bind(QStringLiteral("k"), kind)
-            .exec();
+    // The whole document in one request to the server, as the posting sends it: the numbers
+    // drawn through the numbering procedures, each Oper row numbered by its insert, each
+    // balance row raised once with the document's sum on it, through the procedures that are
+    // the only writers of the balances. The block's constants are the benchmark's own.
+    static QString documentBlock() {
+        QString body = QStringLiteral(
+            "execute procedure GETNORDERSID returning_values : NID;\n"
+            "execute procedure GETVIDORDERNUM (7) returning_values : NNUM;\n"
+            "insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
+            "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
+            "CUST_ID, "
+            "TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT) values ('00', : NID, 2026, 3, : D, : D, 180, 0, 180, "
+            "0, 0, "
+            "'', : NNUM, 'I' || : NNUM || '/26', '', 'Операция ДТ-КТ', '', '', 0, 7, 1, 'основание', 0, "
+            "0);\n");
+        for (const Line& l : kLines) {
+            body +=
+                QStringLiteral(
+                    "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, "
+                    "DATE_R, DATE_D, UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, "
+                    "KTKINDPART, MEASURE, AMOUNT, PRICE, DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, "
+                    "DEFKONT, "
+                    "PKIND) values ('00', 2026, 3, (select NMO from GETMONTHOPERNUM(3)), '%1', '%2', %3, "
+                    "'%4', "
+                    "'%5', %6, : D, : D, 1, 'статия', %7, 7, : NID, '%8', '', %9, 0, '', 1, %7, %10, 0, 0, "
+                    "0, "
+                    "0, null);\n")
+                    .arg(QString::fromLatin1(l.dt.sins),
+                         QString::fromLatin1(l.dt.sins) + QString::fromLatin1(l.dt.sub))
+                    .arg(l.dt.code)
+                    .arg(QString::fromLatin1(l.kt.sins),
+                         QString::fromLatin1(l.kt.sins) + QString::fromLatin1(l.kt.sub))
+                    .arg(l.kt.code)
+                    .arg(l.value)
+                    .arg(l.dt.kindPart >= 1 ? QStringLiteral("00;01;000005;01") : QString())
+                    .arg(std::max(l.dt.kindPart, 0))
+                    .arg(l.dt.kindPart >= 1 ? 1 : 0);
+        }
+        for (const Raise& r : summed()) {
+            body += QStringLiteral(
+                        "update Ansy set %1 = %1 + %2 where CodeAns = %3 and ny = 2026 and Onr = "
+                        "'00';\n")
+                        .arg(r.dt ? QStringLiteral("D3") : QStringLiteral("K3"))
+                        .arg(r.value)
+                        .arg(r.side.code);
+            body += QStringLiteral("execute procedure %1 (%2, %3, %4, '00');\n")
+                        .arg(r.side.kindPart >= 1 ? QStringLiteral("UPDATEPARTY_AND_ANS")
+                                                  : QStringLiteral("UPDATEANS"))
+                        .arg(r.side.kindPart >= 1 ? 1 : r.side.code)
+                        .arg(r.value)
+                        .arg(r.dt ? 0 : 1);
+        }
+        for (const Line& l : kLines)
+            body += QStringLiteral(
+                        "update OperM set M3 = M3 + %1 where ny = 2026 and dtcodeAns = %2 and KtCodeAns = "
+                        "%3 and ONR = '00';\n")
+                        .arg(l.value)
+                        .arg(l.dt.code)
+                        .arg(l.kt.code);
+        return QStringLiteral(
+                   "execute block (D type of column NORDERS.DATE_O = :d) as\n"
+                   "declare variable NID integer;\ndeclare variable NNUM integer;\nbegin\n") +
+               body + QStringLiteral("end");
     }
 
     fb::Database db_;
     fb::Transaction tr_{db_, fb::Isolation::ReadCommitted};
-    // The numbers are drawn through the numbering procedures, as the posting draws them.
-    fb::Query counter_{tr_, QStringLiteral("execute procedure GetNOrdersId")};
-    fb::Query vidOrder_{tr_, QStringLiteral("execute procedure GetVidOrderNum 7")};
-    fb::Query omn_{tr_, QStringLiteral("execute procedure GetMonthOperNum 3")};
-    fb::Query header_{
-        tr_, QStringLiteral(
-                 "insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
-                 "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
-                 "CUST_ID, TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT) values ('00', :id, 2026, 3, :d, :d, "
-                 "180, 0, 180, 0, 0, '', :ref_num, :ref, '', 'Операция ДТ-КТ', '', '', 0, 7, 1, "
-                 "'основание', 0, 0)")};
-    fb::Query ansyD_{tr_,
-                     QStringLiteral("update Ansy set D3 = D3 + :v where CodeAns = :code and ny = 2026 and "
-                                    "Onr = '00'")};
-    fb::Query ansyK_{tr_,
-                     QStringLiteral("update Ansy set K3 = K3 + :v where CodeAns = :code and ny = 2026 and "
-                                    "Onr = '00'")};
-    fb::Query ans_{tr_, QStringLiteral("execute procedure UPDATEANS :id, :v, :k, '00'")};
-    fb::Query party_{tr_, QStringLiteral("execute procedure UPDATEPARTY_AND_ANS :id, :v, :k, '00'")};
-    fb::Query oper_{
-        tr_,
-        QStringLiteral(
-            "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, DATE_R, "
-            "DATE_D, UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, KTKINDPART, "
-            "MEASURE, "
-            "AMOUNT, PRICE, DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, DEFKONT, PKIND) values ('00', 2026, "
-            "3, :omn, :dtsins, :dtans, :dtcode, :ktsins, :ktans, :ktcode, :d, :d, 1, :osn, :v, 7, :id, "
-            ":dtpart, '', :dtkind, 0, '', 1, :v, :dtparty, 0, 0, 0, 0, null)")};
-    fb::Query operM_{tr_,
-                     QStringLiteral("update OperM set M3 = M3 + :v where ny = 2026 and dtcodeAns = :dt and "
-                                    "KtCodeAns = :kt and ONR = '00'")};
+    fb::Query document_{tr_, documentBlock()};
 };
+
+// What a side leaves: the rows and sums of every table the posting writes.
+QStringList Left(fb::Database& db) {
+    fb::Transaction tr(db);
+    tr.start();
+    QStringList left;
+    for (const char* sql :
+         {"select count(*), sum(AMAUNT_TOTAL), sum(REF_NUM), count(distinct REF) from Norders",
+          "select count(*), sum(NVALUE), count(distinct OMN), sum(DTPARTY_ID) from Oper",
+          "select sum(D3), sum(K3) from Ansy", "select sum(NSALDO), sum(NDEBIT), sum(NKREDIT) from Ans",
+          "select sum(NSALDO) from Party", "select count(*), sum(M3) from OperM"}) {
+        fb::Query q(tr, QString::fromLatin1(sql));
+        q.exec();
+        q.next();
+        QStringList row;
+        for (int i = 0; i < q.columnCount(); ++i) row << q.value(i).toString();
+        left << row.join(QLatin1Char(' '));
+    }
+    tr.commit();
+    return left;
+}
 
 double rate(int n, const std::function<void(int)>& run) {
     QElapsedTimer t;
@@ -290,6 +302,14 @@ void measure(QTextStream& out, bool forcedWrites, int n, int rounds) {
     const int warm = std::max(20, n / 5);
     runFloor(warm);
     runPosting(warm);
+    // Both sides have written the same rows before anything is timed.
+    if (Left(floor.db()) != Left(posting.db())) {
+        out << "the floor leaves other rows than the posting:\n  "
+            << Left(floor.db()).join(QStringLiteral("\n  ")) << "\nthe posting:\n  "
+            << Left(posting.db()).join(QStringLiteral("\n  ")) << "\n";
+        out.flush();
+        std::exit(1);
+    }
     std::vector<double> ratios, postingRates, floorRates;
     out << "forced writes " << (forcedWrites ? "on" : "off") << ", " << n
         << " documents of 3 articles per round\n";

@@ -147,6 +147,55 @@ TEST_F(PostingTest, MissingYearRowOfAnAccountIsAnError) {
     EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Norders")).toInt(), 0);
 }
 
+// A document too long for one request to the server is written by several: the numbers are
+// drawn once, every row carries them, and a refusal met in a later request leaves nothing.
+TEST_F(PostingTest, LongDocumentIsWrittenWholeOrNotAtAll) {
+    std::vector<Article> articles;
+    double cash = 0, receivable = 0;
+    for (int i = 0; i < 60; ++i) {
+        const double value = 1 + i;
+        if (i % 2 == 0) {
+            articles.push_back(MakeArticle(chart.cash.side(), chart.revenue.side(), value));
+            cash += value;
+        } else {
+            articles.push_back(
+                MakeArticle(chart.receivable.side(chart.partyId), chart.revenue.side(), value));
+            receivable += value;
+        }
+    }
+    std::vector<Article> refused = articles;
+    refused.back().dt.codeAns = 999;  // no year row can be made for it
+    EXPECT_THROW(post(refused, PostingProfile::ManualEntry()), RuleError);
+    for (const char* table : {"Norders", "Oper", "OperM", "Ansy", "POSTING_TOKEN"})
+        EXPECT_EQ(
+            desk.scalar(QStringLiteral("select count(*) from %1").arg(QString::fromLatin1(table))).toInt(), 0)
+            << table;
+
+    TDatam& d = desk.datam();
+    fb::TransactionGuard guard(d.trWrite);
+    Poster poster(d.trWrite, PostingContext::Current());
+    DocumentHeader h = header();
+    h.token = QStringLiteral("long-document");
+    h.invoiceNumIsRef = true;
+    const auto doc = poster.postDocument(h, articles, 3, PostingProfile::ManualEntry());
+    guard.commit();
+    EXPECT_EQ(doc.orderId, 1);
+    EXPECT_EQ(doc.refNum, 1);
+    EXPECT_EQ(doc.ref, QStringLiteral("I1/26"));
+    EXPECT_EQ(h.invoiceNum, doc.ref);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select INVOICE_NUM from Norders")).toString().trimmed(), doc.ref);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select ORDER_ID from POSTING_TOKEN where TOKEN = 'long-document'"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from Oper where ORDER_ID = 1")).toInt(), 60);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select count(distinct OMN) from Oper")).toInt(), 60);
+    EXPECT_EQ(desk.scalar(QStringLiteral("select max(OMN) from Oper")).toInt(), 60);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select D3 from Ansy where CODEANS = 1")), cash);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select K3 from Ansy where CODEANS = 3")), cash + receivable);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select NSALDO from Party where PART_ID = 1")), -receivable);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("select M3 from OperM where DTCODEANS = 1 and KTCODEANS = 3")), cash);
+}
+
 TEST_F(PostingTest, ZeroAmountAndBadMonthAreRefused) {
     EXPECT_THROW(
         post({MakeArticle(chart.cash.side(), chart.revenue.side(), 0.004)}, PostingProfile::ManualEntry()),

@@ -207,8 +207,11 @@ TEST_F(PostingRetryTest, RowHeldPastEveryAttemptFailsOnceAndWritesNothing) {
     EXPECT_FALSE(post().has_value());
     EXPECT_GE(timer.elapsed(), 2500);  // three waits of the lock time-out
     other.release();
-    // The first attempt met the rows without waiting; each of the three after it waited.
-    EXPECT_EQ(attempts, 4);
+    // Each of the three attempts that waited ran the family's numbering first, and so did a
+    // first attempt that met the rows without waiting (when this desk had not met another
+    // desk a moment before, it does not queue at once).
+    EXPECT_GE(attempts, 3);
+    EXPECT_LE(attempts, 4);
     EXPECT_EQ(errorBoxes(*rec), 1);
     EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
     EXPECT_EQ(windows.shown, 1);
