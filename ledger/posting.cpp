@@ -299,7 +299,7 @@ class RowsBlock {
                 .bind(QStringLiteral("NNUM"), refNum_)
                 .bind(QStringLiteral("REF"), ref_);
         }
-        q.exec();
+        q.execOneRow();
         if (!q.next())
             throw fb::Error(QStringLiteral("Не е изтеглен номер на документа"));
         const int refused = q.value(0).toInt();

@@ -17,7 +17,8 @@ qint64 NumberSource::draw(fb::Query& q, const char* column) {
         throw fb::Error(QStringLiteral("Номерата се теглят само в започната транзакция"));
     // A counter is raised even by a select: the draw is a write, never repeated on its own.
     tr_.noteWrite();
-    q.exec();
+    // Each procedure gives one row: taken with the execution, a request less while the counter is held.
+    q.execOneRow();
     qint64 n = 0;
     if (q.next())
         n = q.value(QString::fromLatin1(column)).toInt64();

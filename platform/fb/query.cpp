@@ -209,6 +209,7 @@ struct Query::Impl {
     bool cursorOpen = false;
     bool rowValid = false;
     bool singleRowPending = false;  // the one row of a procedure call, not yet taken by next()
+    bool oneRow = false;            // a select run by execOneRow()
     std::vector<Value> row;
     quint64 preparedOn = 0;  // the attachment the statement was prepared on
     int fetched = 0;         // rows fetched since the cursor opened
@@ -717,7 +718,7 @@ void Query::execOnce() {
     const StatementTimer timer(sql_);
     ISC_STATUS_ARRAY status;
     XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;
-    if (isSelect) {
+    if (isSelect && !d_->oneRow) {
         if (isc_dsql_execute(status, tr_.handlePtr(), &d_->stmt, kDialect, in))
             throw statementError(status, tr_);
         d_->cursorOpen = true;
@@ -842,6 +843,18 @@ int Query::rowsAffected() const {
             total += count;
     }
     return total;
+}
+
+void Query::execOneRow() {
+    // The server fetches the row with the execution, and refuses a second one.
+    d_->oneRow = true;
+    try {
+        exec();
+    } catch (...) {
+        d_->oneRow = false;
+        throw;
+    }
+    d_->oneRow = false;
 }
 
 Value Query::scalar() {

@@ -31,6 +31,10 @@ class Query {
     // meets a lost connection is run again once after the connection is made again (see
     // Transaction); any other statement marks the attachment lost and passes the error on.
     void exec();
+    // Runs a select that gives exactly one row (a selectable procedure or block that suspends
+    // once) and has the row at once, as a procedure call has it: one request to the server
+    // where opening the cursor and fetching take two. A second row is an error.
+    void execOneRow();
     bool next();
     void close();
     bool isOpen() const;
