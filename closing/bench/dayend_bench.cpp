@@ -239,7 +239,9 @@ int main(int argc, char** argv) {
     testsupport::AlternateRounds(
         out, QStringLiteral("accrual"), rounds, n, QStringLiteral("contracts"),
         [&](int r) {
-            ResetAccrual(db);
+            // Reset through the connection that then runs the accrual, as the floor's is: a
+            // reset by another connection leaves it pages to read back that the floor never pays.
+            ResetAccrual(Datam->db);
             QElapsedTimer t;
             t.start();
             dayinterest::TInterestAccrual accrual(dayinterest::Relations::Rent, Datam->db);

@@ -265,7 +265,7 @@ QStringList Left(fb::Database& db) {
     tr.start();
     QStringList left;
     for (const char* sql :
-         {"select count(*), sum(AMAUNT_TOTAL), sum(REF_NUM), count(distinct REF) from Norders",
+         {"select count(*), sum(AMAUNT_TOTAL), max(REF_NUM) - min(REF_NUM), count(distinct REF) from Norders",
           "select count(*), sum(NVALUE), count(distinct OMN), sum(DTPARTY_ID) from Oper",
           "select sum(D3), sum(K3) from Ansy", "select sum(NSALDO), sum(NDEBIT), sum(NKREDIT) from Ans",
           "select sum(NSALDO) from Party", "select count(*), sum(M3) from OperM"}) {

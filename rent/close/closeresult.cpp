@@ -2,6 +2,7 @@
 
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
+#include "rent/register/rentacc.h"
 
 void ReadCloseResultRow(const fb::Query& q, const QDate& closeDate, TCloseResultRow& r) {
     r.nDog = q.value(QStringLiteral("RN_DOG")).toString();
@@ -22,29 +23,51 @@ void ReadCloseResultRow(const fb::Query& q, const QDate& closeDate, TCloseResult
 TClosePartidas::TClosePartidas(fb::Transaction& tr)
     : party_(tr, QStringLiteral("Select NDEBIT, NKREDIT, NSALDO from Party where Part_id=:Id")) {}
 
-void TClosePartidas::read(int id, double& debit, double& credit, double& balance) {
+bool TClosePartidas::read(int id, double& debit, double& credit, double& balance) {
     debit = credit = balance = 0;
     party_.bind(QStringLiteral("Id"), id);
     party_.exec();
-    if (party_.next()) {
+    const bool found = party_.next();
+    if (found) {
         debit = party_.value(0).toDouble();  // a null counts as 0
         credit = party_.value(1).toDouble();
         balance = party_.value(2).toDouble();
     }
     party_.close();
+    return found;
 }
 
 TCloseMoneyInput TClosePartidas::input(int partidR, int partidL) {
     TCloseMoneyInput in;
+    lastR_ = partidR;
+    lastL_ = partidL;
+    foundR_ = foundL_ = false;
     if (partidR > 0) {
         in.hasPartida = true;
-        read(partidR, in.debit, in.credit, in.balance);
+        foundR_ = read(partidR, in.debit, in.credit, in.balance);
     }
     if (partidL > 0) {
         double d = 0, c = 0;
-        read(partidL, d, c, in.interestBalance);
+        foundL_ = read(partidL, d, c, in.interestBalance);
     }
     return in;
+}
+
+bool CloseRowAccountsValid(const fb::Query& q, const TClosePartidas& partidas) {
+    TDogRentAccColumns acc;
+    const fb::Value isValid = q.value(QStringLiteral("RISVALID"));
+    acc.isValidNull = isValid.isNull();
+    acc.isValid = isValid.toInt();
+    acc.codeAnsR = q.value(QStringLiteral("RCODEANSR")).toInt();
+    acc.codeGR = q.value(QStringLiteral("RCODE_GR")).toInt();
+    acc.partidR = q.value(QStringLiteral("RPARTIDR")).toInt();
+    const fb::Value interest = q.value(QStringLiteral("RISOLIX"));
+    acc.hasInterest = !interest.isNull() && interest.toInt() == 1;
+    acc.codeAnsL = q.value(QStringLiteral("RCODEANSL")).toInt();
+    acc.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
+    acc.codeGL = q.value(QStringLiteral("RCODE_GL")).toInt();
+    // An obligation's accounts take the same rules as a contract's.
+    return IsDogRentAccValid(acc, [&partidas](int partida) { return partidas.found(partida); });
 }
 
 QString CloseResultInsert(const QString& table, const QString& ownColumns, const QString& ownParams) {

@@ -38,11 +38,22 @@ class TClosePartidas {
     // is there (id above 0), the interest partida's balance likewise; a partida not found
     // counts 0.
     TCloseMoneyInput input(int partidR, int partidL);
+    // Whether the last input() found the partida in Party.
+    bool found(int partida) const {
+        return partida > 0 && ((partida == lastR_ && foundR_) || (partida == lastL_ && foundL_));
+    }
 
   private:
-    void read(int id, double& debit, double& credit, double& balance);
+    bool read(int id, double& debit, double& credit, double& balance);
     fb::Query party_;
+    int lastR_ = 0, lastL_ = 0;
+    bool foundR_ = false, foundL_ = false;
 };
+
+// Whether the row's contract or obligation passes the accounting check: the check's rules over
+// the accounts and partidas of the row already read (the view gives the same columns as the
+// check's procedure), a partida present when the last input() found it.
+bool CloseRowAccountsValid(const fb::Query& q, const TClosePartidas& partidas);
 
 // The close's own part of its result table: the table, its own columns before the common
 // ones and their parameters (names fixed in code), and the binding of a row's own values.

@@ -73,7 +73,7 @@ std::vector<TMtestRow> BuildRentCloseRows(fb::Transaction& tr, const QList<int>&
         in.dueInMonth = IsDueInCloseMonth(q.value(QStringLiteral("RISEND")),
                                           q.value(QStringLiteral("RDATE_ZAK")).toDate(), closeDate);
         r.money = ComputeCloseMoney(in);
-        r.isAccValid = IsDogRentAccValid(tr, r.dogRentId) ? 1 : 0;
+        r.isAccValid = CloseRowAccountsValid(q, partidas) ? 1 : 0;
         rows.push_back(r);
         if (step)
             step();

@@ -142,7 +142,7 @@ std::vector<TMTaxRow> BuildTaxCloseRows(fb::Transaction& tr, const QList<int>& k
         in.due = q.value(dueColumn).toDouble();
         r.money = ComputeCloseMoney(in);
         r.money.deptSuma = Round2(r.money.deptSuma);
-        r.isAccValid = IsTaxAccValid(tr, r.taxId) ? 1 : 0;
+        r.isAccValid = CloseRowAccountsValid(q, partidas) ? 1 : 0;
         rows.push_back(r);
         if (step)
             step();

@@ -117,12 +117,17 @@ StoredPlan readPlan(fb::Transaction& tr, int contractId) {
 }
 
 bool writePlan(fb::Transaction& tr, int contractId, const MassPlan& plan, int workYear) {
-    QString sets;
-    for (int m = 1; m <= 12; ++m) sets += QStringLiteral("%1=:%1,").arg(monthColumn(m));
-    fb::Query& q = tr.prepared(QStringLiteral("Update Dept set %1Y_DUTY=:Y_DUTY,NY=:NY,"
-                                              "MODIFYLEVEL=MODIFYLEVEL+:CHANGED,LASTUSER=:LASTUSER,"
-                                              "LASTDATE=:LASTDATE where DOGRENT_ID=:ID")
-                                   .arg(sets));
+    // Composed once: the runs write a plan per contract.
+    static const QString sql = [] {
+        QString sets;
+        for (int m = 1; m <= 12; ++m) sets += QStringLiteral("%1=:%1,").arg(monthColumn(m));
+        return QStringLiteral(
+                   "Update Dept set %1Y_DUTY=:Y_DUTY,NY=:NY,"
+                   "MODIFYLEVEL=MODIFYLEVEL+:CHANGED,LASTUSER=:LASTUSER,"
+                   "LASTDATE=:LASTDATE where DOGRENT_ID=:ID")
+            .arg(sets);
+    }();
+    fb::Query& q = tr.prepared(sql);
     for (int m = 1; m <= 12; ++m) q.bind(monthColumn(m), plan.months[m - 1]);
     q.bind(QStringLiteral("Y_DUTY"), plan.yDuty)
         .bind(QStringLiteral("NY"), workYear)
@@ -357,14 +362,18 @@ int RecalcFinPlans(fb::Transaction& write, const QDate& today, int workYear,
             reportStep(step, ++done);
             if (!proposal.proposal)
                 continue;
-            fb::Query& ins = write.prepared(QStringLiteral("Execute procedure InsDept(:ID)"));
-            ins.bind(QStringLiteral("ID"), t.id);
-            ins.exec();
             MassPlan plan;
             plan.months = proposal.proposal->months;
             plan.yDuty = proposal.proposal->yDuty;
             plan.changedMonths = 1;
-            writePlan(write, t.id, plan, workYear);
+            // The plan row is made (InsDept) only where the update finds none: most contracts
+            // have theirs, and each of them is spared a request.
+            if (!writePlan(write, t.id, plan, workYear)) {
+                fb::Query& ins = write.prepared(QStringLiteral("Execute procedure InsDept(:ID)"));
+                ins.bind(QStringLiteral("ID"), t.id);
+                ins.exec();
+                writePlan(write, t.id, plan, workYear);
+            }
             ++written;
         }
     });
