@@ -54,20 +54,9 @@ TCloseMoneyInput TClosePartidas::input(int partidR, int partidL) {
 }
 
 bool CloseRowAccountsValid(const fb::Query& q, const TClosePartidas& partidas) {
-    TDogRentAccColumns acc;
-    const fb::Value isValid = q.value(QStringLiteral("RISVALID"));
-    acc.isValidNull = isValid.isNull();
-    acc.isValid = isValid.toInt();
-    acc.codeAnsR = q.value(QStringLiteral("RCODEANSR")).toInt();
-    acc.codeGR = q.value(QStringLiteral("RCODE_GR")).toInt();
-    acc.partidR = q.value(QStringLiteral("RPARTIDR")).toInt();
-    const fb::Value interest = q.value(QStringLiteral("RISOLIX"));
-    acc.hasInterest = !interest.isNull() && interest.toInt() == 1;
-    acc.codeAnsL = q.value(QStringLiteral("RCODEANSL")).toInt();
-    acc.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
-    acc.codeGL = q.value(QStringLiteral("RCODE_GL")).toInt();
     // An obligation's accounts take the same rules as a contract's.
-    return IsDogRentAccValid(acc, [&partidas](int partida) { return partidas.found(partida); });
+    return IsDogRentAccValid(ReadDogRentAccColumns(q),
+                             [&partidas](int partida) { return partidas.found(partida); });
 }
 
 QString CloseResultInsert(const QString& table, const QString& ownColumns, const QString& ownParams) {

@@ -119,15 +119,10 @@ bool readKindRow(fb::Query& q, int code) {
 }
 
 // The accounting columns of one contract or obligation.
-struct AccRow {
+struct AccRow : TDogRentAccColumns {
     bool found = false;
     QString nDog;
     QDate dateOk;
-    int isValid = 0;
-    bool isValidNull = true;
-    int codeAnsR = 0, codeGR = 0, partidR = 0;
-    bool hasInterest = false;
-    int codeAnsL = 0, partidL = 0, codeGL = 0;
 };
 
 // The statements stay prepared with the transaction: a close checks every contract in one.
@@ -146,17 +141,7 @@ AccRow readAccRow(fb::Transaction& tr, const QString& sql, int id) {
         r.nDog = q.value(QStringLiteral("RN_DOG")).toString();
     if (q.hasColumn(QStringLiteral("RDATE_OK")))
         r.dateOk = q.value(QStringLiteral("RDATE_OK")).toDate();
-    const fb::Value valid = q.value(QStringLiteral("RISVALID"));
-    r.isValidNull = valid.isNull();
-    r.isValid = valid.toInt();
-    r.codeAnsR = q.value(QStringLiteral("RCODEANSR")).toInt();
-    r.codeGR = q.value(QStringLiteral("RCODE_GR")).toInt();
-    r.partidR = q.value(QStringLiteral("RPARTIDR")).toInt();
-    const fb::Value olix = q.value(QStringLiteral("RISOLIX"));
-    r.hasInterest = !olix.isNull() && olix.toInt() == 1;
-    r.codeAnsL = q.value(QStringLiteral("RCODEANSL")).toInt();
-    r.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
-    r.codeGL = q.value(QStringLiteral("RCODE_GL")).toInt();
+    static_cast<TDogRentAccColumns&>(r) = ReadDogRentAccColumns(q);
     q.close();
     return r;
 }
@@ -308,18 +293,26 @@ bool IsDogRentAccValid(fb::Transaction& tr, int contractId) {
     return evaluate(tr, readAccRow(tr, kDogRentAcc, contractId), nullptr, nullptr) == 0;
 }
 
+TDogRentAccColumns ReadDogRentAccColumns(const fb::Query& q) {
+    TDogRentAccColumns c;
+    const fb::Value valid = q.value(QStringLiteral("RISVALID"));
+    c.isValidNull = valid.isNull();
+    c.isValid = valid.toInt();
+    c.codeAnsR = q.value(QStringLiteral("RCODEANSR")).toInt();
+    c.codeGR = q.value(QStringLiteral("RCODE_GR")).toInt();
+    c.partidR = q.value(QStringLiteral("RPARTIDR")).toInt();
+    const fb::Value olix = q.value(QStringLiteral("RISOLIX"));
+    c.hasInterest = !olix.isNull() && olix.toInt() == 1;
+    c.codeAnsL = q.value(QStringLiteral("RCODEANSL")).toInt();
+    c.partidL = q.value(QStringLiteral("RPARTIDL")).toInt();
+    c.codeGL = q.value(QStringLiteral("RCODE_GL")).toInt();
+    return c;
+}
+
 bool IsDogRentAccValid(const TDogRentAccColumns& c, const std::function<bool(int partida)>& partyExists) {
     AccRow r;
+    static_cast<TDogRentAccColumns&>(r) = c;
     r.found = true;
-    r.isValid = c.isValid;
-    r.isValidNull = c.isValidNull;
-    r.codeAnsR = c.codeAnsR;
-    r.codeGR = c.codeGR;
-    r.partidR = c.partidR;
-    r.hasInterest = c.hasInterest;
-    r.codeAnsL = c.codeAnsL;
-    r.partidL = c.partidL;
-    r.codeGL = c.codeGL;
     const auto lookup = [&partyExists](int id) {
         PartyRow p;
         p.found = partyExists(id);

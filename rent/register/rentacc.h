@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/fb/query.h"
+
 namespace fb {
 class Transaction;
 }
@@ -82,6 +84,10 @@ struct TDogRentAccColumns {
     bool hasInterest = false;
     int codeAnsL = 0, partidL = 0, codeGL = 0;
 };
+// The check's columns from the current row of a view or procedure that names them as the
+// contracts' and obligations' views do (RISVALID, RCODEANSR, RCODE_GR, RPARTIDR, RISOLIX,
+// RCODEANSL, RPARTIDL, RCODE_GL).
+TDogRentAccColumns ReadDogRentAccColumns(const fb::Query& q);
 // The same rules over columns already read, a partida taken as present when partyExists says so
 // (a report over many contracts that has read Party once).
 bool IsDogRentAccValid(const TDogRentAccColumns& columns,
