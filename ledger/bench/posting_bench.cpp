@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/data/monthcolumn.h"
 #include "ledger/posting.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
@@ -160,7 +161,8 @@ class FloorSide {
     void post(int n) {
         for (int i = 0; i < n; ++i) {
             tr_.start();
-            document_.bind(QStringLiteral("d"), kDay).exec();
+            for (const auto& [name, value] : block_.values) document_.bind(name, value);
+            document_.bind(QStringLiteral("D"), kDay).exec();
             tr_.commit();
         }
     }
@@ -192,71 +194,98 @@ class FloorSide {
     // The whole document in one request to the server, as the posting sends it: the numbers
     // drawn through the numbering procedures, each Oper row numbered by its insert, each
     // balance row raised once with the document's sum on it, through the procedures that are
-    // the only writers of the balances. The block's constants are the benchmark's own.
-    static QString documentBlock() {
-        QString body = QStringLiteral(
-            "execute procedure GETNORDERSID returning_values : NID;\n"
-            "execute procedure GETVIDORDERNUM (7) returning_values : NNUM;\n"
-            "insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
-            "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
-            "CUST_ID, "
-            "TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT) values ('00', : NID, 2026, 3, : D, : D, 180, 0, 180, "
-            "0, 0, "
-            "'', : NNUM, 'I' || : NNUM || '/26', '', 'Операция ДТ-КТ', '', '', 0, 7, 1, 'основание', 0, "
-            "0);\n");
+    // the only writers of the balances. Every value is a parameter of the block; only the month
+    // columns and the procedures' names are written into it.
+    struct Block {
+        QString sql;
+        std::vector<std::pair<QString, fb::Value>> values;
+    };
+    static Block documentBlock() {
+        Block b;
+        QStringList params{QStringLiteral("D type of column NORDERS.DATE_O = :D")};
+        const auto var = [&](const QString& type, const fb::Value& v) {
+            const QString name = QStringLiteral("P%1").arg(b.values.size() + 1);
+            params << name + QLatin1Char(' ') + type + QStringLiteral(" = :") + name;
+            b.values.emplace_back(name, v);
+            return QStringLiteral(": ") + name;
+        };
+        QString body =
+            QStringLiteral(
+                "execute procedure GETNORDERSID returning_values : NID;\n"
+                "execute procedure GETVIDORDERNUM (7) returning_values : NNUM;\n"
+                "insert into Norders (ONR, ORDER_ID, NY, NM, DATE_O, DATE_R, AMAUNT_ITEMS, AMAUNT_DDS, "
+                "AMAUNT_TOTAL, TAXRATE, DDSRATE, INVOICE_NUM, REF_NUM, REF, EGN, CUSTNAME, DNOM, BULSTAT, "
+                "CUST_ID, "
+                "TYPE_O, UCODE, OSN, KLI_ID, KINDPAIMENT) values (%1, : NID, %2, %3, : D, : D, 180, 0, 180, "
+                "0, 0, "
+                "'', : NNUM, %4 || : NNUM || %5, '', %6, '', '', 0, 7, 1, %7, 0, 0);\n")
+                .arg(var(QStringLiteral("char(2)"), QStringLiteral("00")),
+                     var(QStringLiteral("integer"), kYear), var(QStringLiteral("integer"), kMonth),
+                     var(QStringLiteral("varchar(10)"), QStringLiteral("I")),
+                     var(QStringLiteral("varchar(10)"), QStringLiteral("/26")),
+                     var(QStringLiteral("type of column NORDERS.CUSTNAME"), QStringLiteral("Операция ДТ-КТ")),
+                     var(QStringLiteral("type of column NORDERS.OSN"), QStringLiteral("основание")));
         for (const Line& l : kLines) {
+            const QString v = var(QStringLiteral("double precision"), l.value);
             body +=
                 QStringLiteral(
                     "insert into Oper (ONR, NY, NM, OMN, DTSINS, DTANS, DTCODEANS, KTSINS, KTANS, KTCODEANS, "
                     "DATE_R, DATE_D, UCODE, OSN, NVALUE, KINDOPER, ORDER_ID, DTPART, KTPART, DTKINDPART, "
                     "KTKINDPART, MEASURE, AMOUNT, PRICE, DTPARTY_ID, KTPARTY_ID, DDS_RATE, DDS_BASE, "
                     "DEFKONT, "
-                    "PKIND) values ('00', 2026, 3, (select NMO from GETMONTHOPERNUM(3)), '%1', '%2', %3, "
-                    "'%4', "
-                    "'%5', %6, : D, : D, 1, 'статия', %7, 7, : NID, '%8', '', %9, 0, '', 1, %7, %10, 0, 0, "
-                    "0, "
-                    "0, null);\n")
-                    .arg(QString::fromLatin1(l.dt.sins),
-                         QString::fromLatin1(l.dt.sins) + QString::fromLatin1(l.dt.sub))
-                    .arg(l.dt.code)
-                    .arg(QString::fromLatin1(l.kt.sins),
-                         QString::fromLatin1(l.kt.sins) + QString::fromLatin1(l.kt.sub))
-                    .arg(l.kt.code)
-                    .arg(l.value)
-                    .arg(l.dt.kindPart >= 1 ? QStringLiteral("00;01;000005;01") : QString())
-                    .arg(std::max(l.dt.kindPart, 0))
-                    .arg(l.dt.kindPart >= 1 ? 1 : 0);
+                    "PKIND) values (%1, %2, %3, (select NMO from GETMONTHOPERNUM(%3)), %4, %5, %6, %7, %8, "
+                    "%9, "
+                    ": D, : D, 1, %10, %11, 7, : NID, %12, '', %13, 0, '', 1, %11, %14, 0, 0, 0, 0, null);\n")
+                    .arg(var(QStringLiteral("char(2)"), QStringLiteral("00")),
+                         var(QStringLiteral("integer"), kYear), var(QStringLiteral("integer"), kMonth),
+                         var(QStringLiteral("type of column OPER.DTSINS"), QString::fromLatin1(l.dt.sins)),
+                         var(QStringLiteral("type of column OPER.DTANS"),
+                             QString::fromLatin1(l.dt.sins) + QString::fromLatin1(l.dt.sub)),
+                         var(QStringLiteral("integer"), l.dt.code),
+                         var(QStringLiteral("type of column OPER.KTSINS"), QString::fromLatin1(l.kt.sins)),
+                         var(QStringLiteral("type of column OPER.KTANS"),
+                             QString::fromLatin1(l.kt.sins) + QString::fromLatin1(l.kt.sub)),
+                         var(QStringLiteral("integer"), l.kt.code))
+                    .arg(var(QStringLiteral("type of column OPER.OSN"), QStringLiteral("статия")), v,
+                         var(QStringLiteral("type of column OPER.DTPART"),
+                             l.dt.kindPart >= 1 ? QStringLiteral("00;01;000005;01") : QString()),
+                         var(QStringLiteral("integer"), std::max(l.dt.kindPart, 0)),
+                         var(QStringLiteral("integer"), l.dt.kindPart >= 1 ? 1 : 0));
         }
         for (const Raise& r : summed()) {
-            body += QStringLiteral(
-                        "update Ansy set %1 = %1 + %2 where CodeAns = %3 and ny = 2026 and Onr = "
-                        "'00';\n")
-                        .arg(r.dt ? QStringLiteral("D3") : QStringLiteral("K3"))
-                        .arg(r.value)
-                        .arg(r.side.code);
-            body += QStringLiteral("execute procedure %1 (%2, %3, %4, '00');\n")
+            const QString code = var(QStringLiteral("integer"), r.side.code);
+            const QString v = var(QStringLiteral("double precision"), r.value);
+            body +=
+                QStringLiteral("update Ansy set %1 = %1 + %2 where CodeAns = %3 and ny = %4 and Onr = %5;\n")
+                    .arg(MonthColumn(r.dt ? "D" : "K", kMonth), v, code,
+                         var(QStringLiteral("integer"), kYear),
+                         var(QStringLiteral("char(2)"), QStringLiteral("00")));
+            body += QStringLiteral("execute procedure %1 (%2, %3, %4, %5);\n")
                         .arg(r.side.kindPart >= 1 ? QStringLiteral("UPDATEPARTY_AND_ANS")
-                                                  : QStringLiteral("UPDATEANS"))
-                        .arg(r.side.kindPart >= 1 ? 1 : r.side.code)
-                        .arg(r.value)
-                        .arg(r.dt ? 0 : 1);
+                                                  : QStringLiteral("UPDATEANS"),
+                             var(QStringLiteral("integer"), r.side.kindPart >= 1 ? 1 : r.side.code), v,
+                             var(QStringLiteral("integer"), r.dt ? 0 : 1),
+                             var(QStringLiteral("char(2)"), QStringLiteral("00")));
         }
         for (const Line& l : kLines)
             body += QStringLiteral(
-                        "update OperM set M3 = M3 + %1 where ny = 2026 and dtcodeAns = %2 and KtCodeAns = "
-                        "%3 and ONR = '00';\n")
-                        .arg(l.value)
-                        .arg(l.dt.code)
-                        .arg(l.kt.code);
-        return QStringLiteral(
-                   "execute block (D type of column NORDERS.DATE_O = :d) as\n"
-                   "declare variable NID integer;\ndeclare variable NNUM integer;\nbegin\n") +
-               body + QStringLiteral("end");
+                        "update OperM set %1 = %1 + %2 where ny = %3 and dtcodeAns = %4 and KtCodeAns = %5 "
+                        "and ONR = %6;\n")
+                        .arg(MonthColumn("M", kMonth), var(QStringLiteral("double precision"), l.value),
+                             var(QStringLiteral("integer"), kYear), var(QStringLiteral("integer"), l.dt.code),
+                             var(QStringLiteral("integer"), l.kt.code),
+                             var(QStringLiteral("char(2)"), QStringLiteral("00")));
+        b.sql = QStringLiteral(
+                    "execute block (%1) as\ndeclare variable NID integer;\ndeclare variable NNUM "
+                    "integer;\nbegin\n%2end")
+                    .arg(params.join(QStringLiteral(", ")), body);
+        return b;
     }
 
     fb::Database db_;
     fb::Transaction tr_{db_, fb::Isolation::ReadCommitted};
-    fb::Query document_{tr_, documentBlock()};
+    const Block block_ = documentBlock();
+    fb::Query document_{tr_, block_.sql};
 };
 
 // What a side leaves: the rows and sums of every table the posting writes.
