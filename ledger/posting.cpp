@@ -168,10 +168,11 @@ QString partyAccountStatement(PartyProcedure procedure) {
 // every desk raises), sent to the server in as few requests as the length of a statement allows,
 // the first of them drawing the document's numbers. From the first number drawn to the commit
 // the counters and balances stay locked and the other desks wait: each statement sent on its
-// own would keep them waiting for another round trip. The block's own variables are written
-// ": NAME", with a space, so that fb::Query does not take them for the statement's parameters;
-// only names written here, the tables' column names and validated month columns are composed
-// into the text, and every value is bound.
+// own would keep them waiting for another round trip. So the requests are composed, and
+// prepared by the server, before the document's turn; in it they are only run. The block's own
+// variables are written ": NAME", with a space, so that fb::Query does not take them for the
+// statement's parameters; only names written here, the tables' column names and validated month
+// columns are composed into the text, and every value is bound.
 class RowsBlock {
   public:
     explicit RowsBlock(fb::Transaction& tr) : tr_(tr) {}
@@ -198,11 +199,14 @@ class RowsBlock {
 
     // A variable of the block holding `value`, of the declared type; its name in the body.
     QString var(const QString& type, const fb::Value& value) {
-        const QString name = QStringLiteral("R%1").arg(++count_);
+        const QString name = QStringLiteral("R%1").arg(values_.size() + 1);
         params_ << name + QLatin1Char(' ') + type + QStringLiteral(" = :") + name;
         values_.emplace_back(name, value);
         return QStringLiteral(": ") + name;
     }
+    // The index of the next variable, and what a variable holds, until the block runs.
+    size_t nextVar() const { return values_.size(); }
+    void setValue(size_t index, const fb::Value& value) { values_.at(index).second = value; }
     // A row of `table`; a computed column's expression may name a bound column's variable
     // as "@COLUMN".
     void insert(const QString& table, const std::vector<std::pair<QString, fb::Value>>& columns,
@@ -236,39 +240,81 @@ class RowsBlock {
     }
     // Statements of a group that go together (a row, a balance), ended by endGroup.
     void statements(const QString& text) { group_ += text; }
-    // When the block would grow past what the server takes in one statement, what came
-    // before the group is sent first.
+    // When the request would grow past what the server takes in one statement, what came
+    // before the group makes a request of its own.
     void endGroup() {
         if (!body_.isEmpty() &&
-            body_.size() + group_.size() + paramsLength(sentParams_, params_.size()) > kTextLimit)
-            send(groupStart_);
+            body_.size() + group_.size() + paramsLength(requestParams_, params_.size()) > kTextLimit)
+            compose(groupStart_);
         body_ += group_;
         group_.clear();
         groupStart_ = params_.size();
     }
-    // Sends what is left.
+    // Ends the composing: what is left makes the last request.
     void finish() {
         endGroup();
         if (!body_.isEmpty())
-            send(params_.size());
+            compose(params_.size());
+    }
+    // Has the server prepare the requests composed so far.
+    void prepare() {
+        for (const Request& r : requests_) tr_.preparedShape(r.text).prepare();
+    }
+    // Runs the requests not run yet, in order, with the variables' values; the first answers
+    // with the numbers it drew, the later ones are given them.
+    void run() {
+        for (; ran_ < requests_.size(); ++ran_) {
+            const Request& r = requests_[ran_];
+            fb::Query& q = tr_.preparedShape(r.text);
+            for (qsizetype i = r.from; i < r.to; ++i) {
+                const auto& [name, value] = values_.at(static_cast<size_t>(i));
+                q.bind(name, value);
+            }
+            if (r.draws) {
+                q.bind(QStringLiteral("K"), kindOfOrder_)
+                    .bind(QStringLiteral("L"), letters_)
+                    .bind(QStringLiteral("YY"), ReferenceYear(year_));
+            } else if (draws_) {
+                q.bind(QStringLiteral("NID"), orderId_)
+                    .bind(QStringLiteral("NNUM"), refNum_)
+                    .bind(QStringLiteral("REF"), ref_);
+            }
+            q.execOneRow();
+            if (!q.next())
+                throw fb::Error(QStringLiteral("Не е изтеглен номер на документа"));
+            const int refused = q.value(0).toInt();
+            if (r.draws) {
+                orderId_ = q.value(1).toInt();
+                refNum_ = q.value(2).toInt();
+                ref_ = BuildReference(letters_, refNum_, year_);  // as the block made it
+            }
+            q.close();
+            if (refused > 0)
+                throw RuleError(refusals_.at(refused - 1));
+        }
     }
 
   private:
-    // The server takes a statement of 64 KB at most; a block is sent well below it.
+    // The server takes a statement of 64 KB at most; a request is made well below it.
     static constexpr qsizetype kTextLimit = 48 * 1024;
+
+    struct Request {
+        QString text;
+        qsizetype from = 0, to = 0;  // its variables
+        bool draws = false;
+    };
 
     qsizetype paramsLength(qsizetype from, qsizetype to) const {
         qsizetype n = 0;
         for (qsizetype i = from; i < to; ++i) n += params_.at(i).size() + 2;
         return n;
     }
-    // Runs the body written so far with its variables, those of [sentParams_, upTo). The first
-    // request draws the numbers and answers with them; a later one is given them.
-    void send(qsizetype upTo) {
-        QStringList params = params_.mid(sentParams_, upTo - sentParams_);
+    // The request of the body written so far, with its variables, those of [requestParams_, upTo).
+    void compose(qsizetype upTo) {
+        QStringList params = params_.mid(requestParams_, upTo - requestParams_);
         QString returns = QStringLiteral("REFUSED integer");
         QString draw;
-        const bool drawing = draws_ && !drawn_;
+        const bool drawing = draws_ && requests_.empty();
         if (drawing) {
             params << QStringLiteral("K integer = :K") << QStringLiteral("L varchar(10) = :L")
                    << QStringLiteral("YY varchar(3) = :YY");
@@ -282,53 +328,28 @@ class RowsBlock {
             params << QStringLiteral("NID integer = :NID") << QStringLiteral("NNUM integer = :NNUM")
                    << QStringLiteral("REF type of column NORDERS.REF = :REF");
         }
-        fb::Query& q =
-            tr_.prepared(QStringLiteral("execute block (%1) returns (%2) as begin\nREFUSED = 0;\n%3%4"
-                                        "suspend;\nend")
-                             .arg(params.join(QStringLiteral(", ")), returns, draw, body_));
-        for (qsizetype i = sentParams_; i < upTo; ++i) {
-            const auto& [name, value] = values_.at(static_cast<size_t>(i));
-            q.bind(name, value);
-        }
-        if (drawing) {
-            q.bind(QStringLiteral("K"), kindOfOrder_)
-                .bind(QStringLiteral("L"), letters_)
-                .bind(QStringLiteral("YY"), ReferenceYear(year_));
-        } else if (draws_) {
-            q.bind(QStringLiteral("NID"), orderId_)
-                .bind(QStringLiteral("NNUM"), refNum_)
-                .bind(QStringLiteral("REF"), ref_);
-        }
-        q.execOneRow();
-        if (!q.next())
-            throw fb::Error(QStringLiteral("Не е изтеглен номер на документа"));
-        const int refused = q.value(0).toInt();
-        if (drawing) {
-            orderId_ = q.value(1).toInt();
-            refNum_ = q.value(2).toInt();
-            ref_ = BuildReference(letters_, refNum_, year_);  // as the block made it
-            drawn_ = true;
-        }
-        q.close();
+        requests_.push_back({QStringLiteral("execute block (%1) returns (%2) as begin\nREFUSED = 0;\n%3%4"
+                                            "suspend;\nend")
+                                 .arg(params.join(QStringLiteral(", ")), returns, draw, body_),
+                             requestParams_, upTo, drawing});
         body_.clear();
-        sentParams_ = upTo;
-        if (refused > 0)
-            throw RuleError(refusals_.at(refused - 1));
+        requestParams_ = upTo;
     }
 
     fb::Transaction& tr_;
-    bool draws_ = false, drawn_ = false;
+    bool draws_ = false;
     int kindOfOrder_ = 0, year_ = 0;
     QString letters_;
     int orderId_ = 0, refNum_ = 0;
     QString ref_;
-    int count_ = 0;
     QStringList params_;
     std::vector<std::pair<QString, fb::Value>> values_;
-    qsizetype sentParams_ = 0;
+    qsizetype requestParams_ = 0;
     qsizetype groupStart_ = 0;
     QString body_, group_;
     QStringList refusals_;
+    std::vector<Request> requests_;
+    size_t ran_ = 0;
 };
 
 }  // namespace
@@ -350,6 +371,9 @@ struct Poster::Writes {
     explicit Writes(fb::Transaction& tr) : rows(tr) {}
 
     RowsBlock rows;
+    // The header's columns and where their values sit among the request's variables.
+    std::vector<QString> headerColumns;
+    size_t headerVars = 0;
     // (account code, "D" or "K")
     std::map<std::pair<int, char>, Ansy> ansy;
     // (through the partida procedure, partida id or account code, 0 debit or 1 credit)
@@ -378,7 +402,7 @@ struct Poster::Writes {
     }
 };
 
-void Poster::insertHeader(const DocumentHeader& h, int month, Writes& writes) {
+Poster::HeaderRow Poster::headerRow(const DocumentHeader& h, int month) const {
     // The columns a family leaves out keep the database's defaults, so the column list
     // follows what the header carries (the names are constants, the values are bound).
     std::vector<std::pair<QString, fb::Value>> cols = {
@@ -428,8 +452,58 @@ void Poster::insertHeader(const DocumentHeader& h, int month, Writes& writes) {
                                                       {QStringLiteral("REF"), RowsBlock::drawnReference()}};
     if (h.invoiceNumIsRef)
         drawn.emplace_back(QStringLiteral("INVOICE_NUM"), RowsBlock::drawnReference());
-    writes.rows.insert(QStringLiteral("NORDERS"), cols, drawn);
+    return {std::move(cols), std::move(drawn)};
+}
+
+void Poster::insertHeader(const DocumentHeader& h, int month, Writes& writes) {
+    const HeaderRow row = headerRow(h, month);
+    writes.headerColumns.clear();
+    for (const auto& [column, value] : row.columns) writes.headerColumns.push_back(column);
+    for (const auto& [column, expression] : row.drawn) writes.headerColumns.push_back(column);
+    writes.headerVars = writes.rows.nextVar();
+    writes.rows.insert(QStringLiteral("NORDERS"), row.columns, row.drawn);
     writes.rows.endGroup();
+}
+
+bool Poster::retakeHeader(const DocumentHeader& h, const DocumentHeader& composedFrom, int month,
+                          Writes& writes) const {
+    // What else of the header the rows were made of: the reference's source and the
+    // operations' date.
+    if (h.refSource != composedFrom.refSource || h.refLetters != composedFrom.refLetters ||
+        h.dateO != composedFrom.dateO)
+        return false;
+    const HeaderRow row = headerRow(h, month);
+    if (row.columns.size() + row.drawn.size() != writes.headerColumns.size())
+        return false;
+    for (size_t i = 0; i < row.columns.size(); ++i)
+        if (row.columns[i].first != writes.headerColumns[i])
+            return false;
+    for (size_t i = 0; i < row.drawn.size(); ++i)
+        if (row.drawn[i].first != writes.headerColumns[row.columns.size() + i])
+            return false;
+    for (size_t i = 0; i < row.columns.size(); ++i)
+        writes.rows.setValue(writes.headerVars + i, row.columns[i].second);
+    return true;
+}
+
+void Poster::writeDocument(const DocumentHeader& header, const std::vector<Article>& articles, int month,
+                           const PostingProfile& profile, const QString& token, Writes& writes,
+                           PostedDocument& doc, bool stepProgress) {
+    writes.rows.drawNumbers(header.refSource == DocumentHeader::RefSource::InternalOrder ? 7 : 0,
+                            header.refLetters, ctx_.workYear);
+    doc.month = month;
+    insertHeader(header, month, writes);
+    if (!token.isEmpty()) {
+        writes.rows.insert(QStringLiteral("POSTING_TOKEN"), {{QStringLiteral("TOKEN"), token}},
+                           {{QStringLiteral("ORDER_ID"), RowsBlock::drawnId()}});
+        writes.rows.endGroup();
+    }
+    for (const Article& a : articles) {
+        writeArticle(doc, header, a, month, profile, writes);
+        if (onArticlePosted && stepProgress)
+            onArticlePosted();
+    }
+    raiseAll(writes, month, profile);
 }
 
 PostedDocument Poster::postDocument(
@@ -445,34 +519,34 @@ PostedDocument Poster::postDocument(
     // then on the counters and balances that every desk raises stay locked to the commit,
     // and a desk that queues for the write turn takes it here.
     for (const Article& a : articles) checkArticle(a, profile);
+    const QString token = header.token;
+    // The requests of a profile whose rows the server raises are composed, and prepared, before
+    // the turn, from the header as it stands: the desks behind this one do not wait for that.
+    // The family's numbering then changes the header's values only, or they are composed anew.
+    auto writes = std::make_unique<Writes>(tr_);
+    PostedDocument doc;
+    const bool early = profile.ansy == AnsyMode::Sql;
+    const DocumentHeader composedFrom = header;
+    if (early) {
+        writeDocument(header, articles, month, profile, token, *writes, doc, true);
+        writes->rows.prepare();
+    }
     fb::BeforeContendedRows(tr_);
     // The family's own numbers and checks come first, as they may still refuse; the
     // document's id and reference are drawn by the request that writes its rows.
     // Kept apart: a family's numbering may build its header anew.
-    const QString token = header.token;
     if (numbering)
         numbering(*this, header);
     header.token = token;
-    Writes writes(tr_);
-    writes.rows.drawNumbers(header.refSource == DocumentHeader::RefSource::InternalOrder ? 7 : 0,
-                            header.refLetters, ctx_.workYear);
-    PostedDocument doc;
-    doc.month = month;
-    insertHeader(header, month, writes);
-    if (!token.isEmpty()) {
-        writes.rows.insert(QStringLiteral("POSTING_TOKEN"), {{QStringLiteral("TOKEN"), token}},
-                           {{QStringLiteral("ORDER_ID"), RowsBlock::drawnId()}});
-        writes.rows.endGroup();
+    if (!early || !retakeHeader(header, composedFrom, month, *writes)) {
+        writes = std::make_unique<Writes>(tr_);
+        doc = PostedDocument();
+        writeDocument(header, articles, month, profile, token, *writes, doc, !early);
     }
-    for (const Article& a : articles) {
-        writeArticle(doc, header, a, month, profile, writes);
-        if (onArticlePosted)
-            onArticlePosted();
-    }
-    raiseAll(writes, month, profile);
-    doc.orderId = writes.rows.orderId();
-    doc.refNum = writes.rows.refNum();
-    doc.ref = writes.rows.ref();
+    writes->rows.run();
+    doc.orderId = writes->rows.orderId();
+    doc.refNum = writes->rows.refNum();
+    doc.ref = writes->rows.ref();
     if (header.invoiceNumIsRef)
         header.invoiceNum = doc.ref;
     if (afterArticles)
@@ -616,6 +690,7 @@ void Poster::postArticle(const PostedDocument& doc, const DocumentHeader& header
     Writes writes(tr_);
     writeArticle(doc, header, a, month, profile, writes);
     raiseAll(writes, month, profile);
+    writes.rows.run();
 }
 
 void Poster::raiseAll(Writes& writes, int month, const PostingProfile& profile) {
@@ -623,6 +698,7 @@ void Poster::raiseAll(Writes& writes, int month, const PostingProfile& profile) 
     if (profile.ansy != AnsyMode::Sql) {
         // Each year row read and written apart, after the document's rows.
         rows.finish();
+        rows.run();
         for (const auto& [key, row] : writes.ansy) {
             const char prefix[2] = {key.second, '\0'};
             raiseAnsy(row.side, prefix, month, row.amount);

@@ -191,8 +191,23 @@ class Poster {
     int addToAnsy(const ArticleSide& side, const QString& column, double amount);
     void raiseBalance(const ArticleSide& side, int kind, double amount, const PostingProfile& profile);
     void raiseOperM(const Article& a, int month, double amount);
+    // Everything the document writes, from its header on, added to `writes` and sent.
+    // `stepProgress`: onArticlePosted is called after each article.
+    void writeDocument(const DocumentHeader& header, const std::vector<Article>& articles, int month,
+                       const PostingProfile& profile, const QString& token, Writes& writes,
+                       PostedDocument& doc, bool stepProgress);
+    // The columns of the document's Norders row with their values, and those its request draws.
+    struct HeaderRow {
+        std::vector<std::pair<QString, fb::Value>> columns;
+        std::vector<std::pair<QString, QString>> drawn;
+    };
+    HeaderRow headerRow(const DocumentHeader& h, int month) const;
     // The document's Norders row, with the numbers its request draws.
     void insertHeader(const DocumentHeader& h, int month, Writes& writes);
+    // Gives the rows composed from `composedFrom` the values of `h`, when `h` changes no more
+    // than the values of the Norders row; false when the rows must be composed anew.
+    bool retakeHeader(const DocumentHeader& h, const DocumentHeader& composedFrom, int month,
+                      Writes& writes) const;
 
     fb::Transaction& tr_;
     PostingContext ctx_;

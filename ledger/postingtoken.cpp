@@ -28,7 +28,9 @@ bool TokenStored(fb::Transaction& tr, const QString& token) {
 std::optional<StoredDocument> FindPostedByToken(fb::Transaction& tr, const QString& token) {
     if (token.isEmpty())
         return std::nullopt;
-    fb::Query q(tr, QStringLiteral("select n.ORDER_ID, n.REF_NUM, n.REF, n.NM, n.INVOICE_NUM, n.PKO_NUM "
+    // Asked before every posting: prepared once.
+    fb::Query& q =
+        tr.prepared(QStringLiteral("select n.ORDER_ID, n.REF_NUM, n.REF, n.NM, n.INVOICE_NUM, n.PKO_NUM "
                                    "from POSTING_TOKEN t join NORDERS n on n.ORDER_ID = t.ORDER_ID "
                                    "where t.TOKEN = :token"));
     q.bind(QStringLiteral("token"), token).exec();
@@ -42,6 +44,7 @@ std::optional<StoredDocument> FindPostedByToken(fb::Transaction& tr, const QStri
     s.doc.foundByToken = true;
     s.invoiceNum = q.value(4).toString();
     s.pkoNum = q.value(5).toString();
+    q.close();
     return s;
 }
 

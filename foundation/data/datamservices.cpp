@@ -46,7 +46,8 @@ bool TDatam::IsMonthOpen(int month, int year) {
     const QString column = MonthColumn("M", month);
     trMend.commitIfActive();
     trMend.start();
-    fb::Query q(trMend, QStringLiteral("Select %1 n from Mend where ny = :ny").arg(column));
+    // Asked before every posting: prepared once.
+    fb::Query& q = trMend.prepared(QStringLiteral("Select %1 n from Mend where ny = :ny").arg(column));
     q.bind(QStringLiteral("ny"), year).exec();
     bool open = true;
     if (q.next()) {

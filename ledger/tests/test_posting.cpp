@@ -196,6 +196,60 @@ TEST_F(PostingTest, LongDocumentIsWrittenWholeOrNotAtAll) {
     EXPECT_DOUBLE_EQ(num(QStringLiteral("select M3 from OperM where DTCODEANS = 1 and KTCODEANS = 3")), cash);
 }
 
+// The rows are made ready before the family's numbering runs: whatever the numbering then fills
+// in or changes in the header (a value, a column of its own, the date, the reference) is what
+// the document is written with.
+TEST_F(PostingTest, WhatTheNumberingChangesInTheHeaderIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<void(DocumentHeader&)> change;
+        const char* invoiceNum;  // as written, trimmed
+        const char* notes;       // null: the column's default
+        QDate operDate;
+        const char* ref;
+    };
+    const QDate day(2026, 3, 5);
+    const std::vector<Case> cases = {
+        {"nothing", [](DocumentHeader&) {}, "", nullptr, day, "I1/26"},
+        {"a value", [](DocumentHeader& h) { h.invoiceNum = QStringLiteral("0000000042"); }, "0000000042",
+         nullptr, day, "I2/26"},
+        {"a column of its own", [](DocumentHeader& h) { h.notes = QStringLiteral("бележка"); }, "", "бележка",
+         day, "I3/26"},
+        {"the date", [](DocumentHeader& h) { h.dateO = QDate(2026, 3, 7); }, "", nullptr, QDate(2026, 3, 7),
+         "I4/26"},
+        {"the reference as invoice number", [](DocumentHeader& h) { h.invoiceNumIsRef = true; }, "I5/26",
+         nullptr, day, "I5/26"},
+        {"the letters", [](DocumentHeader& h) { h.refLetters = QStringLiteral("Z"); }, "", nullptr, day,
+         "Z6/26"},
+    };
+    TDatam& d = desk.datam();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::TransactionGuard guard(d.trWrite);
+        Poster poster(d.trWrite, PostingContext::Current());
+        DocumentHeader h = header();
+        const auto doc = poster.postDocument(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 10)}, 3,
+                                             PostingProfile::ManualEntry(),
+                                             [&c](Poster&, DocumentHeader& numbered) { c.change(numbered); });
+        guard.commit();
+        EXPECT_EQ(doc.ref, QString::fromUtf8(c.ref));
+        const auto column = [&](const char* select) {
+            return desk.scalar(QString::fromLatin1(select), {{QStringLiteral("id"), doc.orderId}});
+        };
+        EXPECT_EQ(column("select REF from Norders where ORDER_ID = :id").toString().trimmed(),
+                  QString::fromUtf8(c.ref));
+        EXPECT_EQ(column("select INVOICE_NUM from Norders where ORDER_ID = :id").toString().trimmed(),
+                  QString::fromUtf8(c.invoiceNum));
+        const fb::Value notes = column("select NOTES from Norders where ORDER_ID = :id");
+        if (c.notes)
+            EXPECT_EQ(notes.toString().trimmed(), QString::fromUtf8(c.notes));
+        else
+            EXPECT_TRUE(notes.isNull() || notes.toString().trimmed().isEmpty());
+        EXPECT_EQ(column("select DATE_O from Norders where ORDER_ID = :id").toDate(), c.operDate);
+        EXPECT_EQ(column("select DATE_R from Oper where ORDER_ID = :id").toDate(), c.operDate);
+    }
+}
+
 TEST_F(PostingTest, ZeroAmountAndBadMonthAreRefused) {
     EXPECT_THROW(
         post({MakeArticle(chart.cash.side(), chart.revenue.side(), 0.004)}, PostingProfile::ManualEntry()),

@@ -373,6 +373,7 @@ bool CallsProcedure(Query::Impl* d, Transaction& tr) {
 }
 
 void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
+    const StatementTimer timer("prepare ", sql);
     ISC_STATUS_ARRAY status;
     if (isc_dsql_allocate_statement(status, d->db.handlePtr(), &d->stmt))
         throw Error::fromStatus(status);
@@ -689,10 +690,19 @@ void Query::exec() {
     }
 }
 
-void Query::execOnce() {
+void Query::prepare() {
+    tr_.resumeIfLost();
     if (!tr_.isActive())
         throw Error(QStringLiteral("Транзакцията не е активна: %1").arg(sql_));
-    close();
+    try {
+        prepareOnce();
+    } catch (const Error& e) {
+        NoteLoss(e, d_.get());
+        throw;
+    }
+}
+
+void Query::prepareOnce() {
     if (d_->stmt && d_->preparedOn != d_->db.attachmentNumber()) {
         // Prepared on an attachment that is gone: the client lets the handle go.
         ISC_STATUS_ARRAY status;
@@ -701,6 +711,13 @@ void Query::execOnce() {
     }
     if (!d_->stmt)
         prepareImpl(d_.get(), tr_, sql_);
+}
+
+void Query::execOnce() {
+    if (!tr_.isActive())
+        throw Error(QStringLiteral("Транзакцията не е активна: %1").arg(sql_));
+    close();
+    prepareOnce();
     const bool isSelect =
         d_->stmtType == isc_info_sql_stmt_select || d_->stmtType == isc_info_sql_stmt_select_for_upd;
     if (!d_->isRead())

@@ -35,6 +35,9 @@ class Query {
     // once) and has the row at once, as a procedure call has it: one request to the server
     // where opening the cursor and fetching take two. A second row is an error.
     void execOneRow();
+    // Has the server prepare the statement now, when it is not prepared on this attachment
+    // yet, so that a later exec() only runs it.
+    void prepare();
     bool next();
     void close();
     bool isOpen() const;
@@ -63,6 +66,7 @@ class Query {
   private:
     int slotOf(const QString& name);
     void execOnce();
+    void prepareOnce();
     bool fetchRow();
 
     Transaction& tr_;

@@ -31,6 +31,14 @@ StatementTimer::StatementTimer(const QString& what) {
     started_ = nowNs();
 }
 
+StatementTimer::StatementTimer(const char* prefix, const QString& what) {
+    if (!running)
+        return;
+    label_ = QLatin1String(prefix) + what;
+    what_ = &label_;
+    started_ = nowNs();
+}
+
 StatementTimer::~StatementTimer() {
     if (!what_ || !running)
         return;

@@ -32,12 +32,15 @@ class ScopedStatementClock {
 class StatementTimer {
   public:
     explicit StatementTimer(const QString& what);
+    // Timed under `prefix` followed by `what`.
+    StatementTimer(const char* prefix, const QString& what);
     ~StatementTimer();
     StatementTimer(const StatementTimer&) = delete;
     StatementTimer& operator=(const StatementTimer&) = delete;
 
   private:
     const QString* what_ = nullptr;
+    QString label_;
     long long started_ = 0;
 };
 

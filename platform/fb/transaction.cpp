@@ -140,15 +140,39 @@ void Transaction::setLockTimeout(int seconds) {
 }
 
 Query& Transaction::prepared(const QString& sql) {
-    // Statements belong to the attachment: after a reconnect they are prepared anew.
-    if (statementsAttachment_ != db_.attachmentNumber()) {
-        statements_.clear();
-        statementsAttachment_ = db_.attachmentNumber();
-    }
+    forgetStatementsOfLostAttachment();
     auto it = statements_.find(sql);
     if (it == statements_.end())
         it = statements_.emplace(sql, std::make_unique<Query>(*this, sql)).first;
     return *it->second;
+}
+
+Query& Transaction::preparedShape(const QString& sql) {
+    forgetStatementsOfLostAttachment();
+    auto it = shapes_.find(sql);
+    if (it == shapes_.end()) {
+        if (shapes_.size() >= kShapesKept)
+            shapes_.erase(std::min_element(shapes_.begin(), shapes_.end(), [](const auto& a, const auto& b) {
+                return a.second.second < b.second.second;
+            }));
+        it = shapes_.emplace(sql, std::make_pair(std::make_unique<Query>(*this, sql), quint64{0})).first;
+    }
+    it->second.second = ++shapeUses_;
+    return *it->second.first;
+}
+
+void Transaction::forgetStatementsOfLostAttachment() {
+    if (statementsAttachment_ != db_.attachmentNumber()) {
+        statements_.clear();
+        shapes_.clear();
+        statementsAttachment_ = db_.attachmentNumber();
+    }
+}
+
+Transaction& Transaction::companion() {
+    if (!companion_)
+        companion_ = std::make_unique<Transaction>(db_, Isolation::ReadCommittedNoWait);
+    return *companion_;
 }
 
 std::vector<Transaction*> Transaction::parts() {
@@ -266,6 +290,8 @@ void Transaction::startOnce() {
         for (Transaction* part : parts()) EnsureTwoPhaseJournal(part->db_);
     }
     const std::string tpb = buildTpb(isolation_, lockTimeout_);
+    static const QString kStart = QStringLiteral("start");
+    const StatementTimer timer(kStart);
     // A joined transaction is one transaction of each attachment, so that each can be prepared,
     // committed or rolled back on its own: a commit that one database failed is finished in
     // the others, and none is left waiting on an attachment that still lives.
@@ -426,6 +452,8 @@ void Transaction::rollback() {
 void Transaction::abandon() noexcept {
     if (owner_)
         return owner_->abandon();
+    static const QString kAbandon = QStringLiteral("rollback");
+    const StatementTimer timer(kAbandon);
     for (Transaction* part : parts()) {
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = part->handle_;

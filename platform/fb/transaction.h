@@ -99,6 +99,14 @@ class Transaction {
     // attachment, so that work repeated for every document does not prepare it again.
     // Its parameters keep their values between uses: bind all of them each time.
     Query& prepared(const QString& sql);
+    // The same for a statement made for one shape of a document (the rows and accounts it
+    // writes): of these, the kShapesKept used last stay prepared, so that a desk posting all day
+    // does not keep every shape it ever met prepared on the server.
+    Query& preparedShape(const QString& sql);
+    static constexpr size_t kShapesKept = 64;
+    // A second transaction on this one's database, kept with this one (RunWriteTransaction
+    // holds the desks' write turn in it), so that its statements too are prepared once.
+    Transaction& companion();
     // This attachment's own transaction (a joined one has one in each attachment).
     Handle* handlePtr() { return &handle_; }
 
@@ -108,6 +116,8 @@ class Transaction {
     // This one and the joined views: each holds its attachment's transaction.
     std::vector<Transaction*> parts();
     void startOnce();
+    // Statements belong to the attachment: after a reconnect they are prepared anew.
+    void forgetStatementsOfLostAttachment();
     // Started on an attachment that has been lost or replaced since.
     bool stale() const;
     void markLost();
@@ -126,6 +136,9 @@ class Transaction {
     bool wrote_ = false;
     std::map<QString, std::unique_ptr<Query>> statements_;
     quint64 statementsAttachment_ = 0;  // the attachment they were prepared on
+    std::map<QString, std::pair<std::unique_ptr<Query>, quint64>> shapes_;  // with when last used
+    quint64 shapeUses_ = 0;
+    std::unique_ptr<Transaction> companion_;
 };
 
 // For tests only: runs `hook` in every two-phase commit after both databases prepared and

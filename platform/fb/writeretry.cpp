@@ -63,21 +63,28 @@ class WriteParameters {
 // desks queue here and then write unopposed.
 class WriteTurn {
   public:
-    // `held` tells whether another desk held the turn when this one came for it.
-    WriteTurn(Database& db, int lockTimeout, bool& held) : turn_(db, Isolation::ReadCommittedNoWait) {
+    // `held` tells whether another desk held the turn when this one came for it. The turn is
+    // held in `tr`'s companion transaction, or in one of its own while that one is in use.
+    WriteTurn(Transaction& tr, int lockTimeout, bool& held) : turn_(&tr.companion()) {
+        if (turn_->isActive()) {
+            own_ = std::make_unique<Transaction>(tr.database());
+            turn_ = own_.get();
+        }
         held = false;
+        turn_->setIsolation(Isolation::ReadCommittedNoWait);
+        turn_->setLockTimeout(0);
         if (take()) {
             startHeld();
             return;
         }
         held = true;
-        turn_.setIsolation(Isolation::ReadCommitted);
-        turn_.setLockTimeout(lockTimeout);
+        turn_->setIsolation(Isolation::ReadCommitted);
+        turn_->setLockTimeout(lockTimeout);
         take();
         startHeld();
     }
     ~WriteTurn() {
-        turn_.abandon();
+        turn_->abandon();
         held_.reset();
     }
     WriteTurn(const WriteTurn&) = delete;
@@ -91,14 +98,13 @@ class WriteTurn {
     }
     // False when the row was held by another desk and this transaction does not wait.
     bool take() {
-        turn_.start();
+        turn_->start();
         try {
-            Query take(turn_, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1"));
-            take.exec();
+            turn_->prepared(QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1")).exec();
             return true;
         } catch (const Error& e) {
-            turn_.abandon();
-            if (IsTransientConflict(e) && turn_.isolation() == Isolation::ReadCommittedNoWait)
+            turn_->abandon();
+            if (IsTransientConflict(e) && turn_->isolation() == Isolation::ReadCommittedNoWait)
                 return false;
             // A database made before the turn existed still writes, only without a queue.
             if (IsTransientConflict(e))
@@ -107,7 +113,8 @@ class WriteTurn {
         }
     }
 
-    Transaction turn_;
+    Transaction* turn_;
+    std::unique_ptr<Transaction> own_;  // while the companion is in use
     std::unique_ptr<StatementTimer> held_;
 };
 
@@ -220,7 +227,7 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
     bool queued = nowMs() - lastMetMs.load() < policy.stayQueuedMs;
     const auto takeTurn = [&] {
         bool held = false;
-        turn.emplace(tr.database(), policy.lockTimeoutSeconds, held);
+        turn.emplace(tr, policy.lockTimeoutSeconds, held);
         if (held)
             lastMetMs = nowMs();
     };

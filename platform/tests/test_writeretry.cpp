@@ -328,6 +328,32 @@ TEST_F(WriteRetryTest, StatementsAreKeptPerTransactionAndPreparedAgainAfterAReco
     tr.commit();
 }
 
+// A desk posting all day meets many shapes of document: only the latest stay prepared on the
+// server, and the one in use is never the one let go.
+TEST_F(WriteRetryTest, StatementsOfManyShapesKeepOnlyTheLatestPrepared) {
+    fb::Transaction tr(db);
+    tr.start();
+    const auto shape = [](size_t n) {
+        return QStringLiteral("select cast(:id as integer) + %1 from RDB$DATABASE").arg(n);
+    };
+    const size_t kept = fb::Transaction::kShapesKept;
+    fb::Query* first = &tr.preparedShape(shape(0));
+    for (size_t n = 0; n < kept + 40; ++n) {
+        fb::Query& q = tr.preparedShape(shape(n));
+        EXPECT_EQ(q.bind(QStringLiteral("id"), 1).scalar().toInt(), static_cast<int>(n) + 1);
+        // Used again and again, the first shape stays.
+        EXPECT_EQ(&tr.preparedShape(shape(0)), first);
+    }
+    fb::Transaction look(db, fb::Isolation::ReadCommitted);
+    look.start();
+    fb::Query count(look, QStringLiteral("select count(*) from MON$STATEMENTS s "
+                                         "where s.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    EXPECT_LE(count.scalar().toInt(), static_cast<int>(kept) + 4);
+    look.commit();
+    EXPECT_EQ(first->bind(QStringLiteral("id"), 1).scalar().toInt(), 1);
+    tr.commit();
+}
+
 TEST(Win1251, EveryByteComesBackAndForeignCharactersAreRefused) {
     for (int b = 0; b < 256; ++b) {
         const QByteArray byte(1, static_cast<char>(b));
