@@ -1,7 +1,7 @@
 #include "ledger/posting.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
+#include <array>
 #include <map>
 #include <tuple>
 
@@ -199,10 +199,11 @@ class RowsBlock {
 
     // A variable of the block holding `value`, of the declared type; its name in the body.
     QString var(const QString& type, const fb::Value& value) {
-        const QString name = QStringLiteral("R%1").arg(values_.size() + 1);
-        params_ << name + QLatin1Char(' ') + type + QStringLiteral(" = :") + name;
-        values_.emplace_back(name, value);
-        return QStringLiteral(": ") + name;
+        const size_t i = declare(value);
+        decls_ += QLatin1Char(' ');
+        decls_ += type;
+        endDeclaration(i);
+        return varNames().body(i);
     }
     // The index of the next variable, and what a variable holds, until the block runs.
     size_t nextVar() const { return values_.size(); }
@@ -211,27 +212,57 @@ class RowsBlock {
     // as "@COLUMN".
     void insert(const QString& table, const std::vector<std::pair<QString, fb::Value>>& columns,
                 const std::vector<std::pair<QString, QString>>& computed = {}) {
-        QStringList names, values;
-        std::map<QString, QString> vars;
+        // Composed for every document: appended in place, without a format to parse.
+        QString names, values;
+        names.reserve(columns.size() * 12);
+        values.reserve(columns.size() * 6);
+        const size_t first = values_.size();
         for (const auto& [column, value] : columns) {
-            const QString v = var(QStringLiteral("type of column %1.%2").arg(table, column), value);
-            vars[column] = v;
-            names << column;
-            values << v;
-        }
-        static const QRegularExpression named(QStringLiteral("@([A-Z_0-9]+)"));
-        for (const auto& [column, expression] : computed) {
-            QString e;
-            qsizetype from = 0;
-            for (const QRegularExpressionMatch& m : named.globalMatch(expression)) {
-                e += expression.mid(from, m.capturedStart() - from) + vars.at(m.captured(1));
-                from = m.capturedEnd();
+            const size_t i = declare(value);
+            decls_ += QLatin1String(" type of column ");
+            decls_ += table;
+            decls_ += QLatin1Char('.');
+            decls_ += column;
+            endDeclaration(i);
+            if (!names.isEmpty()) {
+                names += QLatin1String(", ");
+                values += QLatin1String(", ");
             }
-            names << column;
-            values << e + expression.mid(from);
+            names += column;
+            values += varNames().body(i);
         }
-        statements(QStringLiteral("insert into %1 (%2) values (%3);\n")
-                       .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        for (const auto& [column, expression] : computed) {
+            names += QLatin1String(", ");
+            names += column;
+            values += QLatin1String(", ");
+            // "@COLUMN" names the variable of a bound column.
+            for (qsizetype at = 0; at < expression.size();) {
+                if (expression.at(at) != QLatin1Char('@')) {
+                    values += expression.at(at++);
+                    continue;
+                }
+                qsizetype end = at + 1;
+                while (end < expression.size() &&
+                       (expression.at(end).isUpper() || expression.at(end).isDigit() ||
+                        expression.at(end) == u'_'))
+                    ++end;
+                const QStringView named = QStringView(expression).mid(at + 1, end - at - 1);
+                size_t k = 0;
+                while (k < columns.size() && columns[k].first != named) ++k;
+                if (k == columns.size())
+                    throw fb::Error(
+                        QStringLiteral("Няма колона %1 в реда на %2").arg(named.toString(), table));
+                values += varNames().body(first + k);
+                at = end;
+            }
+        }
+        group_ += QLatin1String("insert into ");
+        group_ += table;
+        group_ += QLatin1String(" (");
+        group_ += names;
+        group_ += QLatin1String(") values (");
+        group_ += values;
+        group_ += QLatin1String(");\n");
     }
     // A refusal the block gives when it cannot go on: the statement that ends it.
     QString refuse(const QString& message) {
@@ -244,17 +275,17 @@ class RowsBlock {
     // before the group makes a request of its own.
     void endGroup() {
         if (!body_.isEmpty() &&
-            body_.size() + group_.size() + paramsLength(requestParams_, params_.size()) > kTextLimit)
+            body_.size() + group_.size() + declarationsLength(requestParams_, values_.size()) > kTextLimit)
             compose(groupStart_);
         body_ += group_;
         group_.clear();
-        groupStart_ = params_.size();
+        groupStart_ = values_.size();
     }
     // Ends the composing: what is left makes the last request.
     void finish() {
         endGroup();
         if (!body_.isEmpty())
-            compose(params_.size());
+            compose(values_.size());
     }
     // Has the server prepare the requests composed so far.
     void prepare() {
@@ -304,14 +335,60 @@ class RowsBlock {
         bool draws = false;
     };
 
-    qsizetype paramsLength(qsizetype from, qsizetype to) const {
-        qsizetype n = 0;
-        for (qsizetype i = from; i < to; ++i) n += params_.at(i).size() + 2;
-        return n;
+    // The block's variables are named R1, R2, ...: the names as the request binds them and as
+    // its body names them, made once for all documents.
+    class VarNames {
+      public:
+        VarNames() {
+            for (size_t i = 0; i < kMade; ++i) {
+                bound_[i] = QStringLiteral("R") + QString::number(i + 1);
+                body_[i] = QStringLiteral(": ") + bound_[i];
+            }
+        }
+        QString bound(size_t i) const {
+            return i < kMade ? bound_[i] : QStringLiteral("R") + QString::number(i + 1);
+        }
+        QString body(size_t i) const {
+            return i < kMade ? body_[i] : QStringLiteral(": R") + QString::number(i + 1);
+        }
+
+      private:
+        static constexpr size_t kMade = 2048;
+        std::array<QString, kMade> bound_, body_;
+    };
+    static const VarNames& varNames() {
+        static const VarNames made;
+        return made;
     }
+    // Starts the declaration of the next variable ("Rn", its type follows), holding `value`.
+    size_t declare(const fb::Value& value) {
+        const size_t i = values_.size();
+        if (!decls_.isEmpty())
+            decls_ += QLatin1String(", ");
+        declAt_.push_back(decls_.size());
+        values_.emplace_back(varNames().bound(i), value);
+        decls_ += values_.back().first;
+        return i;
+    }
+    void endDeclaration(size_t i) {
+        decls_ += QLatin1String(" = :");
+        decls_ += values_[i].first;
+    }
+    // The declarations of the variables [from, to), as the request's parameter list.
+    QStringView declarations(qsizetype from, qsizetype to) const {
+        if (from >= to)
+            return {};
+        const qsizetype start = declAt_[static_cast<size_t>(from)];
+        const qsizetype end =
+            static_cast<size_t>(to) < declAt_.size() ? declAt_[static_cast<size_t>(to)] - 2 : decls_.size();
+        return QStringView(decls_).mid(start, end - start);
+    }
+    qsizetype declarationsLength(qsizetype from, qsizetype to) const { return declarations(from, to).size(); }
     // The request of the body written so far, with its variables, those of [requestParams_, upTo).
     void compose(qsizetype upTo) {
-        QStringList params = params_.mid(requestParams_, upTo - requestParams_);
+        QStringList params;
+        if (upTo > requestParams_)
+            params << declarations(requestParams_, upTo).toString();
         QString returns = QStringLiteral("REFUSED integer");
         QString draw;
         const bool drawing = draws_ && requests_.empty();
@@ -342,7 +419,8 @@ class RowsBlock {
     QString letters_;
     int orderId_ = 0, refNum_ = 0;
     QString ref_;
-    QStringList params_;
+    QString decls_;                  // the variables' declarations, one after the other
+    std::vector<qsizetype> declAt_;  // where each begins
     std::vector<std::pair<QString, fb::Value>> values_;
     qsizetype requestParams_ = 0;
     qsizetype groupStart_ = 0;
