@@ -74,6 +74,20 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
         tr.commit();
         return n;
     };
+    // Attached and past its start: its reading transaction runs. An attachment is listed while
+    // it is still being made, and a signal then would fail the connection.
+    auto started = [&db](qint64 process) {
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query q(tr,
+                    QStringLiteral("select count(*) from MON$ATTACHMENTS a where a.MON$SYSTEM_FLAG = 0 and "
+                                   "a.MON$REMOTE_PID = :P and exists (select 1 from MON$TRANSACTIONS t "
+                                   "where t.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID)"));
+        q.bind(QStringLiteral("P"), process);
+        const int n = q.scalar().toInt();
+        tr.commit();
+        return n;
+    };
     ASSERT_EQ(attachments(QCoreApplication::applicationPid()), 1);  // the desk's
     std::atomic<bool> attached{false};
     std::atomic<int> deskAttachments{-1};
@@ -84,7 +98,7 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
         while (t.elapsed() < 30000 && !attached) {
             if (pid == 0)
                 pid = processOf(program);
-            if (pid != 0 && attachments(pid) > 0) {
+            if (pid != 0 && started(pid) > 0) {
                 deskAttachments = attachments(QCoreApplication::applicationPid());
                 attached = true;
             }
