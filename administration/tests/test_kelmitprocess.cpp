@@ -64,29 +64,27 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
     // (named by its process) and the desk's own let go, then end it as a session's end would.
     fb::Database db;
     db.open(testsupport::connectParams(desk.dbPath));
-    auto attachments = [&db](qint64 process) {
+    const auto count = [&db](const QString& sql, qint64 process) {
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         tr.start();
-        fb::Query q(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
-                                       "MON$REMOTE_PID = :P and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        fb::Query q(tr, sql);
         q.bind(QStringLiteral("P"), process);
         const int n = q.scalar().toInt();
         tr.commit();
         return n;
     };
+    auto attachments = [&count](qint64 process) {
+        return count(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                                    "MON$REMOTE_PID = :P and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"),
+                     process);
+    };
     // Attached and past its start: its reading transaction runs. An attachment is listed while
     // it is still being made, and a signal then would fail the connection.
-    auto started = [&db](qint64 process) {
-        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-        tr.start();
-        fb::Query q(tr,
-                    QStringLiteral("select count(*) from MON$ATTACHMENTS a where a.MON$SYSTEM_FLAG = 0 and "
-                                   "a.MON$REMOTE_PID = :P and exists (select 1 from MON$TRANSACTIONS t "
-                                   "where t.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID)"));
-        q.bind(QStringLiteral("P"), process);
-        const int n = q.scalar().toInt();
-        tr.commit();
-        return n;
+    auto started = [&count](qint64 process) {
+        return count(QStringLiteral("select count(*) from MON$ATTACHMENTS a where a.MON$SYSTEM_FLAG = 0 and "
+                                    "a.MON$REMOTE_PID = :P and exists (select 1 from MON$TRANSACTIONS t "
+                                    "where t.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID)"),
+                     process);
     };
     ASSERT_EQ(attachments(QCoreApplication::applicationPid()), 1);  // the desk's
     std::atomic<bool> attached{false};
