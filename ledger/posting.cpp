@@ -232,9 +232,11 @@ class RowsBlock {
             values += varNames().body(i);
         }
         for (const auto& [column, expression] : computed) {
-            names += QLatin1String(", ");
+            if (!names.isEmpty()) {
+                names += QLatin1String(", ");
+                values += QLatin1String(", ");
+            }
             names += column;
-            values += QLatin1String(", ");
             // "@COLUMN" names the variable of a bound column.
             for (qsizetype at = 0; at < expression.size();) {
                 if (expression.at(at) != QLatin1Char('@')) {
