@@ -1,7 +1,8 @@
-/* The turn of the desks' write transactions: one row, locked by each in a transaction of
-   its own before it writes, and freed by a rollback once its work is committed. A desk
-   that waited for it then takes it without an update conflict, so the desks queue on
-   this row instead of all meeting on the counters and repeating their work together. */
+/* The turn of the desks' write transactions: one row, updated by each write transaction
+   before it changes a counter or a balance, and freed by its commit. A desk that waited for
+   it meets the commit as an update conflict inside the statement that takes the turn and
+   takes it there, so the desks queue on this row instead of all meeting on the counters
+   and repeating their work together. */
 SET SQL DIALECT 1;
 
 CREATE TABLE WRITE_TURN (

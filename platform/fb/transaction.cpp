@@ -169,12 +169,6 @@ void Transaction::forgetStatementsOfLostAttachment() {
     }
 }
 
-Transaction& Transaction::companion() {
-    if (!companion_)
-        companion_ = std::make_unique<Transaction>(db_, Isolation::ReadCommittedNoWait);
-    return *companion_;
-}
-
 std::vector<Transaction*> Transaction::parts() {
     std::vector<Transaction*> all{this};
     for (Database* other : joined_) all.push_back(views_.at(other).get());

@@ -104,9 +104,6 @@ class Transaction {
     // does not keep every shape it ever met prepared on the server.
     Query& preparedShape(const QString& sql);
     static constexpr size_t kShapesKept = 64;
-    // A second transaction on this one's database, kept with this one (RunWriteTransaction
-    // holds the desks' write turn in it), so that its statements too are prepared once.
-    Transaction& companion();
     // This attachment's own transaction (a joined one has one in each attachment).
     Handle* handlePtr() { return &handle_; }
 
@@ -138,7 +135,6 @@ class Transaction {
     quint64 statementsAttachment_ = 0;  // the attachment they were prepared on
     std::map<QString, std::pair<std::unique_ptr<Query>, quint64>> shapes_;  // with when last used
     quint64 shapeUses_ = 0;
-    std::unique_ptr<Transaction> companion_;
 };
 
 // For tests only: runs `hook` in every two-phase commit after both databases prepared and

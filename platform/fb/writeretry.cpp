@@ -55,68 +55,47 @@ class WriteParameters {
     int lockTimeout_;
 };
 
-// The desks' turn to write (the one row of WRITE_TURN), taken by a desk whose first attempt
-// met another desk's row (or that met one a moment ago), and held to the end of its write. Every posting
-// raises the same counters and balances; desks that waited for them all met the holder's commit as an update
-// conflict and repeated their work together, over and over. The turn is held by a transaction of its own that
-// only ever rolls back, so a desk waiting for it takes it without a conflict once the holder is done: the
-// desks queue here and then write unopposed.
-class WriteTurn {
-  public:
-    // `held` tells whether another desk held the turn when this one came for it. The turn is
-    // held in `tr`'s companion transaction, or in one of its own while that one is in use.
-    WriteTurn(Transaction& tr, int lockTimeout, bool& held) : turn_(&tr.companion()) {
-        if (turn_->isActive()) {
-            own_ = std::make_unique<Transaction>(tr.database());
-            turn_ = own_.get();
-        }
-        held = false;
-        turn_->setIsolation(Isolation::ReadCommittedNoWait);
-        turn_->setLockTimeout(0);
-        if (take()) {
-            startHeld();
-            return;
-        }
-        held = true;
-        turn_->setIsolation(Isolation::ReadCommitted);
-        turn_->setLockTimeout(lockTimeout);
-        take();
-        startHeld();
+// The desks' turn to write (the one row of WRITE_TURN), taken in the write transaction by a
+// desk whose first attempt met another desk's row (or that met one a moment ago), and given back
+// by its commit or rollback. Every posting raises the same counters and balances; desks that
+// waited for them all met the holder's commit as an update conflict and repeated their work
+// together, over and over. Here the desks queue on one row before they change any other, and a
+// desk that meets the holder's commit on that row takes it again on the server, in the same
+// statement: the turn passes on as the holder commits, with no trip to the desk and back.
+// Returns true when another desk held the turn.
+bool TakeWriteTurn(Transaction& tr) {
+    // A conflict means another desk committed; a desk waits at most the lock time-out for each.
+    static const QString kTake = QStringLiteral(
+        "execute block returns (MET smallint) as\n"
+        "declare variable TRIES integer = 0;\n"
+        "begin\n"
+        "  MET = 0;\n"
+        "  while (1 = 1) do\n"
+        "  begin\n"
+        "    begin\n"
+        "      update WRITE_TURN set TAKEN = TAKEN where ID = 1;\n"
+        "      leave;\n"
+        "      when gdscode update_conflict, gdscode deadlock do\n"
+        "      begin\n"
+        "        MET = 1;\n"
+        "        TRIES = TRIES + 1;\n"
+        "        if (TRIES >= 1000) then exception;\n"
+        "      end\n"
+        "    end\n"
+        "  end\n"
+        "end");
+    Query* take = nullptr;
+    try {
+        take = &tr.prepared(kTake);
+        take->prepare();
+    } catch (const Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        // A database made before the turn existed still writes, only without a queue.
+        return false;
     }
-    ~WriteTurn() {
-        turn_->abandon();
-        held_.reset();
-    }
-    WriteTurn(const WriteTurn&) = delete;
-    WriteTurn& operator=(const WriteTurn&) = delete;
-
-  private:
-    // How long the other desks wait for this one, for a statement clock.
-    void startHeld() {
-        static const QString kHeld = QStringLiteral("write turn held");
-        held_ = std::make_unique<StatementTimer>(kHeld);
-    }
-    // False when the row was held by another desk and this transaction does not wait.
-    bool take() {
-        turn_->start();
-        try {
-            turn_->prepared(QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1")).exec();
-            return true;
-        } catch (const Error& e) {
-            turn_->abandon();
-            if (IsTransientConflict(e) && turn_->isolation() == Isolation::ReadCommittedNoWait)
-                return false;
-            // A database made before the turn existed still writes, only without a queue.
-            if (IsTransientConflict(e))
-                throw;
-            return true;
-        }
-    }
-
-    Transaction* turn_;
-    std::unique_ptr<Transaction> own_;  // while the companion is in use
-    std::unique_ptr<StatementTimer> held_;
-};
+    return take->scalar().toInt() != 0;
+}
 
 // Where a body that calls BeforeContendedRows takes the turn of its attempt.
 struct TurnPoint {
@@ -221,28 +200,30 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
     int counted = 0;
     // The first attempt goes without the turn and waits for nothing: alone, as a desk mostly
     // is, it costs one transaction. A row another desk holds ends it at once, before it has
-    // done much; the desk then queues for the turn and keeps it for every repeat. While desks
+    // done much; the desk then queues for the turn, taking it anew at every repeat. While desks
     // post together, it queues from its first attempt.
-    std::optional<WriteTurn> turn;
     bool queued = nowMs() - lastMetMs.load() < policy.stayQueuedMs;
-    const auto takeTurn = [&] {
-        bool held = false;
-        turn.emplace(tr, policy.lockTimeoutSeconds, held);
-        if (held)
-            lastMetMs = nowMs();
-    };
     bool limboRecovered = false;
     for (int attempt = 1;; ++attempt) {
         const auto started = Clock::now();
         int pauseMs = 0;
         const bool queuedAttempt = queued;
         try {
-            if (queued && !turn && !policy.turnAtContendedRows)
-                takeTurn();
             tr.setIsolation(queued ? waiting : Isolation::ReadCommittedNoWait);
+            // How long the other desks wait for this one, for a statement clock: ends with the
+            // guard's commit or rollback, which gives the turn back.
+            std::optional<StatementTimer> held;
             TransactionGuard guard(tr);
+            const auto takeTurn = [&] {
+                if (TakeWriteTurn(tr))
+                    lastMetMs = nowMs();
+                static const QString kHeld = QStringLiteral("write turn held");
+                held.emplace(kHeld);
+            };
+            if (queued && !policy.turnAtContendedRows)
+                takeTurn();
             // The reads before the contended rows go on while another desk holds the turn.
-            TurnPoint point{&tr, queued && !turn ? std::function<void()>(takeTurn) : nullptr};
+            TurnPoint point{&tr, queued && !held ? std::function<void()>(takeTurn) : nullptr};
             ScopedTurnPoint scoped(point);
             body(attempt);
             guard.commit();

@@ -51,8 +51,9 @@ bool IsTransientConflict(const Error& e);
 
 // Runs `body` in `tr` (read committed) and commits. The first attempt waits for no row:
 // when the body meets a row another desk holds, it is rolled back at once and repeated
-// after taking the desks' write turn (WRITE_TURN), kept for every further repeat, waiting on
-// locks up to the policy's time-out. A desk that met another desk a moment ago (the policy's
+// after taking the desks' write turn (WRITE_TURN) in the transaction, anew at every further
+// repeat (its commit or rollback gives the turn back), waiting on locks up to the policy's
+// time-out. A desk that met another desk a moment ago (the policy's
 // `stayQueuedMs`) queues for the turn at its first attempt already. Under
 // `turnAtContendedRows` the turn is taken where the body calls BeforeContendedRows. When the body or the
 // commit meets a transient conflict the transaction is rolled back whole, `beforeRepeat` is called, and the
