@@ -5,6 +5,7 @@
 // every article.
 
 #include <QString>
+#include <optional>
 
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -24,7 +25,11 @@ class NumberSource {
 
   private:
     fb::Query& prepared(const char* sql);
-    qint64 draw(fb::Query& q, const char* column);
+    // `q` calls `procedure`, whose result is `column`, with `argument` if it has one.
+    qint64 draw(fb::Query& q, const char* procedure, const char* column,
+                std::optional<int> argument = std::nullopt);
+    std::optional<qint64> drawTakingTurn(const char* procedure, const char* column,
+                                         std::optional<int> argument);
     fb::Transaction& tr_;
 };
 

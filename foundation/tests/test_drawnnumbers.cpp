@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,9 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 #include "platform/sys/system.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -98,6 +101,76 @@ TEST(DrawnNumbers, StayDrawnAcrossARestartAndLockNothingAgainstOtherDesks) {
         EXPECT_NE(afterRestart, drawn);
         EXPECT_NE(afterRestart, drawnElsewhere);
         desk.end();
+    }
+}
+
+// The first number a queued desk draws at the rows every desk raises takes the desks' write turn
+// in the same request, so that the desks behind wait one trip to the server less; the number is
+// the next one of its counter, as a draw alone gives it.
+TEST(DrawnNumbers, TheFirstNumberOfAQueuedPostingTakesTheWriteTurnWithIt) {
+    const std::pair<const char*, std::function<qint64(NumberSource&)>> draws[] = {
+        {"orderId", [](NumberSource& s) { return qint64(s.orderId()); }},
+        {"ordersNum", [](NumberSource& s) { return qint64(s.ordersNum()); }},
+        {"invoiceNumber", [](NumberSource& s) { return s.invoiceNumber(); }},
+        {"protocolNumber", [](NumberSource& s) { return s.protocolNumber(); }},
+        {"monthOperNum", [](NumberSource& s) { return qint64(s.monthOperNum(3)); }},
+        {"vidOrderNum", [](NumberSource& s) { return qint64(s.vidOrderNum(1)); }},
+    };
+    Restartable desk;
+    desk.desk().exec(
+        QStringLiteral("update CFG set INVFROMNUM = 100, INVTONUM = 200, PROTFROMNUM = 300, "
+                       "PROTTONUM = 400 where ID = 1"));
+    fb::Database db, other;
+    db.open(testsupport::connectParams(desk.desk().dbPath));
+    other.open(testsupport::connectParams(desk.desk().dbPath));
+    const auto turnFree = [&] {
+        fb::Transaction probe(other, fb::Isolation::ReadCommittedNoWait);
+        probe.start();
+        try {
+            fb::Query(probe, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1")).exec();
+            probe.rollback();
+            return true;
+        } catch (const fb::Error&) {
+            return false;
+        }
+    };
+    fb::RetryPolicy policy = fb::CurrentRetryPolicy();
+    policy.turnAtContendedRows = true;
+    for (const auto& [name, draw] : draws) {
+        SCOPED_TRACE(name);
+        fb::Transaction tr(db);
+        qint64 alone = 0;
+        fb::RunWriteTransaction(tr, [&](int) {
+            NumberSource numbers(tr);
+            alone = draw(numbers);
+        });
+        ASSERT_GT(alone, 0);
+        qint64 withTurn = 0;
+        bool freeAfter = true;
+        std::vector<QString> requests;
+        fb::RunWriteTransaction(
+            tr,
+            [&](int attempt) {
+                // Its first attempt met another desk's row: the repeat queues.
+                if (attempt == 1)
+                    throw fb::Error(QStringLiteral("x"), 0, {isc_lock_conflict});
+                NumberSource numbers(tr);
+                fb::BeforeContendedRows(tr);
+                fb::ScopedStatementClock clock;
+                withTurn = draw(numbers);
+                // The requests that draw or take the turn (not a look at the procedures' metadata).
+                for (const auto& [what, time] : clock.times())
+                    if (!what.startsWith(QStringLiteral("prepare ")) &&
+                        !what.contains(QStringLiteral("RDB$")))
+                        for (long long i = 0; i < time.count; ++i) requests.push_back(what);
+                freeAfter = turnFree();
+            },
+            {}, policy);
+        EXPECT_EQ(withTurn, alone + 1);
+        EXPECT_FALSE(freeAfter);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].contains(QStringLiteral("WRITE_TURN"))) << requests[0].toStdString();
+        EXPECT_TRUE(turnFree());  // given back with the commit
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 
 namespace fb {
 
@@ -674,6 +675,8 @@ bool RepeatableAfter(const Error& e, Query::Impl* d, Transaction& tr) {
 
 void Query::exec() {
     tr_.resumeIfLost();
+    // The desks' write turn, when it is due in this transaction, comes before the statement.
+    TakeDueTurn(tr_);
     try {
         execOnce();
         return;

@@ -62,28 +62,31 @@ class WriteParameters {
 // together, over and over. Here the desks queue on one row before they change any other, and a
 // desk that meets the holder's commit on that row takes it again on the server, in the same
 // statement: the turn passes on as the holder commits, with no trip to the desk and back.
+// The statements that take it set MET (declared by the request that runs them) to 1 when another
+// desk held the turn. A conflict means another desk committed; a desk waits at most the lock
+// time-out for each.
+const QString kTurnDeclarations = QStringLiteral("declare variable TURN_TRIES integer = 0;\n");
+const QString kTurnStatements = QStringLiteral(
+    "  MET = 0;\n"
+    "  while (1 = 1) do\n"
+    "  begin\n"
+    "    begin\n"
+    "      update WRITE_TURN set TAKEN = TAKEN where ID = 1;\n"
+    "      leave;\n"
+    "      when gdscode update_conflict, gdscode deadlock do\n"
+    "      begin\n"
+    "        MET = 1;\n"
+    "        TURN_TRIES = TURN_TRIES + 1;\n"
+    "        if (TURN_TRIES >= 1000) then exception;\n"
+    "      end\n"
+    "    end\n"
+    "  end\n");
+
 // Returns true when another desk held the turn.
 bool TakeWriteTurn(Transaction& tr) {
-    // A conflict means another desk committed; a desk waits at most the lock time-out for each.
-    static const QString kTake = QStringLiteral(
-        "execute block returns (MET smallint) as\n"
-        "declare variable TRIES integer = 0;\n"
-        "begin\n"
-        "  MET = 0;\n"
-        "  while (1 = 1) do\n"
-        "  begin\n"
-        "    begin\n"
-        "      update WRITE_TURN set TAKEN = TAKEN where ID = 1;\n"
-        "      leave;\n"
-        "      when gdscode update_conflict, gdscode deadlock do\n"
-        "      begin\n"
-        "        MET = 1;\n"
-        "        TRIES = TRIES + 1;\n"
-        "        if (TRIES >= 1000) then exception;\n"
-        "      end\n"
-        "    end\n"
-        "  end\n"
-        "end");
+    static const QString kTake = QStringLiteral("execute block returns (MET smallint) as\n") +
+                                 kTurnDeclarations + QStringLiteral("begin\n") + kTurnStatements +
+                                 QStringLiteral("  suspend;\nend");
     Query* take = nullptr;
     try {
         take = &tr.prepared(kTake);
@@ -94,15 +97,27 @@ bool TakeWriteTurn(Transaction& tr) {
         // A database made before the turn existed still writes, only without a queue.
         return false;
     }
-    return take->scalar().toInt() != 0;
+    // Its one row comes with the execution: one request.
+    take->execOneRow();
+    const bool met = take->next() && take->value(0).toInt() != 0;
+    take->close();
+    return met;
 }
 
-// Where a body that calls BeforeContendedRows takes the turn of its attempt.
+// Where a body that calls BeforeContendedRows takes the turn of its attempt: its next statement
+// takes it first, or carries the taking itself (CarryDueTurn).
 struct TurnPoint {
     Transaction* tr = nullptr;
-    std::function<void()> take;  // empty once taken, or when the attempt does not queue
+    std::function<void()> take;  // empty once due, or when the attempt does not queue
+    std::function<void(bool met)> taken;
+    bool due = false;
 };
 thread_local TurnPoint* currentTurnPoint = nullptr;
+
+TurnPoint* dueTurnOf(const Transaction& tr) {
+    TurnPoint* point = currentTurnPoint;
+    return point && point->tr == &tr && point->due ? point : nullptr;
+}
 
 class ScopedTurnPoint {
   public:
@@ -172,9 +187,42 @@ bool IsTransientConflict(const Error& e) {
 void BeforeContendedRows(Transaction& tr) {
     if (!currentTurnPoint || currentTurnPoint->tr != &tr || !currentTurnPoint->take)
         return;
-    const std::function<void()> take = std::move(currentTurnPoint->take);
     currentTurnPoint->take = nullptr;
-    take();
+    currentTurnPoint->due = true;
+}
+
+void TakeDueTurn(Transaction& tr) {
+    TurnPoint* point = dueTurnOf(tr);
+    if (!point)
+        return;
+    point->due = false;
+    point->taken(TakeWriteTurn(tr));
+}
+
+bool CarryDueTurn(Transaction& tr) {
+    TurnPoint* point = dueTurnOf(tr);
+    if (!point)
+        return false;
+    point->due = false;
+    return true;
+}
+
+void TurnNotCarried(Transaction& tr) {
+    if (currentTurnPoint && currentTurnPoint->tr == &tr && currentTurnPoint->taken)
+        currentTurnPoint->due = true;
+}
+
+void TurnCarried(Transaction& tr, bool met) {
+    if (currentTurnPoint && currentTurnPoint->tr == &tr && currentTurnPoint->taken)
+        currentTurnPoint->taken(met);
+}
+
+const QString& TurnTakingDeclarations() {
+    return kTurnDeclarations;
+}
+
+const QString& TurnTakingStatements() {
+    return kTurnStatements;
 }
 
 void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>& body,
@@ -214,16 +262,17 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
             // guard's commit or rollback, which gives the turn back.
             std::optional<StatementTimer> held;
             TransactionGuard guard(tr);
-            const auto takeTurn = [&] {
-                if (TakeWriteTurn(tr))
+            const auto taken = [&](bool met) {
+                if (met)
                     lastMetMs = nowMs();
                 static const QString kHeld = QStringLiteral("write turn held");
                 held.emplace(kHeld);
             };
+            const auto takeTurn = [&] { taken(TakeWriteTurn(tr)); };
             if (queued && !policy.turnAtContendedRows)
                 takeTurn();
             // The reads before the contended rows go on while another desk holds the turn.
-            TurnPoint point{&tr, queued && !held ? std::function<void()>(takeTurn) : nullptr};
+            TurnPoint point{&tr, queued && !held ? std::function<void()>(takeTurn) : nullptr, taken};
             ScopedTurnPoint scoped(point);
             body(attempt);
             guard.commit();

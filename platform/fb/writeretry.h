@@ -67,7 +67,19 @@ void RunWriteTransaction(Transaction& tr, const std::function<void(int attempt)>
 
 // Called by a write body before its first change of a row that other desks change (the
 // counters, the balances): where RunWriteTransaction, under `turnAtContendedRows`, takes the
-// desks' turn for an attempt that queues. Elsewhere it does nothing.
+// desks' turn for an attempt that queues. Elsewhere it does nothing. The turn is then due: the
+// next statement run in `tr` takes it first (Query::exec calls TakeDueTurn), unless a request
+// carries the taking itself: one that CarryDueTurn hands the due turn to begins with
+// TurnTakingStatements, which set its MET (smallint) to 1 when another desk held the turn, and
+// reports MET by TurnCarried once it has run (or gives it back by TurnNotCarried when it cannot be
+// made, and the next statement takes it). The request that carries it saves the desks behind a
+// trip to the server and back.
 void BeforeContendedRows(Transaction& tr);
+void TakeDueTurn(Transaction& tr);
+bool CarryDueTurn(Transaction& tr);
+void TurnCarried(Transaction& tr, bool met);
+void TurnNotCarried(Transaction& tr);
+const QString& TurnTakingDeclarations();
+const QString& TurnTakingStatements();
 
 }  // namespace fb

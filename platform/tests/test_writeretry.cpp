@@ -270,13 +270,16 @@ TEST_F(WriteRetryTest, DeskThatMetAnotherQueuesAtOnceAndTakesTheTurnAtTheContend
         return first == fb::Isolation::ReadCommittedNoWait;
     };
     ASSERT_TRUE(firstAttemptUnqueued());
-    // The first attempt meets a held row: the repeat queues and takes the turn at the rows.
-    std::vector<bool> freeBefore, freeAfter;
+    // The first attempt meets a held row: the repeat queues and takes the turn at the rows,
+    // with the first statement it runs there.
+    std::vector<bool> freeBefore, freeDue, freeAfter;
     fb::RunWriteTransaction(
         tr,
         [&](int attempt) {
             freeBefore.push_back(turnFree());
             fb::BeforeContendedRows(tr);
+            freeDue.push_back(turnFree());
+            fb::Query(tr, QStringLiteral("select 1 from RDB$DATABASE")).scalar();
             freeAfter.push_back(turnFree());
             if (attempt == 1)
                 throw fb::Error(QStringLiteral("x"), 0, {isc_lock_conflict});
@@ -284,6 +287,7 @@ TEST_F(WriteRetryTest, DeskThatMetAnotherQueuesAtOnceAndTakesTheTurnAtTheContend
         },
         {}, policy);
     EXPECT_EQ(freeBefore, (std::vector<bool>{true, true}));
+    EXPECT_EQ(freeDue, (std::vector<bool>{true, true}));
     EXPECT_EQ(freeAfter, (std::vector<bool>{true, false}));
     EXPECT_TRUE(turnFree());  // given back with the commit
     // The next write queues at once.
@@ -293,8 +297,8 @@ TEST_F(WriteRetryTest, DeskThatMetAnotherQueuesAtOnceAndTakesTheTurnAtTheContend
         [&](int) {
             seen.push_back(tr.isolation());
             fb::BeforeContendedRows(tr);
-            EXPECT_FALSE(turnFree());
             raise(tr);
+            EXPECT_FALSE(turnFree());
         },
         {}, policy);
     EXPECT_EQ(seen, std::vector<fb::Isolation>{fb::Isolation::ReadCommitted});
@@ -311,6 +315,50 @@ TEST_F(WriteRetryTest, DeskThatMetAnotherQueuesAtOnceAndTakesTheTurnAtTheContend
             raise(tr);
         },
         {}, policy);
+}
+
+// A desk that waited for the turn while another desk held it, and took it at that desk's commit,
+// has met another desk: it stays queued, though its last met row is longer ago than the policy's
+// while.
+TEST_F(WriteRetryTest, TurnTakenAtAnotherDesksCommitKeepsTheDeskQueued) {
+    fb::RetryPolicy policy = fb::CurrentRetryPolicy();
+    policy.stayQueuedMs = 1000;
+    fb::Database other;
+    other.open(testsupport::connectParams(path));
+    fb::Transaction holder(other);
+    holder.start();
+    fb::Query(holder, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1")).exec();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point conflictMet;
+    bool waited = false;
+    std::thread commitLater([&] {
+        waited = testsupport::waitForRunningStatement(testsupport::connectParams(path));
+        // Longer than the policy's while after the desk met its last row.
+        const QDeadlineTimer after(policy.stayQueuedMs + 200);
+        while (!after.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        holder.commit();
+    });
+    fb::Transaction tr(db);
+    fb::RunWriteTransaction(
+        tr,
+        [&](int attempt) {
+            if (attempt == 1)
+                throw fb::Error(QStringLiteral("x"), 0, {isc_lock_conflict});
+            fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
+        },
+        {}, policy);
+    commitLater.join();
+    EXPECT_TRUE(waited);
+    fb::Isolation first = fb::Isolation::ReadCommittedNoWait;
+    fb::RunWriteTransaction(
+        tr,
+        [&](int attempt) {
+            if (attempt == 1)
+                first = tr.isolation();
+            fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
+        },
+        {}, policy);
+    EXPECT_EQ(first, fb::Isolation::ReadCommitted);
 }
 
 TEST_F(WriteRetryTest, StatementsAreKeptPerTransactionAndPreparedAgainAfterAReconnect) {
