@@ -6,6 +6,8 @@
 //   bench_contention [seconds per round (10)] [desk counts (1 2 4 8)]
 // With ZV_STATEMENT_TIMES set in its environment the desks time each statement, commit and
 // the write turn they hold, and each round prints what a document spends on them.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -89,6 +91,9 @@ Round run(testsupport::FirebirdServer& server, int desks, int seconds, bool forc
     faults::PrepareDatabase(connection);
     const QString dir = testsupport::scratchDir() + QLatin1Char('/') + name;
     QDir().mkpath(dir);
+    // What earlier work left to the disk is written first: with forced writes every commit
+    // waits for the disk, and would wait behind it.
+    ::sync();
     faults::DeskGroup group =
         faults::StartDesks(dir, connection, desks, seconds, 100, faults::DeskArgs().reconnectSeconds);
     std::vector<std::unique_ptr<QProcess>>& procs = group.procs;
