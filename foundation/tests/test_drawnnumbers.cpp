@@ -17,6 +17,7 @@
 #include "platform/sys/system.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/writeturn.h"
 
 namespace {
 
@@ -123,17 +124,7 @@ TEST(DrawnNumbers, TheFirstNumberOfAQueuedPostingTakesTheWriteTurnWithIt) {
     fb::Database db, other;
     db.open(testsupport::connectParams(desk.desk().dbPath));
     other.open(testsupport::connectParams(desk.desk().dbPath));
-    const auto turnFree = [&] {
-        fb::Transaction probe(other, fb::Isolation::ReadCommittedNoWait);
-        probe.start();
-        try {
-            fb::Query(probe, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1")).exec();
-            probe.rollback();
-            return true;
-        } catch (const fb::Error&) {
-            return false;
-        }
-    };
+    const auto turnFree = [&] { return testsupport::WriteTurnFree(other); };
     fb::RetryPolicy policy = fb::CurrentRetryPolicy();
     policy.turnAtContendedRows = true;
     for (const auto& [name, draw] : draws) {

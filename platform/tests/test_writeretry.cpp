@@ -17,6 +17,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/writeturn.h"
 
 namespace {
 
@@ -233,19 +234,7 @@ TEST_F(WriteRetryTest, DeskThatMetAnotherQueuesAtOnceAndTakesTheTurnAtTheContend
     policy.turnAtContendedRows = true;
     fb::Database other;
     other.open(testsupport::connectParams(path));
-    // Whether another desk could take the turn now.
-    const auto turnFree = [&] {
-        fb::Transaction probe(other, fb::Isolation::ReadCommittedNoWait);
-        probe.start();
-        try {
-            fb::Query(probe, QStringLiteral("update WRITE_TURN set TAKEN = TAKEN where ID = 1")).exec();
-            probe.rollback();
-            return true;
-        } catch (const fb::Error& e) {
-            EXPECT_TRUE(fb::IsTransientConflict(e)) << e.message().toStdString();
-            return false;
-        }
-    };
+    const auto turnFree = [&] { return testsupport::WriteTurnFree(other); };
     const auto raise = [&](fb::Transaction& tr) {
         fb::Query(tr, QStringLiteral("update T_BAL set AMOUNT = AMOUNT + 1 where ID = 1")).exec();
     };
