@@ -1,6 +1,8 @@
 #include "rentreport/rentreport.h"
 
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "foundation/base/inifile.h"
 #include "foundation/base/settings.h"
@@ -72,6 +74,37 @@ void Formats(rtf::TemplateFiller& f) {
     ops.setFormat(QStringLiteral("DATE_D"), kDay);
     ops.setFormat(QStringLiteral("DATE_R"), kDay);
 }
+
+// The rows of one statement by the value of a key column, each key's rows in the statement's
+// order: the detail rows of many masters read at once and handed out master by master.
+class GroupedRows {
+  public:
+    void load(fb::Query& q, const QString& keyField) {
+        fields_ = q.columnNames();
+        byKey_.clear();
+        const int key = static_cast<int>(fields_.indexOf(keyField));
+        Q_ASSERT(key >= 0);
+        const int n = q.columnCount();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) row.append(q.value(i).toVariant());
+            byKey_[row.at(key).toInt()].push_back(std::move(row));
+        }
+    }
+    // The key's rows into the set (none when the key has none).
+    void give(rtf::DataSet& set, int key) const {
+        const auto it = byKey_.find(key);
+        set.setRows(fields_, it == byKey_.end() ? std::vector<QVariantList>() : it->second);
+    }
+
+  private:
+    QStringList fields_;
+    std::unordered_map<int, std::vector<QVariantList>> byKey_;
+};
+
+// Contracts whose documents and operations one pair of statements reads.
+constexpr int kContractsPerRead = 200;
 
 }  // namespace
 
@@ -154,25 +187,56 @@ void PrepareSelectedContracts(rtf::TemplateFiller& f, fb::Transaction& tr, int k
     }
     f.setValue(QStringLiteral("c1"), QString());
     rtf::DataSet& docs = f.dataSet(QStringLiteral("QryN"));
-    // Found by the contract's index; the period alone would pass over every document of the year.
-    const QString docsSql =
+    // The documents and their operations are read for a run of contracts at a time (the contracts
+    // come in the order of their ids): two statements for each run instead of one for every
+    // contract and every document. Found by the contracts' index; the period alone would pass
+    // over every document of the year.
+    const QString where = QStringLiteral(
+                              " where d.CODENAEM = :kind and d.ID between :lo and :hi and n.REGTYPE = 1 and "
+                              "n.REGID between :lo "
+                              "and :hi and n.DATE_O + 0 >= :d1 and n.DATE_O + 0 < :d2") +
+                          RefCondition(amount, true, QStringLiteral("n."));
+    const QString docsSql = QStringLiteral("select n.* from NORDERS n join DOGRENT d on d.ID = n.REGID") +
+                            where + QStringLiteral(" order by n.REGID, n.DATE_O + 0, n.ORDER_ID + 0");
+    // Joined on the left, the operations are found by their document's index; joined inside,
+    // the server chose to pass over every operation of the books for each run.
+    const QString opsSql =
         QStringLiteral(
-            "select * from NORDERS where REGTYPE = 1 and REGID = :regid and DATE_O + 0 >= :d1 and "
-            "DATE_O + 0 < :d2") +
-        RefCondition(amount, true, QString()) + QStringLiteral(" order by DATE_O + 0, ORDER_ID + 0");
+            "select o.* from NORDERS n join DOGRENT d on d.ID = n.REGID left join OPER o on "
+            "o.ORDER_ID = n.ORDER_ID") +
+        where + QStringLiteral(" and o.ID is not null order by o.ORDER_ID, o.ID");
+    struct Run {
+        int first = -1, end = -1;  // the contracts' rows read
+        GroupedRows docs, ops;
+    };
+    auto run = std::make_shared<Run>();
     auto contractRow = std::make_shared<int>(-1);
-    f.onScanRecord = [&f, &tr, &contracts, &docs, docsSql, from, to, step, contractRow](const QString& set,
-                                                                                        int row) {
+    f.onScanRecord = [&f, &tr, &contracts, &docs, kind, docsSql, opsSql, from, to, step, contractRow, run](
+                         const QString& set, int row) {
         if (set.compare(QStringLiteral("QryDog"), Qt::CaseInsensitive) == 0) {
             *contractRow = row;
-            fb::Query& q = tr.prepared(docsSql);
-            BindPeriod(q, from, to);
-            q.bind(QStringLiteral("regid"), contracts.value(row, QStringLiteral("RID")).toInt()).exec();
-            docs.clear();
-            docs.load(q);
-            q.close();
+            if (row < run->first || row >= run->end) {
+                run->first = row;
+                run->end = std::min(row + kContractsPerRead, contracts.rowCount());
+                const int lo = contracts.value(run->first, QStringLiteral("RID")).toInt();
+                const int hi = contracts.value(run->end - 1, QStringLiteral("RID")).toInt();
+                const auto read = [&](const QString& sql, GroupedRows& into, const QString& key) {
+                    fb::Query& q = tr.prepared(sql);
+                    BindPeriod(q, from, to);
+                    q.bind(QStringLiteral("kind"), kind)
+                        .bind(QStringLiteral("lo"), lo)
+                        .bind(QStringLiteral("hi"), hi)
+                        .exec();
+                    into.load(q, key);
+                    q.close();
+                };
+                read(docsSql, run->docs, QStringLiteral("REGID"));
+                read(opsSql, run->ops, QStringLiteral("ORDER_ID"));
+            }
+            run->docs.give(docs, contracts.value(row, QStringLiteral("RID")).toInt());
         } else if (set.compare(QStringLiteral("QryN"), Qt::CaseInsensitive) == 0) {
-            ReloadOperations(f, tr, docs.value(row, QStringLiteral("ORDER_ID")).toInt());
+            run->ops.give(f.dataSet(QStringLiteral("QryO")),
+                          docs.value(row, QStringLiteral("ORDER_ID")).toInt());
         }
         if (*contractRow >= 0)
             f.setValue(QStringLiteral("c1"),

@@ -51,6 +51,10 @@ void exec(fb::Database& db, const QString& sql) {
 
 void ResetAccrual(fb::Database& db) {
     exec(db, QStringLiteral("update LDOGRENT set LIXVA = 0, LASTOLIX = '2026-12-09'"));
+    // The old versions the reset leaves are the benchmark's, not the day end's: read through
+    // once here, they are collected before either side is timed, instead of by whichever side
+    // meets them first (the program's look-up of missing rows measured 11 to 117 ms by that).
+    exec(db, QStringLiteral("select count(*) from LDOGRENT"));
 }
 
 // The accrual's floor: the view's columns the interest needs and the rate table read, the same

@@ -3,7 +3,9 @@
 // database. Prints documents per second in all and per desk, the slowest desk against the
 // mean, and how many attempts ended in an error shown to the user; with forced writes on
 // (the server writes each page through to the disk, as the databases are made) and off.
-//   bench_contention [seconds per round (10)] [desk counts (1 2 4 8)]
+//   bench_contention [seconds per round (10)] [rounds (3)] [desk counts (1 2 4 8)]
+// Each round runs every count once, the order reversed every other round, and sets the most
+// desks against one desk of the same round; the median of the rounds is printed with its range.
 // With ZV_STATEMENT_TIMES set in its environment the desks time each statement, commit and
 // the write turn they hold, and each round prints what a document spends on them.
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/system.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/testsupport.h"
 
@@ -78,10 +81,12 @@ bool writeAsync(const QString& path) {
     return gfix.waitForFinished(30000) && gfix.exitCode() == 0;
 }
 
-Round run(testsupport::FirebirdServer& server, int desks, int seconds, bool forcedWrites) {
+Round run(testsupport::FirebirdServer& server, int desks, int seconds, bool forcedWrites, int round) {
     Round r;
     r.desks = desks;
-    const QString name = QStringLiteral("contention-%1-%2").arg(desks).arg(forcedWrites ? "sync" : "async");
+    // Each round its own database and logs.
+    const QString name =
+        QStringLiteral("contention-%1-%2-%3").arg(desks).arg(forcedWrites ? "sync" : "async").arg(round + 1);
     const QString path = server.freshDatabase(name);
     if (!forcedWrites && !writeAsync(path)) {
         r.ended = false;
@@ -141,10 +146,15 @@ int main(int argc, char** argv) {
     sys::configureEmbeddedEngine();
     const QStringList args = app.arguments();
     const int seconds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 10;
+    // At least three rounds: the disk's time differs from round to round, and one round of
+    // each count says little of their ratio.
+    const int rounds = args.size() > 2 ? std::max(3, args.at(2).toInt()) : 3;
     std::vector<int> counts;
-    for (int i = 2; i < args.size(); ++i) counts.push_back(std::max(1, args.at(i).toInt()));
+    for (int i = 3; i < args.size(); ++i) counts.push_back(std::max(1, args.at(i).toInt()));
     if (counts.empty())
         counts = {1, 2, 4, 8};
+    std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
     QTextStream out(stdout);
     testsupport::FirebirdServer server;
     QString why;
@@ -152,42 +162,52 @@ int main(int argc, char** argv) {
         out << "no server: " << why << "\n";
         return 1;
     }
-    out << "desks posting for " << seconds << " s each round (fee invoices, cash orders, manual entries)\n";
+    out << "desks posting for " << seconds << " s each round (fee invoices, cash orders, manual entries), "
+        << rounds << " rounds, the order of the desk counts reversed every other round\n";
     int errors = 0;
     for (const bool forcedWrites : {true, false}) {
         out << "\nforced writes " << (forcedWrites ? "on" : "off") << "\n";
-        out << "desks  docs/s total  docs/s per desk  slowest desk  slowest/mean  errors shown/attempts  "
+        out << "round  desks  docs/s total  docs/s per desk  slowest desk  slowest/mean  errors "
+               "shown/attempts  "
                "ledger\n";
         out.flush();
-        std::vector<Round> rounds;
-        for (int n : counts) {
-            const Round r = run(server, n, seconds, forcedWrites);
-            rounds.push_back(r);
-            errors += r.errors;
-            out << QString::number(n).rightJustified(5) << QString::number(r.total, 'f', 1).rightJustified(14)
-                << QString::number(r.mean, 'f', 1).rightJustified(17)
-                << QString::number(r.slowest, 'f', 1).rightJustified(14)
-                << QString::number(r.mean > 0 ? r.slowest / r.mean : 0, 'f', 2).rightJustified(14)
-                << QStringLiteral("%1/%2").arg(r.errors).arg(r.attempts).rightJustified(23)
-                << (r.faults == 0 ? QStringLiteral("  consistent")
-                                  : QStringLiteral("  %1 faults").arg(r.faults))
-                << (r.ended ? QString() : QStringLiteral("  (a desk did not end cleanly)")) << "\n";
-            for (const QString& line : r.times) out << "    " << line << "\n";
-            out.flush();
+        std::vector<double> ratios;
+        double worst = 1;
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<int> order = counts;
+            if (round % 2)
+                std::reverse(order.begin(), order.end());
+            std::map<int, double> totals;
+            for (int n : order) {
+                const Round r = run(server, n, seconds, forcedWrites, round);
+                totals[n] = r.total;
+                errors += r.errors;
+                if (r.mean > 0)
+                    worst = std::min(worst, r.slowest / r.mean);
+                out << QString::number(round + 1).rightJustified(5) << QString::number(n).rightJustified(7)
+                    << QString::number(r.total, 'f', 1).rightJustified(14)
+                    << QString::number(r.mean, 'f', 1).rightJustified(17)
+                    << QString::number(r.slowest, 'f', 1).rightJustified(14)
+                    << QString::number(r.mean > 0 ? r.slowest / r.mean : 0, 'f', 2).rightJustified(14)
+                    << QStringLiteral("%1/%2").arg(r.errors).arg(r.attempts).rightJustified(23)
+                    << (r.faults == 0 ? QStringLiteral("  consistent")
+                                      : QStringLiteral("  %1 faults").arg(r.faults))
+                    << (r.ended ? QString() : QStringLiteral("  (a desk did not end cleanly)")) << "\n";
+                for (const QString& line : r.times) out << "    " << line << "\n";
+                out.flush();
+            }
+            // Each round's ratio sets the most desks against one desk of the same round.
+            if (counts.front() == 1 && counts.back() > 1 && totals[1] > 0) {
+                ratios.push_back(totals[counts.back()] / totals[1]);
+                out << "      round " << round + 1 << ": " << counts.back()
+                    << " desks / 1 desk = " << QString::number(ratios.back(), 'f', 2) << "\n";
+            }
         }
         QStringList targets;
-        const auto one =
-            std::find_if(rounds.begin(), rounds.end(), [](const Round& r) { return r.desks == 1; });
-        const Round& most = *std::max_element(
-            rounds.begin(), rounds.end(), [](const Round& a, const Round& b) { return a.desks < b.desks; });
-        if (one != rounds.end() && most.desks > 1 && one->total > 0)
+        if (!ratios.empty())
             targets << QStringLiteral("%1 desks / 1 desk = %2 (at least 1.00)")
-                           .arg(most.desks)
-                           .arg(QString::number(most.total / one->total, 'f', 2));
-        double worst = 1;
-        for (const Round& r : rounds)
-            if (r.mean > 0)
-                worst = std::min(worst, r.slowest / r.mean);
+                           .arg(counts.back())
+                           .arg(testsupport::RatioText(ratios));
         targets
             << QStringLiteral("slowest/mean at worst %1 (at least 0.50)").arg(QString::number(worst, 'f', 2));
         out << "targets: " << targets.join(QStringLiteral(", ")) << "\n";

@@ -10,6 +10,8 @@
 #include <QSysInfo>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <type_traits>
 
 #include "platform/fb/codec.h"
@@ -21,6 +23,18 @@ static_assert(std::is_same_v<FB_API_HANDLE, fb::Handle>, "handle type of the cli
 namespace fb {
 
 namespace {
+
+// Every date and time read from the database becomes a local QDateTime, through the C library's
+// mktime. With TZ unset the C library looks at /etc/localtime again on each call (a file system
+// call per value: a third of a large report's time); named once in TZ, the zone is read once.
+// The same zone: an unset TZ means /etc/localtime. Set before main, while no thread can read
+// the environment.
+const bool kZoneNamed = [] {
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+    return true;
+}();
 
 void addString(std::string& dpb, char tag, const QByteArray& value) {
     if (value.size() > 255)

@@ -103,6 +103,45 @@ TEST_F(RentReport, ModelsFillTheirDataSets) {
     EXPECT_EQ(lastSteps, 4);  // a step for every record: contract, document, two operations
 }
 
+// Model 0 reads the documents and operations of many contracts at a time: each contract still
+// gets its own documents in their order and each document its own operations, across the runs
+// of contracts read together, with contracts without documents among them.
+TEST_F(RentReport, Model0GivesEveryContractItsOwnDocumentsAcrossManyContracts) {
+    const int contracts = 450;
+    // Block variables are written ": i": the data layer reads ":i" as a parameter of its own.
+    exec(QStringLiteral(
+        "execute block as declare i integer = 0; declare o integer = 5000; declare k integer; begin "
+        "while (i < 450) do begin "
+        "  insert into DOGRENT (ID, N_DOG, CODENAEM) values (1000 + : i, 'G' || : i, 3); "
+        "  if (mod(i, 3) <> 1) then begin "
+        "    k = 0; "
+        "    while (k < iif(mod(i, 5) = 0, 2, 1)) do begin "
+        "      insert into NORDERS (ORDER_ID, ONR, REF, REGTYPE, REGID, DATE_O, AMAUNT_TOTAL) values "
+        "        (: o, '00', 'F' || : i || '-' || : k, 1, 1000 + : i, cast('2026-03-10' as date) + : k, : "
+        "i); "
+        "      insert into OPER (ID, ONR, ORDER_ID, NVALUE) values (2 * : o + 1, '00', : o, : i + : k); "
+        "      insert into OPER (ID, ONR, ORDER_ID, NVALUE) values (2 * : o, '00', : o, : i + : k + 0.5); "
+        "      o = o + 1; k = k + 1; "
+        "    end "
+        "  end "
+        "  i = i + 1; "
+        "end end"));
+    QString expected;
+    for (int i = 0; i < contracts; ++i) {
+        expected += QStringLiteral("[G%1 НЕ:").arg(i);
+        if (i % 3 != 1)
+            for (int k = 0; k < (i % 5 == 0 ? 2 : 1); ++k) {
+                const QString ref = QStringLiteral("F%1-%2").arg(i).arg(k);
+                // Operations in the order of their ids: the second inserted comes first.
+                expected += QStringLiteral("(%1 %2{%3 НЕ}{%4 НЕ})")
+                                .arg(ref.leftJustified(10), QString::number(i, 'f', 2),
+                                     QString::number(i + k + 0.5, 'f', 2), QString::number(i + k, 'f', 2));
+            }
+        expected += QLatin1Char(']');
+    }
+    EXPECT_EQ(Decoded(model0(3, rentrep::Paid)).toStdString(), expected.toStdString());
+}
+
 TEST_F(RentReport, TitlesAndHeader) {
     EXPECT_EQ(rentrep::SelectedContractsTitle(rentrep::Paid, kFrom, kTo, QStringLiteral(" Помещения ")),
               QStringLiteral("Справка за платени суми от: 01.03.2026 до: 31.03.2026 за Помещения"));

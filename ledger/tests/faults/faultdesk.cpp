@@ -27,6 +27,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/statementclock.h"
+#include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
@@ -138,6 +139,23 @@ int main(int argc, char** argv) {
                         .arg(t.ns)
                         .arg(QString(what).replace(QLatin1Char('\n'), QLatin1Char(' ')))
                         .toUtf8());
+        // The pages the desk's attachment wrote and changed: with forced writes on each write
+        // waits for the disk.
+        try {
+            fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+            tr.start();
+            fb::Query q(tr, QStringLiteral("select s.MON$PAGE_WRITES, s.MON$PAGE_MARKS from MON$IO_STATS s "
+                                           "join MON$ATTACHMENTS a on a.MON$STAT_ID = s.MON$STAT_ID "
+                                           "where a.MON$ATTACHMENT_ID = current_connection"));
+            q.exec();
+            if (q.next())
+                f.write(QStringLiteral("%1|0|pages written\n%2|0|pages changed\n")
+                            .arg(q.value(0).toInt64())
+                            .arg(q.value(1).toInt64())
+                            .toUtf8());
+            tr.commit();
+        } catch (const fb::Error&) {
+        }
     };
     int posted = 0, conflicts = 0, lost = 0;
     QElapsedTimer timer;
