@@ -116,7 +116,12 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
     const QString text = readLog(log);
     EXPECT_TRUE(text.contains(QStringLiteral("DB Opening...")));
-    EXPECT_FALSE(text.contains(QStringLiteral("DB connecting failed"))) << text.toStdString();
+    // The signal may still find the program reading its settings from the base (its reading
+    // transaction runs from the start of that read): the start is then cut, and the log says
+    // so by the engine's words for a shutdown. Any other failure is a failed connection.
+    const bool cutByTheSignal = text.contains(QStringLiteral("DB connecting failed connection shutdown"));
+    EXPECT_TRUE(cutByTheSignal || !text.contains(QStringLiteral("DB connecting failed")))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral(" | == Database Disconneted=======\r\n"))) << text.toStdString();
 }
 
