@@ -52,8 +52,7 @@ void exec(fb::Database& db, const QString& sql) {
 void ResetAccrual(fb::Database& db) {
     exec(db, QStringLiteral("update LDOGRENT set LIXVA = 0, LASTOLIX = '2026-12-09'"));
     // The old versions the reset leaves are the benchmark's, not the day end's: read through
-    // once here, they are collected before either side is timed, instead of by whichever side
-    // meets them first (the program's look-up of missing rows measured 11 to 117 ms by that).
+    // once here, they are collected before either side is timed, not by whichever meets them.
     exec(db, QStringLiteral("select count(*) from LDOGRENT"));
 }
 
@@ -215,16 +214,21 @@ int main(int argc, char** argv) {
     testsupport::DeskFixture::Options options;
     options.connect = false;
     testsupport::DeskFixture desk(options);  // its database is a copy in the temporary folder
-    fb::Database db;
     {
         // Written without forced writes: the disk would hide the work on both sides.
+        fb::Database setup;
         fb::ConnectParams params = testsupport::connectParams(desk.dbPath);
         params.forcedWrites = false;
-        db.open(params);
+        setup.open(params);
+        dayenddata::WriteSetup(setup, false);
+        dayenddata::WriteContracts(setup, 1, n, kLast);
     }
-    dayenddata::WriteSetup(db, false);
-    dayenddata::WriteContracts(db, 1, n, kLast);
     desk.connect();
+    // Both sides work through the program's attachment. The engine gives each attachment its own
+    // page cache, and a page another attachment changed is handed over through the lock table:
+    // with a second attachment, the side that met the other's pages paid for the handing over
+    // (the program's look-up of missing rows measured 11 to 117 ms by that).
+    fb::Database& db = Datam->db;
     CurUserId = 5;
     out << "forced writes off; " << n << " contracts in debt, every third at a yearly rate\n";
 
@@ -243,9 +247,7 @@ int main(int argc, char** argv) {
     testsupport::AlternateRounds(
         out, QStringLiteral("accrual"), rounds, n, QStringLiteral("contracts"),
         [&](int r) {
-            // Reset through the connection that then runs the accrual, as the floor's is: a
-            // reset by another connection leaves it pages to read back that the floor never pays.
-            ResetAccrual(Datam->db);
+            ResetAccrual(db);
             QElapsedTimer t;
             t.start();
             dayinterest::TInterestAccrual accrual(dayinterest::Relations::Rent, Datam->db);

@@ -2,7 +2,8 @@
 // with their plans; through the program's own code: the rent change with the plans rewritten
 // and the recalculation of every plan, each one transaction; the floor: the same DogRentCh
 // inserts and DogRent and Dept updates (the Dept updates alone for the recalculation) by plain
-// prepared statements in one commit, their values computed before the clock starts. Each
+// prepared statements in one commit, the contracts read and the values computed on the clock, as the
+// program must (one joined read of the columns the computation needs). Each
 // side runs on its own copy of the same database, read through once before it is timed.
 // Printed: contracts per second of each round and the median of the ratios.
 //   bench_rentmass [contracts] [rounds]
@@ -160,25 +161,49 @@ QString planSet() {
     return s;
 }
 
+// What a side leaves: the rent changes written, the rents, and the plans with their change
+// counts, summed. Taken after the commit, off the clock.
+QString Written(fb::Database& db) {
+    fb::Transaction tr(db);
+    tr.start();
+    fb::Query q(
+        tr, QStringLiteral("select (select count(*) from DogRentCh), (select sum(RENTNEW) from DogRentCh), "
+                           "(select sum(RENT) from DogRent), (select sum(Y_DUTY) from Dept), (select "
+                           "sum(M01+M02+M03+M04+M05+M06+M07+M08+M09+M10+M11+M12) from Dept), (select "
+                           "sum(MODIFYLEVEL) from Dept) from RDB$DATABASE"));
+    q.exec();
+    q.next();
+    QStringList parts;
+    for (int i = 0; i < 6; ++i) parts << QString::number(q.value(i).toDouble(), 'f', 2);
+    tr.commit();
+    return parts.join(QLatin1Char(' '));
+}
+
 void bindMonths(fb::Query& q, const std::array<double, 12>& months) {
     for (int m = 1; m <= 12; ++m)
         q.bind(QStringLiteral("M%1").arg(m, 2, 10, QLatin1Char('0')), months[m - 1]);
 }
 
 // Seconds of each side; `n` contracts.
-double programRentChange() {
+double programRentChange(QString* written) {
     fb::Database db;
     openWork(db);
     fb::Transaction tr(db);
     QElapsedTimer t;
     t.start();
     ApplyRentChange(tr, rentRequest(), kYear);
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-double floorRentChange() {
+double floorRentChange(QString* written) {
     fb::Database db;
     openWork(db);
+    // The contracts and their plans are read and the new plans computed on the clock, as the
+    // program must.
+    QElapsedTimer t;
+    t.start();
     const std::vector<Contract> contracts = readContracts(db);
     struct Row {
         const Contract* c;
@@ -192,8 +217,6 @@ double floorRentChange() {
             {&c, rentNew, RentChangePlan(c.months, c.rent, rentNew, true, c.dateDo, kChange, kYear)});
     }
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-    QElapsedTimer t;
-    t.start();
     tr.start();
     fb::Query ins(
         tr, QStringLiteral("insert into DogRentCh (DOGRENT_ID, N_DOG, DATE_OK, RENT, SIGN, PR, RENTNEW, "
@@ -220,36 +243,51 @@ double floorRentChange() {
             .exec();
     }
     tr.commit();
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-double programRecalc() {
+double programRecalc(QString* written) {
     fb::Database db;
     openWork(db);
     fb::Transaction tr(db);
     QElapsedTimer t;
     t.start();
     RecalcFinPlans(tr, kToday, kYear);
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-double floorRecalc() {
+double floorRecalc(QString* written) {
     fb::Database db;
     openWork(db);
-    std::vector<std::pair<int, FinPlanProposal>> plans;
-    for (const Contract& c : readContracts(db)) {
-        FinPlanTerms terms;
-        terms.id = c.id;
-        terms.dateOk = c.dateOk;
-        terms.dateDo = c.dateDo;
-        terms.rent = c.rent;
-        terms.monthPay = 1;
-        plans.emplace_back(c.id, *ProposeFinPlan(terms, kToday, kYear).proposal);
-    }
-    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    // The running contracts read with the columns the plan needs, in the write transaction, and
+    // their plans computed on the clock, as the program must.
     QElapsedTimer t;
     t.start();
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     tr.start();
+    std::vector<std::pair<int, FinPlanProposal>> plans;
+    {
+        fb::Query q(tr, QStringLiteral("select ID, DATE_OK, DATE_DO, DATE_ANEKS, RENT, MONTHPAY from DogRent "
+                                       "where ISEND = 0 and ISVALID = 1"));
+        q.exec();
+        while (q.next()) {
+            FinPlanTerms terms;
+            terms.id = q.value(0).toInt();
+            terms.dateOk = q.value(1).toDate();
+            terms.dateDo = q.value(2).toDate();
+            terms.dateAneks = q.value(3).toDate();
+            terms.rent = q.value(4).toDouble();
+            if (!q.value(5).isNull())
+                terms.monthPay = q.value(5).toInt();
+            const ProposalResult proposal = ProposeFinPlan(terms, kToday, kYear);
+            if (proposal.proposal)
+                plans.emplace_back(terms.id, *proposal.proposal);
+        }
+    }
     fb::Query plan(tr, QStringLiteral("update Dept set %1Y_DUTY=:Y, NY=2026, MODIFYLEVEL=MODIFYLEVEL+1, "
                                       "LASTUSER=5, LASTDATE=:D where DOGRENT_ID=:ID")
                            .arg(planSet()));
@@ -261,20 +299,33 @@ double floorRecalc() {
             .exec();
     }
     tr.commit();
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-void measure(QTextStream& out, const char* what, int n, int rounds, const std::function<double()>& program,
-             const std::function<double()>& floor) {
+// False when the two sides left different rows.
+bool measure(QTextStream& out, const char* what, int n, int rounds,
+             const std::function<double(QString*)>& program, const std::function<double(QString*)>& floor) {
     std::vector<double> ratios;
+    bool same = true;
     for (int r = 0; r < rounds; ++r) {
         double p = 0, f = 0;
+        QString byProgram, byFloor;
         if (r % 2 == 0) {
-            p = program();
-            f = floor();
+            p = program(&byProgram);
+            f = floor(&byFloor);
         } else {
-            f = floor();
-            p = program();
+            f = floor(&byFloor);
+            p = program(&byProgram);
+        }
+        if (byProgram != byFloor) {
+            same = false;
+            out << what << " round " << r + 1 << ": ROWS DIFFER: program " << byProgram << ", floor "
+                << byFloor << Qt::endl;
+        } else if (r == 0) {
+            out << what << ": both sides leave " << byProgram << " (changes, their rents, rents, plans' "
+                << "years and months, change counts)" << Qt::endl;
         }
         ratios.push_back(f / p);
         out << what << " round " << r + 1 << ": program " << QString::number(n / p, 'f', 0)
@@ -282,6 +333,7 @@ void measure(QTextStream& out, const char* what, int n, int rounds, const std::f
             << QString::number(f / p, 'f', 2) << Qt::endl;
     }
     out << what << ": median ratio " << testsupport::RatioText(ratios) << " (target 0.50)" << Qt::endl;
+    return same;
 }
 
 }  // namespace
@@ -295,9 +347,9 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     out << n << " running contracts with plans, " << rounds << " rounds" << Qt::endl;
     buildBase(n);
-    measure(out, "rent change with plans", n, rounds, programRentChange, floorRentChange);
-    measure(out, "recalculation of plans", n, rounds, programRecalc, floorRecalc);
+    const bool same = measure(out, "rent change with plans", n, rounds, programRentChange, floorRentChange) &
+                      measure(out, "recalculation of plans", n, rounds, programRecalc, floorRecalc);
     QFile::remove(work());
     QFile::remove(base());
-    return 0;
+    return same ? 0 : 1;
 }
