@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <charconv>
 #include <cmath>
 
 namespace report {
@@ -43,7 +44,12 @@ QString formatNumber(double value, const QString& mask) {
     const bool grouped = mask.contains(u',');
     // Rounded on the value's 15 significant decimal digits, half away from zero, so that
     // 2.675 gives 2.68 as it reads and not as the binary fraction holds it.
-    const QString sci = QString::asprintf("%.14e", std::fabs(value));
+    // std::to_chars: the same digits as printf's "%.14e", without the cost of a formatted print
+    // for every number of a long report.
+    char buffer[32];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const QString sci = QString::fromLatin1(buffer, written.ptr - buffer);
     QString digits = sci.left(1) + sci.mid(2, 14);
     const int exponent = sci.mid(sci.indexOf(u'e') + 1).toInt();
     // digits d0 d1 ... with the decimal point after position exponent + 1
