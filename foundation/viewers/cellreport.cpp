@@ -24,7 +24,9 @@ void Put(QString& line, int at, const QString& text) {
     if (at < 0 || at >= line.size())
         return;
     const qsizetype n = std::min<qsizetype>(text.size(), line.size() - at);
-    line.replace(at, n, text.constData(), n);
+    // Written over the blanks in place: the line keeps its length, and a report of thousands of
+    // bands puts tens of thousands of cells.
+    std::copy_n(text.constData(), n, line.data() + at);
 }
 
 // The cell's text aligned in its cell, on a line of blanks.
