@@ -2,10 +2,12 @@
 // program's own code: the plan update over 20 000 contracts (the copy of the old plans into
 // DeptHist and every plan recomputed for the new year) and the month end over 5 000 accounts
 // (the history of every account and the mark), each one transaction; the floor: the same
-// DeptHist inserts and Dept updates, and the same AnsHist and Mend updates, by plain prepared
-// statements in one commit, their values computed before the clock starts. Each side runs on
-// its own copy of the same database, read through once before it is timed. Printed: rows per
-// second of each round and the median of the ratios.
+// DeptHist rows (copied on the server, as the program copies them) and Dept updates, and the same
+// AnsHist and Mend updates, by plain prepared
+// statements in one commit, the rows read and the values computed on the clock, as the program
+// must. Each side runs on its own copy of the same database, read through once before it is
+// timed; what both leave is compared every round. Printed: rows per second of each round and
+// the median of the ratios.
 //   bench_yearend [contracts] [accounts] [rounds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -143,95 +145,107 @@ void openWork(fb::Database& db) {
     tr.commit();
 }
 
-double programPlans() {
+// What a side leaves, summed: the plans' history and the plans (with their change counts), the
+// month's mark and the accounts' history. Taken after the commit, off the clock.
+QString Written(fb::Database& db) {
+    fb::Transaction tr(db);
+    tr.start();
+    fb::Query q(tr,
+                QStringLiteral("select (select count(*) from DeptHist), (select sum(Y_DUTY) from DeptHist), "
+                               "(select sum(Y_DUTY) from Dept), (select sum(%1) from Dept), (select "
+                               "sum(MODIFYLEVEL) from Dept), (select count(*) from Dept where NY = 2027), "
+                               "(select sum(M1) from Mend where NY = 2026), (select sum(D1) from AnsHist "
+                               "where NY = 2026), (select sum(K1) from AnsHist where NY = 2026) from "
+                               "RDB$DATABASE")
+                    .arg(monthNames().replace(QLatin1Char(','), QLatin1Char('+'))));
+    q.exec();
+    q.next();
+    QStringList parts;
+    for (int i = 0; i < 9; ++i) parts << QString::number(q.value(i).toDouble(), 'f', 2);
+    tr.commit();
+    return parts.join(QLatin1Char(' '));
+}
+
+double programPlans(QString* written) {
     fb::Database db;
     openWork(db);
     fb::Transaction tr(db);
     QElapsedTimer t;
     t.start();
     UpdateFinPlansForNewYear(tr, kNewYear);
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-double floorPlans() {
+double floorPlans(QString* written) {
     fb::Database db;
     openWork(db);
-    struct Row {
-        int id;
-        std::array<double, 12> old;
-        double oldYDuty;
-        MassPlan plan;
-    };
-    std::vector<Row> rows;
+    QElapsedTimer t;
+    t.start();
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    const QDate today = sys::today();
+    // The old plans copied on the server, as the program copies them.
+    fb::Query(tr, QStringLiteral("insert into DeptHist (DOGRENT_ID, %1, Y_DUTY, NY, ONR, MODIFYLEVEL, CRC, "
+                                 "LASTUSER, LASTDATE) select d.DOGRENT_ID, %2, d.Y_DUTY, d.NY, d.ONR, "
+                                 "d.MODIFYLEVEL, d.CRC, d.LASTUSER, :D from Dept d")
+                      .arg(monthNames(), monthNames(QStringLiteral("d."))))
+        .bind(QStringLiteral("D"), today)
+        .exec();
+    std::vector<std::pair<int, MassPlan>> plans;
     {
-        fb::Transaction tr(db);
-        tr.start();
         fb::Query q(tr,
-                    QStringLiteral("select r.ID, r.DATE_OK, r.DATE_DO, r.ISEND, r.RENT, d.Y_DUTY, %1 from "
-                                   "DogRent r join Dept d on d.DOGRENT_ID = r.ID order by r.ID")
-                        .arg(monthNames(QStringLiteral("d."))));
+                    QStringLiteral("select r.ID, r.DATE_OK, r.DATE_DO, r.ISEND, r.RENT from DogRent r join "
+                                   "Dept d on d.DOGRENT_ID = r.ID"));
         q.exec();
         while (q.next()) {
-            FinPlanTerms t;
-            t.id = q.value(0).toInt();
-            t.dateOk = q.value(1).toDate();
-            t.dateDo = q.value(2).toDate();
-            t.isEnd = q.value(3).toInt();
-            t.rent = q.value(4).toDouble();
-            t.monthPay = 1;
-            Row r{t.id, {}, q.value(5).toDouble(), NewYearPlan(t, kNewYear)};
-            for (int m = 0; m < 12; ++m) r.old[m] = q.value(6 + m).toDouble();
-            rows.push_back(r);
+            FinPlanTerms terms;
+            terms.id = q.value(0).toInt();
+            terms.dateOk = q.value(1).toDate();
+            terms.dateDo = q.value(2).toDate();
+            terms.isEnd = q.value(3).toInt();
+            terms.rent = q.value(4).toDouble();
+            terms.monthPay = 1;
+            plans.emplace_back(terms.id, NewYearPlan(terms, kNewYear));
         }
-        tr.commit();
     }
     QString sets;
     for (int m = 1; m <= 12; ++m) sets += QStringLiteral("M%1=:M%1,").arg(m, 2, 10, QLatin1Char('0'));
-    QString marks;
-    for (int m = 1; m <= 12; ++m) marks += QStringLiteral(":M%1,").arg(m, 2, 10, QLatin1Char('0'));
-    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-    QElapsedTimer t;
-    t.start();
-    tr.start();
-    fb::Query copy(tr,
-                   QStringLiteral("insert into DeptHist (DOGRENT_ID, %1, Y_DUTY, NY, ONR, MODIFYLEVEL, CRC, "
-                                  "LASTUSER, LASTDATE) values (:ID, %2:Y, 2026, '00', 1, 0, 5, :D)")
-                       .arg(monthNames(), marks));
     fb::Query plan(tr, QStringLiteral("update Dept set %1Y_DUTY=:Y, NY=2027, MODIFYLEVEL=MODIFYLEVEL+1, "
                                       "LASTUSER=5, LASTDATE=:D where DOGRENT_ID=:ID")
                            .arg(sets));
-    const QDate today = sys::today();
-    for (const Row& r : rows) {
+    for (const auto& [id, p] : plans) {
         for (int m = 1; m <= 12; ++m)
-            copy.bind(QStringLiteral("M%1").arg(m, 2, 10, QLatin1Char('0')), r.old[m - 1]);
-        copy.bind(QStringLiteral("ID"), r.id)
-            .bind(QStringLiteral("Y"), r.oldYDuty)
+            plan.bind(QStringLiteral("M%1").arg(m, 2, 10, QLatin1Char('0')), p.months[m - 1]);
+        plan.bind(QStringLiteral("Y"), p.yDuty)
             .bind(QStringLiteral("D"), today)
-            .exec();
-        for (int m = 1; m <= 12; ++m)
-            plan.bind(QStringLiteral("M%1").arg(m, 2, 10, QLatin1Char('0')), r.plan.months[m - 1]);
-        plan.bind(QStringLiteral("Y"), r.plan.yDuty)
-            .bind(QStringLiteral("D"), today)
-            .bind(QStringLiteral("ID"), r.id)
+            .bind(QStringLiteral("ID"), id)
             .exec();
     }
     tr.commit();
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-double programMonth() {
+double programMonth(QString* written) {
     fb::Database db;
     openWork(db);
     fb::Transaction tr(db);
     QElapsedTimer t;
     t.start();
     monthend::RunMonthEnd(tr, 1, kYear);
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-double floorMonth() {
+double floorMonth(QString* written) {
     fb::Database db;
     openWork(db);
+    QElapsedTimer t;
+    t.start();
     std::vector<std::tuple<int, double, double>> rows;
     {
         fb::Transaction tr(db);
@@ -244,8 +258,6 @@ double floorMonth() {
         tr.commit();
     }
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-    QElapsedTimer t;
-    t.start();
     tr.start();
     fb::Query(tr, QStringLiteral("update Mend set M1 = 1 where NY = 2026")).exec();
     fb::Query history(tr,
@@ -256,20 +268,33 @@ double floorMonth() {
             .bind(QStringLiteral("C"), code)
             .exec();
     tr.commit();
-    return t.nsecsElapsed() / 1e9;
+    const double s = t.nsecsElapsed() / 1e9;
+    *written = Written(db);
+    return s;
 }
 
-void measure(QTextStream& out, const char* what, const char* unit, int n, int rounds,
-             const std::function<double()>& program, const std::function<double()>& floor) {
+// False when the two sides left different rows.
+bool measure(QTextStream& out, const char* what, const char* unit, int n, int rounds,
+             const std::function<double(QString*)>& program, const std::function<double(QString*)>& floor) {
     std::vector<double> ratios;
+    bool same = true;
     for (int r = 0; r < rounds; ++r) {
         double p = 0, f = 0;
+        QString byProgram, byFloor;
         if (r % 2 == 0) {
-            p = program();
-            f = floor();
+            p = program(&byProgram);
+            f = floor(&byFloor);
         } else {
-            f = floor();
-            p = program();
+            f = floor(&byFloor);
+            p = program(&byProgram);
+        }
+        if (byProgram != byFloor) {
+            same = false;
+            out << what << " round " << r + 1 << ": ROWS DIFFER: program " << byProgram << ", floor "
+                << byFloor << Qt::endl;
+        } else if (r == 0) {
+            out << what << ": both sides leave " << byProgram << " (plans' history, plans, change counts, "
+                << "month's mark, accounts' history)" << Qt::endl;
         }
         ratios.push_back(f / p);
         out << what << " round " << r + 1 << ": program " << QString::number(n / p, 'f', 0) << " " << unit
@@ -277,6 +302,7 @@ void measure(QTextStream& out, const char* what, const char* unit, int n, int ro
             << QString::number(f / p, 'f', 2) << Qt::endl;
     }
     out << what << ": median ratio " << testsupport::RatioText(ratios) << " (target 0.50)" << Qt::endl;
+    return same;
 }
 
 }  // namespace
@@ -292,9 +318,10 @@ int main(int argc, char** argv) {
     out << contracts << " contracts with plans, " << accounts << " accounts, " << rounds << " rounds"
         << Qt::endl;
     buildBase(contracts, accounts);
-    measure(out, "plan update of the new year", "contracts", contracts, rounds, programPlans, floorPlans);
-    measure(out, "month end", "accounts", accounts, rounds, programMonth, floorMonth);
+    const bool same = measure(out, "plan update of the new year", "contracts", contracts, rounds,
+                              programPlans, floorPlans) &
+                      measure(out, "month end", "accounts", accounts, rounds, programMonth, floorMonth);
     QFile::remove(work());
     QFile::remove(base());
-    return 0;
+    return same ? 0 : 1;
 }

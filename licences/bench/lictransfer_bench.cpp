@@ -75,6 +75,31 @@ double program(const QString& mainPath, const QString& licPath) {
     return t.elapsed() / 1000.0;
 }
 
+// What a side leaves in both databases: the fees and their sums, the holders added as customers,
+// and the source rows marked. Taken after the transfer, off the clock.
+QString Written(const QString& mainPath, const QString& licPath) {
+    QStringList parts;
+    const auto read = [&parts](const QString& path, const QString& sql, int columns) {
+        fb::Database db;
+        db.open(params(path));
+        fb::Transaction tr(db);
+        tr.start();
+        fb::Query q(tr, sql);
+        q.exec();
+        q.next();
+        for (int i = 0; i < columns; ++i) parts << QString::number(q.value(i).toDouble(), 'f', 2);
+        tr.commit();
+    };
+    read(
+        mainPath,
+        QStringLiteral("select (select count(*) from LICREG), (select sum(SUMATOPAY) from LICREG), (select "
+                       "sum(NS) from LICREG), (select count(distinct CUST_ID) from LICREG), (select count(*) "
+                       "from CUSTOMERS) from RDB$DATABASE"),
+        5);
+    read(licPath, QStringLiteral("select count(*) from DUTIES where CRC = MODIFYLEVEL"), 1);
+    return parts.join(QLatin1Char(' '));
+}
+
 // The same reads and writes with nothing around them.
 double floor(const QString& mainPath, const QString& licPath) {
     fb::Database main, lic;
@@ -190,8 +215,10 @@ int main(int argc, char** argv) {
     out << "Transfer of " << fees << " fees of " << holders
         << " holders, one two-phase transaction per fee\n";
     std::vector<double> ratios;
+    bool same = true;
     for (int round = 1; round <= rounds; ++round) {
         double seconds[2] = {0, 0};
+        QString written[2];
         // Alternate which side goes first, so that neither always meets a warm cache.
         for (int k = 0; k < 2; ++k) {
             const int side = (round + k) % 2;  // 0 program, 1 floor
@@ -200,6 +227,18 @@ int main(int argc, char** argv) {
             copy(QStringLiteral(ZV_TEMPLATE_DB), mainPath);
             copy(seededLic, licPath);
             seconds[side] = side == 0 ? program(mainPath, licPath) : floor(mainPath, licPath);
+            written[side] = Written(mainPath, licPath);
+        }
+        if (written[0] != written[1]) {
+            same = false;
+            out << QStringLiteral("round %1: ROWS DIFFER: program %2, floor %3\n")
+                       .arg(round)
+                       .arg(written[0], written[1]);
+        } else if (round == 1) {
+            out << QStringLiteral(
+                       "both sides leave %1 (fees, their sums, their negated sums, customers of the "
+                       "fees, customers, source rows marked)\n")
+                       .arg(written[0]);
         }
         ratios.push_back(seconds[1] / seconds[0]);
         out << QStringLiteral("round %1: program %2 s, floor %3 s, ratio %4\n")
@@ -211,5 +250,5 @@ int main(int argc, char** argv) {
     }
     out << QStringLiteral("median ratio floor/program: %1 (target at least 0.5)\n")
                .arg(testsupport::RatioText(ratios));
-    return 0;
+    return same ? 0 : 1;
 }
