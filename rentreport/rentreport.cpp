@@ -80,17 +80,13 @@ void Formats(rtf::TemplateFiller& f) {
 class GroupedRows {
   public:
     void load(fb::Query& q, const QString& keyField) {
-        fields_ = q.columnNames();
+        rtf::DataSet all;
+        all.load(q);
+        fields_ = all.fields();
         byKey_.clear();
-        const int key = static_cast<int>(fields_.indexOf(keyField));
+        const int key = all.fieldIndex(keyField);
         Q_ASSERT(key >= 0);
-        const int n = q.columnCount();
-        while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int i = 0; i < n; ++i) row.append(q.value(i).toVariant());
-            byKey_[row.at(key).toInt()].push_back(std::move(row));
-        }
+        for (const QVariantList& row : all.rows()) byKey_[row.at(key).toInt()].push_back(row);
     }
     // The key's rows into the set (none when the key has none).
     void give(rtf::DataSet& set, int key) const {

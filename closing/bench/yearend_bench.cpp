@@ -273,38 +273,6 @@ double floorMonth(QString* written) {
     return s;
 }
 
-// False when the two sides left different rows.
-bool measure(QTextStream& out, const char* what, const char* unit, int n, int rounds,
-             const std::function<double(QString*)>& program, const std::function<double(QString*)>& floor) {
-    std::vector<double> ratios;
-    bool same = true;
-    for (int r = 0; r < rounds; ++r) {
-        double p = 0, f = 0;
-        QString byProgram, byFloor;
-        if (r % 2 == 0) {
-            p = program(&byProgram);
-            f = floor(&byFloor);
-        } else {
-            f = floor(&byFloor);
-            p = program(&byProgram);
-        }
-        if (byProgram != byFloor) {
-            same = false;
-            out << what << " round " << r + 1 << ": ROWS DIFFER: program " << byProgram << ", floor "
-                << byFloor << Qt::endl;
-        } else if (r == 0) {
-            out << what << ": both sides leave " << byProgram << " (plans' history, plans, change counts, "
-                << "month's mark, accounts' history)" << Qt::endl;
-        }
-        ratios.push_back(f / p);
-        out << what << " round " << r + 1 << ": program " << QString::number(n / p, 'f', 0) << " " << unit
-            << "/s, floor " << QString::number(n / f, 'f', 0) << " " << unit << "/s, ratio "
-            << QString::number(f / p, 'f', 2) << Qt::endl;
-    }
-    out << what << ": median ratio " << testsupport::RatioText(ratios) << " (target 0.50)" << Qt::endl;
-    return same;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,9 +286,14 @@ int main(int argc, char** argv) {
     out << contracts << " contracts with plans, " << accounts << " accounts, " << rounds << " rounds"
         << Qt::endl;
     buildBase(contracts, accounts);
-    const bool same = measure(out, "plan update of the new year", "contracts", contracts, rounds,
-                              programPlans, floorPlans) &
-                      measure(out, "month end", "accounts", accounts, rounds, programMonth, floorMonth);
+    const QString left =
+        QStringLiteral("plans' history, plans, change counts, month's mark, accounts' history");
+    const bool same = testsupport::AlternateRoundsLeavingTheSame(
+                          out, QStringLiteral("plan update of the new year"), rounds, contracts,
+                          QStringLiteral("contracts"), left, programPlans, floorPlans) &
+                      testsupport::AlternateRoundsLeavingTheSame(out, QStringLiteral("month end"), rounds,
+                                                                 accounts, QStringLiteral("accounts"), left,
+                                                                 programMonth, floorMonth);
     QFile::remove(work());
     QFile::remove(base());
     return same ? 0 : 1;

@@ -85,4 +85,29 @@ inline RoundsResult AlternateRounds(QTextStream& out, const QString& what, int r
     return Summarize(ratios);
 }
 
+// AlternateRounds for sides that write: each side also returns, through its QString, what it
+// left behind (rows, sums), and the two sides of every round are set against each other. False
+// when they differ in any round; the first round's is printed with `left` naming its parts.
+inline bool AlternateRoundsLeavingTheSame(QTextStream& out, const QString& what, int rounds, double units,
+                                          const QString& unit, const QString& left,
+                                          const std::function<double(QString*)>& program,
+                                          const std::function<double(QString*)>& floor) {
+    rounds = std::max(rounds, 3);
+    std::vector<QString> byProgram(static_cast<size_t>(rounds)), byFloor(static_cast<size_t>(rounds));
+    AlternateRounds(
+        out, what, rounds, units, unit, [&](int r) { return program(&byProgram[static_cast<size_t>(r)]); },
+        [&](int r) { return floor(&byFloor[static_cast<size_t>(r)]); });
+    bool same = true;
+    for (size_t r = 0; r < byProgram.size(); ++r) {
+        if (byProgram[r] != byFloor[r]) {
+            same = false;
+            out << what << ", round " << r + 1 << ": ROWS DIFFER: program " << byProgram[r] << ", floor "
+                << byFloor[r] << Qt::endl;
+        }
+    }
+    if (same)
+        out << what << ": both sides leave " << byProgram.front() << " (" << left << ")" << Qt::endl;
+    return same;
+}
+
 }  // namespace testsupport

@@ -304,38 +304,6 @@ double floorRecalc(QString* written) {
     return s;
 }
 
-// False when the two sides left different rows.
-bool measure(QTextStream& out, const char* what, int n, int rounds,
-             const std::function<double(QString*)>& program, const std::function<double(QString*)>& floor) {
-    std::vector<double> ratios;
-    bool same = true;
-    for (int r = 0; r < rounds; ++r) {
-        double p = 0, f = 0;
-        QString byProgram, byFloor;
-        if (r % 2 == 0) {
-            p = program(&byProgram);
-            f = floor(&byFloor);
-        } else {
-            f = floor(&byFloor);
-            p = program(&byProgram);
-        }
-        if (byProgram != byFloor) {
-            same = false;
-            out << what << " round " << r + 1 << ": ROWS DIFFER: program " << byProgram << ", floor "
-                << byFloor << Qt::endl;
-        } else if (r == 0) {
-            out << what << ": both sides leave " << byProgram << " (changes, their rents, rents, plans' "
-                << "years and months, change counts)" << Qt::endl;
-        }
-        ratios.push_back(f / p);
-        out << what << " round " << r + 1 << ": program " << QString::number(n / p, 'f', 0)
-            << " contracts/s, floor " << QString::number(n / f, 'f', 0) << " contracts/s, ratio "
-            << QString::number(f / p, 'f', 2) << Qt::endl;
-    }
-    out << what << ": median ratio " << testsupport::RatioText(ratios) << " (target 0.50)" << Qt::endl;
-    return same;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -347,8 +315,14 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     out << n << " running contracts with plans, " << rounds << " rounds" << Qt::endl;
     buildBase(n);
-    const bool same = measure(out, "rent change with plans", n, rounds, programRentChange, floorRentChange) &
-                      measure(out, "recalculation of plans", n, rounds, programRecalc, floorRecalc);
+    const QString left =
+        QStringLiteral("changes, their rents, rents, plans' years and months, change counts");
+    const bool same = testsupport::AlternateRoundsLeavingTheSame(
+                          out, QStringLiteral("rent change with plans"), rounds, n,
+                          QStringLiteral("contracts"), left, programRentChange, floorRentChange) &
+                      testsupport::AlternateRoundsLeavingTheSame(
+                          out, QStringLiteral("recalculation of plans"), rounds, n,
+                          QStringLiteral("contracts"), left, programRecalc, floorRecalc);
     QFile::remove(work());
     QFile::remove(base());
     return same ? 0 : 1;
