@@ -403,6 +403,24 @@ void checkSeen(const std::vector<SeenPosting>& seen, const std::map<int, StoredD
     }
 }
 
+// A row of another table stands taken by one live document at most: an invoice certified
+// twice, or a document reversed twice, shows as a sum of takes above 1.
+void checkDocumentSources(fb::Transaction& tr, Faults& f) {
+    if (!hasTable(tr, "DOCUMENT_SOURCE"))
+        return;
+    forRows(tr,
+            QStringLiteral("select SOURCE_TABLE, SOURCE_ID, sum(TAKE), list(ORDER_ID) from DOCUMENT_SOURCE "
+                           "group by SOURCE_TABLE, SOURCE_ID having sum(TAKE) > 1"),
+            [&f](fb::Query& q) {
+                f.add(QStringLiteral("row taken by more than one live document"),
+                      QStringLiteral("%1 %2: taken %3 times by the documents %4")
+                          .arg(q.value(0).toString().trimmed())
+                          .arg(q.value(1).toInt())
+                          .arg(q.value(2).toInt())
+                          .arg(q.value(3).toString()));
+            });
+}
+
 }  // namespace
 
 std::vector<NumberSeries> PostingSeries() {
@@ -465,6 +483,7 @@ QStringList LedgerFaults(fb::Transaction& tr, const LedgerCheck& check) {
     checkDocuments(tr, docs, f);
     for (const NumberSeries& s : check.series) checkSeries(tr, s, f);
     checkSeen(check.seen, docs, f);
+    checkDocumentSources(tr, f);
     return f.list();
 }
 

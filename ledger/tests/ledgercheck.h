@@ -1,8 +1,9 @@
 #pragma once
 // The books checked against their own lines, whoever posted them and however many desks
 // did it at once: every stored turnover and balance equals what its lines add up to, every
-// counter's numbers are used once each without a gap, and every document is whole. Each
-// fault found is one text; a consistent ledger gives none.
+// counter's numbers are used once each without a gap, every document is whole, and no row of
+// another table (an invoice, a document reversed) stands taken by more than one live document
+// (DOCUMENT_SOURCE). Each fault found is one text; a consistent ledger gives none.
 
 #include <QString>
 #include <QStringList>

@@ -130,6 +130,15 @@ TEST_F(LedgerCheckTest, EachDamageIsFound) {
         {"update OPER set NVALUE = NVALUE + 1 where ID = (select min(ID) from OPER where ORDER_ID = 3)",
          "committed posting differs"},
         {"delete from NORDERS where ORDER_ID = 5", "committed posting lost"},
+        // An invoice certified by two documents; one given back between is no fault.
+        {"insert into DOCUMENT_SOURCE (ORDER_ID, SOURCE_TABLE, SOURCE_ID, TAKE) select ORDER_ID, 'INVPRO', "
+         "7, 1 "
+         "from NORDERS where ORDER_ID in (2, 3)",
+         "row taken by more than one live document: INVPRO 7"},
+        {"insert into DOCUMENT_SOURCE (ORDER_ID, SOURCE_TABLE, SOURCE_ID, TAKE) select ORDER_ID, 'NORDERS', "
+         "1, 1 "
+         "from NORDERS where ORDER_ID in (2, 4)",
+         "row taken by more than one live document: NORDERS 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -144,6 +153,10 @@ TEST_F(LedgerCheckTest, EachDamageIsFound) {
             return x.startsWith(QString::fromUtf8(c.fault));
         })) << f.join(QLatin1Char('\n')).toStdString();
     }
+    // Taken, given back and taken again: one live document.
+    desk.exec(QStringLiteral(
+        "insert into DOCUMENT_SOURCE (ORDER_ID, SOURCE_TABLE, SOURCE_ID, TAKE) select ORDER_ID, "
+        "'INVPRO', 8, iif(ORDER_ID = 3, -1, 1) from NORDERS where ORDER_ID in (2, 3, 4)"));
     const QStringList f = faults();
     EXPECT_TRUE(f.isEmpty()) << f.join(QLatin1Char('\n')).toStdString();
 }

@@ -5,6 +5,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "ledger/documentsource.h"
 #include "ledger/postingtoken.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -278,22 +279,32 @@ ledger::PostedDocument PostInvoicePayment(ledger::Poster& poster, const TCertifi
         h, articles, c.month, CertificationProfile(),
         [&c, &tr](ledger::Poster&, ledger::DocumentHeader&) {
             // What another desk may have done to the invoices since the list was read is
-            // decided here: each must still be valid and unpaid, and stays held to the commit.
-            fb::Query& lock = tr.prepared(QStringLiteral(
-                "select ID from InvPro where ID = :id and ISPAID = 0 and ISVALID = 1 for update with lock"));
+            // decided here, by each invoice's state read once its row is held (held to the
+            // commit). Not by a condition of the locking select: a statement executed again
+            // after waiting for another desk's lock is handed the row that desk committed
+            // without its condition being tested again.
+            fb::Query& lock =
+                tr.prepared(QStringLiteral("select ISPAID, ISVALID from InvPro where ID = :id with lock"));
             for (const TInvProRow& row : c.ticked) {
                 lock.bind(QStringLiteral("id"), row.id).exec();
-                const bool free = lock.next();
+                const bool found = lock.next();
+                const bool free = found && lock.value(0).toInt() == 0 && lock.value(1).toInt() == 1;
                 lock.close();
                 if (!free)
                     throw RuleError(kTaken.arg(row.invNum.trimmed()));
             }
         },
         [&c, &tr](ledger::Poster&, const ledger::PostedDocument& doc) {
+            // Marked paid only from unpaid: of two desks one marks it, whatever came before.
             fb::Query& paid =
-                tr.prepared(QStringLiteral("update InvPro set ISPAID = 1, ORDER_ID_P = :p where ID = :id"));
-            for (const TInvProRow& row : c.ticked)
+                tr.prepared(QStringLiteral("update InvPro set ISPAID = 1, ORDER_ID_P = :p where ID = :id and "
+                                           "ISPAID = 0 and ISVALID = 1"));
+            for (const TInvProRow& row : c.ticked) {
                 paid.bind(QStringLiteral("p"), doc.orderId).bind(QStringLiteral("id"), row.id).exec();
+                if (paid.rowsAffected() != 1)
+                    throw RuleError(kTaken.arg(row.invNum.trimmed()));
+                ledger::RecordDocumentSource(tr, doc.orderId, QStringLiteral("INVPRO"), row.id);
+            }
             fb::Query& num =
                 tr.prepared(QStringLiteral("update Norders set INVOICE_NUM = :n where ORDER_ID = :id"));
             num.bind(QStringLiteral("n"), QString::number(doc.refNum))

@@ -4,6 +4,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/numbering.h"
+#include "ledger/documentsource.h"
 #include "ledger/postingtoken.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -463,6 +464,9 @@ void TInvoicePosting::writeRows(ledger::Poster& poster, const ledger::PostedDocu
         case Kind::Storno: {
             fb::Query q(tr, QStringLiteral("update INVPRO set ORDER_ID_P = :p where ID = :id"));
             q.bind(QStringLiteral("p"), doc.orderId).bind(QStringLiteral("id"), id).exec();
+            // The storno takes the payment document and gives the invoice back.
+            ledger::RecordDocumentSource(tr, doc.orderId, QStringLiteral("NORDERS"), sourceOrder_);
+            ledger::RecordDocumentSource(tr, doc.orderId, QStringLiteral("INVPRO"), id, -1);
             break;
         }
         case Kind::ReverseAccrual: {

@@ -51,6 +51,10 @@ void DeskFixture::connect() {
     datam_ = std::make_unique<TDatam>();
 }
 
+void DeskFixture::disconnect() {
+    datam_.reset();
+}
+
 DeskFixture::~DeskFixture() {
     datam_.reset();
     sys::setProgramFolder(QString());

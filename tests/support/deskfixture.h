@@ -33,6 +33,8 @@ class DeskFixture {
     TDatam& datam() { return *datam_; }
     // Creates the data module (when not created at construction).
     void connect();
+    // Lets the database go (the data module ended), so that a server may open the file.
+    void disconnect();
 
     // Runs one statement in a transaction of its own on a separate attachment.
     void exec(const QString& sql, Params params = {});
