@@ -2,8 +2,8 @@
    reversed (TAKE 1), or gave back: the invoice whose payment it took back (TAKE -1). Written
    in the posting's own transaction by the action that took the row, after that action decided
    by the row's state under its lock. No row stands taken by more than one live document (the
-   sum of its TAKE is at most 1), which the check of the books tests; removed with the
-   document. Documents posted before it have none. */
+   sum of its TAKE is at most 1, and not below 0 once taken), which the check of the books
+   tests; removed with the document. Documents posted before it have none. */
 SET SQL DIALECT 1;
 
 CREATE TABLE DOCUMENT_SOURCE (

@@ -404,13 +404,15 @@ void checkSeen(const std::vector<SeenPosting>& seen, const std::map<int, StoredD
 }
 
 // A row of another table stands taken by one live document at most: an invoice certified
-// twice, or a document reversed twice, shows as a sum of takes above 1.
+// twice, or a document reversed twice, shows as a sum of takes above 1; a payment taken back
+// twice, as a sum below 0 of a row once taken.
 void checkDocumentSources(fb::Transaction& tr, Faults& f) {
     if (!hasTable(tr, "DOCUMENT_SOURCE"))
         return;
     forRows(tr,
-            QStringLiteral("select SOURCE_TABLE, SOURCE_ID, sum(TAKE), list(ORDER_ID) from DOCUMENT_SOURCE "
-                           "group by SOURCE_TABLE, SOURCE_ID having sum(TAKE) > 1"),
+            QStringLiteral(
+                "select SOURCE_TABLE, SOURCE_ID, sum(TAKE), list(ORDER_ID) from DOCUMENT_SOURCE "
+                "group by SOURCE_TABLE, SOURCE_ID having sum(TAKE) > 1 or (sum(TAKE) < 0 and max(TAKE) > 0)"),
             [&f](fb::Query& q) {
                 f.add(QStringLiteral("row taken by more than one live document"),
                       QStringLiteral("%1 %2: taken %3 times by the documents %4")

@@ -139,6 +139,11 @@ TEST_F(LedgerCheckTest, EachDamageIsFound) {
          "1, 1 "
          "from NORDERS where ORDER_ID in (2, 4)",
          "row taken by more than one live document: NORDERS 1"},
+        // A payment taken back twice.
+        {"insert into DOCUMENT_SOURCE (ORDER_ID, SOURCE_TABLE, SOURCE_ID, TAKE) select ORDER_ID, 'INVPRO', "
+         "9, "
+         "iif(ORDER_ID = 2, 1, -1) from NORDERS where ORDER_ID in (2, 3, 4)",
+         "row taken by more than one live document: INVPRO 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);

@@ -464,8 +464,8 @@ void TInvoicePosting::writeRows(ledger::Poster& poster, const ledger::PostedDocu
         case Kind::Storno: {
             fb::Query q(tr, QStringLiteral("update INVPRO set ORDER_ID_P = :p where ID = :id"));
             q.bind(QStringLiteral("p"), doc.orderId).bind(QStringLiteral("id"), id).exec();
-            // The storno takes the payment document and gives the invoice back.
-            ledger::RecordDocumentSource(tr, doc.orderId, QStringLiteral("NORDERS"), sourceOrder_);
+            // The invoice's payment is given back (one payment may pay several invoices,
+            // each taken back on its own).
             ledger::RecordDocumentSource(tr, doc.orderId, QStringLiteral("INVPRO"), id, -1);
             break;
         }
