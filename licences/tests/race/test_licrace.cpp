@@ -122,15 +122,18 @@ class LicRaceTest : public lictest::LicDeskTest {
         return value(datam->IBDatabaselic, sql, params).toInt();
     }
 
-    // A fresh fee of 100.00 of the person, of a document of its own; its id.
-    int newFee() {
+    // A fresh fee of the person (100.00 unless told), of a document of its own; its id.
+    int newFee(double toPay = 100) {
         const int doc = ++docs;
         run(datam->db,
             QStringLiteral(
                 "insert into LICREG (DOCID, NY, KINDDOC, KINDDOCNAME, CUSTLIC_ID, CUST_ID, SUMATOPAY, "
                 "SUMALIX, DOCNUM, DOCDATE, NK, NS, NLK, NLS) values (:d, :ny, 1, 'Разрешение за "
-                "търговия', 1, :c, 100, 0, 'Р-' || :d, '01.02.2025', 0, -100, 0, 0)"),
-            {{QStringLiteral("d"), doc}, {QStringLiteral("ny"), WorkYear}, {QStringLiteral("c"), person}});
+                "търговия', 1, :c, :p, 0, 'Р-' || :d, '01.02.2025', 0, -:p, 0, 0)"),
+            {{QStringLiteral("d"), doc},
+             {QStringLiteral("ny"), WorkYear},
+             {QStringLiteral("c"), person},
+             {QStringLiteral("p"), toPay}});
         return mainCount(QStringLiteral("select ID from LICREG where DOCID = :d"),
                          {{QStringLiteral("d"), doc}});
     }
@@ -216,6 +219,15 @@ class LicReversalRaceTest : public LicRaceTest, public ::testing::WithParamInter
 // reported negated once.
 TEST_P(LicReversalRaceTest, TwoDesksReversingOneDocumentOneReverses) {
     const ReversalCase& c = GetParam();
+    // The cash desk holds far more than any round takes back: the cash account's balance never
+    // refuses a second reversal in place of the guards raced here.
+    {
+        const int big = newFee(1000000);
+        lic::TLicRows rows;
+        addRow(rows, big, lic::LicPart::Fee, 1000000);
+        ASSERT_TRUE(pay(rows, kDocPkoOnly).has_value()) << rec->lastText().toStdString();
+        rec->messages.clear();
+    }
     auto desks = startDesks(QString::fromLatin1(c.press));
     Tally tally;
     const int m = sys::today().month();
