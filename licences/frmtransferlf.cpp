@@ -140,6 +140,7 @@ void TfrmTransferLF::start() {
     btnExit_->setEnabled(false);
     running_ = true;
     auto finished = qScopeGuard([this] { running_ = false; });
+    int takenElsewhere = 0;
     try {
         lic::LicTransfer transfer(Datam->db, Datam->IBDatabaselic, InstitutionConfig.RRemoteLocationId);
         transfer.lock();
@@ -157,10 +158,13 @@ void TfrmTransferLF::start() {
         const int total = static_cast<int>(rows.size());
         transfer.transfer(rows, [this, total](int done) { step(done, total); });
         changed_ = transfer.changed();
-        WriteLog(QStringLiteral("Licence fees transferred: %1, new persons %2, present before %3")
+        takenElsewhere = transfer.takenElsewhere();
+        WriteLog(QStringLiteral("Licence fees transferred: %1, new persons %2, present before %3, taken over "
+                                "elsewhere %4")
                      .arg(transfer.inserted())
                      .arg(transfer.newPersons())
-                     .arg(changed_.size()));
+                     .arg(changed_.size())
+                     .arg(takenElsewhere));
     } catch (const RuleError& e) {
         line_->clear();
         bar_->setValue(0);
@@ -180,6 +184,8 @@ void TfrmTransferLF::start() {
     running_ = false;
     bar_->setValue(0);
     ShowInfo(QStringLiteral("Актуализацията извършена"));
+    if (takenElsewhere > 0)
+        ShowInfo(lic::kTakenElsewhereText.arg(takenElsewhere));
     btnExit_->setEnabled(true);
     if (!changed_.empty() &&
         ConfirmDlg(

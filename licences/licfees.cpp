@@ -13,21 +13,23 @@ namespace lic {
 void RemoveLicFee(fb::Database& db, int feeId) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     fb::RunWriteTransaction(tr, [&](int) {
-        // Read again under a lock: another desk may be paying the fee now.
+        // Locked by its key first and decided by what is read under the lock: another desk may be
+        // paying or removing the fee now, and its commit is met here.
         fb::Query read(tr, QStringLiteral("select NK, NLK from LICREG where ID = :id with lock"));
         read.bind(QStringLiteral("id"), feeId).exec();
         if (!read.next())
-            return;
-        const bool paid = read.value(0).toDouble() > 0 || read.value(1).toDouble() > 0;
+            throw RuleError(feetexts::kRemovedElsewhere);
+        const bool paid = read.value(0).toDouble() != 0 || read.value(1).toDouble() != 0;
         read.close();
         fb::Query named(tr, QStringLiteral("select count(*) from OPER where KTPARTY_ID = :id and "
                                            "ORDER_ID in (select ORDER_ID from NORDERS where ARTICLEID = 3)"));
         named.bind(QStringLiteral("id"), feeId);
         if (paid || named.scalar().toInt() > 0)
             throw RuleError(feetexts::kPaidFee);
-        fb::Query(tr, QStringLiteral("delete from LICREG where ID = :id"))
-            .bind(QStringLiteral("id"), feeId)
-            .exec();
+        fb::Query remove(tr, QStringLiteral("delete from LICREG where ID = :id and NK = 0 and NLK = 0"));
+        remove.bind(QStringLiteral("id"), feeId).exec();
+        if (remove.rowsAffected() != 1)
+            throw RuleError(feetexts::kRemovedElsewhere);
     });
 }
 

@@ -18,6 +18,8 @@ namespace feetexts {
 inline const QString kConfirmRemove = QStringLiteral("Потвърдете премахането на годишната такса");
 inline const QString kPaidFee =
     QStringLiteral("Годишната такса не може да бъде премахната, защото по нея има плащания.");
+inline const QString kRemovedElsewhere =
+    QStringLiteral("Годишната такса е премахната от друго работно място.");
 inline const QString kNoObject = QStringLiteral(
     "Не мога да покажа информация за обекта по документа! Можете да затворите, отново да отворите тази форма "
     "и да пробвате отново.");
@@ -26,7 +28,8 @@ inline const QString kNoPersonPayments = QStringLiteral("Няма данни з�
 }  // namespace feetexts
 
 // Removes a fee in one transaction; a fee with payments (paid amounts, or a document that names
-// it) is refused with RuleError and stays.
+// it), or one already removed by another desk, is refused with RuleError; decided by the fee read
+// under its lock.
 void RemoveLicFee(fb::Database& db, int feeId);
 
 // The text of the licensed object of a licence document; empty when the document names none.

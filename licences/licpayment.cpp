@@ -1,5 +1,6 @@
 #include "licences/licpayment.h"
 
+#include <algorithm>
 #include <map>
 
 #include "cashdesk/deskdocument.h"
@@ -210,32 +211,50 @@ void TLicPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocu
     };
     std::map<int, Report> reports;
     for (const auto& [feeId, p] : paid) {
-        // Read again under a lock: another desk may have paid the fee since the row was composed.
+        // The fee's row is locked by its key first and the payment is decided by what is read
+        // under that lock: another desk may have paid or changed the fee since the row was
+        // composed, and a desk that waited for its lock meets its commit here.
         fb::Query read(tr,
                        QStringLiteral("select DOCID, NY, SUMATOPAY, SUMALIX, NK, NLK, NS, NLS, KINDDOCNAME, "
-                                      "DOCNUM from LICREG where ID = :id with lock"));
+                                      "DOCNUM, DOCDATE from LICREG where ID = :id with lock"));
         read.bind(QStringLiteral("id"), feeId).exec();
         if (!read.next())
             throw RuleError(texts::kFeeGone.arg(feeId));
         const double toPay = money(read, "SUMATOPAY"), lix = money(read, "SUMALIX");
         const double nk = money(read, "NK"), nlk = money(read, "NLK");
         const double ns = money(read, "NS"), nls = money(read, "NLS");
-        reports[feeId] = {read.value(QStringLiteral("DOCID")).toInt(),
-                          read.value(QStringLiteral("NY")).toInt()};
+        const Report rep{read.value(QStringLiteral("DOCID")).toInt(),
+                         read.value(QStringLiteral("NY")).toInt()};
+        const QString feeDoc = read.value(QStringLiteral("DOCNUM")).toString().trimmed() +
+                               QStringLiteral("/") +
+                               read.value(QStringLiteral("DOCDATE")).toString().trimmed();
+        reports[feeId] = rep;
         read.close();
         if (Round2(p.fee) > Round2(-ns))
-            throw RuleError(texts::kAboveFee);
+            throw RuleError(texts::kFeePaidElsewhere.arg(QString::number(rep.ny), feeDoc,
+                                                         FormatSum(std::max(0.0, Round2(-ns)))));
         if (Round2(p.interest) > Round2(-nls))
-            throw RuleError(texts::kAboveInterest);
+            throw RuleError(texts::kInterestPaidElsewhere.arg(QString::number(rep.ny), feeDoc,
+                                                              FormatSum(std::max(0.0, Round2(-nls)))));
+        // Raised from the amounts read under the lock, and only while they are still those: of
+        // two desks paying the same fee one raises it, the other is refused.
         const double newNk = Round2(nk + p.fee), newNlk = Round2(nlk + p.interest);
         fb::Query update(tr, QStringLiteral("update LICREG set NK = :nk, NS = :ns, NLK = :nlk, NLS = :nls "
-                                            "where ID = :id"));
+                                            "where ID = :id and NK = :oldNk and NLK = :oldNlk and "
+                                            "coalesce(SUMATOPAY, 0) = :toPay and SUMALIX = :lix"));
         update.bind(QStringLiteral("nk"), newNk)
             .bind(QStringLiteral("ns"), Round2(newNk - toPay))
             .bind(QStringLiteral("nlk"), newNlk)
             .bind(QStringLiteral("nls"), Round2(newNlk - lix))
             .bind(QStringLiteral("id"), feeId)
+            .bind(QStringLiteral("oldNk"), nk)
+            .bind(QStringLiteral("oldNlk"), nlk)
+            .bind(QStringLiteral("toPay"), toPay)
+            .bind(QStringLiteral("lix"), lix)
             .exec();
+        if (update.rowsAffected() != 1)
+            throw RuleError(texts::kFeePaidElsewhere.arg(QString::number(rep.ny), feeDoc,
+                                                         FormatSum(std::max(0.0, Round2(-ns)))));
     }
 
     // Each fee row is reported; interest is not. The report belongs to the same transaction.

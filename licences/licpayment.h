@@ -74,6 +74,14 @@ inline const QString kLicDbUnreachable = QStringLiteral(
     "Няма връзка с базата данни за лицензи! Плащането не е осчетоводено, защото не може да бъде отразено в "
     "нея.");
 inline const QString kFeeGone = QStringLiteral("Годишната такса е премахната от друго работно място: %1");
+// The fee as read under the lock of the posting leaves less than the document pays (%1 the year,
+// %2 the fee's document, %3 what is left to pay).
+inline const QString kFeePaidElsewhere = QStringLiteral(
+    "Годишната такса за %1 г. по документ %2 е платена или променена от друго работно място: остават за "
+    "плащане %3. Документът не е осчетоводен.");
+inline const QString kInterestPaidElsewhere = QStringLiteral(
+    "Лихвите по годишната такса за %1 г. по документ %2 са платени или променени от друго работно място: "
+    "остават за плащане %3. Документът не е осчетоводен.");
 inline const QString kPostingFailed = QStringLiteral(
     "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете повторно бутона за "
     "осчетоводяване");

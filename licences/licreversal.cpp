@@ -92,6 +92,7 @@ QStringList TakeBackLicPayments(ledger::Poster& poster, const TReversalPosting& 
         bool found = false;
         int docId = 0, ny = 0;
         double toPay = 0, lix = 0, nk = 0, nlk = 0;
+        QString doc;  // the fee's document, number/date
         TLicSettings settings;
         double fee = 0, interest = 0;  // what the reversed lines take back
     };
@@ -110,9 +111,12 @@ QStringList TakeBackLicPayments(ledger::Poster& poster, const TReversalPosting& 
         Fee& f = it->second;
         if (fresh) {
             // Read under a lock: a payment or another reversal of the fee waits for this one.
-            fb::Query read(tr,
-                           QStringLiteral("select DOCID, NY, SUMATOPAY, SUMALIX, NK, NLK from LICREG where "
-                                          "ID = :id with lock"));
+            // The reversed document was claimed by the posting before (the engine's guard, which
+            // decides between two desks reversing it); the fee's row is locked by its key and
+            // lowered by what is read under that lock.
+            fb::Query read(
+                tr, QStringLiteral("select DOCID, NY, SUMATOPAY, SUMALIX, NK, NLK, DOCNUM, DOCDATE from "
+                                   "LICREG where ID = :id with lock"));
             read.bind(QStringLiteral("id"), l.partyId).exec();
             f.found = read.next();
             if (f.found) {
@@ -122,6 +126,8 @@ QStringList TakeBackLicPayments(ledger::Poster& poster, const TReversalPosting& 
                 f.lix = money(read, "SUMALIX");
                 f.nk = money(read, "NK");
                 f.nlk = money(read, "NLK");
+                f.doc = read.value(QStringLiteral("DOCNUM")).toString().trimmed() + QStringLiteral("/") +
+                        read.value(QStringLiteral("DOCDATE")).toString().trimmed();
             }
             read.close();
             if (f.found)
@@ -146,15 +152,26 @@ QStringList TakeBackLicPayments(ledger::Poster& poster, const TReversalPosting& 
     for (const auto& [id, f] : fees) {
         if (!f.found || (f.fee == 0 && f.interest == 0))
             continue;
+        // Never below nothing: a payment taken back already is not taken back again.
+        if (Round2(f.fee) > Round2(f.nk) || Round2(f.interest) > Round2(f.nlk)) {
+            const bool fee = Round2(f.fee) > Round2(f.nk);
+            throw RuleError(revtexts::kAlreadyTakenBack.arg(QString::number(f.ny), f.doc,
+                                                            FormatSum(fee ? f.nk : f.nlk),
+                                                            FormatSum(fee ? f.fee : f.interest)));
+        }
         const double nk = Round2(f.nk - f.fee), nlk = Round2(f.nlk - f.interest);
         fb::Query update(tr, QStringLiteral("update LICREG set NK = :nk, NS = :ns, NLK = :nlk, NLS = :nls "
-                                            "where ID = :id"));
+                                            "where ID = :id and NK = :oldNk and NLK = :oldNlk"));
         update.bind(QStringLiteral("nk"), nk)
             .bind(QStringLiteral("ns"), Round2(nk - f.toPay))
             .bind(QStringLiteral("nlk"), nlk)
             .bind(QStringLiteral("nls"), Round2(nlk - f.lix))
             .bind(QStringLiteral("id"), id)
+            .bind(QStringLiteral("oldNk"), f.nk)
+            .bind(QStringLiteral("oldNlk"), f.nlk)
             .exec();
+        if (update.rowsAffected() != 1)
+            throw RuleError(revtexts::kFeeChanged.arg(QString::number(f.ny), f.doc));
     }
 
     if (reports.empty())

@@ -31,6 +31,14 @@ inline const QString kFeeGone =
 inline const QString kNotAFeeAccount = QStringLiteral(
     "Ред %1 \"%2\" не е по сметка за годишни такси или лихви от настройките. Платеното по таксата не е "
     "намалено.");
+// The fee as read under the lock has less paid than the reversed document takes back: its payment
+// was taken back already (%1 the year, %2 the fee's document, %3 paid, %4 taken back).
+inline const QString kAlreadyTakenBack = QStringLiteral(
+    "По годишната такса за %1 г. по документ %2 е платено %3, а документът връща %4: плащането вече е "
+    "сторнирано. Документът не е анулиран.");
+// The fee changed between its read under the lock and its write (%1 the year, %2 the document).
+inline const QString kFeeChanged = QStringLiteral(
+    "Годишната такса за %1 г. по документ %2 е променена от друго работно място. Документът не е анулиран.");
 inline const QString kPickerTitle = QStringLiteral("Сторниране на документи по годишни такси по лицензии");
 inline const QString kPkoPickerTitle = QStringLiteral("ПКО по годишни такси по лиццензии");
 }  // namespace revtexts

@@ -71,6 +71,9 @@ SourceRow readRow(const fb::Query& q) {
 const QString kTransferRunsText = QStringLiteral(
     "Прехвърляне на данни по годишни такси се извършва от друго работно място. Опитайте по-късно.");
 
+const QString kTakenElsewhereText =
+    QStringLiteral("%1 бр. годишни такси са прехвърлени от друго работно място и не са прехвърлени отново.");
+
 QDate TLR::lastInterestDate() const {
     const QDate d = dateOfText(lastOlixDate);
     return d.isValid() ? d : payableToDate;
@@ -233,9 +236,24 @@ void LicTransfer::transferOne(const SourceRow& row) {
     std::optional<ChangedFee> changed;
     bool added = false;
     bool inserted = false;
+    bool takenElsewhere = false;
     fb::RunWriteTransaction(write_, [&](int) {
         changed.reset();
-        added = inserted = false;
+        added = inserted = takenElsewhere = false;
+        // The source row is locked by its key before anything is written, and taken over only
+        // while it is still offered as read under that lock: another desk may have taken it over
+        // since the rows were read, or be taking it now (its commit is met here).
+        if (f.dutiesId > 0) {
+            fb::Query& source = write_.on(lic_).prepared(
+                QStringLiteral("select CRC, MODIFYLEVEL from DUTIES where ID = :id with lock"));
+            source.bind(QStringLiteral("id"), f.dutiesId).exec();
+            const bool offered = source.next() && source.value(0).toInt() != source.value(1).toInt();
+            source.close();
+            if (!offered) {
+                takenElsewhere = true;
+                return;
+            }
+        }
         fb::Query& existing = write_.prepared(QStringLiteral(
             "select ID from LICREG where DOCID = :docid and NY = :ny and CUSTLIC_ID = :custlic_id "
             "and KINDDOC = :kinddoc"));
@@ -300,10 +318,16 @@ void LicTransfer::transferOne(const SourceRow& row) {
             ins.exec();
             inserted = true;
         }
-        fb::Query& mark =
-            write_.on(lic_).prepared(QStringLiteral("Update Duties set crc=modifylevel where id=:id"));
+        fb::Query& mark = write_.on(lic_).prepared(
+            QStringLiteral("Update Duties set crc=modifylevel where id=:id and crc<>modifylevel"));
         mark.bind(QStringLiteral("id"), f.dutiesId).exec();
+        if (f.dutiesId > 0 && mark.rowsAffected() != 1)
+            throw RuleError(kTakenElsewhereText.arg(1));
     });
+    if (takenElsewhere) {
+        ++takenElsewhere_;
+        return;
+    }
     if (changed)
         changed_.push_back(*changed);
     if (added)

@@ -63,6 +63,8 @@ QString GetLicManagerName(fb::Transaction& licRead, int holderId);
 std::optional<QStringList> CheckSourceRows(fb::Database& lic, const std::function<void(int)>& step = {});
 
 extern const QString kTransferRunsText;
+// Fees another desk took over between the read of the source rows and their transfer (%1).
+extern const QString kTakenElsewhereText;
 
 class LicTransfer {
   public:
@@ -77,14 +79,17 @@ class LicTransfer {
     void lock();
     // The source rows with a payable-to date, in the order the licences database gives them.
     std::vector<SourceRow> readSource();
-    // Each fee in one transaction over both databases: its new holder, its LicReg row and the
-    // mark of its source row, or, for a fee already present, the changed list and the mark.
+    // Each fee in one transaction over both databases: its source row locked and found still
+    // offered, its new holder, its LicReg row and the mark of its source row, or, for a fee
+    // already present, the changed list and the mark. A source row marked meanwhile is left.
     void transfer(const std::vector<SourceRow>& rows, const std::function<void(int done)>& step = {});
     void transferOne(const SourceRow& row);
 
     const std::vector<ChangedFee>& changed() const { return changed_; }
     int inserted() const { return inserted_; }
     int newPersons() const { return newPersons_; }
+    // Source rows found marked under their lock: taken over by another desk meanwhile, left alone.
+    int takenElsewhere() const { return takenElsewhere_; }
 
   private:
     int findOrAddPerson(fb::Transaction& tr, const SourceRow& row, bool& added);
@@ -98,6 +103,7 @@ class LicTransfer {
     std::vector<ChangedFee> changed_;
     int inserted_ = 0;
     int newPersons_ = 0;
+    int takenElsewhere_ = 0;
 };
 
 // Recomputes NS and NLS of every LicReg row from its amounts and sets an unset (or before

@@ -420,6 +420,47 @@ void checkDocumentSources(fb::Transaction& tr, Faults& f) {
                           .arg(q.value(1).toInt())
                           .arg(q.value(2).toInt())
                           .arg(q.value(3).toString()));
+// ---------------------------------------------------------------- licence fees
+
+// The licence fees of a database that keeps them (LICREG): a fee paid beyond what is due or
+// taken back below nothing was paid twice by one press or had a payment taken back twice, and a
+// licence document (subject 3) reversed by two documents, or credited by two credit notes, was
+// reversed twice.
+void checkLicenceFees(fb::Transaction& tr, Faults& f) {
+    if (!hasTable(tr, "LICREG"))
+        return;
+    forRows(tr,
+            QStringLiteral("select ID, NK, coalesce(SUMATOPAY, 0), NLK, SUMALIX from LICREG where "
+                           "NK > coalesce(SUMATOPAY, 0) + 0.005 or NLK > SUMALIX + 0.005 or NK < -0.005 or "
+                           "NLK < -0.005"),
+            [&](fb::Query& q) {
+                const bool below = q.value(1).toDouble() < -0.005 || q.value(3).toDouble() < -0.005;
+                f.add(below ? QStringLiteral("licence fee taken back below nothing")
+                            : QStringLiteral("licence fee paid beyond what is due"),
+                      QStringLiteral("fee %1: paid %2 of %3, interest %4 of %5")
+                          .arg(q.value(0).toInt())
+                          .arg(money(q.value(1).toDouble()), money(q.value(2).toDouble()),
+                               money(q.value(3).toDouble()), money(q.value(4).toDouble())));
+            });
+    // An annulling document repeats the number of what it annuls ("S" and the number of a cash
+    // order); a credit note names its invoice.
+    forRows(
+        tr,
+        QStringLiteral("select INVOICE_NUM, count(*) from NORDERS where ARTICLEID = 3 and AMAUNT_TOTAL < 0 "
+                       "group by INVOICE_NUM having count(*) > 1"),
+        [&](fb::Query& q) {
+            f.add(QStringLiteral("licence document reversed twice"), QStringLiteral("%1 annulled %2 times")
+                                                                         .arg(q.value(0).toString().trimmed())
+                                                                         .arg(q.value(1).toInt()));
+        });
+    forRows(tr,
+            QStringLiteral("select OLDINV_ID, count(*) from INVOICES where VIDDOCID = 22 and MASTERDEAL = 3 "
+                           "group by OLDINV_ID having count(*) > 1"),
+            [&](fb::Query& q) {
+                f.add(QStringLiteral("licence document reversed twice"),
+                      QStringLiteral("invoice row %1 credited %2 times")
+                          .arg(q.value(0).toInt())
+                          .arg(q.value(1).toInt()));
             });
 }
 
@@ -486,6 +527,7 @@ QStringList LedgerFaults(fb::Transaction& tr, const LedgerCheck& check) {
     for (const NumberSeries& s : check.series) checkSeries(tr, s, f);
     checkSeen(check.seen, docs, f);
     checkDocumentSources(tr, f);
+    checkLicenceFees(tr, f);
     return f.list();
 }
 

@@ -256,7 +256,10 @@ TEST_F(LicPaymentTest, TheLastPartPaidMeanwhileIsRefusedAndWritesNothing) {
     const int orders = count(QStringLiteral("select count(*) from NORDERS"));
     rec->messages.clear();
     EXPECT_FALSE(pay(second, kDocInvoiceAndPko).has_value());
-    EXPECT_EQ(rec->lastText(), lic::texts::kAboveFee);
+    // Told which fee, as read under the lock: nothing of it is left to pay.
+    EXPECT_EQ(rec->lastText(),
+              lic::texts::kFeePaidElsewhere.arg(QString::number(WorkYear), QStringLiteral("Р-11/01.02.2025"),
+                                                FormatSum(0)));
     EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), orders);
     EXPECT_EQ(fee(shopFee, "NK"), 100.0);
     EXPECT_EQ(paiments(), 1);

@@ -230,6 +230,32 @@ TEST_F(LicTransferTest, SecondTransferAtOnceIsToldOneRuns) {
     EXPECT_NO_THROW(later.lock());
 }
 
+// Source rows read before another desk took them over are left alone at the transfer, neither
+// taken over again nor listed as changed in the licences program: the source row read under its
+// lock tells.
+TEST_F(LicTransferTest, RowsTakenOverByAnotherDeskSinceTheyWereReadAreLeft) {
+    addDuty(1, 31, 2025, 5.0, 5, QDate(2025, 3, 31), QString());
+    addDuty(2, 11, 2025, 7.0, 7, QDate(2025, 3, 31), QString());
+    fb::Database otherMain, otherLic;
+    otherMain.open(testsupport::connectParams(mainPath));
+    otherLic.open(testsupport::connectParams(licPath));
+    lic::LicTransfer late(otherMain, otherLic, QStringLiteral("05"));
+    const std::vector<lic::SourceRow> rows = late.readSource();
+    ASSERT_EQ(rows.size(), 2u);
+    {
+        lic::LicTransfer first(main, lic, QStringLiteral("05"));
+        transferAll(first);
+        EXPECT_EQ(first.inserted(), 2);
+    }
+    late.transfer(rows);
+    EXPECT_EQ(late.inserted(), 0);
+    EXPECT_EQ(late.takenElsewhere(), 2);
+    EXPECT_TRUE(late.changed().empty());
+    EXPECT_EQ(late.newPersons(), 0);
+    EXPECT_EQ(count(main, QStringLiteral("select count(*) from LICREG")), 2);
+    EXPECT_EQ(count(lic, QStringLiteral("select count(*) from REPLICATETOACC")), 0);
+}
+
 TEST_F(LicTransferTest, RepairRecomputesBalancesAndUnsetInterestDates) {
     fb::ScriptRunner(main).run(QStringLiteral(
         "INSERT INTO LICREG (ID, DOCID, NY, KINDDOC, CUSTLIC_ID, NK, SUMATOPAY, NLK, SUMALIX, PAYABLETODATE, "
