@@ -420,6 +420,9 @@ void checkDocumentSources(fb::Transaction& tr, Faults& f) {
                           .arg(q.value(1).toInt())
                           .arg(q.value(2).toInt())
                           .arg(q.value(3).toString()));
+            });
+}
+
 // ---------------------------------------------------------------- licence fees
 
 // The licence fees of a database that keeps them (LICREG): a fee paid beyond what is due or
