@@ -84,7 +84,7 @@ inline TRaceFigures RaceReversals(testsupport::TRaceDesks& desks, const char* wh
         SCOPED_TRACE(std::string(what) + (held ? " (turn held)" : " (turn free)") + " round " +
                      std::to_string(i) + ": " + r.describe());
         EXPECT_TRUE(r.oneWinnerOneLoser());
-        EXPECT_EQ(r.loserText(), reversaltexts::ReversedMeanwhile(row.number));
+        EXPECT_EQ(r.loserText().toStdString(), reversaltexts::ReversedMeanwhile(row.number).toStdString());
         EXPECT_EQ(row.reversals(), 1);
         ++figures.rounds;
         figures.heldRounds += held ? 1 : 0;

@@ -21,9 +21,9 @@ class FeeReversalRaceTest : public FeeDeskTest {
   protected:
     // A fee document (a taxable 10.00 and an exempt 5.00 row) dated `date`, posted through the
     // test's data module; its document.
-    int postDocument(QDate date, int kindDoc) {
+    int postDocument(QDate date, int kindDoc, double quantity = 1) {
         TFeeRows rows;
-        rows.AddFromTemp(rowOf(kTaxable, 1));
+        rows.AddFromTemp(rowOf(kTaxable, quantity));
         rows.AddFromTemp(rowOf(kExempt, 1));
         TFeeDocument d = document(rows);
         d.date = date;
@@ -84,6 +84,9 @@ TEST_F(FeeReversalRaceTest, TwoDesksReversingOneDocumentOnlyOnePosts) {
         GTEST_SKIP() << why.toStdString();
     testsupport::TRaceDesks desks(QStringLiteral(ZV_REVERSALDESK), connection,
                                   folder + QStringLiteral("/race"));
+    // The cash holds the day's takings: a second reversal of a document would not be stopped by
+    // the cash running short.
+    ASSERT_GT(postDocument(thisMonth(), kDocInvoiceAndPko, 100), 0);
 
     reversalrace::RaceReversals(desks, "fee invoice annulment", kRounds,
                                 [this] { return invoiceRow(QStringLiteral("annul"), thisMonth()); });

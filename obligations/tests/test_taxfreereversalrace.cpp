@@ -25,9 +25,9 @@ class TaxFreeReversalRaceTest : public taxfreetest::TaxFreePaymentTest {
     }
     // The payment of the due month (30.00) through the test's data module: its invoice row. Each
     // round's annulment gives the month back to pay again.
-    int pay() {
+    int pay(double amount = 30) {
         TRentRows rows;
-        rows.AddFromTemp(Row(ar, partidR, QStringLiteral("Наем на терен за 2 мес."), 30), partidR);
+        rows.AddFromTemp(Row(ar, partidR, QStringLiteral("Наем на терен за 2 мес."), amount), partidR);
         const auto posted = post(rows, Input(), Accounts());
         rec->messages.clear();
         if (!posted)
@@ -48,6 +48,10 @@ TEST_F(TaxFreeReversalRaceTest, TwoDesksAnnullingOneInvoiceOnlyOnePosts) {
         GTEST_SKIP() << why.toStdString();
     testsupport::TRaceDesks desks(QStringLiteral(ZV_TAXFREEREVERSALDESK), connection,
                                   folder + QStringLiteral("/race"));
+    // The cash holds the day's takings (another month paid): a second annulment of an invoice would
+    // not be stopped by the cash running short.
+    ASSERT_TRUE(accrue(obligation, 3, 100));
+    ASSERT_GT(pay(100), 0);
 
     reversalrace::RaceReversals(desks, "obliged person's invoice annulment", kRounds, [this] {
         const int id = pay();

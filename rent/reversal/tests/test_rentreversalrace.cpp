@@ -62,6 +62,9 @@ TEST_F(RentReversalRaceTest, TwoDesksReversingOneRentDocumentOnlyOnePosts) {
         GTEST_SKIP() << why.toStdString();
     testsupport::TRaceDesks desks(QStringLiteral(ZV_RENTREVERSALDESK), connection,
                                   d.rent->desk->folder + QStringLiteral("/race"));
+    // The cash holds the day's takings: a second reversal of a document would not be stopped by
+    // the cash running short.
+    for (int i = 0; i < 3; ++i) ASSERT_GT(post(kDocInvoiceAndPko), 0);
 
     reversalrace::RaceReversals(desks, "rent invoice annulment", kRounds, [this] {
         const int order = post(kDocInvoiceAndPko);
