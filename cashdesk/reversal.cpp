@@ -522,6 +522,13 @@ void TReversalPosting::claim(fb::Transaction& tr) {
     }
     if (family_.currentMonthOpen && !CurrentMonthOpen(tr))
         throw RuleError(ledger::kClosedMonthText);
+    // The cash or bank account's balance is read under its row's lock too: two desks paying out of
+    // one account never both pass on the balance from before the other's reversal.
+    fb::Query& account = tr.prepared(QStringLiteral("select NSALDO from Ans where CODE = :c with lock"));
+    account.bind(QStringLiteral("c"), debitCode_).exec();
+    while (account.next()) {
+    }
+    account.close();
     const QString refusal = ledger::CreditBalanceRefusal(tr, debitCode_, amounts_.total);
     if (!refusal.isEmpty())
         throw RuleError(refusal);
