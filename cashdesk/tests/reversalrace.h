@@ -51,12 +51,16 @@ inline fb::Value Scalar(fb::Database& db, const QString& sql, testsupport::Param
     return v;
 }
 
-// One round's document: the desks' "prep" arguments, its number as the desk names it, and the
-// count of its reversing documents.
+// One round's row: the desks' "prep" arguments, its number as the desk names it, and the count
+// of its reversing documents. A row raced otherwise gives desk B arguments of its own, the
+// loser's text, and what the winner alone must have left.
 struct TRaceRow {
     QStringList args;
     QString number;
     std::function<int()> reversals;
+    QStringList argsB;  // empty: the same as desk A's
+    QString loserText;  // empty: the document reversed meanwhile, by its number
+    std::function<bool(const testsupport::TRaceRound&)> kept;
 };
 
 struct TRaceFigures {
@@ -68,7 +72,7 @@ struct TRaceFigures {
 };
 
 // `rounds` rounds with the desks' write turn free and as many with it held, each on a fresh
-// document made by `make`: exactly one desk posts, the other is told the document was reversed
+// row made by `make`: exactly one desk posts, the other is told the document was reversed
 // meanwhile (naming it), and the document has exactly one reversing document.
 inline TRaceFigures RaceReversals(testsupport::TRaceDesks& desks, const char* what, int rounds,
                                   const std::function<TRaceRow()>& make) {
@@ -80,17 +84,23 @@ inline TRaceFigures RaceReversals(testsupport::TRaceDesks& desks, const char* wh
             ADD_FAILURE() << what << ": round " << i << ": no document made";
             break;
         }
-        const testsupport::TRaceRound r = desks.race(row.args, row.args, held);
+        const testsupport::TRaceRound r =
+            desks.race(row.args, row.argsB.isEmpty() ? row.args : row.argsB, held);
+        const QString told =
+            row.loserText.isEmpty() ? reversaltexts::ReversedMeanwhile(row.number) : row.loserText;
         SCOPED_TRACE(std::string(what) + (held ? " (turn held)" : " (turn free)") + " round " +
                      std::to_string(i) + ": " + r.describe());
         EXPECT_TRUE(r.oneWinnerOneLoser());
-        EXPECT_EQ(r.loserText().toStdString(), reversaltexts::ReversedMeanwhile(row.number).toStdString());
-        EXPECT_EQ(row.reversals(), 1);
+        EXPECT_EQ(r.loserText().toStdString(), told.toStdString());
+        if (row.reversals)
+            EXPECT_EQ(row.reversals(), 1);
+        if (row.kept)
+            EXPECT_TRUE(row.kept(r));
         ++figures.rounds;
         figures.heldRounds += held ? 1 : 0;
         figures.winsA += r.answers[0].startsWith(QLatin1String("won")) ? 1 : 0;
         figures.winsB += r.answers[1].startsWith(QLatin1String("won")) ? 1 : 0;
-        figures.losersTold += r.loserText() == reversaltexts::ReversedMeanwhile(row.number) ? 1 : 0;
+        figures.losersTold += r.loserText() == told ? 1 : 0;
         if (figures.firstLoserText.isEmpty())
             figures.firstLoserText = r.loserText();
         if (::testing::Test::HasFailure())
@@ -98,7 +108,7 @@ inline TRaceFigures RaceReversals(testsupport::TRaceDesks& desks, const char* wh
     }
     std::cout << "[          ] " << what << ": " << figures.rounds << " rounds (" << figures.heldRounds
               << " with the turn held), won by desk A " << figures.winsA << ", by desk B " << figures.winsB
-              << "; losers told the document was reversed meanwhile: " << figures.losersTold << " (first: \""
+              << "; losers told so: " << figures.losersTold << " (first: \""
               << figures.firstLoserText.toStdString() << "\")" << std::endl;
     return figures;
 }
