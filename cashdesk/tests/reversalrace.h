@@ -92,10 +92,12 @@ inline TRaceFigures RaceReversals(testsupport::TRaceDesks& desks, const char* wh
                      std::to_string(i) + ": " + r.describe());
         EXPECT_TRUE(r.oneWinnerOneLoser());
         EXPECT_EQ(r.loserText().toStdString(), told.toStdString());
-        if (row.reversals)
+        if (row.reversals) {
             EXPECT_EQ(row.reversals(), 1);
-        if (row.kept)
+        }
+        if (row.kept) {
             EXPECT_TRUE(row.kept(r));
+        }
         ++figures.rounds;
         figures.heldRounds += held ? 1 : 0;
         figures.winsA += r.answers[0].startsWith(QLatin1String("won")) ? 1 : 0;
