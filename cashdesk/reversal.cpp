@@ -350,6 +350,12 @@ TReversalPosting::TReversalPosting(TReversedDocument document, TReversalFamily f
     applyOsn = doc_.applyOsn;
 }
 
+QString TReversalPosting::claimedNumber() const {
+    if (family_.kind != Kind::CashOrderAnnulment)
+        return doc_.invNum.trimmed();
+    return doc_.orderNumber.isEmpty() ? doc_.pkoNum.trimmed() : doc_.orderNumber;
+}
+
 int TReversalPosting::month() const {
     return family_.kind == Kind::CashOrderAnnulment ? doc_.dateO.month() : doc_.invDate.month();
 }
@@ -480,23 +486,49 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
 
 void TReversalPosting::claim(fb::Transaction& tr) {
     // What decided the reversal is decided again in the posting's own transaction: another desk
-    // may have reversed the document, or moved the balance, since it was read.
+    // may have reversed the document, or moved the balance, since it was read. The reversed row
+    // is locked by its key alone and its state read under that lock: a desk that waited for
+    // another desk's reversal is then told so, never handed the row as it was before its wait.
+    // The mark itself is a checked update, so that of two desks only one ever writes it.
+    const QString taken = reversaltexts::ReversedMeanwhile(claimedNumber());
     if (family_.kind == Kind::CashOrderAnnulment) {
+        fb::Query& lock =
+            tr.prepared(QStringLiteral("select PKO_NUM from Norders where ORDER_ID = :o with lock"));
+        lock.bind(QStringLiteral("o"), doc_.orderId).exec();
+        const bool open = lock.next() && !lock.value(0).toString().contains(QLatin1Char('*'));
+        lock.close();
+        if (!open)
+            throw RuleError(taken);
         fb::Query& mark = tr.prepared(
             QStringLiteral("update Norders set PKO_NUM = '*' || trim(PKO_NUM) where ORDER_ID = :o and "
                            "coalesce(PKO_NUM, '') not containing '*'"));
         mark.bind(QStringLiteral("o"), doc_.orderId).exec();
         if (mark.rowsAffected() != 1)
-            throw RuleError(reversaltexts::kAnnulled);
+            throw RuleError(taken);
     } else {
+        fb::Query& lock =
+            tr.prepared(QStringLiteral("select ISVALID, VIDDOCID from Invoices where ID = :id with lock"));
+        lock.bind(QStringLiteral("id"), doc_.invoiceRowId).exec();
+        const bool open =
+            lock.next() && lock.value(0).toInt() == 1 && lock.value(1).toInt() != kViddocProtocol;
+        lock.close();
+        if (!open)
+            throw RuleError(taken);
         fb::Query& take = tr.prepared(QStringLiteral(
             "update Invoices set ISVALID = 0 where ID = :id and ISVALID = 1 and VIDDOCID <> :p"));
         take.bind(QStringLiteral("id"), doc_.invoiceRowId).bind(QStringLiteral("p"), kViddocProtocol).exec();
         if (take.rowsAffected() != 1)
-            throw RuleError(reversaltexts::kAnnulled);
+            throw RuleError(taken);
     }
     if (family_.currentMonthOpen && !CurrentMonthOpen(tr))
         throw RuleError(ledger::kClosedMonthText);
+    // The cash or bank account's balance is read under its row's lock too: two desks paying out of
+    // one account never both pass on the balance from before the other's reversal.
+    fb::Query& account = tr.prepared(QStringLiteral("select NSALDO from Ans where CODE = :c with lock"));
+    account.bind(QStringLiteral("c"), debitCode_).exec();
+    while (account.next()) {
+    }
+    account.close();
     const QString refusal = ledger::CreditBalanceRefusal(tr, debitCode_, amounts_.total);
     if (!refusal.isEmpty())
         throw RuleError(refusal);

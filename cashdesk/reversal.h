@@ -49,6 +49,11 @@ inline const QString kFailed = QStringLiteral(
 inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [Документ N: %3 ]");
 inline const QString kPkoPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [ПКО N: %3 ]");
 inline const QString kVatText = QStringLiteral("Начислен ДДС на прод.");
+// The refusal of a desk that met the document reversed inside its posting: another desk (or an
+// earlier press) annulled it, credited it or annulled the cash order first.
+inline QString ReversedMeanwhile(const QString& number) {
+    return QStringLiteral("Документ N: %1 вече е анулиран или кредитиран от друго работно място").arg(number);
+}
 }  // namespace reversaltexts
 
 // Kinds of tax document.
@@ -232,9 +237,20 @@ struct TReversalAmounts {
 TReversalAmounts ReversalAmounts(const TReversedDocument& d, const TReversalFamily& family);
 
 // One reversal: build it, Prepare it (refusals before anything is written, the accounts read),
-// then Post it in an active transaction, or PostReversalInteractive with the user. Inside the
-// posting the document is claimed again (it must still be valid), so two desks never reverse it
-// twice; the numbering and register writes run afresh on every attempt.
+// then Post it in an active transaction, or PostReversalInteractive with the user; the numbering
+// and register writes run afresh on every attempt.
+//
+// What every family (the desk's, rent, licences, penalties, obliged persons) is given: before the
+// new document is numbered, the posting's own write transaction locks the reversed row by its key
+// alone (the invoice's Invoices row; a cash order's Norders row), decides by the state read under
+// that lock (the invoice still valid and not a protocol; the cash order's number without its "*"),
+// and writes the mark by an update whose one changed row is checked (ISVALID 1 to 0; "*" before
+// PKO_NUM). Of two desks reversing one document exactly one posts; the other, whether it waited
+// for the first or came after it, gets RuleError(ReversedMeanwhile) naming the document, and its
+// transaction, with the family's own writes (ownWrites), is rolled back whole. A family's own
+// writes therefore run only for the desk that holds the mark; they need no guard of their own
+// against a second reversal of the same document, only for rows of their own that other actions
+// change.
 class TReversalPosting {
   public:
     TReversalPosting(TReversedDocument document, TReversalFamily family);
@@ -259,6 +275,8 @@ class TReversalPosting {
     const TReversalAmounts& amounts() const { return amounts_; }
     // The posting month: the month of the reversed document's date.
     int month() const;
+    // The reversed document's number as a refusal names it: the invoice's, or the cash order's.
+    QString claimedNumber() const;
 
     ledger::DocumentHeader header;
     std::vector<ledger::Article> articles;

@@ -27,17 +27,25 @@ StopState ReadStop(fb::Transaction& tr, int obligationId) {
 
 namespace {
 
-// The update ran on no row: say why, and write nothing.
-void RefuseUnchanged(fb::Transaction& tr, int obligationId) {
-    if (!ReadStop(tr, obligationId).found)
+// The obligation's row locked by its key alone and its mark read under that lock: a desk that
+// waited for another desk's stop or restart reads the mark that desk left. Refused (nothing
+// written) when the obligation is gone or its mark is not `expectStopped`.
+void LockExpecting(fb::Transaction& tr, int obligationId, bool expectStopped) {
+    fb::Query q(tr, QStringLiteral("select ISSTOPED from Taxes where ID = :Id with lock"));
+    q.bind(QStringLiteral("Id"), obligationId).exec();
+    if (!q.next())
         throw RuleError(taxfreeacc::kTaxGone);
-    throw RuleError(kChanged);
+    const bool stopped = !q.value(0).isNull() && q.value(0).toInt() == 1;
+    q.close();
+    if (stopped != expectStopped)
+        throw RuleError(kChanged);
 }
 
 }  // namespace
 
 void Stop(fb::Transaction& write, int obligationId, const QDate& date, const QString& reason) {
     fb::RunWriteTransaction(write, [&](int) {
+        LockExpecting(write, obligationId, false);
         fb::Query q(write,
                     QStringLiteral("Update taxes set IsStoped=1, StopedDate=:StopedDate, "
                                    "StopedOsn=:StopedOsn Where id=:Id and coalesce(IsStoped, 0) <> 1"));
@@ -46,18 +54,19 @@ void Stop(fb::Transaction& write, int obligationId, const QDate& date, const QSt
             .bind(QStringLiteral("StopedOsn"), reason.left(kReasonLength))
             .bind(QStringLiteral("Id"), obligationId)
             .exec();
-        if (q.rowsAffected() == 0)
-            RefuseUnchanged(write, obligationId);
+        if (q.rowsAffected() != 1)
+            throw RuleError(kChanged);
     });
 }
 
 void Restart(fb::Transaction& write, int obligationId) {
     fb::RunWriteTransaction(write, [&](int) {
+        LockExpecting(write, obligationId, true);
         fb::Query q(write, QStringLiteral("Update taxes set isstoped=0, StopedDate=NULL, StopedOsn='' "
                                           "Where id=:Id and isstoped=1"));
         q.bind(QStringLiteral("Id"), obligationId).exec();
-        if (q.rowsAffected() == 0)
-            RefuseUnchanged(write, obligationId);
+        if (q.rowsAffected() != 1)
+            throw RuleError(kChanged);
     });
 }
 

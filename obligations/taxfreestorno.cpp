@@ -87,7 +87,9 @@ TTaxFreeStorno::TTaxFreeStorno(int obligationId, const Document& d)
     : obligationId_(obligationId), orderId_(d.orderId), accrual_(ReversingAccrual(obligationId, d)) {}
 
 void TTaxFreeStorno::Recheck(ledger::Poster& poster, ledger::DocumentHeader& header) {
-    // Another desk may have taken the document or the obligation's partida away meanwhile.
+    // Another desk may have taken the document or the obligation's partida away meanwhile: both
+    // rows are locked first, and read under the lock.
+    taxstorno::LockForReversal(poster.transaction(), obligationId_, orderId_);
     const std::optional<Document> d = ReadDocument(poster.transaction(), obligationId_, orderId_);
     if (!d)
         throw RuleError(taxstorno::kNotOffered);

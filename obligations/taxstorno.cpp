@@ -118,6 +118,21 @@ ledger::ReportQuery OperationsQuery(int orderId) {
             {}};
 }
 
+void LockForReversal(fb::Transaction& tr, int obligationId, int orderId) {
+    // A row that is gone is not locked; the reading that follows refuses it.
+    fb::Query& obligation = tr.prepared(QStringLiteral("select ID from Taxes where ID = :id with lock"));
+    obligation.bind(QStringLiteral("id"), obligationId).exec();
+    while (obligation.next()) {
+    }
+    obligation.close();
+    fb::Query& document =
+        tr.prepared(QStringLiteral("select ORDER_ID from NOrders where ORDER_ID = :id with lock"));
+    document.bind(QStringLiteral("id"), orderId).exec();
+    while (document.next()) {
+    }
+    document.close();
+}
+
 QString YearRangeRefusal(const QDate& date) {
     if (date >= WorkYearFirstDay && date <= WorkYearLastDay)
         return QString();
@@ -197,6 +212,7 @@ QString TTaxStorno::Build(fb::Transaction& tr) {
 }
 
 void TTaxStorno::Recheck(ledger::Poster& poster, ledger::DocumentHeader& header) {
+    LockForReversal(poster.transaction(), obligationId_, orderId_);
     const QString refusal = Build(poster.transaction());
     if (!refusal.isEmpty())
         throw RuleError(refusal);

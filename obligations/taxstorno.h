@@ -44,6 +44,13 @@ extern const QString kDone;        // "Сторнирането извършен
 extern const QString kFailed;  // "Грешка при осчетоводяване на сторниравъчна операция"
 extern const QString kNotOffered;  // the document is no longer one of the obligation's
 
+// Inside a reversal's posting, before anything is decided: the obligation's row and the reversed
+// document's row locked by their keys alone, so that what the reversal is decided by (the
+// obligation and its partida, the document still on it) is read after any other desk's change of
+// them has committed. Nothing marks a document as reversed: a second reversal of one document is
+// a reversal of its own, and waits for the first.
+void LockForReversal(fb::Transaction& tr, int obligationId, int orderId);
+
 // The warning of a document dated outside the financial year; empty when it is inside.
 QString YearRangeRefusal(const QDate& date);
 

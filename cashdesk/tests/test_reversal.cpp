@@ -208,7 +208,7 @@ TEST_F(ReversalTest, InvoiceOfThisMonthIsAnnulledOnce) {
     // The same window pressed again, or another that read the invoice before: refused.
     const auto again = PostReversalInteractive(p);
     EXPECT_FALSE(again.has_value());
-    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(rec->lastText(), reversaltexts::ReversedMeanwhile(p.claimedNumber()));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Norders")), 2);
     EXPECT_EQ(prepareRefusal(loadInvoice(inv), TReversalFamily::FeeInvoiceAnnulment()),
               reversaltexts::kAnnulled);
@@ -318,7 +318,7 @@ TEST_F(ReversalTest, CashOrderAloneIsAnnulledWithAStar) {
     expectLedgerWhole();
 
     EXPECT_FALSE(PostReversalInteractive(p).has_value());
-    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(rec->lastText(), reversaltexts::ReversedMeanwhile(p.claimedNumber()));
     EXPECT_EQ(ChoosePkoReversal(loadOrder(order).pkoNum, d.dateO, WorkYear).refusal,
               reversaltexts::kAnnulled);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Norders")), 2);
@@ -375,7 +375,7 @@ TEST_F(ReversalTest, TwoDesksReversingOneInvoiceOneWins) {
     tr.commit();
 
     EXPECT_FALSE(PostReversalInteractive(mine).has_value());
-    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(rec->lastText(), reversaltexts::ReversedMeanwhile(mine.claimedNumber()));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Norders where TYPE_O = 5")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Oper")), 6);
     expectLedgerWhole();

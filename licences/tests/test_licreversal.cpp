@@ -182,7 +182,7 @@ TEST_F(LicReversalTest, AnInvoiceOfThisMonthIsAnnulledWithItsFeesTakenBack) {
     // A second press of the same posting is refused inside it and writes nothing.
     const QString before = state();
     EXPECT_FALSE(PostReversalInteractive(p).has_value());
-    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(rec->lastText(), reversaltexts::ReversedMeanwhile(p.claimedNumber()));
     EXPECT_EQ(state(), before);
 }
 
@@ -372,7 +372,7 @@ TEST_F(LicReversalTest, TwoDesksReversingOneInvoiceOneWins) {
     }
     const QString after = state();
     EXPECT_FALSE(PostReversalInteractive(mine).has_value());
-    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(rec->lastText(), reversaltexts::ReversedMeanwhile(mine.claimedNumber()));
     EXPECT_EQ(state(), after);
     EXPECT_EQ(fee(shopFee, "NK"), 0.0);
     EXPECT_EQ(paiments(QStringLiteral("PAIDSUMA < 0")), 1);

@@ -480,7 +480,7 @@ TEST_F(TaxFreeAnnulmentTest, TwoDesksAnnullingOneInvoiceOneWins) {
     const QStringList after = books();
     rec->answers = {ui::Answer::Yes};
     EXPECT_FALSE(PostReversalInteractive(mine).has_value());
-    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(rec->lastText(), reversaltexts::ReversedMeanwhile(mine.claimedNumber()));
     EXPECT_EQ(books(), after);
     EXPECT_EQ(
         count(QStringLiteral("select count(*) from Norders where INVOICE_NUM = (select INVNUM from Invoices "

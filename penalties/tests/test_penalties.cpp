@@ -1351,7 +1351,7 @@ TEST_F(PenaltyReversalTest, AModel1CashOrderIsAnnulledAlsoInAClosedMonth) {
     // The second desk is refused: the order is claimed again inside its posting.
     const QString before = state();
     EXPECT_FALSE(PostReversalInteractive(second).has_value());
-    EXPECT_EQ(rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(rec->lastText(), reversaltexts::ReversedMeanwhile(second.claimedNumber()));
     EXPECT_EQ(state(), before);
 }
 

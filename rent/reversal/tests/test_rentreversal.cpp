@@ -190,7 +190,7 @@ TEST_F(RentReversalTest, InvoiceOfThisMonthIsAnnulledOnce) {
 
     // Pressed again, and chosen again: refused, nothing written.
     EXPECT_FALSE(PostReversalInteractive(p).has_value());
-    EXPECT_EQ(d.rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(d.rec->lastText(), reversaltexts::ReversedMeanwhile(p.claimedNumber()));
     const TReversedDocument again = loadInvoice(inv, kViddocInvoice);
     EXPECT_EQ(ChooseReversal(again.valid, again.viddocId, again.invDate, WorkYear, sys::today()).refusal,
               reversaltexts::kAnnulled);
@@ -311,7 +311,7 @@ TEST_F(RentReversalTest, CashOrderIsAnnulledOnce) {
     expectLedgerWhole();
 
     EXPECT_FALSE(PostReversalInteractive(p).has_value());
-    EXPECT_EQ(d.rec->lastText(), reversaltexts::kAnnulled);
+    EXPECT_EQ(d.rec->lastText(), reversaltexts::ReversedMeanwhile(p.claimedNumber()));
     const TReversedDocument again = loadOrder(order);
     EXPECT_EQ(ChoosePkoReversal(again.pkoNum, again.dateO, WorkYear).refusal, reversaltexts::kAnnulled);
     // The annulment itself is listed but refused by its mark.
@@ -441,7 +441,7 @@ TEST_F(RentReversalTest, TwoDesksReversingOneDocumentOneWins) {
 
         const QString written = d.Written();
         EXPECT_FALSE(PostReversalInteractive(mine).has_value());
-        EXPECT_EQ(d.rec->lastText(), reversaltexts::kAnnulled);
+        EXPECT_EQ(d.rec->lastText(), reversaltexts::ReversedMeanwhile(mine.claimedNumber()));
         EXPECT_EQ(d.Written(), written);
     }
     other.close();
