@@ -465,37 +465,37 @@ void checkLicenceFees(fb::Transaction& tr, Faults& f) {
                           .arg(q.value(0).toInt())
                           .arg(q.value(1).toInt()));
             });
+}
 
-    // A document reversed twice: more than one live reversal of one original. An invoice's
-    // annulment keeps its number (a negative invoice document of that number), a credit note names
-    // its invoice (OLDINV_ID) and stays live while valid, a cash order's annulment is numbered "S"
-    // and the order's number. A ledger without the register of invoices (the remote accounting
-    // database) holds no invoices to reverse.
-    void checkReversedOnce(fb::Transaction & tr, Faults & f) {
-        if (!hasTable(tr, "INVOICES"))
-            return;
-        const struct {
-            const char* what;
-            const char* sql;
-        } reversals[] = {
-            {"invoice %1 annulled %2 times",
-             "select INVOICE_NUM, count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0 and "
-             "coalesce(trim(INVOICE_NUM), '') <> '' and INVOICE_NUM in (select INVNUM from INVOICES where "
-             "VIDDOCID <> 22) group by NY, INVOICE_NUM having count(*) > 1"},
-            {"invoice row %1 credited by %2 live credit notes",
-             "select OLDINV_ID, count(*) from INVOICES where VIDDOCID = 22 and ISVALID = 1 and OLDINV_ID > 0 "
-             "group by OLDINV_ID having count(*) > 1"},
-            {"cash order %1 annulled %2 times",
-             "select INVOICE_NUM, count(*) from NORDERS where TYPE_O = 1 and INVOICE_NUM starting with 'S' "
-             "group by NY, INVOICE_NUM having count(*) > 1"},
-        };
-        for (const auto& r : reversals)
-            forRows(tr, QString::fromLatin1(r.sql), [&](fb::Query& q) {
-                f.add(
-                    QStringLiteral("document reversed twice"),
-                    QString::fromLatin1(r.what).arg(q.value(0).toString().trimmed()).arg(q.value(1).toInt()));
-            });
-    }
+// A document reversed twice: more than one live reversal of one original. An invoice's
+// annulment keeps its number (a negative invoice document of that number), a credit note names
+// its invoice (OLDINV_ID) and stays live while valid, a cash order's annulment is numbered "S"
+// and the order's number. A ledger without the register of invoices (the remote accounting
+// database) holds no invoices to reverse.
+void checkReversedOnce(fb::Transaction& tr, Faults& f) {
+    if (!hasTable(tr, "INVOICES"))
+        return;
+    const struct {
+        const char* what;
+        const char* sql;
+    } reversals[] = {
+        {"invoice %1 annulled %2 times",
+         "select INVOICE_NUM, count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0 and "
+         "coalesce(trim(INVOICE_NUM), '') <> '' and INVOICE_NUM in (select INVNUM from INVOICES where "
+         "VIDDOCID <> 22) group by NY, INVOICE_NUM having count(*) > 1"},
+        {"invoice row %1 credited by %2 live credit notes",
+         "select OLDINV_ID, count(*) from INVOICES where VIDDOCID = 22 and ISVALID = 1 and OLDINV_ID > 0 "
+         "group by OLDINV_ID having count(*) > 1"},
+        {"cash order %1 annulled %2 times",
+         "select INVOICE_NUM, count(*) from NORDERS where TYPE_O = 1 and INVOICE_NUM starting with 'S' "
+         "group by NY, INVOICE_NUM having count(*) > 1"},
+    };
+    for (const auto& r : reversals)
+        forRows(tr, QString::fromLatin1(r.sql), [&](fb::Query& q) {
+            f.add(QStringLiteral("document reversed twice"),
+                  QString::fromLatin1(r.what).arg(q.value(0).toString().trimmed()).arg(q.value(1).toInt()));
+        });
+}
 
 }  // namespace
 
