@@ -194,7 +194,9 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
         if (l.partyId <= 0 || Round2(l.value) == 0)
             continue;
         if (!found.count(l.partyId) && !gone.count(l.partyId)) {
-            // Read under a lock: a payment or another reversal of the decree waits for this one.
+            // Locked by its key alone before anything of it is written: a payment or another
+            // reversal of the decree waits for this one and then reads what it wrote. A decree
+            // missing under the lock is told, and its line taken back in the accounts only.
             fb::Query lock(tr, duties ? QStringLiteral("select ID from DUTIES where ID = :id with lock")
                                       : QStringLiteral("select ID from NP where ID = :id with lock"));
             lock.bind(QStringLiteral("id"), l.partyId).exec();
@@ -264,6 +266,9 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
             .bind(QStringLiteral("PaidDate"), fb::Value::date(paidDate))
             .bind(QStringLiteral("pid"), l->partyId)
             .exec();
+        // The decree was found under this transaction's lock: it cannot have gone since.
+        if (lower.rowsAffected() != 1)
+            throw RuleError(revtexts::kFailed);
     }
     return notices;
 }

@@ -749,9 +749,31 @@ TEST_F(PenaltyTest, TheCeilingOfADecreeHoldsPerRowPerSumAndInsideTheTransaction)
     addRow(rows, kKind0, 10, 30);
     p0->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 10"));
     EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &p0->db).has_value());
-    EXPECT_EQ(rec->lastText(), penalty::texts::kAboveDue);
+    // The refusal names the decree and what remains of it as read under the lock.
+    EXPECT_EQ(rec->lastText(),
+              penalty::texts::kPaidMeanwhile.arg(QStringLiteral("НП-15"), QStringLiteral("03.02.2026"),
+                                                 QStringLiteral("100.00"), QStringLiteral("60.00"),
+                                                 QStringLiteral("40.00")));
     expectNothingPosted();
     EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 60.0);
+
+    // Model 1 keeps the desk's payments in their rows alone: a decree paid in full there is not paid
+    // again, though its own paid sum still says 0; the office's sum, when larger, counts instead.
+    penalty::TPenaltyRows full;
+    addRow(full, kKind1, 20, 60);
+    ASSERT_TRUE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value())
+        << rec->lastText().toStdString();
+    EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kPaidMeanwhile.arg(
+                                   QStringLiteral("15"), QStringLiteral("03.02.2026"),
+                                   QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00")));
+    EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 20")).toInt(), 1);
+    EXPECT_EQ(p1->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 20")).toDouble(), 0.0);
+    p1->exec(QStringLiteral("delete from NPPAID"));
+    p1->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 20"));
+    EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
+    EXPECT_TRUE(rec->lastText().startsWith(penalty::texts::kAboveDue)) << rec->lastText().toStdString();
+    EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID")).toInt(), 0);
 }
 
 TEST_F(PenaltyTest, AFailureInThePenaltyDatabaseLeavesNeitherSideWritten) {
