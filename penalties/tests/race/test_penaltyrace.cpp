@@ -109,8 +109,9 @@ class PenaltyRace : public ::testing::Test {
         kinds[kKind0] = penaltyrace::ConnectRaceKind(kKind0);
         kinds[kKind1] = penaltyrace::ConnectRaceKind(kKind1);
         // The first payment makes the two-phase journal in each database: the desks race over rows,
-        // not over making the journal.
-        for (int kind : {kKind0, kKind1}) newPayment(kind, false);
+        // not over making the journal. It is large: a reversal taken twice never meets an empty cash
+        // account first, so only the reversal's own guard stands between it and a second reversal.
+        for (int kind : {kKind0, kKind1}) newPayment(kind, false, 1000000);
         desks = std::make_unique<testsupport::TRaceDesks>(QStringLiteral(ZV_PENALTYRACEDESK), main, folder);
     }
     void TearDown() override {
@@ -138,16 +139,16 @@ class PenaltyRace : public ::testing::Test {
     }
     const QString& penOf(int kind) const { return kind == kKind1 ? pen1 : pen0; }
 
-    // A fresh decree of 50.00 of the person, nothing paid; its id.
-    int newDecree(int kind) {
+    // A fresh decree of the person (50.00 unless told), nothing paid; its id.
+    int newDecree(int kind, double imposed = 50) {
         const int id = ++decrees;
         Exec(penOf(kind),
              kind == kKind1
                  ? QStringLiteral("insert into NP (ID, NPNUM, NPDATE, CUST_ID, SUMATOPAY, PAIDSUMA) "
-                                  "values (:id, :id, '2026-02-03', 1, 50, 0)")
+                                  "values (:id, :id, '2026-02-03', 1, :s, 0)")
                  : QStringLiteral("insert into NP (ID, NPNUM, NPDATE, CUST_ID, SUMATOPAY, PAIDSUMA) "
-                                  "values (:id, 'НП-' || :id, '2026-02-03', 1, 50, 0)"),
-             {{QStringLiteral("id"), id}});
+                                  "values (:id, 'НП-' || :id, '2026-02-03', 1, :s, 0)"),
+             {{QStringLiteral("id"), id}, {QStringLiteral("s"), imposed}});
         return id;
     }
     // A fresh decree paid in full by the test's own desk; the cash order and its invoice row (0
@@ -155,9 +156,9 @@ class PenaltyRace : public ::testing::Test {
     struct Paid {
         int decree = 0, order = 0, invoice = 0;
     };
-    Paid newPayment(int kind, bool invoice) {
+    Paid newPayment(int kind, bool invoice, double imposed = 50) {
         Paid p;
-        p.decree = newDecree(kind);
+        p.decree = newDecree(kind, imposed);
         const auto posting = penaltyrace::PrepareFullPayment(*kinds[kind], p.decree, invoice);
         const auto doc = penalty::PostPenaltyPaymentInteractive(*posting);
         EXPECT_TRUE(doc.has_value()) << rec->lastText().toStdString();
@@ -300,7 +301,10 @@ TEST_F(PenaltyRace, TheSameDocumentReversedAtTwoDesksIsReversedOnce) {
             },
             [&](const testsupport::TRaceRound& round) {
                 const testsupport::Params d{{QStringLiteral("d"), paid.decree}};
-                EXPECT_TRUE(round.loserText().contains(reversaltexts::kAnnulled)) << round.describe();
+                // Told by the reversal's claim of the document, or by the family's own guard behind it.
+                EXPECT_TRUE(round.loserText().contains(reversaltexts::kAnnulled) ||
+                            round.loserText().contains(QStringLiteral("вече е анулиран")))
+                    << round.describe();
                 // The payment and its one reversal: the decree is as it was before both.
                 EXPECT_EQ(count(main,
                                 QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = "
