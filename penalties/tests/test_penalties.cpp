@@ -1399,6 +1399,44 @@ TEST_F(PenaltyReversalTest, AFailureInThePenaltyDatabaseLeavesEveryDatabaseAsItW
     EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
 }
 
+// The penalty families' own guard, behind the claim of the document: a payment taken back a second
+// time in the penalty database (the decree left with less than nothing paid) is refused, naming the
+// document and the decree, whatever the main database's claim said.
+TEST_F(PenaltyReversalTest, APaymentTakenBackTwiceInThePenaltyDatabaseIsRefused) {
+    const struct {
+        const char* name;
+        const TPenaltyModel& model;
+        int kind, decree;
+        PenaltyDb* db;
+        double amount;  // model 0's decree 10 had 20 paid before: more than that is taken back twice
+        QString decreeNumber;
+    } cases[] = {{"model 0", TPenaltyModel::Model0(), kKind0, 10, p0.get(), 30, QStringLiteral("НП-15")},
+                 {"model 1", TPenaltyModel::Model1(), kKind1, 20, p1.get(), 60, QStringLiteral("15")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [order, inv] = payOne(c.model, c.kind, c.decree, c.amount, kDocInvoiceAndPko, *c.db);
+        ASSERT_GT(inv, 0);
+        const penalty::TPenaltyReversalTarget t = target(c.model, *c.db);
+        const TReversalPosting p = prepared(penalty::PenaltyInvoiceAnnulment(&t), inv);
+        const QString before = state();
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+        tr.join(c.db->db);
+        tr.start();
+        ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 1, sys::today()});
+        const ledger::PostedDocument doc{order, 0, QString(), sys::today().month(), false};
+        EXPECT_TRUE(penalty::TakeBackPenaltyPayments(poster, p, doc, t).isEmpty());
+        try {
+            penalty::TakeBackPenaltyPayments(poster, p, doc, t);
+            ADD_FAILURE() << "taken back twice";
+        } catch (const RuleError& e) {
+            EXPECT_EQ(e.message(),
+                      penalty::revtexts::kTakenBack.arg(p.document().invNum.trimmed(), c.decreeNumber));
+        }
+        tr.rollback();
+        EXPECT_EQ(state(), before);
+    }
+}
+
 // The windows: the cash-order search opens the annulment of the model in force, Enter annuls, the
 // model-0 window lowers the decree, and a kind whose database cannot be reached is refused first.
 TEST_F(PenaltyReversalTest, TheCashOrderWindowOfTheModelInForceAnnulsWithEnter) {
