@@ -3,6 +3,8 @@
 //   prep pay KIND DECREE        the payment in full of what remains of the decree, as a cash order,
 //                               through the payment's posting with the user (KIND 20: model 0,
 //                               22: model 1)
+//   prep pay-remote DECREE PENALTYDB REMOTEDB   the same in the remote model, of its base "ЗДП" on
+//                               the penalty database named, booked again in the remote database named
 //   prep annul MODEL INVOICE    "Анулирай документа" of the annulment window of the invoice row
 //   prep credit MODEL INVOICE   "Издай КТ известие" of the credit-note window of the invoice row
 //   prep annul-pko MODEL ORDER  "Анулирай" of the cash-order annulment window of the model
@@ -28,9 +30,9 @@ penaltyrace::TRaceKind& KindOf(int kindId) {
     return *k;
 }
 
-testsupport::TRaceAction PreparePayment(int kindId, int decree) {
-    std::shared_ptr<penalty::TPenaltyPosting> posting =
-        penaltyrace::PrepareFullPayment(KindOf(kindId), decree, false);
+std::unique_ptr<penaltyrace::TRaceRemote> remote;
+
+testsupport::TRaceAction Press(std::shared_ptr<penalty::TPenaltyPosting> posting) {
     return [posting] {
         const qsizetype before = shown->messages.size();
         const std::optional<ledger::PostedDocument> doc = penalty::PostPenaltyPaymentInteractive(*posting);
@@ -38,6 +40,18 @@ testsupport::TRaceAction PreparePayment(int kindId, int decree) {
             return testsupport::TRaceOutcome{true, QString::number(doc->orderId)};
         return testsupport::TRaceOutcome{false, testsupport::ShownSince(*shown, before)};
     };
+}
+
+testsupport::TRaceAction PreparePayment(int kindId, int decree) {
+    return Press(penaltyrace::PrepareFullPayment(KindOf(kindId), decree, false));
+}
+
+// The remote model's base and remote accounting database are connected once, by their names.
+testsupport::TRaceAction PrepareRemotePayment(int decree, const QString& penaltyDatabase,
+                                              const QString& remoteDatabase) {
+    if (!remote)
+        remote = penaltyrace::ConnectRaceRemote(penaltyDatabase, remoteDatabase);
+    return Press(penaltyrace::PrepareFullPayment(*remote, decree, false, remote->target()));
 }
 
 // The window is made (and reads its document) before the press, as the user opens it.
@@ -68,6 +82,8 @@ int main(int argc, char** argv) {
     return testsupport::RunRaceDesk(
         argc, argv, [](TDatam&, ui::RecordingUi& rec) { shown = &rec; },
         [](const QStringList& args) -> testsupport::TRaceAction {
+            if (args.size() == 4 && args.at(0) == QLatin1String("pay-remote"))
+                return PrepareRemotePayment(args.at(1).toInt(), args.at(2), args.at(3));
             if (args.size() == 3 && args.at(0) == QLatin1String("pay"))
                 return PreparePayment(args.at(1).toInt(), args.at(2).toInt());
             if (args.size() == 3)

@@ -21,9 +21,15 @@
 
 namespace penaltyrace {
 
-// The kinds of the race: model 0 and model 1.
+// The kinds of the race: model 0 and model 1, and the remote model's base "ЗДП" (kind 21), a model-1
+// penalty database with its budget partida in the desk's database and in the remote accounting
+// database.
 constexpr int kKind0 = 20;
 constexpr int kKind1 = 22;
+constexpr int kRemoteKind = 21;
+constexpr int kLocalPartida = 5;
+constexpr int kRemotePartida = 3;
+constexpr int kRemoteAccount = 8;
 // The person in the penalty databases and the desk's own person.
 constexpr int kPenaltyPerson = 1;
 
@@ -42,6 +48,34 @@ struct TRaceKind {
     TPenaltyKind kind;
     fb::Database db;
 };
+// The remote model's base on `penaltyDatabase` and the remote accounting database, connected as its
+// payment window connects them, with the test's login.
+struct TRaceRemote : TRaceKind {
+    fb::Database remoteDb;
+    penalty::TRemotePenaltyTarget target() {
+        return penalty::TRemotePenaltyTarget{kLocalPartida, kRemotePartida, kRemoteAccount, &remoteDb};
+    }
+};
+inline std::unique_ptr<TRaceRemote> ConnectRaceRemote(const QString& penaltyDatabase,
+                                                      const QString& remoteDatabase) {
+    Tremote_penalty.user_name = QStringLiteral("SYSDBA");
+    Tremote_penalty.Password = QStringLiteral("masterkey");
+    auto r = std::make_unique<TRaceRemote>();
+    r->kind.id = kRemoteKind;
+    r->kind.name = penalty::texts::kRemoteCaption;
+    r->kind.isEnabled = 1;
+    fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+    tr.start();
+    fb::Query q(tr, QStringLiteral("select CODEANS from PARTB where ID = :id"));
+    q.bind(QStringLiteral("id"), kLocalPartida).exec();
+    r->kind.accR7 = q.next() ? q.value(0).toInt() : 0;
+    q.close();
+    tr.commit();
+    penalty::ConnectRemoteDatabase(r->db, penaltyDatabase);
+    penalty::ConnectRemoteDatabase(r->remoteDb, remoteDatabase);
+    return r;
+}
+
 inline std::unique_ptr<TRaceKind> ConnectRaceKind(int kindId) {
     auto k = std::make_unique<TRaceKind>();
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
@@ -57,8 +91,11 @@ inline std::unique_ptr<TRaceKind> ConnectRaceKind(int kindId) {
 
 // The payment in full of what remains of `decree`, as a cash order (`invoice` false) or an
 // invoice with its cash order, prepared; RuleError when the window would not take the decree.
-inline std::unique_ptr<penalty::TPenaltyPosting> PrepareFullPayment(TRaceKind& k, int decree, bool invoice) {
-    const penalty::TPenaltyModel& model = ModelOfKind(k.kind.id);
+// `remote` set: the remote model's payment, crediting the base's budget partida.
+inline std::unique_ptr<penalty::TPenaltyPosting> PrepareFullPayment(
+    TRaceKind& k, int decree, bool invoice,
+    std::optional<penalty::TRemotePenaltyTarget> remote = std::nullopt) {
+    const penalty::TPenaltyModel& model = remote ? penalty::TPenaltyModel::Remote() : ModelOfKind(k.kind.id);
     std::optional<penalty::TPenaltyRow> row;
     {
         fb::Transaction tr(k.db, fb::Isolation::ReadCommitted);
@@ -74,9 +111,10 @@ inline std::unique_ptr<penalty::TPenaltyPosting> PrepareFullPayment(TRaceKind& k
     if (!nothing.isEmpty())
         throw RuleError(nothing);
     penalty::TPenaltyRows rows;
-    rows.AddFromTemp(penalty::PenaltyRowTemp(k.kind, penalty::RowText(model, *row), QString(), 1,
-                                             row->remaining, false, 0),
-                     decree);
+    rows.AddFromTemp(
+        penalty::PenaltyRowTemp(k.kind, penalty::RowText(model, *row), QString(), 1, row->remaining, false, 0,
+                                remote ? QString::number(remote->localPartida) : QString()),
+        decree);
 
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
     tr.start();
@@ -105,7 +143,7 @@ inline std::unique_ptr<penalty::TPenaltyPosting> PrepareFullPayment(TRaceKind& k
     dt.DdsCode = AccountCode(tr, QStringLiteral("4532"));
     dt.DdsSins = dt.DdsAns = QStringLiteral("4532");
     auto posting = std::make_unique<penalty::TPenaltyPosting>(model, k.kind, in, rows.rows(), dt,
-                                                              InstitutionConfig.RDDSRATE, &k.db);
+                                                              InstitutionConfig.RDDSRATE, &k.db, remote);
     if (!posting->Refusal().isEmpty())
         throw RuleError(posting->Refusal());
     posting->Prepare(tr);

@@ -27,6 +27,7 @@ namespace {
 
 using penaltyrace::kKind0;
 using penaltyrace::kKind1;
+using penaltyrace::kRemoteKind;
 
 // Rounds of each action with the write turn free, and as many with it held.
 constexpr int kRounds = 20;
@@ -73,6 +74,10 @@ class PenaltyRace : public ::testing::Test {
             fixture->exec(QStringLiteral("insert into PENALTYKIND (ID, NAME, ISENABLED, ACC_R7) values (:id, "
                                          "'Глоби', 1, (select CODE from Ans where ANS = '7041'))"),
                           {{QStringLiteral("id"), kind}});
+        fixture->exec(
+            QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (:id, (select CODE from "
+                           "Ans where ANS = '7041'), '00', 'Глоби ЗДП')"),
+            {{QStringLiteral("id"), penaltyrace::kLocalPartida}});
         fixture.reset();
         pen0Path_ = new QString(testsupport::freshExternalDatabase(QStringLiteral("penalty")));
         pen1Path_ = new QString(testsupport::freshExternalDatabase(QStringLiteral("penalty1")));
@@ -80,11 +85,20 @@ class PenaltyRace : public ::testing::Test {
             Exec(*path,
                  QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, NAME, CUSTTYPE, RVID) values (1, "
                                 "'8001010008', 'Иван Петров', 1, 0)"));
+        // The remote accounting database: the base's budget partida and its account, the revenue account.
+        remotePath_ = new QString(testsupport::freshExternalDatabase(QStringLiteral("remote")));
+        Exec(*remotePath_, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) "
+                                          "values (7, '00', '7000', '', '7000', 'Глоби по бюджета', 1, 1)"));
+        Exec(*remotePath_, QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) "
+                                          "values (8, '00', '7001', '', '7001', 'Приходи от глоби', 0, -1)"));
+        Exec(*remotePath_, QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', "
+                                          "'Глоби ЗДП')"));
     }
     static void TearDownTestSuite() {
         delete mainPath_;
         delete pen0Path_;
         delete pen1Path_;
+        delete remotePath_;
     }
 
     void SetUp() override {
@@ -94,6 +108,7 @@ class PenaltyRace : public ::testing::Test {
         main = server.connectionString(*mainPath_);
         pen0 = server.connectionString(*pen0Path_);
         pen1 = server.connectionString(*pen1Path_);
+        remote = server.connectionString(*remotePath_);
         for (const auto& [kind, pen] : {std::pair{kKind0, pen0}, std::pair{kKind1, pen1}})
             Exec(main,
                  QStringLiteral("update PENALTYKIND set DBPATH = :p, DBUSERNAME = 'SYSDBA', DBUSERPASS = "
@@ -108,15 +123,18 @@ class PenaltyRace : public ::testing::Test {
         ASSERT_TRUE(datam->db.isConnected()) << rec->lastText().toStdString();
         kinds[kKind0] = penaltyrace::ConnectRaceKind(kKind0);
         kinds[kKind1] = penaltyrace::ConnectRaceKind(kKind1);
+        remoteBase = penaltyrace::ConnectRaceRemote(pen1, remote);
         // The first payment makes the two-phase journal in each database: the desks race over rows,
         // not over making the journal. It is large: a reversal taken twice never meets an empty cash
         // account first, so only the reversal's own guard stands between it and a second reversal.
-        for (int kind : {kKind0, kKind1}) newPayment(kind, false, 1000000);
+        for (int kind : {kKind0, kKind1, kRemoteKind}) newPayment(kind, false, 1000000);
         desks = std::make_unique<testsupport::TRaceDesks>(QStringLiteral(ZV_PENALTYRACEDESK), main, folder);
     }
     void TearDown() override {
         desks.reset();
         kinds.clear();
+        remoteBase.reset();
+        Tremote_penalty = TRemotePenalty{};
         datam.reset();
         sys::setProgramFolder(QString());
         ResetAppTerminated();
@@ -124,7 +142,9 @@ class PenaltyRace : public ::testing::Test {
     }
 
     fb::Value scalar(const QString& connection, const QString& sql, testsupport::Params params = {}) {
-        fb::Database& db = connection == main ? datam->db : kinds[connection == pen0 ? kKind0 : kKind1]->db;
+        fb::Database& db = connection == main     ? datam->db
+                           : connection == remote ? remoteBase->remoteDb
+                                                  : kinds[connection == pen0 ? kKind0 : kKind1]->db;
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         tr.start();
         fb::Query q(tr, sql);
@@ -137,13 +157,14 @@ class PenaltyRace : public ::testing::Test {
     int count(const QString& connection, const QString& sql, testsupport::Params params = {}) {
         return scalar(connection, sql, params).toInt();
     }
-    const QString& penOf(int kind) const { return kind == kKind1 ? pen1 : pen0; }
+    // The remote model's base is a model-1 penalty database: that of kind 22.
+    const QString& penOf(int kind) const { return kind == kKind0 ? pen0 : pen1; }
 
     // A fresh decree of the person (50.00 unless told), nothing paid; its id.
     int newDecree(int kind, double imposed = 50) {
         const int id = ++decrees;
         Exec(penOf(kind),
-             kind == kKind1
+             kind != kKind0
                  ? QStringLiteral("insert into NP (ID, NPNUM, NPDATE, CUST_ID, SUMATOPAY, PAIDSUMA) "
                                   "values (:id, :id, '2026-02-03', 1, :s, 0)")
                  : QStringLiteral("insert into NP (ID, NPNUM, NPDATE, CUST_ID, SUMATOPAY, PAIDSUMA) "
@@ -159,7 +180,10 @@ class PenaltyRace : public ::testing::Test {
     Paid newPayment(int kind, bool invoice, double imposed = 50) {
         Paid p;
         p.decree = newDecree(kind, imposed);
-        const auto posting = penaltyrace::PrepareFullPayment(*kinds[kind], p.decree, invoice);
+        const auto posting =
+            kind == kRemoteKind
+                ? penaltyrace::PrepareFullPayment(*remoteBase, p.decree, invoice, remoteBase->target())
+                : penaltyrace::PrepareFullPayment(*kinds[kind], p.decree, invoice);
         const auto doc = penalty::PostPenaltyPaymentInteractive(*posting);
         EXPECT_TRUE(doc.has_value()) << rec->lastText().toStdString();
         p.order = doc ? doc->orderId : 0;
@@ -209,41 +233,57 @@ class PenaltyRace : public ::testing::Test {
     void expectLedgerClean() {
         fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
         tr.start();
+        // Models 1 and remote keep no pair turnovers; the remote payments credit the base's budget
+        // partida, here and in the remote accounting database.
         ledgertest::LedgerCheck check;
-        check.operMDocuments = QStringLiteral("n.REGTYPE <> %1").arg(kKind1);
-        const QStringList faults = ledgertest::LedgerFaults(tr, check);
+        check.operMDocuments = QStringLiteral("n.REGTYPE not in (%1, %2)").arg(kKind1).arg(kRemoteKind);
+        check.budgetPartidaDocuments = QStringLiteral("n.KLI_ID > 0");
+        QStringList faults = ledgertest::LedgerFaults(tr, check);
         tr.commit();
+        fb::Transaction far(remoteBase->remoteDb, fb::Isolation::ReadCommitted);
+        far.start();
+        ledgertest::LedgerCheck remoteCheck;
+        remoteCheck.budgetPartidaDocuments = QStringLiteral("1 = 1");
+        faults += ledgertest::LedgerFaults(far, remoteCheck);
+        far.commit();
         EXPECT_TRUE(faults.empty()) << faults.join(QStringLiteral("\n")).toStdString();
     }
 
     static QString* mainPath_;
     static QString* pen0Path_;
     static QString* pen1Path_;
+    static QString* remotePath_;
     static inline int runs = 0;
     static inline int decrees = 100;
 
     ui::ScopedRecordingUi rec;
     testsupport::FirebirdServer server;
-    QString main, pen0, pen1;
+    QString main, pen0, pen1, remote;
     std::unique_ptr<TDatam> datam;
     std::map<int, std::unique_ptr<penaltyrace::TRaceKind>> kinds;
+    std::unique_ptr<penaltyrace::TRaceRemote> remoteBase;
     std::unique_ptr<testsupport::TRaceDesks> desks;
 };
 
 QString* PenaltyRace::mainPath_ = nullptr;
 QString* PenaltyRace::pen0Path_ = nullptr;
 QString* PenaltyRace::pen1Path_ = nullptr;
+QString* PenaltyRace::remotePath_ = nullptr;
 
 // Both desks pay the whole of the same decree: one cash order, one payment row, the decree paid
-// once; the other desk is told the decree is paid, by its number.
+// once (in the remote model one remote document too); the other desk is told the decree is paid,
+// by its number.
 TEST_F(PenaltyRace, TheSameDecreePaidInFullAtTwoDesksIsPaidOnce) {
     for (const auto& [name, kind] :
-         {std::pair{"model 0 payment", kKind0}, std::pair{"model 1 payment", kKind1}}) {
+         {std::pair{"model 0 payment", kKind0}, std::pair{"model 1 payment", kKind1},
+          std::pair{"remote model payment", kRemoteKind}}) {
         int decree = 0;
         race(
             name,
             [&, kind = kind] {
                 decree = newDecree(kind);
+                if (kind == kRemoteKind)
+                    return QStringList{QStringLiteral("pay-remote"), QString::number(decree), pen1, remote};
                 return QStringList{QStringLiteral("pay"), QString::number(kind), QString::number(decree)};
             },
             [&, kind = kind](const testsupport::TRaceRound& round) {
@@ -251,24 +291,28 @@ TEST_F(PenaltyRace, TheSameDecreePaidInFullAtTwoDesksIsPaidOnce) {
                 EXPECT_TRUE(
                     round.loserText().contains(penalty::texts::kAboveDue) &&
                     round.loserText().contains(QStringLiteral("N: %1%2/")
-                                                   .arg(kind == kKind1 ? QString() : QStringLiteral("НП-"))
+                                                   .arg(kind == kKind0 ? QStringLiteral("НП-") : QString())
                                                    .arg(decree)))
                     << round.describe();
-                EXPECT_EQ(count(main,
-                                QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = "
-                                               "%1")
-                                    .arg(kind),
-                                d),
-                          1);
+                EXPECT_EQ(
+                    count(main,
+                          QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = %1")
+                              .arg(kind),
+                          d),
+                    1);
+                if (kind == kRemoteKind)
+                    EXPECT_EQ(
+                        count(remote, QStringLiteral("select count(*) from NORDERS where REGID = :d"), d), 1);
                 EXPECT_EQ(
                     count(penOf(kind), QStringLiteral("select count(*) from NPPAID where NP_ID = :d"), d), 1);
                 EXPECT_EQ(scalar(penOf(kind),
                                  QStringLiteral("select sum(PAIDSUMA) from NPPAID where NP_ID = :d"), d)
                               .toDouble(),
                           50.0);
+                // Model 0 raises the decree's paid sum; the others keep the payment in its row alone.
                 EXPECT_EQ(scalar(penOf(kind), QStringLiteral("select PAIDSUMA from NP where ID = :d"), d)
                               .toDouble(),
-                          kind == kKind1 ? 0.0 : 50.0);
+                          kind == kKind0 ? 50.0 : 0.0);
             });
     }
     expectLedgerClean();
