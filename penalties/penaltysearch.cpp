@@ -262,6 +262,7 @@ int LinkFoundPerson(fb::Transaction& tr, int kindId, const TSrchCust& found, con
     // link the other desk wrote.
     fb::Query serial(tr, QStringLiteral("select ID from PENALTYKIND where ID = :id with lock"));
     serial.bind(QStringLiteral("id"), kindId).exec();
+    serial.next();  // the row is locked as it is fetched
     serial.close();
     int local = FindCustByPenaltyId(tr, kindId, found.Id);
     if (local > 0)

@@ -12,7 +12,9 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "cashdesk/tests/feefixture.h"
 #include "foundation/base/inifile.h"
@@ -33,6 +35,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
@@ -553,6 +556,54 @@ TEST_F(PenaltyTest, TheRecentTextsKeepTenAndTheListIsSavedAndAppended) {
 }
 
 // ---------------------------------------------------------------- the local person
+
+// Two desks choosing the same found person at once make one local person of it: the second desk
+// waits for the first under the kind's row and then finds the first desk's link.
+TEST_F(PenaltyTest, AFoundPersonChosenAtTwoDesksAtOnceBecomesOneLocalPerson) {
+    penalty::TSrchCust found;
+    found.Id = 9;
+    found.Name = QStringLiteral("НОВО ЛИЦЕ");
+    found.CustType = 1;
+    const int persons = count(QStringLiteral("select count(*) from CUSTOMERS"));
+    fb::Transaction first(datam->db, fb::Isolation::ReadCommitted);
+    first.start();
+    const int made = penalty::LinkFoundPerson(first, kKind0, found, QStringLiteral("00"));
+    std::atomic<int> other{0};
+    QString failure;
+    std::thread desk([&] {
+        try {
+            fb::Database db;
+            db.open(testsupport::connectParams(dbPath));
+            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+            fb::RunWriteTransaction(
+                tr, [&](int) { other = penalty::LinkFoundPerson(tr, kKind0, found, QStringLiteral("00")); });
+        } catch (const fb::Error& e) {
+            failure = e.message();
+        } catch (const RuleError& e) {
+            failure = e.message();
+        }
+    });
+    // The other desk is let in once it waits for the kind's row (or after a while in any case).
+    const bool waited = desktest::waitUntil(
+        [&] {
+            fb::Transaction look(datam->db, fb::Isolation::ReadCommittedNoWait);
+            look.start();
+            fb::Query q(look, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
+                                             "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+            const bool waiting = q.scalar().toInt() > 0;
+            q.close();
+            look.commit();
+            return waiting;
+        },
+        20000);
+    first.commit();
+    desk.join();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(other.load(), made);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CUSTOMERS")), persons + 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CUSTOMERS where C20 = 9")), 1);
+}
 
 TEST_F(PenaltyTest, AFoundPersonIsLinkedToTheRightLocalPerson) {
     const auto link = [&](int kindId, const penalty::TSrchCust& c) {
