@@ -8,14 +8,17 @@
 //   prep annul MODEL INVOICE    "Анулирай документа" of the annulment window of the invoice row
 //   prep credit MODEL INVOICE   "Издай КТ известие" of the credit-note window of the invoice row
 //   prep annul-pko MODEL ORDER  "Анулирай" of the cash-order annulment window of the model
-// MODEL is the penalty model in force (0 or 1). A press answers "won" with the new document's
+// MODEL is the penalty model in force (0 or 1, 2 the remote model, whose bases the settings file
+// "RemotePenalty.ini" of the desk's folder names). A press answers "won" with the new document's
 // number, or "lost" with what the desk was shown.
 #include <QPushButton>
 #include <map>
 #include <memory>
 
+#include "foundation/base/settings.h"
 #include "penalties/frmpenaltyreversal.h"
 #include "penalties/tests/race/racepenalty.h"
+#include "platform/sys/system.h"
 #include "tests/support/racedesk.h"
 
 namespace {
@@ -56,13 +59,15 @@ testsupport::TRaceAction PrepareRemotePayment(int decree, const QString& penalty
 
 // The window is made (and reads its document) before the press, as the user opens it.
 testsupport::TRaceAction PrepareReversal(const QString& what, int model, int id) {
-    Datam->settings.penaltyModel = model;
-    Datam->settings.hasRemotePenalty = 0;
+    Datam->settings.penaltyModel = model == 0 ? 0 : 1;
+    Datam->settings.hasRemotePenalty = model == 2 ? 1 : 0;
     std::shared_ptr<TfrmInvAnF> w;
     if (what == QLatin1String("annul"))
         w = std::make_shared<TfrmInvAnPenaltyF>(id, kViddocInvoice);
     else if (what == QLatin1String("credit"))
         w = std::make_shared<TfrmInvAnPenaltyIzvF>(id, kViddocCreditNote);
+    else if (model == 2)
+        w = std::make_shared<TfrmPkoAnPenaltyRemotePlvF>(id);
     else if (model == 1)
         w = std::make_shared<TfrmPkoAnPenaltyPlvF>(id);
     else
@@ -80,7 +85,11 @@ testsupport::TRaceAction PrepareReversal(const QString& what, int model, int id)
 
 int main(int argc, char** argv) {
     return testsupport::RunRaceDesk(
-        argc, argv, [](TDatam&, ui::RecordingUi& rec) { shown = &rec; },
+        argc, argv,
+        [](TDatam&, ui::RecordingUi& rec) {
+            shown = &rec;
+            RemotePenaltyIniPath = sys::programFile(QStringLiteral("RemotePenalty.ini"));
+        },
         [](const QStringList& args) -> testsupport::TRaceAction {
             if (args.size() == 4 && args.at(0) == QLatin1String("pay-remote"))
                 return PrepareRemotePayment(args.at(1).toInt(), args.at(2), args.at(3));

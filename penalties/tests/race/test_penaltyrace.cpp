@@ -128,7 +128,23 @@ class PenaltyRace : public ::testing::Test {
         // not over making the journal. It is large: a reversal taken twice never meets an empty cash
         // account first, so only the reversal's own guard stands between it and a second reversal.
         for (int kind : {kKind0, kKind1, kRemoteKind}) newPayment(kind, false, 1000000);
-        desks = std::make_unique<testsupport::TRaceDesks>(QStringLiteral(ZV_PENALTYRACEDESK), main, folder);
+        // Each desk's settings file of the remote model: the base "ЗДП" on the model-1 penalty database.
+        desks = std::make_unique<testsupport::TRaceDesks>(
+            QStringLiteral(ZV_PENALTYRACEDESK), main, folder, [&](const QString& deskFolder) {
+                IniFile ini;
+                const QString db = QStringLiteral("RemoteDb");
+                ini.writeString(db, QStringLiteral("Remote_zdp_db"), pen1);
+                ini.writeString(db, QStringLiteral("Remote_main_db"), remote);
+                ini.writeString(db, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+                ini.writeString(db, QStringLiteral("Password"), QStringLiteral("masterkey"));
+                ini.writeInteger(QStringLiteral("LocalPenalty"), QStringLiteral("zdp_id"),
+                                 penaltyrace::kLocalPartida);
+                ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rzdp_id"),
+                                 penaltyrace::kRemotePartida);
+                ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rzdp_7_id"),
+                                 penaltyrace::kRemoteAccount);
+                ini.save(deskFolder + QStringLiteral("/RemotePenalty.ini"));
+            });
     }
     void TearDown() override {
         desks.reset();
@@ -332,6 +348,8 @@ TEST_F(PenaltyRace, TheSameDocumentReversedAtTwoDesksIsReversedOnce) {
         {"model 0 cash order annulment", "annul-pko", kKind0, false},
         {"model 1 invoice annulment", "annul", kKind1, true},
         {"model 1 cash order annulment", "annul-pko", kKind1, false},
+        {"remote model invoice annulment", "annul", kRemoteKind, true},
+        {"remote model cash order annulment", "annul-pko", kRemoteKind, false},
     };
     for (const auto& f : families) {
         Paid paid;
@@ -340,7 +358,9 @@ TEST_F(PenaltyRace, TheSameDocumentReversedAtTwoDesksIsReversedOnce) {
             [&] {
                 paid = newPayment(f.kind, f.invoice);
                 return QStringList{QString::fromLatin1(f.press),
-                                   f.kind == kKind1 ? QStringLiteral("1") : QStringLiteral("0"),
+                                   QString::number(f.kind == kKind0   ? 0
+                                                   : f.kind == kKind1 ? 1
+                                                                      : 2),
                                    QString::number(f.invoice ? paid.invoice : paid.order)};
             },
             [&](const testsupport::TRaceRound& round) {
@@ -367,6 +387,14 @@ TEST_F(PenaltyRace, TheSameDocumentReversedAtTwoDesksIsReversedOnce) {
                 EXPECT_EQ(scalar(penOf(f.kind), QStringLiteral("select PAIDSUMA from NP where ID = :d"), d)
                               .toDouble(),
                           0.0);
+                // The remote model books a cash order's reversal again in the remote accounting
+                // database; an invoice's reversal leaves that database as it was.
+                if (f.kind == kRemoteKind)
+                    EXPECT_EQ(count(remote,
+                                    QStringLiteral("select count(*) from NORDERS where REGID = :d and "
+                                                   "AMAUNT_TOTAL < 0"),
+                                    d),
+                              f.invoice ? 0 : 1);
                 if (std::string(f.press) == "credit")
                     EXPECT_EQ(count(main,
                                     QStringLiteral("select count(*) from INVOICES where VIDDOCID = 22 and "
