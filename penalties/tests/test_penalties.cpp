@@ -583,19 +583,8 @@ TEST_F(PenaltyTest, AFoundPersonChosenAtTwoDesksAtOnceBecomesOneLocalPerson) {
             failure = e.message();
         }
     });
-    // The other desk is let in once it waits for the kind's row (or after a while in any case).
-    const bool waited = desktest::waitUntil(
-        [&] {
-            fb::Transaction look(datam->db, fb::Isolation::ReadCommittedNoWait);
-            look.start();
-            fb::Query q(look, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
-                                             "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-            const bool waiting = q.scalar().toInt() > 0;
-            q.close();
-            look.commit();
-            return waiting;
-        },
-        20000);
+    // The other desk is let in once it waits for the kind's row.
+    const bool waited = testsupport::waitForRunningStatement(testsupport::connectParams(dbPath), 20000);
     first.commit();
     desk.join();
     EXPECT_TRUE(waited);
