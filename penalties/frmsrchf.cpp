@@ -35,6 +35,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/uiservice.h"
@@ -529,11 +530,12 @@ void TfrmSrchF::ChooseClick() {
     }
     int local = 0;
     try {
+        // Another desk choosing the same person at once is waited for and its link read: the
+        // whole choice is repeated when the server reports that desk's commit.
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
-        tr.setLockTimeout(10);
-        fb::TransactionGuard guard(tr);
-        local = LinkFoundPerson(tr, kindId, *found, InstitutionConfig.RRemoteLocationId);
-        guard.commit();
+        fb::RunWriteTransaction(tr, [&](int) {
+            local = LinkFoundPerson(tr, kindId, *found, InstitutionConfig.RRemoteLocationId);
+        });
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return;

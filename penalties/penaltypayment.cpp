@@ -1,5 +1,6 @@
 #include "penalties/penaltypayment.h"
 
+#include <algorithm>
 #include <map>
 
 #include "cashdesk/deskdocument.h"
@@ -363,6 +364,55 @@ TFeeDocument FeeDocumentOf(int kindId, const TPenaltyPaymentInput& in,
     return d;
 }
 
+// A decree as the posting finds it under its lock.
+struct TLockedDecree {
+    TDecree decree;
+};
+
+// Locks the decree's row by its key alone, then reads what was imposed and what is paid of it in
+// the same transaction. Model 1 keeps the desk's payments in their own rows only (the decree's paid
+// sum is the penalty office's): the larger of the two is what is paid, so that neither a payment of
+// another desk nor one the office has taken into its sum is counted twice or missed. RuleError when
+// the decree is no longer the person's.
+TLockedDecree LockDecree(fb::Transaction& tr, const TPenaltyModel& model, bool duties, int penaltyPersonId,
+                         int decreeId) {
+    fb::Query lock(tr, duties ? QStringLiteral("select ID from DUTIES where ID = :id with lock")
+                              : QStringLiteral("select ID from NP where ID = :id with lock"));
+    lock.bind(QStringLiteral("id"), decreeId).exec();
+    const bool exists = lock.next();
+    lock.close();
+    fb::Query left(tr, QStringLiteral("select RNPNUM, RNPDATE, RSUMATOPAY, RPAIDSUMA from GetCustNp(:p) "
+                                      "where RID = :id"));
+    left.bind(QStringLiteral("p"), penaltyPersonId).bind(QStringLiteral("id"), decreeId).exec();
+    if (!exists || !left.next())
+        throw RuleError(texts::kDecreeGone.arg(decreeId));
+    TLockedDecree d;
+    d.decree.id = decreeId;
+    d.decree.number = numberText(left, QStringLiteral("RNPNUM"));
+    const fb::Value date = left.value(QStringLiteral("RNPDATE"));
+    d.decree.date = date.isNull() ? QDate() : date.toDate();
+    const fb::Value imposed = left.value(QStringLiteral("RSUMATOPAY"));
+    const fb::Value paid = left.value(QStringLiteral("RPAIDSUMA"));
+    d.decree.sumsKnown = !imposed.isNull() && !paid.isNull();
+    d.decree.imposed = imposed.isNull() ? 0 : imposed.toDouble();
+    d.decree.paid = paid.isNull() ? 0 : paid.toDouble();
+    left.close();
+    if (!model.raiseDecree) {
+        fb::Query rows(tr, QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from NPPAID where NP_ID = :id"));
+        rows.bind(QStringLiteral("id"), decreeId).exec();
+        if (rows.next())
+            d.decree.paid = std::max(d.decree.paid, rows.value(0).toDouble());
+        rows.close();
+    }
+    return d;
+}
+
+// The refusal of a payment that what remains of the decree no longer covers.
+QString PaidMeanwhileText(const TPenaltyRow& r) {
+    return texts::kPaidMeanwhile.arg(r.number, r.dateText, FormatSum(r.imposed), FormatSum(r.paid),
+                                     FormatSum(r.remaining));
+}
+
 TDTRec WithoutDebitPartida(TDTRec accounts) {
     accounts.DtPart.clear();
     return accounts;
@@ -450,25 +500,13 @@ void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::Posted
     for (const TPenaltyDocRow& r : rows_) paid[r.decreeId] += r.value;
     const bool duties = model_.ownSchemaOf21 && kind_.id == 21;
     for (const auto& [decree, sum] : paid) {
-        // Read again under a lock: another desk may have taken a payment of it since the row was
-        // composed.
-        fb::Query lock(tr, duties ? QStringLiteral("select ID from DUTIES where ID = :id with lock")
-                                  : QStringLiteral("select ID from NP where ID = :id with lock"));
-        lock.bind(QStringLiteral("id"), decree).exec();
-        const bool exists = lock.next();
-        lock.close();
-        fb::Query left(tr, QStringLiteral("select RSUMATOPAY, RPAIDSUMA from GetCustNp(:p) where RID = :id"));
-        left.bind(QStringLiteral("p"), in_.penaltyPersonId).bind(QStringLiteral("id"), decree).exec();
-        if (!exists || !left.next())
-            throw RuleError(texts::kDecreeGone.arg(decree));
-        TDecree d;
-        d.id = decree;
-        d.sumsKnown = !left.value(0).isNull() && !left.value(1).isNull();
-        d.imposed = left.value(0).isNull() ? 0 : left.value(0).toDouble();
-        d.paid = left.value(1).isNull() ? 0 : left.value(1).toDouble();
-        left.close();
-        if (Round2(sum) > PenaltyRowOf(d).remaining)
-            throw RuleError(texts::kAboveDue);
+        // Another desk may have taken a payment of it since the row was composed: its row is locked
+        // first, by its key alone, and what remains is read only then, in this transaction, so that a
+        // desk that waited for another desk's payment reads that payment and is refused.
+        const TLockedDecree d = LockDecree(tr, model_, duties, in_.penaltyPersonId, decree);
+        const TPenaltyRow row = PenaltyRowOf(d.decree);
+        if (Round2(sum) > row.remaining)
+            throw RuleError(PaidMeanwhileText(row));
     }
 
     // The remote model's payments name the remote document.
@@ -494,14 +532,26 @@ void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::Posted
         ins.exec();
         if (!model_.raiseDecree)
             continue;
-        fb::Query raise(tr, QStringLiteral("Update %1 set\nPaidSuma=PaidSuma+:Paidsuma,\nPaiddoc=:PaidDoc,\n"
-                                           "PaidDate=:PaidDate where id=:pid")
-                                .arg(duties ? QStringLiteral("duties") : QStringLiteral("Np")));
+        // Raised only while what remains covers the row: the decree's row is this transaction's.
+        fb::Query raise(tr,
+                        QStringLiteral("Update %1 set\nPaidSuma=PaidSuma+:Paidsuma,\nPaiddoc=:PaidDoc,\n"
+                                       "PaidDate=:PaidDate where id=:pid and SumaToPay - PaidSuma + 0.005 >= "
+                                       ":Paidsuma")
+                            .arg(duties ? QStringLiteral("duties") : QStringLiteral("Np")));
         raise.bind(QStringLiteral("Paidsuma"), Round2(r.value))
             .bind(QStringLiteral("PaidDoc"), paidDoc)
             .bind(QStringLiteral("PaidDate"), fb::Value::date(in_.date))
             .bind(QStringLiteral("pid"), r.decreeId)
             .exec();
+        if (raise.rowsAffected() != 1)
+            throw RuleError(PaidMeanwhileText(
+                PenaltyRowOf(LockDecree(tr, model_, duties, in_.penaltyPersonId, r.decreeId).decree)));
+    }
+    // Read back under the lock: the document never leaves a decree paid beyond what was imposed.
+    for (const auto& [decree, sum] : paid) {
+        const TLockedDecree d = LockDecree(tr, model_, duties, in_.penaltyPersonId, decree);
+        if (Round2(d.decree.paid) > Round2(d.decree.imposed))
+            throw RuleError(PaidMeanwhileText(PenaltyRowOf(d.decree)));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "penalties/penaltyreversal.h"
 
+#include <map>
 #include <set>
 
 #include "foundation/base/rulerror.h"
@@ -188,17 +189,24 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
     int paidOrder = doc.orderId;
 
     QStringList notices;
-    std::set<int> found, gone;
+    std::map<int, QString> found;  // the decrees found under the lock, with their numbers
+    std::set<int> gone;
     std::vector<const TReversalLine*> lines;
     for (const TReversalLine& l : d.lines) {
         if (l.partyId <= 0 || Round2(l.value) == 0)
             continue;
         if (!found.count(l.partyId) && !gone.count(l.partyId)) {
-            // Read under a lock: a payment or another reversal of the decree waits for this one.
-            fb::Query lock(tr, duties ? QStringLiteral("select ID from DUTIES where ID = :id with lock")
-                                      : QStringLiteral("select ID from NP where ID = :id with lock"));
+            // Locked by its key alone before anything of it is written: a payment or another
+            // reversal of the decree waits for this one and then reads what it wrote. A decree
+            // missing under the lock is told, and its line taken back in the accounts only.
+            fb::Query lock(tr, duties
+                                   ? QStringLiteral("select ID, NPNUM from DUTIES where ID = :id with lock")
+                                   : QStringLiteral("select ID, NPNUM from NP where ID = :id with lock"));
             lock.bind(QStringLiteral("id"), l.partyId).exec();
-            (lock.next() ? found : gone).insert(l.partyId);
+            if (lock.next())
+                found[l.partyId] = lock.value(1).isNull() ? QString() : lock.value(1).toString().trimmed();
+            else
+                gone.insert(l.partyId);
             lock.close();
         }
         if (gone.count(l.partyId)) {
@@ -264,6 +272,24 @@ QStringList TakeBackPenaltyPayments(ledger::Poster& poster, const TReversalPosti
             .bind(QStringLiteral("PaidDate"), fb::Value::date(paidDate))
             .bind(QStringLiteral("pid"), l->partyId)
             .exec();
+        // The decree was found under this transaction's lock: it cannot have gone since.
+        if (lower.rowsAffected() != 1)
+            throw RuleError(revtexts::kFailed);
+    }
+    // Read back under the lock: a payment is taken back once. A decree left with less than nothing
+    // paid had this document's payment taken back already (by another desk's reversal of it).
+    for (const auto& [decree, number] : found) {
+        fb::Query back(tr,
+                       !model.raiseDecree
+                           ? QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from NPPAID where NP_ID = :id")
+                       : duties ? QStringLiteral("select PAIDSUMA from DUTIES where ID = :id")
+                                : QStringLiteral("select PAIDSUMA from NP where ID = :id"));
+        back.bind(QStringLiteral("id"), decree).exec();
+        const double paid = back.next() && !back.value(0).isNull() ? back.value(0).toDouble() : 0;
+        back.close();
+        if (Round2(paid) < 0)
+            throw RuleError(revtexts::kTakenBack.arg(
+                kind == Kind::CashOrderAnnulment ? d.orderNumber.trimmed() : d.invNum.trimmed(), number));
     }
     return notices;
 }

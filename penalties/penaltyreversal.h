@@ -49,6 +49,10 @@ inline const QString kOnlyInvoices = QStringLiteral(
 inline const QString kDecreeGone = QStringLiteral(
     "Наказателното постановление на ред %1 \"%2\" липсва в базата данни на глобите. Редът е сторниран само "
     "счетоводно.");
+// What the decree has paid, read back under its lock, is below nothing: the payment was taken back.
+inline const QString kTakenBack = QStringLiteral(
+    "Документ N: %1 вече е анулиран от друго работно място: платеното с него по наказателно постановление "
+    "N: %2 вече е върнато в базата данни на глобите. Документът не е анулиран.");
 inline const QString kRemoteOsn = QStringLiteral("%1/%2 за Егн: %3,Булстат: %4, %5  ");
 inline const QString kMissingFile = QStringLiteral("Липсва файл %1 за процеса");
 }  // namespace revtexts

@@ -256,6 +256,14 @@ void LinkCustToPenaltyId(fb::Transaction& tr, int kindId, int penaltyPersonId, i
 
 int LinkFoundPerson(fb::Transaction& tr, int kindId, const TSrchCust& found, const QString& onr) {
     LinkColumn(kindId);  // a kind without links is refused before anything is read
+    // Two desks choosing the same found person at once would both find it unlinked and make two
+    // local persons of it: the links of a kind are decided one desk at a time, under the lock of
+    // the kind's row taken by its key alone, and read only after it. A desk that waited reads the
+    // link the other desk wrote.
+    fb::Query serial(tr, QStringLiteral("select ID from PENALTYKIND where ID = :id with lock"));
+    serial.bind(QStringLiteral("id"), kindId).exec();
+    serial.next();  // the row is locked as it is fetched
+    serial.close();
     int local = FindCustByPenaltyId(tr, kindId, found.Id);
     if (local > 0)
         return local;

@@ -12,7 +12,9 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "cashdesk/tests/feefixture.h"
 #include "foundation/base/inifile.h"
@@ -33,6 +35,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
@@ -554,6 +557,43 @@ TEST_F(PenaltyTest, TheRecentTextsKeepTenAndTheListIsSavedAndAppended) {
 
 // ---------------------------------------------------------------- the local person
 
+// Two desks choosing the same found person at once make one local person of it: the second desk
+// waits for the first under the kind's row and then finds the first desk's link.
+TEST_F(PenaltyTest, AFoundPersonChosenAtTwoDesksAtOnceBecomesOneLocalPerson) {
+    penalty::TSrchCust found;
+    found.Id = 9;
+    found.Name = QStringLiteral("НОВО ЛИЦЕ");
+    found.CustType = 1;
+    const int persons = count(QStringLiteral("select count(*) from CUSTOMERS"));
+    fb::Transaction first(datam->db, fb::Isolation::ReadCommitted);
+    first.start();
+    const int made = penalty::LinkFoundPerson(first, kKind0, found, QStringLiteral("00"));
+    std::atomic<int> other{0};
+    QString failure;
+    std::thread desk([&] {
+        try {
+            fb::Database db;
+            db.open(testsupport::connectParams(dbPath));
+            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+            fb::RunWriteTransaction(
+                tr, [&](int) { other = penalty::LinkFoundPerson(tr, kKind0, found, QStringLiteral("00")); });
+        } catch (const fb::Error& e) {
+            failure = e.message();
+        } catch (const RuleError& e) {
+            failure = e.message();
+        }
+    });
+    // The other desk is let in once it waits for the kind's row.
+    const bool waited = testsupport::waitForRunningStatement(testsupport::connectParams(dbPath), 20000);
+    first.commit();
+    desk.join();
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(other.load(), made);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CUSTOMERS")), persons + 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from CUSTOMERS where C20 = 9")), 1);
+}
+
 TEST_F(PenaltyTest, AFoundPersonIsLinkedToTheRightLocalPerson) {
     const auto link = [&](int kindId, const penalty::TSrchCust& c) {
         fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
@@ -749,9 +789,31 @@ TEST_F(PenaltyTest, TheCeilingOfADecreeHoldsPerRowPerSumAndInsideTheTransaction)
     addRow(rows, kKind0, 10, 30);
     p0->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 10"));
     EXPECT_FALSE(pay(TPenaltyModel::Model0(), kKind0, rows, kDocInvoiceAndPko, 1, &p0->db).has_value());
-    EXPECT_EQ(rec->lastText(), penalty::texts::kAboveDue);
+    // The refusal names the decree and what remains of it as read under the lock.
+    EXPECT_EQ(rec->lastText(),
+              penalty::texts::kPaidMeanwhile.arg(QStringLiteral("НП-15"), QStringLiteral("03.02.2026"),
+                                                 QStringLiteral("100.00"), QStringLiteral("60.00"),
+                                                 QStringLiteral("40.00")));
     expectNothingPosted();
     EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 60.0);
+
+    // Model 1 keeps the desk's payments in their rows alone: a decree paid in full there is not paid
+    // again, though its own paid sum still says 0; the office's sum, when larger, counts instead.
+    penalty::TPenaltyRows full;
+    addRow(full, kKind1, 20, 60);
+    ASSERT_TRUE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value())
+        << rec->lastText().toStdString();
+    EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
+    EXPECT_EQ(rec->lastText(), penalty::texts::kPaidMeanwhile.arg(
+                                   QStringLiteral("15"), QStringLiteral("03.02.2026"),
+                                   QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00")));
+    EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 20")).toInt(), 1);
+    EXPECT_EQ(p1->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 20")).toDouble(), 0.0);
+    p1->exec(QStringLiteral("delete from NPPAID"));
+    p1->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 20"));
+    EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
+    EXPECT_TRUE(rec->lastText().startsWith(penalty::texts::kAboveDue)) << rec->lastText().toStdString();
+    EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID")).toInt(), 0);
 }
 
 TEST_F(PenaltyTest, AFailureInThePenaltyDatabaseLeavesNeitherSideWritten) {
@@ -1375,6 +1437,44 @@ TEST_F(PenaltyReversalTest, AFailureInThePenaltyDatabaseLeavesEveryDatabaseAsItW
     EXPECT_FALSE(reverse(penalty::PenaltyCashOrderAnnulment(&none), order).has_value());
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(faults().empty()) << faults().join(QStringLiteral("\n")).toStdString();
+}
+
+// The penalty families' own guard, behind the claim of the document: a payment taken back a second
+// time in the penalty database (the decree left with less than nothing paid) is refused, naming the
+// document and the decree, whatever the main database's claim said.
+TEST_F(PenaltyReversalTest, APaymentTakenBackTwiceInThePenaltyDatabaseIsRefused) {
+    const struct {
+        const char* name;
+        const TPenaltyModel& model;
+        int kind, decree;
+        PenaltyDb* db;
+        double amount;  // model 0's decree 10 had 20 paid before: more than that is taken back twice
+        QString decreeNumber;
+    } cases[] = {{"model 0", TPenaltyModel::Model0(), kKind0, 10, p0.get(), 30, QStringLiteral("НП-15")},
+                 {"model 1", TPenaltyModel::Model1(), kKind1, 20, p1.get(), 60, QStringLiteral("15")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [order, inv] = payOne(c.model, c.kind, c.decree, c.amount, kDocInvoiceAndPko, *c.db);
+        ASSERT_GT(inv, 0);
+        const penalty::TPenaltyReversalTarget t = target(c.model, *c.db);
+        const TReversalPosting p = prepared(penalty::PenaltyInvoiceAnnulment(&t), inv);
+        const QString before = state();
+        fb::Transaction tr(datam->db, fb::Isolation::ReadCommitted);
+        tr.join(c.db->db);
+        tr.start();
+        ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), WorkYear, 1, sys::today()});
+        const ledger::PostedDocument doc{order, 0, QString(), sys::today().month(), false};
+        EXPECT_TRUE(penalty::TakeBackPenaltyPayments(poster, p, doc, t).isEmpty());
+        try {
+            penalty::TakeBackPenaltyPayments(poster, p, doc, t);
+            ADD_FAILURE() << "taken back twice";
+        } catch (const RuleError& e) {
+            EXPECT_EQ(e.message(),
+                      penalty::revtexts::kTakenBack.arg(p.document().invNum.trimmed(), c.decreeNumber));
+        }
+        tr.rollback();
+        EXPECT_EQ(state(), before);
+    }
 }
 
 // The windows: the cash-order search opens the annulment of the model in force, Enter annuls, the
