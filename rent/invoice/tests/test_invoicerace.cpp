@@ -1,0 +1,314 @@
+// Two desks on one server doing the same thing at the same moment, round after round, with the
+// desks' write turn free and held: the storno of one invoice's payment, the annulment of one
+// invoice, the creation of the monthly invoice of one close document, two releases of the lock
+// of a close left behind in Kelmit, and a release against a close that is starting. Exactly one
+// desk succeeds each round, the other is told why in the system's words and writes nothing,
+// and the books add up at the end.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <functional>
+#include <iostream>
+#include <map>
+
+#include "administration/adminservice.h"
+#include "ledger/tests/ledgercheck.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
+#include "rent/close/closelock.h"
+#include "rent/invoice/invprocert.h"
+#include "rent/invoice/invproreversal.h"
+#include "rent/invoice/rentinvoicecreation.h"
+#include "rent/invoice/tests/invdesk.h"
+#include "tests/support/fbserver.h"
+#include "tests/support/race.h"
+#include "tests/support/testsupport.h"
+
+using invtest::u;
+
+namespace {
+
+constexpr int kRounds = 20;  // per action, with the turn free and again with it held
+
+// The rounds of one action: `args(round)` names the row of the round for both desks, `check`
+// tests what the round left. Prints the figures.
+void RaceRounds(testsupport::TRaceDesks& desks, const char* action, int first,
+                const std::function<QStringList(int)>& args,
+                const std::function<void(int, const testsupport::TRaceRound&)>& check) {
+    for (const bool held : {false, true}) {
+        int oneWinner = 0, wonA = 0;
+        std::map<QString, int> losers;
+        for (int i = 0; i < kRounds; ++i) {
+            const int round = first + (held ? kRounds : 0) + i;
+            const QStringList a = args(round);
+            const testsupport::TRaceRound r = desks.race(a, a, held);
+            SCOPED_TRACE(std::string(action) + " round " + std::to_string(round) + ": " + r.describe());
+            EXPECT_TRUE(r.oneWinnerOneLoser());
+            if (r.oneWinnerOneLoser()) {
+                ++oneWinner;
+                wonA += r.answers[0].startsWith(QLatin1String("won")) ? 1 : 0;
+                ++losers[r.loserText()];
+            }
+            check(round, r);
+        }
+        std::cout << "[          ] " << action << (held ? ", turn held: " : ", turn free: ") << kRounds
+                  << " rounds, " << oneWinner << " with one winner (desk A " << wonA << ", desk B "
+                  << oneWinner - wonA << ")\n";
+        for (const auto& [text, n] : losers)
+            std::cout << "[          ]   loser told (" << n << "x): " << text.toStdString() << "\n";
+    }
+}
+
+int Count(fb::Database& db, const QString& sql, testsupport::Params params = {}) {
+    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
+    tr.start();
+    fb::Query q(tr, sql);
+    for (const auto& [name, value] : params) q.bind(name, value);
+    const int n = q.scalar().toInt();
+    q.close();
+    tr.commit();
+    return n;
+}
+
+void Exec(fb::Database& db, const QString& sql, testsupport::Params params = {}) {
+    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, sql);
+    for (const auto& [name, value] : params) q.bind(name, value);
+    q.exec();
+    guard.commit();
+}
+
+void ExpectBooksSound(fb::Database& db) {
+    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
+    fb::TransactionGuard guard(tr);
+    // None of these documents raises the turnover of an account pair.
+    ledgertest::LedgerCheck check;
+    check.operMDocuments = u("1 = 0");
+    const QStringList faults = ledgertest::LedgerFaults(tr, check);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u("\n")).toStdString();
+    guard.commit();
+}
+
+// The data of a race, written through the desk fixture into its database file, which the
+// fixture leaves closed; then the server of the test and two desks on it.
+class InvoiceRace : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        d = std::make_unique<invtest::InvDesk>();
+        today = sys::today();
+        contract = d->Contract(1);
+    }
+    // Closes the fixture's data module, starts the server and the desks.
+    bool StartDesks() {
+        path = d->rent->desk->dbPath;
+        folder = d->rent->desk->folder + u("/race");
+        d.reset();
+        QString why;
+        if (!server.start(&why)) {
+            ADD_FAILURE() << "no server: " << why.toStdString();
+            return false;
+        }
+        desks = std::make_unique<testsupport::TRaceDesks>(QStringLiteral(ZV_INVOICERACEDESK),
+                                                          server.connectionString(path), folder);
+        return true;
+    }
+    void TearDown() override {
+        desks.reset();
+        d.reset();
+    }
+
+    // An invoice of the contract dated `date`, unpaid; its basis names it alone.
+    int Invoice(int nr, QDate date) {
+        const QString num = QString::number(300 + nr).rightJustified(10, QLatin1Char('0'));
+        d->exec(
+            u("insert into INVPRO (NY, NM, MASTERDEAL, DOGRENT_ID, N_DOG, INVNUM, INVDATE, OSN, DOCOSN, "
+              "AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, VIDDOCID, DANTYPE, ISPAID, "
+              "ISVALID, ISLIXINV, CUST_ID, EGN, CUSTNAME, NOMEND, CREATEBYHAND, ORDER_ID_M, KINDPAYMENT, "
+              "ONR) values (:y, :m, 1, :c, 'нд-1', :n, :d, :o, :o, :i, :v, :t, 20, :i, 20, '01', 0, 1, 0, "
+              "3, '8001010008', 'ИВАН ПЕТРОВ', 0, 0, 0, 0, '00')"),
+            {{u("y"), date.year()},
+             {u("m"), date.month()},
+             {u("c"), contract},
+             {u("n"), num},
+             {u("d"), date},
+             {u("o"), u("Фактура ") + num},
+             {u("i"), 100.0 + nr},
+             {u("v"), 20.0},
+             {u("t"), 120.0 + nr}});
+        return d->scalar(u("select ID from INVPRO where INVNUM = :n"), {{u("n"), num}}).toInt();
+    }
+    // Certified as paid in cash, alone, as the certification window posts it.
+    void Certify(int id) {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        fb::TransactionGuard guard(tr);
+        std::vector<invpro::TInvProRow> rows = invpro::LoadCertificationList(tr, contract, {});
+        invpro::TCertification c;
+        c.contractId = contract;
+        c.documentDate = c.serverDate = today;
+        c.month = today.month();
+        c.accounts.DtCode = invtest::kCash;
+        c.accounts.DtSins = u("501");
+        c.accounts.DtAns = u("5011");
+        c.accounts.DtSubAns = u("1");
+        c.accounts.DdsCode = invtest::kVatSales;
+        c.accounts.Osn = u("Платена сума");
+        for (const auto& r : rows)
+            if (r.id == id) {
+                c.ticked.push_back(r);
+                c.ticked.back().sel = true;
+            }
+        ASSERT_EQ(c.ticked.size(), 1u);
+        ledger::Poster poster(tr, ledger::PostingContext::Current());
+        invpro::PostCertification(poster, c);
+        guard.commit();
+    }
+    fb::Database& db() { return desks->watcher(); }
+    int Count(const char* sql, testsupport::Params params = {}) { return ::Count(db(), u(sql), params); }
+
+    std::unique_ptr<invtest::InvDesk> d;
+    QDate today;
+    int contract = 0;
+    QString path, folder;
+    testsupport::FirebirdServer server;
+    std::unique_ptr<testsupport::TRaceDesks> desks;
+};
+
+TEST_F(InvoiceRace, StornoOfOneInvoicesPaymentIsPostedOnce) {
+    std::vector<int> invoices;
+    for (int i = 0; i < 2 * kRounds; ++i) {
+        invoices.push_back(Invoice(i, QDate(WorkYear, today.month(), 1)));
+        ASSERT_NO_FATAL_FAILURE(Certify(invoices.back()));
+    }
+    ASSERT_TRUE(StartDesks());
+    const int documents = Count("select count(*) from NORDERS");
+    RaceRounds(
+        *desks, "storno of one invoice's payment", 0,
+        [&](int round) {
+            return QStringList{u("storno"), QString::number(invoices[size_t(round)])};
+        },
+        [&](int round, const testsupport::TRaceRound& r) {
+            EXPECT_EQ(r.loserText(), invprorev::kNotPaid);
+            // One storno document, and the invoice unpaid with it as its last document.
+            EXPECT_EQ(Count("select count(*) from NORDERS"), documents + round + 1);
+            EXPECT_EQ(Count("select count(*) from INVPRO i join NORDERS n on n.ORDER_ID = i.ORDER_ID_P where "
+                            "i.ID = :id and i.ISPAID = 0 and n.AMAUNT_TOTAL < 0",
+                            {{u("id"), invoices[size_t(round)]}}),
+                      1);
+        });
+    EXPECT_EQ(Count("select count(*) from INVPRO where ISPAID <> 0"), 0);
+    ExpectBooksSound(db());
+}
+
+TEST_F(InvoiceRace, AnnulmentOfOneInvoiceIsMadeOnce) {
+    // This month's invoices are zeroed, last month's offset by a credit-note row.
+    std::vector<int> invoices;
+    for (int i = 0; i < 2 * kRounds; ++i)
+        invoices.push_back(Invoice(i, QDate(WorkYear, today.month(), 1).addMonths(i % 2 == 0 ? 0 : -1)));
+    ASSERT_TRUE(StartDesks());
+    const int documents = Count("select count(*) from NORDERS");
+    RaceRounds(
+        *desks, "annulment of one invoice", 0,
+        [&](int round) {
+            return QStringList{u("annul"), QString::number(invoices[size_t(round)])};
+        },
+        [&](int round, const testsupport::TRaceRound& r) {
+            EXPECT_EQ(r.loserText(), invpro::kAnnulled);
+            const int id = invoices[size_t(round)];
+            EXPECT_EQ(Count("select count(*) from INVPRO where ID = :id and ISVALID = 0", {{u("id"), id}}),
+                      1);
+            // At most one credit-note row for it: its basis is the invoice's own.
+            EXPECT_EQ(
+                Count("select count(*) from INVPRO n join INVPRO i on i.DOCOSN = n.DOCOSN and i.ID <> n.ID "
+                      "where i.ID = :id",
+                      {{u("id"), id}}),
+                round % 2 == 0 ? 0 : 1);
+        });
+    EXPECT_EQ(Count("select count(*) from NORDERS"), documents);
+    EXPECT_EQ(Count("select count(*) from INVPRO where AMAUNT_TOTAL < 0"), kRounds);
+    ExpectBooksSound(db());
+}
+
+TEST_F(InvoiceRace, MonthlyInvoiceOfOneCloseDocumentIsCreatedOnce) {
+    std::vector<int> contracts, closes;
+    for (int i = 0; i < 2 * kRounds; ++i) {
+        contracts.push_back(d->Contract(10 + i, 5, true));
+        closes.push_back(d->PostCloseDocument(contracts.back(), 100 + i, today, today.month(), today.year()));
+    }
+    ASSERT_TRUE(StartDesks());
+    const int documents = Count("select count(*) from NORDERS");
+    RaceRounds(
+        *desks, "creation of the monthly invoice of one close document", 0,
+        [&](int round) {
+            return QStringList{u("create"), QString::number(contracts[size_t(round)])};
+        },
+        [&](int round, const testsupport::TRaceRound& r) {
+            EXPECT_EQ(r.loserText(), rentinv::kCreated + u(" (0 created, 1 passed over)"));
+            EXPECT_EQ(
+                Count("select count(*) from INVPRO where ORDER_ID_M = :o", {{u("o"), closes[size_t(round)]}}),
+                1);
+            // Its VAT document once.
+            EXPECT_EQ(Count("select count(*) from NORDERS"), documents + round + 1);
+        });
+    EXPECT_EQ(Count("select count(distinct INVNUM) from INVPRO"), 2 * kRounds);
+    ExpectBooksSound(db());
+}
+
+TEST_F(InvoiceRace, TheLockOfACloseIsReleasedOnce) {
+    ASSERT_TRUE(StartDesks());
+    RaceRounds(
+        *desks, "release of one lock left behind", 0,
+        [&](int) {
+            // The lock of a close broken off, held by nobody.
+            Exec(db(), u("insert into LOCKRENT (ID) values (77)"));
+            return QStringList{u("release")};
+        },
+        [&](int, const testsupport::TRaceRound& r) {
+            // Counted after the other had released it, or released by the other meanwhile.
+            const QString lost = r.loserText();
+            EXPECT_TRUE(lost == admin::kNoLocks || lost == admin::kReleasedElsewhere) << lost.toStdString();
+            EXPECT_EQ(Count("select count(*) from LOCKRENT"), 0);
+        });
+}
+
+TEST_F(InvoiceRace, AReleaseAgainstAStartingCloseLeavesOneOfThem) {
+    ASSERT_TRUE(StartDesks());
+    const QString running = u("В момента се извършва месечно приключване на наеми");
+    int released = 0;
+    for (const bool held : {false, true}) {
+        int taken = 0;
+        std::map<QString, int> losers;
+        for (int i = 0; i < kRounds; ++i) {
+            // Desk A starts a close, desk B releases in Kelmit.
+            const testsupport::TRaceRound r = desks->race({u("take")}, {u("release")}, held);
+            SCOPED_TRACE(r.describe());
+            ASSERT_TRUE(r.oneWinnerOneLoser());
+            const bool closeWon = r.answers[0].startsWith(QLatin1String("won"));
+            taken += closeWon ? 1 : 0;
+            ++losers[r.loserText().left(60)];
+            if (closeWon) {
+                // The close holds its row; Kelmit found none, or one a close holds.
+                EXPECT_TRUE(r.loserText() == admin::kNoLocks || r.loserText().startsWith(running))
+                    << r.loserText().toStdString();
+                EXPECT_EQ(Count("select count(*) from LOCKRENT"), 1);
+            } else {
+                // Released before the close held it: the close does not begin.
+                EXPECT_EQ(r.loserText(), TCloseLock::releasedText());
+                EXPECT_EQ(Count("select count(*) from LOCKRENT"), 0);
+                ++released;
+            }
+        }
+        std::cout << "[          ] release against a starting close, "
+                  << (held ? "turn held: " : "turn free: ") << kRounds << " rounds, close began " << taken
+                  << ", released first " << kRounds - taken << "\n";
+        for (const auto& [text, n] : losers)
+            std::cout << "[          ]   loser told (" << n << "x): " << text.toStdString() << "...\n";
+    }
+    QString why;
+    desks->prepare({u("end")}, {u("end")}, &why);
+    (void)released;
+}
+
+}  // namespace
