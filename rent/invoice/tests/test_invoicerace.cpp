@@ -22,6 +22,7 @@
 #include "rent/invoice/invproreversal.h"
 #include "rent/invoice/rentinvoicecreation.h"
 #include "rent/invoice/tests/invdesk.h"
+#include "rent/invoice/tests/racerounds.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/race.h"
 #include "tests/support/testsupport.h"
@@ -30,66 +31,20 @@ using invtest::u;
 
 namespace {
 
-constexpr int kRounds = 20;  // per action, with the turn free and again with it held
-
-// The rounds of one action: `args(round)` names the row of the round for both desks, `check`
-// tests what the round left. Prints the figures.
-void RaceRounds(testsupport::TRaceDesks& desks, const char* action, int first,
-                const std::function<QStringList(int)>& args,
-                const std::function<void(int, const testsupport::TRaceRound&)>& check) {
-    for (const bool held : {false, true}) {
-        int oneWinner = 0, wonA = 0;
-        std::map<QString, int> losers;
-        for (int i = 0; i < kRounds; ++i) {
-            const int round = first + (held ? kRounds : 0) + i;
-            const QStringList a = args(round);
-            const testsupport::TRaceRound r = desks.race(a, a, held);
-            SCOPED_TRACE(std::string(action) + " round " + std::to_string(round) + ": " + r.describe());
-            EXPECT_TRUE(r.oneWinnerOneLoser());
-            if (r.oneWinnerOneLoser()) {
-                ++oneWinner;
-                wonA += r.answers[0].startsWith(QLatin1String("won")) ? 1 : 0;
-                ++losers[r.loserText()];
-            }
-            check(round, r);
-        }
-        std::cout << "[          ] " << action << (held ? ", turn held: " : ", turn free: ") << kRounds
-                  << " rounds, " << oneWinner << " with one winner (desk A " << wonA << ", desk B "
-                  << oneWinner - wonA << ")\n";
-        for (const auto& [text, n] : losers)
-            std::cout << "[          ]   loser told (" << n << "x): " << text.toStdString() << "\n";
-    }
-}
+using invtest::kRounds;
+using invtest::RaceRounds;
 
 int Count(fb::Database& db, const QString& sql, testsupport::Params params = {}) {
-    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
-    tr.start();
-    fb::Query q(tr, sql);
-    for (const auto& [name, value] : params) q.bind(name, value);
-    const int n = q.scalar().toInt();
-    q.close();
-    tr.commit();
-    return n;
+    return invtest::RaceCount(db, sql, params);
 }
 
 void Exec(fb::Database& db, const QString& sql, testsupport::Params params = {}) {
-    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
-    fb::TransactionGuard guard(tr);
-    fb::Query q(tr, sql);
-    for (const auto& [name, value] : params) q.bind(name, value);
-    q.exec();
-    guard.commit();
+    invtest::RaceExec(db, sql, params);
 }
 
 void ExpectBooksSound(fb::Database& db) {
-    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
-    fb::TransactionGuard guard(tr);
     // None of these documents raises the turnover of an account pair.
-    ledgertest::LedgerCheck check;
-    check.operMDocuments = u("1 = 0");
-    const QStringList faults = ledgertest::LedgerFaults(tr, check);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(u("\n")).toStdString();
-    guard.commit();
+    invtest::ExpectRaceBooksSound(db, u("1 = 0"));
 }
 
 // The data of a race, written through the desk fixture into its database file, which the
