@@ -25,18 +25,20 @@ namespace invtest {
 constexpr int kRounds = 20;  // per action, with the turn free and again with it held
 
 // The rounds of one action: `args(round)` names the row of the round for both desks (rounds
-// numbered from `first`, those with the turn held after those with it free), `check` tests what
-// the round left. Exactly one desk wins each round.
+// numbered from `first`, those with the turn held after those with it free), or for desk A
+// alone when `argsB` gives desk B's; `check` tests what the round left. Exactly one desk wins
+// each round.
 inline void RaceRounds(testsupport::TRaceDesks& desks, const char* action, int first,
                        const std::function<QStringList(int)>& args,
-                       const std::function<void(int, const testsupport::TRaceRound&)>& check) {
+                       const std::function<void(int, const testsupport::TRaceRound&)>& check,
+                       const std::function<QStringList(int)>& argsB = {}) {
     for (const bool held : {false, true}) {
         int oneWinner = 0, wonA = 0;
         std::map<QString, int> losers;
         for (int i = 0; i < kRounds; ++i) {
             const int round = first + (held ? kRounds : 0) + i;
             const QStringList a = args(round);
-            const testsupport::TRaceRound r = desks.race(a, a, held);
+            const testsupport::TRaceRound r = desks.race(a, argsB ? argsB(round) : a, held);
             SCOPED_TRACE(std::string(action) + " round " + std::to_string(round) + ": " + r.describe());
             EXPECT_TRUE(r.oneWinnerOneLoser());
             if (r.oneWinnerOneLoser()) {

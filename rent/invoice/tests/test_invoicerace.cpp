@@ -75,15 +75,54 @@ class InvoiceRace : public ::testing::Test {
         d.reset();
     }
 
-    // An invoice of the contract dated `date`, unpaid; its basis names it alone.
-    int Invoice(int nr, QDate date) {
+    // The accounting document an invoice is issued with: its amount on the rent partida against
+    // the revenue, its VAT against the sales-VAT account.
+    int OwnDocument(double items, double vat) {
+        ledger::DocumentHeader h;
+        h.dateO = h.dateR = today;
+        h.refLetters = u("D");
+        h.typeO = 7;
+        h.osn = u("Документ към договор");
+        h.custId = 3;
+        h.amountItems = items;
+        h.amountDds = vat;
+        h.amountTotal = items + vat;
+        h.regType = 1;
+        h.regId = contract;
+        ledger::ArticleSide rentSide{u("4111"), u("411"), u("01"), invtest::kRentAccount};
+        rentSide.kindPart = 11;
+        rentSide.partyId = d->Partida(contract);
+        ledger::Article a;
+        a.dt = rentSide;
+        a.kt = ledger::ArticleSide{u("7042"), u("704"), u("42"), invtest::kRevenue};
+        a.value = items;
+        a.osn = u("Наем");
+        a.kindOper = 7;
+        ledger::Article v;
+        v.dt = ledger::ArticleSide{u("4111"), u("411"), u("01"), invtest::kRentAccount};
+        v.kt = ledger::ArticleSide{u("4532"), u("453"), u("2"), invtest::kVatSales};
+        v.value = vat;
+        v.osn = u("ДДС");
+        v.kindOper = 7;
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        fb::TransactionGuard guard(tr);
+        ledger::Poster poster(tr, ledger::PostingContext::Current());
+        const int orderId =
+            poster.postDocument(h, {a, v}, today.month(), ledger::PostingProfile::ContractDocument()).orderId;
+        guard.commit();
+        return orderId;
+    }
+    // An invoice of the contract dated `date`, unpaid; its basis names it alone. With `own` it
+    // was issued with an accounting document of its own.
+    int Invoice(int nr, QDate date, bool own = false) {
+        const int orderM = own ? OwnDocument(100.0 + nr, 20.0) : 0;
         const QString num = QString::number(300 + nr).rightJustified(10, QLatin1Char('0'));
         d->exec(
             u("insert into INVPRO (NY, NM, MASTERDEAL, DOGRENT_ID, N_DOG, INVNUM, INVDATE, OSN, DOCOSN, "
               "AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, VIDDOCID, DANTYPE, ISPAID, "
               "ISVALID, ISLIXINV, CUST_ID, EGN, CUSTNAME, NOMEND, CREATEBYHAND, ORDER_ID_M, KINDPAYMENT, "
               "ONR) values (:y, :m, 1, :c, 'нд-1', :n, :d, :o, :o, :i, :v, :t, 20, :i, 20, '01', 0, 1, 0, "
-              "3, '8001010008', 'ИВАН ПЕТРОВ', 0, 0, 0, 0, '00')"),
+              "3, '8001010008', 'ИВАН ПЕТРОВ', :own, 0, :om, 0, '00')"),
             {{u("y"), date.year()},
              {u("m"), date.month()},
              {u("c"), contract},
@@ -92,7 +131,9 @@ class InvoiceRace : public ::testing::Test {
              {u("o"), u("Фактура ") + num},
              {u("i"), 100.0 + nr},
              {u("v"), 20.0},
-             {u("t"), 120.0 + nr}});
+             {u("t"), 120.0 + nr},
+             {u("own"), own ? 1 : 0},
+             {u("om"), orderM}});
         return d->scalar(u("select ID from INVPRO where INVNUM = :n"), {{u("n"), num}}).toInt();
     }
     // Certified as paid in cash, alone, as the certification window posts it.
@@ -157,13 +198,19 @@ TEST_F(InvoiceRace, StornoOfOneInvoicesPaymentIsPostedOnce) {
     ExpectBooksSound(db());
 }
 
+// The four treatments in turn: this month's invoice zeroed, last month's offset by a credit-note
+// row, and an invoice with its own document reversed in its month or credited with a credit
+// note and a protocol later.
 TEST_F(InvoiceRace, AnnulmentOfOneInvoiceIsMadeOnce) {
-    // This month's invoices are zeroed, last month's offset by a credit-note row.
+    const QDate thisMonth(WorkYear, today.month(), 1);
+    const auto lastMonth = [](int round) { return round % 2 == 1; };
+    const auto own = [](int round) { return round % 4 >= 2; };
     std::vector<int> invoices;
     for (int i = 0; i < 2 * kRounds; ++i)
-        invoices.push_back(Invoice(i, QDate(WorkYear, today.month(), 1).addMonths(i % 2 == 0 ? 0 : -1)));
+        invoices.push_back(Invoice(i, thisMonth.addMonths(lastMonth(i) ? -1 : 0), own(i)));
     ASSERT_TRUE(StartDesks());
     const int documents = Count("select count(*) from NORDERS");
+    int posted = 0;
     RaceRounds(
         *desks, "annulment of one invoice", 0,
         [&](int round) {
@@ -174,16 +221,48 @@ TEST_F(InvoiceRace, AnnulmentOfOneInvoiceIsMadeOnce) {
             const int id = invoices[size_t(round)];
             EXPECT_EQ(Count("select count(*) from INVPRO where ID = :id and ISVALID = 0", {{u("id"), id}}),
                       1);
-            // At most one credit-note row for it: its basis is the invoice's own.
+            // One reversal document for an invoice with its own, none for the others.
+            posted += own(round) ? 1 : 0;
+            EXPECT_EQ(Count("select count(*) from NORDERS"), documents + posted);
+            // At most one credit note: a row with the invoice's own basis, or one its protocol names.
             EXPECT_EQ(
                 Count("select count(*) from INVPRO n join INVPRO i on i.DOCOSN = n.DOCOSN and i.ID <> n.ID "
                       "where i.ID = :id",
                       {{u("id"), id}}),
-                round % 2 == 0 ? 0 : 1);
+                lastMonth(round) && !own(round) ? 1 : 0);
+            EXPECT_EQ(Count("select count(*) from INVPRO p join INVPRO n on n.ID = p.NEWINV_ID and "
+                            "n.AMAUNT_TOTAL < 0 "
+                            "where p.OLDINV_ID = :id",
+                            {{u("id"), id}}),
+                      lastMonth(round) && own(round) ? 1 : 0);
         });
-    EXPECT_EQ(Count("select count(*) from NORDERS"), documents);
     EXPECT_EQ(Count("select count(*) from INVPRO where AMAUNT_TOTAL < 0"), kRounds);
     ExpectBooksSound(db());
+}
+
+// The removal of one unpaid invoice, from the certification window at desk A and from the
+// register of monthly invoices at desk B.
+TEST_F(InvoiceRace, RemovalOfOneInvoiceIsMadeOnce) {
+    std::vector<int> invoices;
+    for (int i = 0; i < 2 * kRounds; ++i) invoices.push_back(Invoice(i, QDate(WorkYear, today.month(), 1)));
+    ASSERT_TRUE(StartDesks());
+    const QString gone = u("Фактурата вече е премахната от друго работно място");
+    RaceRounds(
+        *desks, "removal of one invoice", 0,
+        [&](int round) {
+            return QStringList{u("remove"), QString::number(invoices[size_t(round)])};
+        },
+        [&](int round, const testsupport::TRaceRound& r) {
+            // Each window's own words for an invoice removed since its list was read.
+            const QString lost = r.loserText();
+            EXPECT_TRUE(lost == invpro::kAnnulled || lost == gone) << lost.toStdString();
+            EXPECT_EQ(
+                Count("select count(*) from INVPRO where ID = :id", {{u("id"), invoices[size_t(round)]}}), 0);
+        },
+        [&](int round) {
+            return QStringList{u("unregister"), QString::number(invoices[size_t(round)])};
+        });
+    EXPECT_EQ(Count("select count(*) from INVPRO"), 0);
 }
 
 TEST_F(InvoiceRace, MonthlyInvoiceOfOneCloseDocumentIsCreatedOnce) {

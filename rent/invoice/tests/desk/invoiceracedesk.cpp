@@ -2,6 +2,8 @@
 // (tests/support/racedesk.h): zv_invoiceracedesk FOLDER, then one command a line:
 //   prep storno ID      the storno of invoice ID's payment, as the certification window's "Сторно"
 //   prep annul ID       the annulment of invoice ID as "Анулиране" chooses and runs it
+//   prep remove ID      the removal of invoice ID from the certification window
+//   prep unregister ID  the removal of invoice ID from the register of monthly invoices
 //   prep create ID      the creation of the monthly invoice of contract ID (kind 5) for this month
 //   prep release        Kelmit's release of the lock of the rent close, confirmed
 //   prep take           the start of a rent close: its lock taken, and held until the next "prep"
@@ -23,6 +25,7 @@
 #include "rent/close/closelock.h"
 #include "rent/invoice/invproreversal.h"
 #include "rent/invoice/rentinvoicecreation.h"
+#include "rent/views/invproregister.h"
 #include "tests/support/racedesk.h"
 
 namespace {
@@ -110,6 +113,35 @@ TRaceAction Annulment(int id) {
     throw RuleError(QStringLiteral("no treatment"));
 }
 
+// The removal from the certification window: refused by what was read, then removed in the
+// write transaction.
+TRaceAction Removal(int id) {
+    const QString refusal = invprorev::RemovalRefusal(ReadRow(id), EmplRights);
+    if (!refusal.isEmpty())
+        throw RuleError(refusal);
+    return WritePress([id](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, id); },
+                      QStringLiteral("removed %1").arg(id));
+}
+
+// The removal from the register window, which runs its own write transaction.
+TRaceAction Unregister(int id) {
+    const invprorev::TInvoiceRecord inv = ReadRow(id);
+    const QString refusal = invreg::RemovalRefusal(EmplRights.CanDelete, inv.Int(QStringLiteral("ISPAID")),
+                                                   inv.Int(QStringLiteral("CREATEBYHAND")));
+    if (!refusal.isEmpty())
+        throw RuleError(refusal);
+    return [id] {
+        const qsizetype before = Rec->messages.size();
+        try {
+            invreg::RemoveInvPro(id);
+        } catch (const RuleError& e) {
+            ShowWarning(e.message());
+            return TRaceOutcome{false, testsupport::ShownSince(*Rec, before)};
+        }
+        return TRaceOutcome{true, QStringLiteral("removed %1").arg(id)};
+    };
+}
+
 // The creation window's run over the one contract it lists; it reports what it made.
 TRaceAction Creation(int contract) {
     const QDate day = sys::today();
@@ -178,6 +210,10 @@ TRaceAction Prepare(const QStringList& args) {
         return PostingPress(Kind::Storno, ReadRow(id));
     if (what == QLatin1String("annul"))
         return Annulment(id);
+    if (what == QLatin1String("remove"))
+        return Removal(id);
+    if (what == QLatin1String("unregister"))
+        return Unregister(id);
     if (what == QLatin1String("create"))
         return Creation(id);
     if (what == QLatin1String("release"))
