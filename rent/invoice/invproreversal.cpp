@@ -97,10 +97,10 @@ void ClaimForAnnulment(fb::Transaction& tr, int id, bool refusePaid) {
     const std::optional<TLockedState> s = LockInvoice(tr, id);
     if (!s)
         throw RuleError(invpro::kAnnulled);
-    // A paid invoice voided while its payment stays booked would leave the books disagreeing
-    // with the register of invoices.
     if (s->isValid != 1)
         throw RuleError(invpro::kAnnulled);
+    // A paid invoice voided while its payment stays booked would leave the books disagreeing
+    // with the register of invoices.
     if (refusePaid && s->isPaid >= 1)
         throw RuleError(kPaidElsewhere.arg(s->number));
     fb::Query q(tr, QStringLiteral("update INVPRO set ISVALID = 0 where ID = :id and ISVALID = 1 and "
