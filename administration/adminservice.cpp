@@ -53,27 +53,48 @@ int DeleteMonthLocks(fb::Transaction& trWrite, MonthLock lock) {
         if (bounded && !trWrite.isActive())
             trWrite.setLockTimeout(savedTimeout);
     };
-    try {
-        fb::TransactionGuard guard(trWrite);
-        fb::Query q(trWrite, lock == MonthLock::Rent ? QryUnLock : QryUnLockTax);
-        q.exec();
-        const int rows = q.rowsAffected();
-        guard.commit();
-        restore();
-        return rows;
-    } catch (const fb::Error& e) {
-        // The guard has rolled back; the administrator reads the release's own words.
-        restore();
-        if (e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict())
-            throw CloseRunning(CloseRunningText(lock));
-        throw RuleError(kReleaseFailed);
+    const QString table = lock == MonthLock::Rent ? QStringLiteral("LockRent") : QStringLiteral("LockTax");
+    for (int attempt = 1;; ++attempt) {
+        try {
+            fb::TransactionGuard guard(trWrite);
+            // The lock's row is taken by its key alone first, and what is released is decided by
+            // what is read under that lock: a release that waited for another release (or for a
+            // close that ended) finds the row gone and releases nothing.
+            fb::Query held(trWrite, QStringLiteral("select ID from ") + table +
+                                        QStringLiteral(" where LOCKKEY = 1 with lock"));
+            held.exec();
+            const bool there = held.next();
+            held.close();
+            int rows = 0;
+            if (there) {
+                fb::Query q(trWrite, lock == MonthLock::Rent ? QryUnLock : QryUnLockTax);
+                q.exec();
+                rows = q.rowsAffected();
+            }
+            guard.commit();
+            restore();
+            return rows;
+        } catch (const fb::Error& e) {
+            // The guard has rolled back; the administrator reads the release's own words.
+            // Another transaction committed a change of the row meanwhile: read it again.
+            if (e.isUpdateConflict() && attempt < 3)
+                continue;
+            restore();
+            if (e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict())
+                throw CloseRunning(CloseRunningText(lock));
+            throw RuleError(kReleaseFailed);
+        }
     }
 }
 
 void ReleaseMonthLock(TDatam& d, MonthLock lock) {
-    d.Transaction.commitIfActive();
-    if (CountMonthLocks(d.Transaction, lock) == 0) {
-        ShowInfo(QStringLiteral("Няма данни за блокирани месечни приключвания"));
+    ReleaseMonthLock(d.Transaction, d.trWrite, lock);
+}
+
+void ReleaseMonthLock(fb::Transaction& read, fb::Transaction& trWrite, MonthLock lock) {
+    read.commitIfActive();
+    if (CountMonthLocks(read, lock) == 0) {
+        ShowInfo(kNoLocks);
         return;
     }
     const QString question = QStringLiteral(
@@ -86,13 +107,19 @@ void ReleaseMonthLock(TDatam& d, MonthLock lock) {
         "Потвърдете отблокирането на месечното приключване?");
     if (!ConfirmDlg(question))
         return;
+    int released = 0;
     try {
-        DeleteMonthLocks(d.trWrite, lock);
+        released = DeleteMonthLocks(trWrite, lock);
     } catch (const CloseRunning& e) {
         ShowWarning(e.message());
         return;
     }
-    ShowInfo(QStringLiteral("Разблокирането е извършено! Можете да извършите месечното приключване!"));
+    if (released == 0) {
+        // Released at another desk (or by its close's own end) since it was counted.
+        ShowWarning(kReleasedElsewhere);
+        return;
+    }
+    ShowInfo(kReleased);
 }
 
 void ReregisterDatabase(TDatam& d) {

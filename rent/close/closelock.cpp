@@ -62,6 +62,12 @@ QString TCloseLock::leftText(Table table) {
         .arg(what, releaseMenuItem(table));
 }
 
+QString TCloseLock::releasedText() {
+    return QStringLiteral(
+        "Заключването на месечното приключване беше освободено от програмата Kelmit, докато "
+        "приключването започваше. Нищо не е извършено; можете да започнете приключването отново.");
+}
+
 bool TCloseLock::heldByAnother() {
     // Got for a moment and given back at once: true when another transaction has it. Without
     // waiting first; a desk process on this computer that is gone still seems to hold it until
@@ -145,18 +151,33 @@ void TCloseLock::take(const QString& busy) {
     // in progress by it, and a desk that is gone holds it no more.
     hold_ = std::make_unique<fb::Transaction>(db_, fb::Isolation::ReadCommitted);
     hold_->setLockTimeout(kHoldWaitSeconds);
+    bool holds = false;
     try {
         hold_->start();
         fb::Query q(*hold_,
                     QStringLiteral("Update ") + table_ + QStringLiteral(" set ID = ID where ID = :id"));
         q.bind(QStringLiteral("id"), employeeId_);
         q.exec();
-    } catch (const fb::Error&) {
+        holds = q.rowsAffected() == 1;
+    } catch (const fb::Error& e) {
         // A lock that would look left behind while its close runs is not taken at all.
         hold_->abandon();
         hold_.reset();
-        release();
-        throw;
+        if (!IsHeldError(e) || anyRow()) {
+            release();
+            throw;
+        }
+        // The row was released in Kelmit between its insert and its hold.
+        held_ = false;
+        throw RuleError(releasedText());
+    }
+    if (!holds) {
+        // Released in Kelmit as left behind before the close held it: the close would run
+        // without a lock, so it does not begin.
+        hold_->rollback();
+        hold_.reset();
+        held_ = false;
+        throw RuleError(releasedText());
     }
 }
 

@@ -42,7 +42,8 @@ class TCloseLock {
     bool busy() { return state() != State::Free; }
     // Takes the lock in one insert committed at once, then holds the row for the close. When
     // any row is there, whoever's, refuses (RuleError) and writes nothing: with `busyText` when
-    // a close runs, with leftText() when a broken-off close left it.
+    // a close runs, with leftText() when a broken-off close left it; with releasedText() when
+    // Kelmit released the row between its insert and its hold (nothing then is held).
     void take();
     void take(const QString& busyText);
     // Removes this employee's row; a row already removed is no error.
@@ -50,6 +51,8 @@ class TCloseLock {
     bool held() const { return held_; }
 
     static QString busyText();
+    // The row was released in Kelmit as left behind while the close was taking it.
+    static QString releasedText();
     // A close of the table was broken off and its lock stays: where it is released.
     static QString leftText(Table table);
     // The menu item of Kelmit that releases the lock of the table.

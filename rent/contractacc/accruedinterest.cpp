@@ -52,11 +52,21 @@ QString FinancialYearRefusal(QDate day) {
 }
 
 bool TakeAccruedInterest(fb::Transaction& tr, AccruedTable table, int partida, double read) {
-    fb::Query& q = tr.prepared(
-        table == AccruedTable::Rent
-            ? QStringLiteral("update LDOGRENT set LIXVA = 0 where PART_ID = :p and LIXVA = :read")
-            : QStringLiteral("update LTAXLIX set LIXVA = 0 where PART_ID = :p and LIXVA = :read"));
-    q.bind(QStringLiteral("p"), partida).bind(QStringLiteral("read"), read).exec();
+    const bool rent = table == AccruedTable::Rent;
+    // The row is locked by its key alone and the amount it holds is read under that lock: a desk
+    // that waited here for another desk's booking reads what that desk left.
+    fb::Query& lock =
+        tr.prepared(rent ? QStringLiteral("select LIXVA from LDOGRENT where PART_ID = :p with lock")
+                         : QStringLiteral("select LIXVA from LTAXLIX where PART_ID = :p with lock"));
+    lock.bind(QStringLiteral("p"), partida).exec();
+    const bool found = lock.next();
+    const fb::Value now = found ? lock.value(0) : fb::Value();
+    lock.close();
+    if (!found || now.isNull() || now.toDouble() != read)
+        return false;
+    fb::Query& q = tr.prepared(rent ? QStringLiteral("update LDOGRENT set LIXVA = 0 where PART_ID = :p")
+                                    : QStringLiteral("update LTAXLIX set LIXVA = 0 where PART_ID = :p"));
+    q.bind(QStringLiteral("p"), partida).exec();
     return q.rowsAffected() == 1;
 }
 
@@ -117,11 +127,11 @@ ledger::PostedDocument PostAccruedInterestIn(ledger::Poster& poster, int contrac
     ledger::ArticleSide dt, kt;
     if (!ReadInterestSides(tr, c.codeGL, c.partidL, dt, kt))
         throw RuleError(QStringLiteral("Грешка при извличане на данни за договора"));
-    // The waiting amount is zeroed before the posting, only while it is still the amount shown:
-    // a second desk waits on the row here, then finds it booked.
+    // The waiting amount is zeroed before the posting, only while it is still the amount shown,
+    // as read under the row's lock: a second desk waits on the row here, then finds it booked.
     fb::Value read;
     {
-        fb::Query q(tr, QStringLiteral("select LIXVA from LDOGRENT where PART_ID = :p"));
+        fb::Query q(tr, QStringLiteral("select LIXVA from LDOGRENT where PART_ID = :p with lock"));
         q.bind(QStringLiteral("p"), c.partidR).exec();
         if (q.next())
             read = q.value(0);

@@ -42,8 +42,9 @@ void TfrmRentInvProF::AnnulInvoiceRow(const invprorev::TInvoiceRecord& invoice) 
     if (!ConfirmYesNo(invprorev::kConfirmAnnulRow))
         return;
     try {
-        fb::RunWriteTransaction(Datam->trWrite,
-                                [&](int) { invprorev::AnnulInvoiceRow(Datam->trWrite, invoice.id()); });
+        fb::RunWriteTransaction(Datam->trWrite, [&](int) {
+            invprorev::AnnulInvoiceRow(Datam->trWrite, invoice.id(), /*refusePaid=*/true);
+        });
     } catch (const RuleError& e) {
         ShowWarning(e.message());
     } catch (const fb::Error& e) {
@@ -57,7 +58,8 @@ void TfrmRentInvProF::AddCreditNoteRow(const invprorev::TInvoiceRecord& invoice)
     const QDate today = sys::today(), documentDate = edDate->date();
     try {
         fb::RunWriteTransaction(Datam->trWrite, [&](int) {
-            invprorev::AddCreditNoteRow(Datam->trWrite, invoice.id(), today, documentDate);
+            invprorev::AddCreditNoteRow(Datam->trWrite, invoice.id(), today, documentDate,
+                                        /*refusePaid=*/true);
         });
     } catch (const RuleError& e) {
         ShowWarning(e.message());

@@ -66,12 +66,49 @@ QString NextInvoiceNumber(fb::Transaction& tr) {
     return number;
 }
 
-// Makes a valid invoice invalid; refuses one that is no longer valid.
-void ClaimValid(fb::Transaction& tr, int id) {
-    fb::Query q(tr, QStringLiteral("update INVPRO set ISVALID = 0 where ID = :id and ISVALID = 1"));
+// What decides whether an invoice may still be taken back, read under its row's lock.
+struct TLockedState {
+    int isPaid = 0, isValid = 0, orderIdP = 0, byHand = 0;
+    QString number;
+};
+
+// Locks the invoice by its key alone and reads its state under that lock, in the write
+// transaction: a desk that waited here for another desk's commit reads what that desk left.
+// Nothing when the row is gone.
+std::optional<TLockedState> LockInvoice(fb::Transaction& tr, int id) {
+    fb::Query q(tr, QStringLiteral("select ISPAID, ISVALID, ORDER_ID_P, CREATEBYHAND, INVNUM from INVPRO "
+                                   "where ID = :id with lock"));
     q.bind(QStringLiteral("id"), id).exec();
-    if (q.rowsAffected() != 1)
+    if (!q.next())
+        return std::nullopt;
+    TLockedState s;
+    s.isPaid = q.value(0).toInt();
+    s.isValid = q.value(1).toInt();
+    s.orderIdP = q.value(2).isNull() ? 0 : q.value(2).toInt();
+    s.byHand = q.value(3).toInt();
+    s.number = q.value(4).isNull() ? QString() : q.value(4).toString().trimmed();
+    q.close();
+    return s;
+}
+
+// Claims a valid invoice for its annulment: refuses one another desk has removed or annulled
+// meanwhile, and with `refusePaid` one that is paid now, then makes it invalid by a checked
+// statement.
+void ClaimForAnnulment(fb::Transaction& tr, int id, bool refusePaid) {
+    const std::optional<TLockedState> s = LockInvoice(tr, id);
+    if (!s)
         throw RuleError(invpro::kAnnulled);
+    if (s->isValid != 1)
+        throw RuleError(invpro::kAnnulled);
+    // A paid invoice voided while its payment stays booked would leave the books disagreeing
+    // with the register of invoices.
+    if (refusePaid && s->isPaid >= 1)
+        throw RuleError(kPaidElsewhere.arg(s->number));
+    fb::Query q(tr, QStringLiteral("update INVPRO set ISVALID = 0 where ID = :id and ISVALID = 1 and "
+                                   "(ISPAID < 1 or :paidToo = 1)"));
+    q.bind(QStringLiteral("id"), id).bind(QStringLiteral("paidToo"), refusePaid ? 0 : 1).exec();
+    if (q.rowsAffected() != 1)
+        throw RuleError(kPaidElsewhere.arg(s->number));
 }
 
 // An account by its code: how many rows came back, the side filled from the last one.
@@ -168,20 +205,19 @@ QString RemovalRefusal(const TInvoiceRecord& r, const TEmplRights& rights) {
 }
 
 void RemoveInvoice(fb::Transaction& tr, int id) {
-    // Held to the commit, so a certification at another desk waits for the removal or fails.
-    fb::Query lock(
-        tr, QStringLiteral("select ISPAID, CREATEBYHAND from INVPRO where ID = :id for update with lock"));
-    lock.bind(QStringLiteral("id"), id).exec();
-    if (!lock.next())
+    // Held to the commit, so a certification at another desk waits for the removal or fails;
+    // decided by the state read under the lock.
+    const std::optional<TLockedState> s = LockInvoice(tr, id);
+    if (!s)
         throw RuleError(invpro::kAnnulled);
-    const int paid = lock.value(0).toInt(), byHand = lock.value(1).toInt();
-    lock.close();
-    if (paid >= 1)
+    if (s->isPaid >= 1)
         throw RuleError(kPaidNotRemovable);
-    if (byHand > 0)
+    if (s->byHand > 0)
         throw RuleError(kByHand);
-    fb::Query del(tr, QStringLiteral("delete from INVPRO where ID = :id"));
+    fb::Query del(tr, QStringLiteral("delete from INVPRO where ID = :id and ISPAID = 0"));
     del.bind(QStringLiteral("id"), id).exec();
+    if (del.rowsAffected() != 1)
+        throw RuleError(kPaidNotRemovable);
 }
 
 // ---------------------------------------------------------------- annulment
@@ -205,17 +241,15 @@ TAnnulChoice ChooseAnnulment(const TInvoiceRecord& r, const TEmplRights& rights,
     return {own ? TTreatment::CreditAccrual : TTreatment::CreditRow, QString()};
 }
 
-void AnnulInvoiceRow(fb::Transaction& tr, int id) {
-    fb::Query q(tr,
-                QStringLiteral("update INVPRO set AMAUNT_ITEMS = 0, AMAUNT_DDS = 0, AMAUNT_TOTAL = 0, "
-                               "ISVALID = 0, VIDDOCID = :k, DANTYPE = '01' where ID = :id and ISVALID = 1"));
+void AnnulInvoiceRow(fb::Transaction& tr, int id, bool refusePaid) {
+    ClaimForAnnulment(tr, id, refusePaid);
+    fb::Query q(tr, QStringLiteral("update INVPRO set AMAUNT_ITEMS = 0, AMAUNT_DDS = 0, AMAUNT_TOTAL = 0, "
+                                   "VIDDOCID = :k, DANTYPE = '01' where ID = :id"));
     q.bind(QStringLiteral("k"), kViddocInvoiceKind).bind(QStringLiteral("id"), id).exec();
-    if (q.rowsAffected() != 1)
-        throw RuleError(invpro::kAnnulled);
 }
 
-int AddCreditNoteRow(fb::Transaction& tr, int id, QDate today, QDate documentDate) {
-    ClaimValid(tr, id);
+int AddCreditNoteRow(fb::Transaction& tr, int id, QDate today, QDate documentDate, bool refusePaid) {
+    ClaimForAnnulment(tr, id, refusePaid);
     const std::optional<TInvoiceRecord> inv = ReadInvoice(tr, id);
     if (!inv)
         throw RuleError(invpro::kAnnulled);
@@ -434,18 +468,23 @@ QString TInvoicePosting::SuccessText(const ledger::PostedDocument& doc) const {
 void TInvoicePosting::claim(fb::Transaction& tr) {
     const int id = inv_.id();
     if (kind_ == Kind::Storno) {
-        // Still paid by the document whose share is taken back.
+        const std::optional<TLockedState> s = LockInvoice(tr, id);
+        if (!s)
+            throw RuleError(invpro::kAnnulled);
+        // The desk read it paid: unpaid now, its payment was taken back at another desk.
+        if (s->isPaid < 1)
+            throw RuleError(kNotPaid);
+        // Paid again, by a document other than the one whose share is taken back.
+        if (s->orderIdP != sourceOrder_)
+            throw RuleError(kPaidElsewhere.arg(s->number));
         fb::Query q(tr, QStringLiteral("update INVPRO set ISPAID = 0 where ID = :id and ISPAID >= 1 and "
                                        "ORDER_ID_P = :p"));
         q.bind(QStringLiteral("id"), id).bind(QStringLiteral("p"), sourceOrder_).exec();
-        if (q.rowsAffected() != 1) {
-            const std::optional<TInvoiceRecord> now = ReadInvoice(tr, id);
-            if (now && now->Int(QStringLiteral("ISPAID")) >= 1)
-                throw RuleError(kPaidElsewhere.arg(inv_.Text(QStringLiteral("INVNUM")).trimmed()));
+        if (q.rowsAffected() != 1)
             throw RuleError(kNotPaid);
-        }
     } else {
-        ClaimValid(tr, id);
+        // Chosen for an unpaid invoice: one paid at another desk since is refused.
+        ClaimForAnnulment(tr, id, inv_.Int(QStringLiteral("ISPAID")) < 1);
     }
     // The accounts may have left the chart since they were read.
     for (const ledger::Article& a : articles) {

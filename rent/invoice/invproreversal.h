@@ -93,12 +93,15 @@ struct TAnnulChoice {
 TAnnulChoice ChooseAnnulment(const TInvoiceRecord& r, const TEmplRights& rights, int workYear, QDate today,
                              bool refusePaid = true);
 
-// Zeroes a still valid invoice and marks it annulled; nothing is posted.
-void AnnulInvoiceRow(fb::Transaction& tr, int id);
+// Zeroes a still valid invoice and marks it annulled; nothing is posted. The invoice is
+// locked and its state read under the lock first: one removed or annulled meanwhile is refused
+// (kAnnulled), and with `refusePaid` (the window's choice, ChooseAnnulment) one paid meanwhile
+// (kPaidElsewhere).
+void AnnulInvoiceRow(fb::Transaction& tr, int id, bool refusePaid = false);
 // Marks a still valid invoice annulled and adds its negative credit-note row of today's year
 // and month dated `documentDate`, with the next invoice number; nothing is posted. Returns the
-// new row's id.
-int AddCreditNoteRow(fb::Transaction& tr, int id, QDate today, QDate documentDate);
+// new row's id. Refuses as AnnulInvoiceRow does.
+int AddCreditNoteRow(fb::Transaction& tr, int id, QDate today, QDate documentDate, bool refusePaid = false);
 
 // ---------------------------------------------------------------- postings
 

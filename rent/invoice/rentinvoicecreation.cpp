@@ -394,18 +394,21 @@ bool TRentInvoiceCreation::CreateOne(const TRentInvoiceRow& row, QDate documentD
     fb::RunWriteTransaction(tr, [&](int) {
         created = false;
         vat = false;
-        // The close document is held to the commit: another desk billing it waits here and
-        // then finds this desk's invoice.
+        // The close document is held to the commit, locked by its key alone: another desk
+        // billing it waits here and then finds this desk's invoice. Whether it still bills is
+        // decided by what is read under the lock, never by a condition tested before the wait.
         fb::Query& lock = tr.prepared(
-            QStringLiteral("select ORDER_ID, AMAUNT_ITEMS from Norders where ORDER_ID = :id and ISSTORNO = 0 "
-                           "for update with lock"));
+            QStringLiteral("select ISSTORNO, AMAUNT_ITEMS from Norders where ORDER_ID = :id with lock"));
         lock.bind(QStringLiteral("id"), row.orderId).exec();
         if (!lock.next()) {
             lock.close();
             return;
         }
+        const bool reversed = lock.value(0).toInt() != 0;
         const double accrual = Round2(lock.value(1).toDouble());
         lock.close();
+        if (reversed)
+            return;
         // The invoice already written for the close document, the contract as it is now, its
         // balance and its tenant, in one statement.
         fb::Query& contract = tr.prepared(QStringLiteral(

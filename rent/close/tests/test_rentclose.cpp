@@ -246,6 +246,50 @@ TEST_F(RentCloseTest, ALockHeldByARunningCloseIsToldFromOneLeftBehind) {
     EXPECT_EQ(probe.state(), TCloseLock::State::Free);
 }
 
+// Kelmit releases the row as left behind in the moment between its insert and its hold (a
+// release in its own transaction at the start of the hold's stands for it): the close does not
+// begin without its lock, and says why.
+TEST_F(RentCloseTest, ALockReleasedBeforeItsCloseHoldsItIsNotTaken) {
+    // Once, at the first start of a transaction of the desk's attachment that finds the row.
+    exec(
+        QStringLiteral("create trigger TR_RELEASE_AT_START active on transaction start position 0 as "
+                       "declare variable done integer; begin "
+                       "if (rdb$get_context('USER_SESSION', 'RELEASE_AT_START') = '1' and exists(select 1 "
+                       "from LockRent)) then "
+                       "begin done = rdb$set_context('USER_SESSION', 'RELEASE_AT_START', null); "
+                       "in autonomous transaction do delete from LockRent; end end"));
+    fb::Database desk;
+    desk.open(testsupport::connectParams(rent.desk->dbPath));
+    const auto releaseAtStart = [&](bool on) {
+        fb::Transaction tr(desk, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select rdb$set_context('USER_SESSION', 'RELEASE_AT_START', :v) from "
+                                       "rdb$database"));
+        q.bind(QStringLiteral("v"), on ? fb::Value(QStringLiteral("1")) : fb::Value());
+        q.exec();
+        EXPECT_TRUE(q.next());  // the context is set as the row is fetched
+        q.close();
+        tr.commit();
+    };
+    TCloseLock lock(desk, TCloseLock::Table::Rent, 5);
+    releaseAtStart(true);
+    try {
+        lock.take();
+        ADD_FAILURE() << "a close begun without its lock";
+    } catch (const RuleError& e) {
+        EXPECT_EQ(e.message(), TCloseLock::releasedText());
+    }
+    releaseAtStart(false);
+    EXPECT_FALSE(lock.held());
+    EXPECT_EQ(count("select count(*) from LockRent"), 0);
+    // Taken again, it is held.
+    lock.take();
+    EXPECT_TRUE(lock.held());
+    EXPECT_EQ(count("select count(*) from LockRent"), 1);
+    lock.release();
+    EXPECT_EQ(count("select count(*) from LockRent"), 0);
+}
+
 TEST_F(RentCloseTest, TwoDesksTakingTheLockAtOnceOneGetsIt) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);

@@ -619,6 +619,60 @@ TEST_F(InvProReversalTest, TwoDesksReversingOneCertifiedInvoiceOneSucceeds) {
     ExpectBooksSound();
 }
 
+// The annulments are chosen for an invoice read unpaid; when another desk certifies it before
+// the press, each one reads the invoice paid under its lock and refuses, writing nothing.
+TEST_F(InvProReversalTest, AnInvoicePaidAtAnotherDeskSinceItWasReadIsNotAnnulled) {
+    const int partida = d->Partida(contract);
+    const QDate lastMonth = thisMonth.addMonths(-1);
+    struct Case {
+        const char* name;
+        QDate date;
+        bool own;
+        std::optional<Kind> posting;  // the reversal that posts; none: the row written alone
+    };
+    const std::vector<Case> cases = {
+        {"zeroed", thisMonth, false, std::nullopt},
+        {"credit-note row", lastMonth, false, std::nullopt},
+        {"own document reversed", thisMonth, true, Kind::ReverseAccrual},
+        {"own document credited", lastMonth, true, Kind::CreditAccrual},
+    };
+    int nr = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString num = u("00000003%1").arg(++nr, 2, 10, QLatin1Char('0'));
+        const int accrual = c.own ? OwnDocument(100, 20, partida) : 0;
+        const int id = c.own ? Invoice({num, c.date, 100, 20, 0, 1, 1, 0, 0, 20, accrual})
+                             : Invoice({num, c.date, 100, 20});
+        std::optional<invprorev::TInvoicePosting> p;
+        if (c.posting)
+            p.emplace(Prepared(*c.posting, id));
+        // Another desk's certification commits.
+        d->exec(u("update INVPRO set ISPAID = 1 where ID = :id"), {{u("id"), id}});
+        const int documents = Documents(), rows = d->count(u("select count(*) from INVPRO"));
+        QString refusal;
+        try {
+            if (p)
+                Post(*p);
+            else if (c.date == thisMonth)
+                Write([&](fb::Transaction& t) { invprorev::AnnulInvoiceRow(t, id, /*refusePaid=*/true); });
+            else
+                Write([&](fb::Transaction& t) {
+                    invprorev::AddCreditNoteRow(t, id, today, today, /*refusePaid=*/true);
+                });
+        } catch (const RuleError& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(refusal, invprorev::kPaidElsewhere.arg(num));
+        EXPECT_EQ(Documents(), documents);
+        EXPECT_EQ(d->count(u("select count(*) from INVPRO")), rows);
+        EXPECT_EQ(
+            d->count(u("select count(*) from INVPRO where ID = :id and ISVALID = 1 and AMAUNT_TOTAL = 120"),
+                     {{u("id"), id}}),
+            1);
+    }
+    ExpectBooksSound();
+}
+
 TEST_F(InvProReversalTest, CertificationWindowMenu) {
     const TEmplRights saved = EmplRights;
     EmplRights.CanDelete = 1;
