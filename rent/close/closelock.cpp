@@ -91,6 +91,17 @@ bool TCloseLock::heldByAnother() {
     return held(false) && held(true);
 }
 
+bool TCloseLock::ownRowStands() {
+    fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr, QStringLiteral("Select ID from ") + table_ + QStringLiteral(" where ID = :id"));
+    q.bind(QStringLiteral("id"), employeeId_).exec();
+    const bool stands = q.next();
+    q.close();
+    guard.commit();
+    return stands;
+}
+
 bool TCloseLock::anyRow() {
     fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
     fb::TransactionGuard guard(tr);
@@ -163,7 +174,9 @@ void TCloseLock::take(const QString& busy) {
         // A lock that would look left behind while its close runs is not taken at all.
         hold_->abandon();
         hold_.reset();
-        if (!IsHeldError(e) || anyRow()) {
+        // Decided by whether this close's row is still there, whatever the engine answered for
+        // a row deleted under the wait (a conflict, or an erased record).
+        if (e.isConnectionLost() || ownRowStands()) {
             release();
             throw;
         }

@@ -66,6 +66,8 @@ class TCloseLock {
   private:
     // A row is in the table, as committed now.
     bool anyRow();
+    // Whether the row of this desk's close is in the table.
+    bool ownRowStands();
     // A transaction other than this lock's own holds the rows of the table.
     bool heldByAnother();
 
