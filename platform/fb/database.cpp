@@ -192,7 +192,15 @@ isc_db_handle attach(const ConnectParams& params) {
     isc_db_handle h = 0;
     if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &h,
                             static_cast<short>(dpb.size()), dpb.data())) {
-        throw Error::fromStatus(status);
+        const Error e = Error::fromStatus(status);
+        if (!e.hasCode(isc_connect_reject))
+            throw e;
+        // A server that dies while it takes the connection rejects it as a server that refuses
+        // the client would: asked once more, a dead server is not reached at all.
+        h = 0;
+        if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &h,
+                                static_cast<short>(dpb.size()), dpb.data()))
+            throw Error::fromStatus(status);
     }
     return h;
 }

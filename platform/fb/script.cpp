@@ -189,7 +189,7 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
         ISC_STATUS_ARRAY status;
         if (isc_dsql_execute_immediate(status, db_.handlePtr(), tr.handlePtr(), 0, bytes.constData(), 1,
                                        nullptr)) {
-            const Error e = Error::fromStatus(status);
+            const Error e = Error::fromRequest(status, db_.handlePtr());
             tr.abandon();
             QString hint;
             const bool unknown = e.hasCode(isc_dsql_relation_err) || e.hasCode(isc_dsql_field_err) ||
