@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -64,6 +67,22 @@ class LostCodeTable {
     std::vector<fb::Error> notLost_;
 };
 
+// Kills the process and waits until it is dead (a zombie, left for its owner to reap).
+inline void KillAndWait(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || line.mid(close + 2, 1) == "Z")
+            return;
+        QThread::msleep(1);
+    }
+}
+
 // While alive: the server dies at the request numbered `point` (from 1) of this thread and
 // every other. `inFlight` lets the request go out while the server is dying; otherwise the
 // server is gone before it is sent. Every error built meanwhile goes to the table.
@@ -74,10 +93,13 @@ class KillAtRequest {
               if (++requests_ != point)
                   return;
               killedAt_ = request;
+              const auto pid = static_cast<pid_t>(server.pid());
               if (inFlight)
-                  ::kill(static_cast<pid_t>(server.pid()), SIGKILL);
-              else
+                  ::kill(pid, SIGKILL);
+              else if (QThread::currentThread() == server.thread())
                   server.kill();
+              else
+                  KillAndWait(pid);  // the server's process object belongs to another thread
           }),
           observer_([&table](const fb::Error& e) {
               table.add(e);
