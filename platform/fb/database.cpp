@@ -16,6 +16,7 @@
 
 #include "platform/fb/codec.h"
 #include "platform/fb/error.h"
+#include "platform/fb/statementclock.h"
 #include "platform/fb/twophase.h"
 
 static_assert(std::is_same_v<FB_API_HANDLE, fb::Handle>, "handle type of the client library");
@@ -186,6 +187,7 @@ Database::~Database() {
 
 namespace {
 isc_db_handle attach(const ConnectParams& params) {
+    const StatementTimer timer("attach ", params.database);
     ISC_STATUS_ARRAY status;
     const std::string dpb = buildDpb(params, false);
     const QByteArray name = params.database.toLocal8Bit();

@@ -46,8 +46,8 @@ class StatementTimer {
 };
 
 // For tests only: runs `hook` with the request's name before every request a StatementTimer
-// covers (a prepare, an execution, a fetch, a start, a commit, a rollback), on whichever thread
-// sends it: a test stops the server at a chosen request.
+// covers (an attachment, a prepare, an execution, a fetch, a start, a commit, a rollback), on whichever
+// thread sends it: a test stops the server at a chosen request.
 class ScopedBeforeRequestHook {
   public:
     explicit ScopedBeforeRequestHook(std::function<void(const QString&)> hook);
