@@ -162,7 +162,7 @@ inline void ExpectNoLimboWarning(const QStringList& shown) {
 // shows an engine text or a limbo warning; the table of the codes met is printed.
 inline void KillAtEveryRequest(FirebirdServer& server, const char* title,
                                const std::function<void()>& prepare, const std::function<QStringList()>& run,
-                               int most = 24) {
+                               int most = 200) {
     LostCodeTable table;
     int requests = 0;
     for (int previous = -1, rounds = 0; requests != previous && rounds < 4; ++rounds) {
