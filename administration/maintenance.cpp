@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <ifaddrs.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -136,9 +137,20 @@ QString ServerHost(const QString& server) {
     return host.toLower();
 }
 
+// An address as text ("127.0.0.1", "::1"); empty for another family.
+QString AddressText(const sockaddr* a) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a && a->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+    else if (a && a->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+    return QString::fromLatin1(text).toLower();
+}
+
 // Whether the named server runs on this computer: its paths are then this computer's, the
-// files it reads the files this program can rename. Only a TCP/IP server on a name or address
-// of this computer (the other protocols never name it here).
+// files it reads the files this program can rename. Only a TCP/IP server whose name or address
+// leads to this computer (a loopback address or one of its own); the other protocols never name
+// it here.
 bool ServerOnThisComputer(const DbConnectionSettings& c) {
     if (c.kindProtocol < 0)
         return true;
@@ -147,28 +159,29 @@ bool ServerOnThisComputer(const DbConnectionSettings& c) {
     const QString host = ServerHost(c.serverName);
     if (host.isEmpty())
         return false;
-    if (host == QStringLiteral("localhost") || host == QStringLiteral("::1") ||
-        host.startsWith(QStringLiteral("127.")) ||
+    if (host == QStringLiteral("localhost") ||
         host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
         return true;
+    QStringList own;
     ifaddrs* all = nullptr;
-    if (::getifaddrs(&all) != 0)
-        return false;
-    bool own = false;
-    for (const ifaddrs* a = all; a && !own; a = a->ifa_next) {
-        if (!a->ifa_addr)
-            continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (a->ifa_addr->sa_family == AF_INET)
-            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr, text,
-                        sizeof text);
-        else if (a->ifa_addr->sa_family == AF_INET6)
-            ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a->ifa_addr)->sin6_addr, text,
-                        sizeof text);
-        own = text[0] && host == QString::fromLatin1(text).toLower();
+    if (::getifaddrs(&all) == 0) {
+        for (const ifaddrs* a = all; a; a = a->ifa_next) own << AddressText(a->ifa_addr);
+        ::freeifaddrs(all);
     }
-    ::freeifaddrs(all);
-    return own;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found) != 0)
+        return false;
+    bool here = false;
+    for (const addrinfo* a = found; a && !here; a = a->ai_next) {
+        const QString address = AddressText(a->ai_addr);
+        here = address.startsWith(QStringLiteral("127.")) || address == QStringLiteral("::1") ||
+               (!address.isEmpty() && own.contains(address));
+    }
+    ::freeaddrinfo(found);
+    return here;
 }
 
 QString ServiceManager(const DbConnectionSettings& c) {

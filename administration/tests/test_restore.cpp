@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -702,12 +703,18 @@ TEST(Restore, ADatabaseOnAnotherComputerIsToldSoAndLeftAsItWas) {
         int protocol;
         bool here;
     } cases[] = {
-        {"192.0.2.7/3050", 0, false}, {"192.0.2.7", 0, false}, {"srv", 1, false},
-        {"127.0.0.1/1", 0, true},     {"localhost", 0, true},
+        {"192.0.2.7/3050", 0, false},
+        {"192.0.2.7", 0, false},
+        {"srv", 1, false},
+        {"127.0.0.1/1", 0, true},
+        {"127.0.1.1/3050", 0, true},
+        {"localhost", 0, true},
+        {"[::1]/3050", 0, true},
+        {"", 0, true},  // this computer's own name
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.server);
-        c.serverName = u(k.server);
+        c.serverName = *k.server ? u(k.server) : QSysInfo::machineHostName();
         c.kindProtocol = k.protocol;
         // An empty backup: a database on this computer goes as far as the backup's check.
         const QString empty = o.f.folder() + QStringLiteral("/empty.gbk");
