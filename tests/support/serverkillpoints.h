@@ -53,6 +53,9 @@ class LostCodeTable {
         std::printf("  %-10s %6s %6s  %s\n", "code", "met", "lost", "engine text");
         for (const auto& [code, r] : rows_)
             std::printf("  %-10ld %6d %6d  %s\n", code, r.met, r.lost, r.text.toUtf8().constData());
+        std::printf(
+            "  (lost: read as a lost connection; a connection rejected while it is made is asked for\n"
+            "   once more, and the second answer decides)\n");
         std::fflush(stdout);
     }
 
