@@ -1,7 +1,11 @@
 #include "administration/maintenance.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -119,6 +124,66 @@ fb::ConnectParams Params(const DbConnectionSettings& c, const QString& path) {
     return {BuildConnectionString(c.kindProtocol, c.serverName, path), c.userName, c.password};
 }
 
+// The server's host as the settings name it ("host/port", "[v6]/port", "host").
+QString ServerHost(const QString& server) {
+    QString host = server.trimmed();
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype end = host.indexOf(QLatin1Char(']'));
+        return end < 0 ? host.mid(1) : host.mid(1, end - 1);
+    }
+    const qsizetype slash = host.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        host = host.left(slash);
+    return host.toLower();
+}
+
+// An address as text ("127.0.0.1", "::1"); empty for another family.
+QString AddressText(const sockaddr* a) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (a && a->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+    else if (a && a->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+    return QString::fromLatin1(text).toLower();
+}
+
+// Whether the named server runs on this computer: its paths are then this computer's, the
+// files it reads the files this program can rename. Only a TCP/IP server whose name or address
+// leads to this computer (a loopback address or one of its own); the other protocols never name
+// it here.
+bool ServerOnThisComputer(const DbConnectionSettings& c) {
+    if (c.kindProtocol < 0)
+        return true;
+    if (c.kindProtocol != 0)
+        return false;
+    const QString host = ServerHost(c.serverName);
+    if (host.isEmpty())
+        return false;
+    if (host == QStringLiteral("localhost") ||
+        host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    QStringList own;
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) == 0) {
+        for (const ifaddrs* a = all; a; a = a->ifa_next) own << AddressText(a->ifa_addr);
+        ::freeifaddrs(all);
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found) != 0)
+        return false;
+    bool here = false;
+    for (const addrinfo* a = found; a && !here; a = a->ai_next) {
+        const QString address = AddressText(a->ai_addr);
+        here = address.startsWith(QStringLiteral("127.")) || address == QStringLiteral("::1") ||
+               (!address.isEmpty() && own.contains(address));
+    }
+    ::freeaddrinfo(found);
+    return here;
+}
+
 QString ServiceManager(const DbConnectionSettings& c) {
     const QString manager = QStringLiteral("service_mgr");
     return c.kindProtocol < 0 ? manager : BuildConnectionString(c.kindProtocol, c.serverName, manager);
@@ -196,7 +261,7 @@ class BackOnline {
         try {
             fb::Service(ServiceManager(c_), c_.userName, c_.password).bringOnline(path_);
         } catch (const fb::Error& e) {
-            WriteLog(QStringLiteral("The database was not brought online: ") + e.message());
+            WriteLog(QStringLiteral("The database was not brought online: ") + e.engineText());
         }
     }
     void dismiss() { dismissed_ = true; }
@@ -418,7 +483,7 @@ QStringList AttachedPrograms(const DbConnectionSettings& c) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     tr.start();
     fb::Query q(tr, QStringLiteral("select MON$REMOTE_PROCESS, MON$REMOTE_ADDRESS, MON$REMOTE_PID, "
-                                   "MON$REMOTE_PROTOCOL, MON$USER, MON$TIMESTAMP "
+                                   "MON$REMOTE_PROTOCOL, MON$USER, MON$TIMESTAMP, MON$SERVER_PID "
                                    "from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 "
                                    "and MON$ATTACHMENT_ID <> CURRENT_CONNECTION order by MON$ATTACHMENT_ID"));
     q.exec();
@@ -427,17 +492,39 @@ QStringList AttachedPrograms(const DbConnectionSettings& c) {
         names << AttachmentText(q.value(0).toString(), q.value(1).toString(),
                                 q.value(2).isNull() ? 0 : q.value(2).toInt(), q.value(3).toString(),
                                 q.value(4).toString(),
-                                q.value(5).isNull() ? QDateTime() : q.value(5).toDateTime());
+                                q.value(5).isNull() ? QDateTime() : q.value(5).toDateTime(),
+                                q.value(6).isNull() ? 0 : q.value(6).toInt());
     }
     tr.commit();
     return names;
 }
 
+namespace {
+// The program of a process of this computer, by the file it runs; empty when unknown.
+QString ProgramOfProcess(int pid) {
+    if (pid <= 0)
+        return QString();
+    const QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (!target.isEmpty())
+        return QFileInfo(target).fileName();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
+}  // namespace
+
 QString AttachmentText(const QString& process, const QString& address, int pid, const QString& protocol,
-                       const QString& user, const QDateTime& since) {
+                       const QString& user, const QDateTime& since, int enginePid) {
     // Local tools and programs that do not tell their process are named by what the server
     // knows of them all the same, so that the administrator can find them.
     QString name = process.trimmed();
+    const bool local = address.trimmed().isEmpty() && protocol.trimmed().isEmpty();
+    // An embedded engine runs in the program's own process, which the server knows; a remote
+    // attachment's engine is the server's process, which says nothing of the program.
+    if (local && pid <= 0 && enginePid > 0) {
+        pid = enginePid;
+        if (name.isEmpty())
+            name = ProgramOfProcess(enginePid);
+    }
     name = name.mid(nameStart(name));
     if (name.isEmpty())
         name = u("програма, която не съобщава името си");
@@ -461,7 +548,12 @@ QString AttachmentText(const QString& process, const QString& address, int pid, 
 RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gbak,
                                const QString& backupFile) {
     const QString live = c.databaseName;
-    // The files are swapped by name on this computer.
+    // The files are swapped by name on this computer: a server elsewhere reads a path of its own
+    // computer, even where this one has a file of the same name.
+    if (!ServerOnThisComputer(c)) {
+        WriteLog(QStringLiteral("Restore: the server %1 is not on this computer").arg(c.serverName));
+        return {RestoreResult::NotHere, QString()};
+    }
     if (!QFileInfo(live).isFile())
         return {RestoreResult::NotHere, QString()};
     const QString folder = QFileInfo(live).absolutePath();
@@ -483,19 +575,22 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
 
     // Out of use before the restore, so that nobody commits work that the backup would then
     // replace. Attached programs are named and nothing is cut.
-    const QString serverLive = ServerPath(c.kindProtocol, c.serverName, live);
+    // The service manager of the named server is given the path as that server reads it: the
+    // server form ("srv:path") names a database to a client, and the manager refuses it.
+    const QString serverLive = live;
     try {
         const QStringList attached = AttachedPrograms(c);
         if (!attached.isEmpty())
             return {RestoreResult::InUse, attached.join(QStringLiteral(", "))};
         fb::Service(ServiceManager(c), c.userName, c.password).shutDown(serverLive, 2);
     } catch (const fb::Error& e) {
-        WriteLog(QStringLiteral("Restore: the database was not taken out of use: ") + e.message());
+        // The engine's own words: the cause, which the user's text does not name.
+        WriteLog(QStringLiteral("Restore: the database was not taken out of use: ") + e.engineText());
         QStringList attached;
         try {
             attached = AttachedPrograms(c);
         } catch (const fb::Error& again) {
-            WriteLog(again.message());
+            WriteLog(again.engineText());
         }
         if (!attached.isEmpty())
             return {RestoreResult::InUse, attached.join(QStringLiteral(", "))};
@@ -505,10 +600,11 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
 
     // Restored once, into a name no file has; the tool never replaces a file.
     const QString trial = TrialDatabasePath(live);
-    const ToolRun run = RunAndWait(gbak,
-                                   RestoreArguments(ServerPath(c.kindProtocol, c.serverName, backupFile),
-                                                    ServerPath(c.kindProtocol, c.serverName, trial)),
-                                   GbakEnvironment(c.userName, c.password));
+    // The tool reads the backup file on this computer, as the checks above did, and has the
+    // named server make the database (which is then the server's user's, as a file it made).
+    const ToolRun run =
+        RunAndWait(gbak, RestoreArguments(backupFile, ServerPath(c.kindProtocol, c.serverName, trial)),
+                   GbakEnvironment(c.userName, c.password));
     LogRun(QStringLiteral("Restore into ") + trial, run);
     if (run.exitCode != 0) {
         // A file that took the name meanwhile is not ours to remove.
@@ -576,8 +672,14 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
         partial = backupFile + QStringLiteral(".incomplete") + QString::number(n);
     const bool localFile = QFileInfo(QFileInfo(backupFile).absolutePath()).isDir();
     const QString written = localFile ? partial : backupFile;
-    const QString source = ServerPath(c.kindProtocol, c.serverName, c.databaseName);
-    const QString target = ServerPath(c.kindProtocol, c.serverName, written);
+    // A server on this computer makes the backup through its service manager, with the paths as
+    // it reads them: it reads the database and writes the file as its own user, where the tool,
+    // given a file in the server form, could not write it. A server elsewhere gets the server
+    // forms of both.
+    const bool throughService = c.kindProtocol >= 0 && ServerOnThisComputer(c);
+    const QString source =
+        throughService ? c.databaseName : ServerPath(c.kindProtocol, c.serverName, c.databaseName);
+    const QString target = throughService ? written : ServerPath(c.kindProtocol, c.serverName, written);
     SetProgramFolderCurrent();
     const QString gbak = FindGbak();
     if (gbak.isEmpty()) {
@@ -590,8 +692,10 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
               "базата данни е регистрирана на друг компютър\rДобре е да правите Архивни копия и "
               "възстановяване от сървъра на който сте инсталирали базата данни или да ползвате "
               "IBconsole.exe за тези служебни функции"));
-    const ToolRun run =
-        RunAndWait(gbak, BackupArguments(source, target), GbakEnvironment(c.userName, c.password));
+    QStringList arguments = BackupArguments(source, target);
+    if (throughService)
+        arguments << QStringLiteral("-se") << ServiceManager(c);
+    const ToolRun run = RunAndWait(gbak, arguments, GbakEnvironment(c.userName, c.password));
     LogRun(QStringLiteral("Backup into ") + backupFile, run);
     bool done = run.exitCode == 0 && !run.output.contains(QStringLiteral("gbak: ERROR"));
     if (localFile) {

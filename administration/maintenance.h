@@ -94,9 +94,11 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
 QStringList AttachedPrograms(const DbConnectionSettings& c);
 // One attachment as the server knows it (MON$ATTACHMENTS): its program's name, or words
 // saying that it gave none, then its remote address ("локална връзка" for a local one), its
-// process, its user and since when it is attached, those the server has.
+// process, its user and since when it is attached, those the server has. A local attachment
+// that gave no process of its own (an embedded engine in a tool) is the process the engine
+// runs in (MON$SERVER_PID, `enginePid`), named by its program when it runs on this computer.
 QString AttachmentText(const QString& process, const QString& address, int pid, const QString& protocol,
-                       const QString& user, const QDateTime& since);
+                       const QString& user, const QDateTime& since, int enginePid = 0);
 
 // "Create Backup Arhive" with the settings of the data module: the missing tool, the warning
 // for a named server, the tool, and its result. The tool writes under a temporary name that

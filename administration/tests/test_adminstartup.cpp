@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "administration/adminservice.h"
 #include "administration/adminstartup.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/recordingui.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/lostconnection.h"
+#include "tests/support/serverkillpoints.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -204,6 +207,43 @@ TEST(AdminStartup, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConnec
     EXPECT_TRUE(AppTerminated());
     EXPECT_EQ(ui->shownDialogs, QStringList{u("Регистрация на база данни")});
     EXPECT_EQ(ui->texts(), QStringList{u("Моля стартирайте програмата отново")});
+}
+
+// The server dies at one request of the start after another: every start ends in the system's
+// words, never the engine's, and without a limbo warning.
+TEST(AdminStartup, AServerKilledAtAnyRequestOfTheStartShowsNoEngineTextNorLimbo) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    admintest::AdminFixture f(false);
+    const QString ini = f.folder() + QStringLiteral("/Selvaro.ini");
+    const QString database = server.connectionString(f.dbPath());
+    const QString name = QApplication::applicationName(), shown = QApplication::applicationDisplayName();
+    testsupport::KillAtEveryRequest(
+        server, "Kelmit's start",
+        [&] {
+            IniFile file(ini);
+            file.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), database);
+            ASSERT_TRUE(file.save(ini));
+            sys::setProgramFolder(f.folder());
+            ResetAppTerminated();
+        },
+        [&] {
+            ui::ScopedRecordingUi ui;
+            // A start that reaches the main window is ended there.
+            QTimer close;
+            QObject::connect(&close, &QTimer::timeout, [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<QMainWindow*>(w) && w->isVisible() && !QApplication::activeModalWidget())
+                        w->close();
+            });
+            close.start(20);
+            admin::RunAdminProgram();
+            return ui->texts();
+        });
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationDisplayName(shown);
 }
 
 TEST(AdminStartup, NullColumnsOfTheConfigurationLeaveEmptyFields) {

@@ -109,12 +109,15 @@ TEST(MaintenanceWindows, AScriptStoppedByAHeldRowOrAForeignCharacterNamesItsFile
     admintest::AdminFixture f;
     f.exec(QStringLiteral("create table T_HELD (ID integer not null primary key, TXT varchar(40))"));
     f.exec(QStringLiteral("insert into T_HELD values (1, 'едно')"));
-    // A desk in the middle of its work on row 1.
+    f.exec(QStringLiteral("create table T_READ (ID integer)"));
+    // A desk in the middle of its work on row 1, which also reads T_READ (and changes nothing of
+    // it: the text claims no change).
     fb::Database desk;
     desk.open(testsupport::connectParams(f.dbPath()));
     fb::Transaction tr(desk, fb::Isolation::ReadCommitted);
     tr.start();
     fb::Query(tr, QStringLiteral("update T_HELD set TXT = 'на гишето' where ID = 1")).exec();
+    fb::Query(tr, QStringLiteral("select count(*) from T_READ")).scalar();
 
     const struct {
         const char* file;
@@ -123,9 +126,11 @@ TEST(MaintenanceWindows, AScriptStoppedByAHeldRowOrAForeignCharacterNamesItsFile
     } cases[] = {
         {"held.sql",
          "insert into T_HELD values (2, 'две');\n\nupdate T_HELD set TXT = 'ново' where ID = 1;\n",
-         "held.sql, ред 3: Данните, които този ред променя, се ползват в момента от друго работно място, "
-         "което "
-         "ги променя по същото време. Опитайте отново, когато то завърши работата си.\nupdate T_HELD"},
+         "held.sql, ред 3: Данните, които този ред променя, се ползват в момента от друго работно място. "
+         "Опитайте отново, когато то завърши работата си.\nupdate T_HELD"},
+        {"drop.sql", "insert into T_HELD values (2, 'две');\ndrop table T_READ;\n",
+         "drop.sql, ред 2: Данните, които този ред променя, се ползват в момента от друго работно място. "
+         "Опитайте отново, когато то завърши работата си.\ndrop table T_READ"},
         {"chars.sql",
          "insert into T_HELD values (2, 'две');\ninsert into T_HELD (ID, TXT)\n  values (3, 'smile "
          "\xF0\x9F\x98\x80');\n",

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "foundation/base/inifile.h"
 #include "platform/fb/error.h"
 #include "platform/ui/recordingui.h"
+#include "tests/support/fbserver.h"
 
 namespace {
 
@@ -405,6 +407,29 @@ TEST(Restore, AnAttachedProgramWithoutANameIsNamedByWhatTheServerKnows) {
     for (const Case& c : cases)
         EXPECT_EQ(admin::AttachmentText(u(c.process), u(c.address), c.pid, u(c.protocol), u(c.user), c.since),
                   u(c.text));
+    // The process an embedded engine runs in (MON$SERVER_PID) names a local attachment that gave
+    // none of its own, by its program when it runs here; a remote one's is the server's, not told.
+    const int own = static_cast<int>(QCoreApplication::applicationPid());
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const struct {
+        const char* process;
+        const char* address;
+        int pid;
+        const char* protocol;
+        int enginePid;
+        QString text;
+    } engines[] = {
+        {"", "", 0, "", own, program + u(" (локална връзка, процес %1, потребител SYSDBA)").arg(own)},
+        {"Zorvan", "", 0, "", own, u("Zorvan (локална връзка, процес %1, потребител SYSDBA)").arg(own)},
+        {"", "", 0, "", 0, u("програма, която не съобщава името си (локална връзка, потребител SYSDBA)")},
+        {"", "10.0.0.7", 0, "TCPv4", own,
+         u("програма, която не съобщава името си (10.0.0.7, потребител SYSDBA)")},
+        {"Zorvan", "10.0.0.7", 4711, "TCPv4", own, u("Zorvan (10.0.0.7, процес 4711, потребител SYSDBA)")},
+    };
+    for (const auto& e : engines)
+        EXPECT_EQ(admin::AttachmentText(u(e.process), u(e.address), e.pid, u(e.protocol), u("SYSDBA"),
+                                        QDateTime(), e.enginePid),
+                  e.text);
 
     // A local tool attached for real.
     Office o;
@@ -439,7 +464,11 @@ TEST(Restore, AnAttachedProgramWithoutANameIsNamedByWhatTheServerKnows) {
         const QString text = ui->lastText();
         EXPECT_TRUE(text.startsWith(u("Базата данни се ползва от: ")));
         EXPECT_FALSE(text.contains(u("непозната програма"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(u(" (локална връзка, ")) || text.contains(u("isql"))) << text.toStdString();
+        // Named by its program and its process, which the embedded engine runs in.
+        const QString toolProgram = QFileInfo(QFileInfo(isql).canonicalFilePath()).fileName();
+        EXPECT_TRUE(text.contains(toolProgram + u(" (локална връзка, процес %1, ").arg(tool.processId())))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u("не съобщава името си"))) << text.toStdString();
         EXPECT_TRUE(text.contains(u("потребител SYSDBA, свързана от ") +
                                   QDate::currentDate().toString(u("dd.MM.yyyy"))) ||
                     text.contains(u("потребител SYSDBA, свързана от ") +
@@ -521,6 +550,186 @@ TEST(Backup, ABrokenBackupNeverTakesTheNameOfAWholeOne) {
     }
     EXPECT_GT(QFileInfo(o.backup).size(), 4000 * 1000);
     EXPECT_EQ(QDir(o.f.folder()).entryList(QDir::Files, QDir::Name), folder);
+}
+
+}  // namespace
+
+namespace {
+
+// An office whose database is served by a Firebird server on this computer, named through it
+// (KindProtocol 0, "127.0.0.1/port" and the path), as a multi-desk office sets its programs up.
+struct ServerOffice {
+    KeepCurrentDir keepDir;
+    testsupport::FirebirdServer server;
+    std::unique_ptr<admintest::AdminFixture> f;
+    QString live;
+    QString backup;
+    bool started = false;
+
+    ServerOffice() {
+        QString why;
+        if (!server.start(&why))
+            return;
+        started = true;
+        f = std::make_unique<admintest::AdminFixture>(false);
+        const QString dataDir = f->folder() + QStringLiteral("/data");
+        QDir().mkpath(dataDir);
+        live = dataDir + QStringLiteral("/office.fdb");
+        EXPECT_TRUE(QFile::rename(f->dbPath(), live));
+        EXPECT_EQ(::chmod(QFile::encodeName(live).constData(), 0640), 0);
+        IniFile ini(f->folder() + QStringLiteral("/Selvaro.ini"));
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), live);
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("SrvName"),
+                        QStringLiteral("127.0.0.1/%1").arg(server.port()));
+        ini.writeInteger(QStringLiteral("SELVARO"), QStringLiteral("KindProtocol"), 0);
+        EXPECT_TRUE(ini.save(f->folder() + QStringLiteral("/Selvaro.ini")));
+        f->connect();
+        EXPECT_TRUE(f->datam().db.isConnected());
+        backup = f->folder() + QStringLiteral("/office.gbk");
+    }
+    fb::ConnectParams params() const {
+        return {server.connectionString(live), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
+    }
+    void exec(const QString& sql) {
+        fb::Database db;
+        db.open(params());
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        fb::Query(tr, sql).exec();
+        tr.commit();
+    }
+    Digest digest() {
+        fb::Database db;
+        db.open(params());
+        return TakeDigest(db);
+    }
+    // The database takes attachments (not shut down) and answers.
+    int shutdownMode() {
+        fb::Database db;
+        db.open(params());
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        const int mode =
+            fb::Query(tr, QStringLiteral("select MON$SHUTDOWN_MODE from MON$DATABASE")).scalar().toInt();
+        tr.commit();
+        return mode;
+    }
+    QStringList listing() const {
+        return QDir(QFileInfo(live).absolutePath()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+struct stat StatOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st;
+}
+
+// The backup and the restore go through the named server: its service manager is given the
+// paths as it reads them. The round trip gives the database of the backup exactly, with the
+// owner and mode of the file it replaces, online; a desk attached through the server refuses the
+// restore and is named.
+TEST(Restore, ThroughAServerOnThisComputerTheRoundTripIsExactTheFileKeptAndADeskNamed) {
+    ServerOffice o;
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    o.exec(
+        u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('Преди архива', 1, 'BEFORE', 'b')"));
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f->datam(), o.backup);
+        ASSERT_FALSE(ui->texts().isEmpty());
+        // The warning of a server named in the settings stays; then the tool's success.
+        EXPECT_EQ(ui->texts().last(), u("Процеса завърши"))
+            << ReadLog(o.f->folder()).right(2000).toStdString();
+    }
+    ASSERT_TRUE(QFileInfo(o.backup).isFile());
+    EXPECT_FALSE(QFileInfo::exists(o.backup + QStringLiteral(".incomplete")));
+    const Digest atBackup = o.digest();
+    o.exec(QStringLiteral("delete from EMPL where SHORTUNAME = 'BEFORE'"));
+    o.exec(u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
+    const Digest beforeRestore = o.digest();
+    ASSERT_NE(beforeRestore, atBackup);
+    const QStringList files = o.listing();
+    const struct stat before = StatOf(o.live);
+
+    // A desk attached through the server: named, nothing replaced, the database in use.
+    {
+        fb::Database desk;
+        desk.open(o.params());
+        ui::ScopedRecordingUi ui;
+        admin::RunRestore(o.f->datam(), o.backup);
+        const QString text = ui->lastText();
+        // Named by its program and computer, the server's address of it and its process.
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        EXPECT_TRUE(text.startsWith(u("Базата данни се ползва от: ") + program + u("@")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(u(" (127.0.0.1/"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u(", процес %1, ").arg(QCoreApplication::applicationPid())))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u(kUnchanged))) << text.toStdString();
+    }
+    EXPECT_EQ(o.digest(), beforeRestore);
+    EXPECT_EQ(o.shutdownMode(), 0);
+    EXPECT_EQ(o.listing(), files);
+
+    // Nobody attached: restored.
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunRestore(o.f->datam(), o.backup);
+        EXPECT_EQ(ui->lastText(), u("Процеса завърши")) << ReadLog(o.f->folder()).right(3000).toStdString();
+    }
+    EXPECT_EQ(o.digest(), atBackup);
+    EXPECT_EQ(o.shutdownMode(), 0);
+    EXPECT_EQ(o.listing(), files);
+    const struct stat after = StatOf(o.live);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file in its place
+    EXPECT_TRUE(o.f->datam().db.isConnected());
+    const QString log = ReadLog(o.f->folder());
+    EXPECT_FALSE(log.contains(QStringLiteral("not taken out of use"))) << log.right(2000).toStdString();
+}
+
+// A database named through a server on another computer is not restored from here, whatever file
+// of the same path this computer has: the message says where it is done, the log why.
+TEST(Restore, ADatabaseOnAnotherComputerIsToldSoAndLeftAsItWas) {
+    Office o;
+    DbConnectionSettings c = o.f.datam().settings.db;
+    c.databaseName = o.live;  // a file of that path is here too
+    struct {
+        const char* server;
+        int protocol;
+        bool here;
+    } cases[] = {
+        {"192.0.2.7/3050", 0, false},
+        {"192.0.2.7", 0, false},
+        {"srv", 1, false},
+        {"127.0.0.1/1", 0, true},
+        {"127.0.1.1/3050", 0, true},
+        {"localhost", 0, true},
+        {"[::1]/3050", 0, true},
+        {"", 0, true},  // this computer's own name
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.server);
+        c.serverName = *k.server ? u(k.server) : QSysInfo::machineHostName();
+        c.kindProtocol = k.protocol;
+        // An empty backup: a database on this computer goes as far as the backup's check.
+        const QString empty = o.f.folder() + QStringLiteral("/empty.gbk");
+        QFile(empty).open(QIODevice::WriteOnly);
+        const admin::RestoreOutcome r = admin::ReplaceDatabase(c, admin::FindGbak(), empty);
+        EXPECT_EQ(r.result, k.here ? admin::RestoreResult::Unreadable : admin::RestoreResult::NotHere);
+    }
+    EXPECT_EQ(admin::RestoreMessage({admin::RestoreResult::NotHere, QString()}),
+              u("Базата данни не е на този компютър: възстановяването се прави на компютъра, на който е "
+                "базата данни.") +
+                  u(kUnchanged));
+    EXPECT_TRUE(ReadLog(o.f.folder())
+                    .contains(QStringLiteral("Restore: the server 192.0.2.7/3050 is not on this computer")));
+    EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
+    EXPECT_EQ(o.listing(), o.files);
 }
 
 }  // namespace

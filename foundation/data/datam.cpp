@@ -1,5 +1,7 @@
 #include "foundation/data/datam.h"
 
+#include <ibase.h>
+
 #include <QFileInfo>
 #include <QRecursiveMutex>
 
@@ -181,6 +183,16 @@ void RecoverLimboOnConnect(const fb::ConnectParams& params) {
     if (outcome.resolved > 0)
         WriteLog(QStringLiteral("Limbo transactions resolved in ") + params.database + QStringLiteral(": ") +
                  QString::number(outcome.resolved));
+    if (outcome.unresolved.empty() && !outcome.failure.isEmpty()) {
+        // The database itself could not be read (its server went away): no transaction is known
+        // to wait, so none is told of. The main database's start takes its failed connection's
+        // path; an outside database meets the loss at its next use.
+        WriteLog(QStringLiteral("Limbo transactions of ") + params.database +
+                 QStringLiteral(" not read: the database could not be read"));
+        if (Datam && Datam->db.isConnected() && Datam->db.params().database == params.database)
+            Datam->ConnectionFailed(fb::Error(fb::kConnectionLostText, -902, {isc_network_error}));
+        return;
+    }
     if (!outcome.settled()) {
         WriteLog(QStringLiteral("Limbo transactions left in ") + params.database +
                  QStringLiteral(", waiting for ") + outcome.waitsFor());

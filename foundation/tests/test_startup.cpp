@@ -24,6 +24,7 @@
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/fbserver.h"
+#include "tests/support/serverkillpoints.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -239,6 +240,30 @@ TEST_F(StartupTest, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConne
     EXPECT_TRUE(log.contains(QStringLiteral(" | DB connecting failed "))) << log.toStdString();
     // The settings file is written again, as after any failed connection.
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Selvaro.ini")));
+}
+
+// The server dies at one request of the start after another (before it is sent, or on its way):
+// every start ends in the system's words, never the engine's, and without a limbo warning
+// (nothing is in limbo: the server is gone).
+TEST_F(StartupTest, AServerKilledAtAnyRequestOfTheStartShowsNoEngineTextNorLimbo) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString database = server.connectionString(databaseWithConfig());
+    testsupport::KillAtEveryRequest(
+        server, "Zorvan's start",
+        [&] {
+            ResetAppTerminated();
+            writeIni(database);
+        },
+        [&] {
+            ui::ScopedRecordingUi rec;  // the login is cancelled: the start ends there
+            RunDeskProgram();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                EXPECT_EQ(qobject_cast<TfrmMainf*>(w), nullptr);
+            return rec->texts();
+        });
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/fbserver.h"
+#include "tests/support/serverkillpoints.h"
 
 namespace {
 
@@ -104,6 +105,27 @@ TEST_F(ServerRestartTest, AnIdleDeskPostsOnTheFirstPressAfterTheServerRestarted)
     EXPECT_FALSE(posted->foundByToken);
     EXPECT_NE(Datam->db.attachmentNumber(), attachment) << "connected again by itself";
     EXPECT_EQ(documents(), 2);
+    EXPECT_EQ(stored(doc.header.token), 1);
+}
+
+// The server dies at one request of a press after another (before it is sent, or on its way):
+// the press tells it in the system's words, never the engine's, and the document is posted
+// once or not at all.
+TEST_F(ServerRestartTest, AServerKilledAtAnyRequestOfAPressShowsNoEngineTextAndPostsAtMostOnce) {
+    std::vector<QString> tokens;
+    testsupport::KillAtEveryRequest(
+        server, "A desk's press", [&] { (*rec)->messages.clear(); },
+        [&] {
+            ledgertest::DeskDocument doc = document();
+            tokens.push_back(doc.header.token);
+            press(doc);
+            return (*rec)->texts();
+        });
+    for (const QString& token : tokens) EXPECT_LE(stored(token), 1) << token.toStdString();
+    // The desk posts again once the server is back.
+    (*rec)->messages.clear();
+    ledgertest::DeskDocument doc = document();
+    ASSERT_TRUE(press(doc).has_value()) << (*rec)->lastText().toStdString();
     EXPECT_EQ(stored(doc.header.token), 1);
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/fb/codec.h"
 #include "platform/fb/error.h"
+#include "platform/fb/statementclock.h"
 #include "platform/fb/twophase.h"
 
 static_assert(std::is_same_v<FB_API_HANDLE, fb::Handle>, "handle type of the client library");
@@ -186,13 +187,22 @@ Database::~Database() {
 
 namespace {
 isc_db_handle attach(const ConnectParams& params) {
+    const StatementTimer timer("attach ", params.database);
     ISC_STATUS_ARRAY status;
     const std::string dpb = buildDpb(params, false);
     const QByteArray name = params.database.toLocal8Bit();
     isc_db_handle h = 0;
     if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &h,
                             static_cast<short>(dpb.size()), dpb.data())) {
-        throw Error::fromStatus(status);
+        const Error e = Error::fromStatus(status);
+        if (!e.hasCode(isc_connect_reject))
+            throw e;
+        // A server that dies while it takes the connection rejects it as a server that refuses
+        // the client would: asked once more, a dead server is not reached at all.
+        h = 0;
+        if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &h,
+                                static_cast<short>(dpb.size()), dpb.data()))
+            throw Error::fromStatus(status);
     }
     return h;
 }

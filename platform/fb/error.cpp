@@ -35,7 +35,32 @@ QString decodeServerText(const QByteArray& bytes) {
 }
 }  // namespace
 
+namespace {
+std::function<void(const Error&)>& observer() {
+    static std::function<void(const Error&)> hook;
+    return hook;
+}
+
+Error observed(Error e) {
+    if (observer())
+        observer()(e);
+    return e;
+}
+}  // namespace
+
+ScopedErrorObserver::ScopedErrorObserver(std::function<void(const Error&)> hook) : saved_(observer()) {
+    observer() = std::move(hook);
+}
+
+ScopedErrorObserver::~ScopedErrorObserver() {
+    observer() = saved_;
+}
+
 Error Error::fromStatus(const long* status, const QString& context) {
+    return observed(decode(status, context));
+}
+
+Error Error::decode(const long* status, const QString& context) {
     std::vector<long> codes;
     for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
@@ -64,6 +89,22 @@ Error Error::fromStatus(const long* status, const QString& context) {
         return lost;
     }
     return e;
+}
+
+Error Error::fromRequest(const long* status, unsigned int* attachment) {
+    Error e = decode(status, QString());
+    if (e.isConnectionLost() || !e.mayMeanConnectionLost() || !attachment || !*attachment)
+        return observed(e);
+    ISC_STATUS_ARRAY probe;
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char buffer[32];
+    if (isc_database_info(probe, attachment, sizeof items, items, sizeof buffer, buffer) == 0)
+        return observed(e);  // the server answers: the request itself was at fault
+    std::vector<long> codes = e.gdsCodes();
+    codes.push_back(isc_network_error);
+    Error lost(kConnectionLostText, e.sqlCode(), std::move(codes));
+    lost.engineText_ = e.engineText();
+    return observed(lost);
 }
 
 Error Error::atCommit() const {
@@ -110,6 +151,16 @@ bool Error::isConnectionLost() const {
     for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
                             isc_conn_lost, isc_att_shutdown, isc_shutdown, isc_bad_db_handle,
                             isc_net_connect_err, isc_unavailable, isc_net_server_shutdown})
+        if (hasCode(code))
+            return true;
+    return false;
+}
+
+bool Error::mayMeanConnectionLost() const {
+    // Met when the server was killed in the middle of a request: the remote client finds the
+    // statement or transaction it had not yet been given by the server, or a half-made reply.
+    for (const long code :
+         {isc_bad_stmt_handle, isc_connect_reject, isc_bad_trans_handle, isc_bad_req_handle})
         if (hasCode(code))
             return true;
     return false;

@@ -2,6 +2,7 @@
 // The one exception type of the data-access layer.
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +14,11 @@ class Error : public std::runtime_error {
 
     // Builds the error from a client-library status vector.
     static Error fromStatus(const long* status, const QString& context = QString());
+    // The same for a request on an attachment (isc_db_handle). Some codes the client gives both
+    // for a fault of the program (a statement used after it was freed) and for a server or link
+    // that died in the middle of the request (see mayMeanConnectionLost): the attachment, asked
+    // whether it still answers, tells which, so that a live attachment's fault stays one.
+    static Error fromRequest(const long* status, unsigned int* attachment);
 
     // The text for the user. A lost connection has the system's own text (see
     // kConnectionLostText), never the engine's, which engineText() keeps for the log.
@@ -36,6 +42,8 @@ class Error : public std::runtime_error {
     // The connection to the server broke (network error, lost or shut-down attachment):
     // the server was not heard, so whatever was asked last may or may not have been done.
     bool isConnectionLost() const;
+    // A code of a request that means a lost connection when the attachment no longer answers.
+    bool mayMeanConnectionLost() const;
     // The same error met while the transaction was being committed: the server may have
     // committed it before the connection broke, so its message says that this is not known.
     Error atCommit() const;
@@ -47,6 +55,7 @@ class Error : public std::runtime_error {
     bool isInLimbo() const;
 
   private:
+    static Error decode(const long* status, const QString& context);
     QString message_;
     QString engineText_;
     int sqlCode_ = 0;
@@ -60,5 +69,18 @@ class Error : public std::runtime_error {
 extern const QString kConnectionLostText;
 // The same at a commit, when the server may or may not have kept the work.
 extern const QString kConnectionLostAtCommitText;
+
+// For tests only: is shown every error built from a client status (fromStatus, fromRequest),
+// on whichever thread, as the program will read it.
+class ScopedErrorObserver {
+  public:
+    explicit ScopedErrorObserver(std::function<void(const Error&)> observer);
+    ~ScopedErrorObserver();
+    ScopedErrorObserver(const ScopedErrorObserver&) = delete;
+    ScopedErrorObserver& operator=(const ScopedErrorObserver&) = delete;
+
+  private:
+    std::function<void(const Error&)> saved_;
+};
 
 }  // namespace fb

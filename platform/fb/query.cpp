@@ -377,11 +377,11 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
     const StatementTimer timer("prepare ", sql);
     ISC_STATUS_ARRAY status;
     if (isc_dsql_allocate_statement(status, d->db.handlePtr(), &d->stmt))
-        throw Error::fromStatus(status);
+        throw Error::fromRequest(status, d->db.handlePtr());
     const QByteArray text = toWin1251(d->parsedSql);
     d->out = allocSqlda(20);
     if (isc_dsql_prepare(status, tr.handlePtr(), &d->stmt, 0, text.constData(), kDialect, d->out.get())) {
-        Error e = Error::fromStatus(status);
+        Error e = Error::fromRequest(status, d->db.handlePtr());
         isc_dsql_free_statement(status, &d->stmt, DSQL_drop);
         d->stmt = 0;
         if (e.isConnectionLost())
@@ -392,16 +392,16 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
         const int n = d->out->sqld;
         d->out = allocSqlda(n);
         if (isc_dsql_describe(status, &d->stmt, kDialect, d->out.get()))
-            throw Error::fromStatus(status);
+            throw Error::fromRequest(status, d->db.handlePtr());
     }
     d->in = allocSqlda(static_cast<int>(d->paramOrder.size()));
     if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get()))
-        throw Error::fromStatus(status);
+        throw Error::fromRequest(status, d->db.handlePtr());
     if (d->in->sqld > d->in->sqln) {
         const int n = d->in->sqld;
         d->in = allocSqlda(n);
         if (isc_dsql_describe_bind(status, &d->stmt, kDialect, d->in.get()))
-            throw Error::fromStatus(status);
+            throw Error::fromRequest(status, d->db.handlePtr());
     }
     if (d->in->sqld != d->paramOrder.size())
         throw Error(QStringLiteral("Параметрите на заявката не съвпадат: %1").arg(sql));
@@ -410,7 +410,7 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
     const char item = isc_info_sql_stmt_type;
     char info[16];
     if (isc_dsql_sql_info(status, &d->stmt, 1, &item, sizeof info, info))
-        throw Error::fromStatus(status);
+        throw Error::fromRequest(status, d->db.handlePtr());
     const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
     d->stmtType = static_cast<int>(isc_vax_integer(info + 3, len));
     d->callsRoutine = CallsProcedure(d, tr) ? 1 : 0;
@@ -445,7 +445,7 @@ QString readBlobText(Query::Impl* d, Transaction& tr, ISC_QUAD id) {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     if (isc_open_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr))
-        throw Error::fromStatus(status);
+        throw Error::fromRequest(status, d->db.handlePtr());
     QByteArray bytes;
     char segment[8192];
     unsigned short got = 0;
@@ -457,7 +457,7 @@ QString readBlobText(Query::Impl* d, Transaction& tr, ISC_QUAD id) {
         }
         if (status[1] == isc_segstr_eof)
             break;
-        Error e = Error::fromStatus(status);
+        Error e = Error::fromRequest(status, d->db.handlePtr());
         isc_close_blob(status, &blob);
         throw e;
     }
@@ -470,17 +470,17 @@ ISC_QUAD writeBlob(Query::Impl* d, Transaction& tr, const QByteArray& bytes) {
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
     if (isc_create_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr))
-        throw Error::fromStatus(status);
+        throw Error::fromRequest(status, d->db.handlePtr());
     for (qsizetype off = 0; off < bytes.size(); off += 32000) {
         const auto len = static_cast<unsigned short>(std::min<qsizetype>(32000, bytes.size() - off));
         if (isc_put_segment(status, &blob, len, bytes.constData() + off)) {
-            Error e = Error::fromStatus(status);
+            Error e = Error::fromRequest(status, d->db.handlePtr());
             isc_cancel_blob(status, &blob);
             throw e;
         }
     }
     if (isc_close_blob(status, &blob))
-        throw Error::fromStatus(status);
+        throw Error::fromRequest(status, d->db.handlePtr());
     return id;
 }
 
@@ -652,7 +652,7 @@ void loadRow(Query::Impl* d, Transaction& tr) {
 
 namespace {
 Error statementError(const ISC_STATUS* status, Transaction& tr) {
-    Error e = Error::fromStatus(status);
+    Error e = Error::fromRequest(status, tr.database().handlePtr());
     e.setRaisedWithoutWait(tr.isolation() == Isolation::ReadCommittedNoWait);
     return e;
 }

@@ -91,15 +91,17 @@ bool isDdl(const QString& text) {
 
 namespace {
 
-// The error of a statement, naming the script and its line. A row that another desk holds
-// (the engine says "deadlock" once the lock time-out has passed) is told as what it is.
+// The error of a statement, naming the script and its line. A row or a table that another desk
+// holds (the engine says "deadlock" once the lock time-out has passed) is told as what it is.
+// The desk may only read it (a table dropped while a desk reads it), and a wait that ran out
+// reads as a conflict of changes: no change of the other desk's is claimed.
 Error StatementError(const Error& e, const QString& scriptName, const ScriptStatement& st,
                      const QString& hint) {
-    const bool held = e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict();
+    const bool held =
+        e.isLockConflict() || e.isLockTimeout() || e.isUpdateConflict() || e.hasCode(isc_obj_in_use);
     const QString what = held ? QStringLiteral(
                                     "Данните, които този ред променя, се ползват в момента от друго "
-                                    "работно място, което ги променя по същото време. Опитайте отново, "
-                                    "когато то завърши работата си.")
+                                    "работно място. Опитайте отново, когато то завърши работата си.")
                               : e.message();
     QString text = QStringLiteral("%1, ред %2: %3\n%4")
                        .arg(scriptName.isEmpty() ? QStringLiteral("Скрипт") : scriptName)
@@ -189,7 +191,7 @@ void ScriptRunner::run(const QString& script, const QString& scriptName) {
         ISC_STATUS_ARRAY status;
         if (isc_dsql_execute_immediate(status, db_.handlePtr(), tr.handlePtr(), 0, bytes.constData(), 1,
                                        nullptr)) {
-            const Error e = Error::fromStatus(status);
+            const Error e = Error::fromRequest(status, db_.handlePtr());
             tr.abandon();
             QString hint;
             const bool unknown = e.hasCode(isc_dsql_relation_err) || e.hasCode(isc_dsql_field_err) ||

@@ -8,6 +8,11 @@ namespace {
 
 thread_local ScopedStatementClock* running = nullptr;
 
+std::function<void(const QString&)>& beforeRequest() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 long long nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -25,6 +30,8 @@ ScopedStatementClock::~ScopedStatementClock() {
 }
 
 StatementTimer::StatementTimer(const QString& what) {
+    if (beforeRequest())
+        beforeRequest()(what);
     if (!running)
         return;
     what_ = &what;
@@ -32,6 +39,8 @@ StatementTimer::StatementTimer(const QString& what) {
 }
 
 StatementTimer::StatementTimer(const char* prefix, const QString& what) {
+    if (beforeRequest())
+        beforeRequest()(QLatin1String(prefix) + what);
     if (!running)
         return;
     label_ = QLatin1String(prefix) + what;
@@ -45,6 +54,15 @@ StatementTimer::~StatementTimer() {
     StatementTime& t = running->times_[*what_];
     ++t.count;
     t.ns += nowNs() - started_;
+}
+
+ScopedBeforeRequestHook::ScopedBeforeRequestHook(std::function<void(const QString&)> hook)
+    : saved_(beforeRequest()) {
+    beforeRequest() = std::move(hook);
+}
+
+ScopedBeforeRequestHook::~ScopedBeforeRequestHook() {
+    beforeRequest() = saved_;
 }
 
 }  // namespace fb

@@ -4,6 +4,7 @@
 // Off unless a ScopedStatementClock is alive; then each statement costs two clock reads.
 
 #include <QString>
+#include <functional>
 #include <map>
 
 namespace fb {
@@ -42,6 +43,20 @@ class StatementTimer {
     const QString* what_ = nullptr;
     QString label_;
     long long started_ = 0;
+};
+
+// For tests only: runs `hook` with the request's name before every request a StatementTimer
+// covers (an attachment, a prepare, an execution, a fetch, a start, a commit, a rollback), on whichever
+// thread sends it: a test stops the server at a chosen request.
+class ScopedBeforeRequestHook {
+  public:
+    explicit ScopedBeforeRequestHook(std::function<void(const QString&)> hook);
+    ~ScopedBeforeRequestHook();
+    ScopedBeforeRequestHook(const ScopedBeforeRequestHook&) = delete;
+    ScopedBeforeRequestHook& operator=(const ScopedBeforeRequestHook&) = delete;
+
+  private:
+    std::function<void(const QString&)> saved_;
 };
 
 }  // namespace fb

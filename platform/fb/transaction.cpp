@@ -294,7 +294,7 @@ void Transaction::startOnce() {
         isc_tr_handle h = 0;
         if (isc_start_transaction(status, &h, 1, part->db_.handlePtr(),
                                   static_cast<unsigned short>(tpb.size()), tpb.data())) {
-            const Error error = Error::fromStatus(status);
+            const Error error = Error::fromRequest(status, part->db_.handlePtr());
             abandon();
             throw error;
         }
@@ -335,7 +335,7 @@ void Transaction::commit() {
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
     if (isc_commit_transaction(status, &h)) {
-        const Error e = Error::fromStatus(status);
+        const Error e = Error::fromRequest(status, db_.handlePtr());
         if (!e.isConnectionLost())
             throw e;
         markLost();
@@ -361,7 +361,7 @@ void Transaction::commitTwoPhase() {
             // Nothing is committed anywhere yet: the whole is rolled back (a database that
             // prepared and cannot be reached is rolled back by the recovery, which finds this
             // one gone).
-            const Error error = Error::fromStatus(status);
+            const Error error = Error::fromRequest(status, all[i]->db_.handlePtr());
             abandon();
             throw error;
         }
@@ -378,7 +378,7 @@ void Transaction::commitTwoPhase() {
         isc_tr_handle h = all[i]->handle_;
         if (isc_commit_transaction(status, &h)) {
             if (!failed)
-                failed = Error::fromStatus(status);
+                failed = Error::fromRequest(status, all[i]->db_.handlePtr());
         }
         all[i]->handle_ = 0;
         step(TwoPhaseStep::AfterCommit, i);
@@ -405,7 +405,7 @@ void Transaction::commitRetaining() {
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
     if (isc_commit_retaining(status, &h)) {
-        const Error e = Error::fromStatus(status);
+        const Error e = Error::fromRequest(status, db_.handlePtr());
         if (!e.isConnectionLost())
             throw e;
         markLost();
@@ -434,7 +434,7 @@ void Transaction::rollback() {
         const ISC_STATUS rc = isc_rollback_transaction(status, &h);
         part->handle_ = 0;  // a failed rollback still ends the transaction for this program
         if (rc && !failed)
-            failed = Error::fromStatus(status);
+            failed = Error::fromRequest(status, part->db_.handlePtr());
     }
     if (failed) {
         if (failed->isConnectionLost())
@@ -455,7 +455,7 @@ void Transaction::abandon() noexcept {
             continue;
         if (isc_rollback_transaction(status, &h)) {
             // The attachment may already be gone; the next use connects again.
-            if (Error::fromStatus(status).isConnectionLost())
+            if (Error::fromRequest(status, part->db_.handlePtr()).isConnectionLost())
                 part->db_.markLost();
         }
         part->handle_ = 0;

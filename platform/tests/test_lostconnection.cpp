@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "tests/support/fbserver.h"
 #include "tests/support/lostconnection.h"
 #include "tests/support/testsupport.h"
 
@@ -96,6 +98,50 @@ TEST(LostConnection, OnlyATransactionThatChangedNothingReadsAgainAfterTheConnect
             } catch (const fb::Error& e) {
                 EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
             }
+        }
+    }
+}
+
+// A code the client gives both for a program's fault and for a server that died mid-request is a
+// lost connection only when the attachment no longer answers: a live attachment's "invalid
+// statement handle" stays the program's fault, with the engine's text for the log.
+TEST(LostConnection, AnAmbiguousCodeIsALostConnectionOnlyWhenTheAttachmentNoLongerAnswers) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString path = server.freshDatabase(QStringLiteral("ambiguous"));
+    fb::Database live, dead;
+    live.open(testsupport::connectParams(testsupport::freshDatabase(QStringLiteral("ambiguouslive"))));
+    dead.open({server.connectionString(path), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+    fb::Handle none = 0;
+    enum class Attachment { Live, Dead, None };
+    struct Case {
+        long code;
+        Attachment attachment;
+        bool lost;
+    } cases[] = {
+        {isc_bad_stmt_handle, Attachment::Live, false}, {isc_bad_stmt_handle, Attachment::None, false},
+        {isc_bad_stmt_handle, Attachment::Dead, true},  {isc_connect_reject, Attachment::Live, false},
+        {isc_connect_reject, Attachment::Dead, true},   {isc_bad_trans_handle, Attachment::Live, false},
+        {isc_bad_trans_handle, Attachment::Dead, true}, {isc_bad_req_handle, Attachment::Dead, true},
+        {isc_network_error, Attachment::Live, true},    {isc_no_dup, Attachment::Dead, false},
+    };
+    server.kill();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " on " << static_cast<int>(c.attachment));
+        const ISC_STATUS status[] = {isc_arg_gds, c.code, isc_arg_end};
+        fb::Handle* handle = c.attachment == Attachment::Live   ? live.handlePtr()
+                             : c.attachment == Attachment::Dead ? dead.handlePtr()
+                                                                : &none;
+        const fb::Error e = fb::Error::fromRequest(status, handle);
+        EXPECT_EQ(e.isConnectionLost(), c.lost);
+        EXPECT_TRUE(e.hasCode(c.code));
+        if (c.lost) {
+            EXPECT_EQ(e.message(), fb::kConnectionLostText);
+            EXPECT_NE(e.engineText(), fb::kConnectionLostText);
+        } else {
+            EXPECT_EQ(e.message(), e.engineText());
         }
     }
 }

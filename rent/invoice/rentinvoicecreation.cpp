@@ -123,48 +123,95 @@ TKindsAnswer CheckRentInvoiceKinds(fb::Transaction& tr, const std::vector<int>& 
 QString CloseNotCompleteText(const QString& kindsText, int month) {
     const QString kinds = KindsList(kindsText);
     // Only a kind whose month is not marked closed can miss close documents: a marked kind's
-    // close posted them all before it marked it, and a real close refuses a marked kind.
-    QStringList names;
+    // close posted them all before it marked it, and a real close refuses a marked kind. Of
+    // those, a kind with close documents of the month in the close's journal was being closed
+    // (each document is committed on its own); one without any was never closed for it.
+    QStringList begun, notBegun;
     {
         fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
         fb::TransactionGuard guard(tr);
-        fb::Query q(tr, QStringLiteral("select CODE, NAME, %1 from VidNa where CODE in (%2) order by CODE")
+        fb::Query q(tr, QStringLiteral("select V.CODE, V.NAME, V.%1, (select first 1 1 from MCLOSEDONE J "
+                                       "join DOGRENT D on D.ID = J.REC_ID where J.CLOSEKIND = 'R' "
+                                       "and J.NY = :y and J.NM = :m and D.CODENAEM = V.CODE) "
+                                       "from VidNa V where V.CODE in (%2) order by V.CODE")
                             .arg(MonthColumn("M", month), kinds));
-        q.exec();
+        q.bind(QStringLiteral("y"), WorkYear).bind(QStringLiteral("m"), month).exec();
         while (q.next()) {
-            if (Trimmed(q.value(2)).isEmpty())
-                names << QStringLiteral("%1 %2").arg(q.value(0).toString(), Trimmed(q.value(1)));
+            if (!Trimmed(q.value(2)).isEmpty())
+                continue;
+            const QString name = QStringLiteral("%1 %2").arg(q.value(0).toString(), Trimmed(q.value(1)));
+            (q.value(3).isNull() ? notBegun : begun) << name;
         }
         q.close();
         guard.commit();
     }
-    if (names.isEmpty())
+    if (begun.isEmpty() && notBegun.isEmpty())
         return QString();
-    const QString list = names.join(QStringLiteral(", "));
-    switch (TCloseLock(Datam->db, TCloseLock::Table::Rent, CurUserId).state()) {
-        case TCloseLock::State::Running:
-            return QStringLiteral(
-                       "В момента друг потребител извършва месечно приключване на наемните отношения! "
-                       "Фактури за месец %1 могат да се създадат, след като то завърши за видовете договори: "
-                       "%2")
-                .arg(QString::number(month), list);
-        case TCloseLock::State::Left:
-            return QStringLiteral(
-                       "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
-                       "Последното месечно приключване на наемните отношения е прекъснато, преди да завърши "
-                       "(програмата, която го извършваше, е спряла или е загубила връзката си с базата "
-                       "данни), и заключването му е останало; в "
-                       "момента никой не извършва приключване. Администраторът на системата освобождава "
-                       "заключването от програмата Kelmit, %3. След това приключете реално месеца за тези "
-                       "видове договори и създайте фактурите.")
-                .arg(QString::number(month), list, TCloseLock::releaseMenuItem(TCloseLock::Table::Rent));
-        case TCloseLock::State::Free:
-            break;
+    const QString m = QString::number(month);
+    const QString release = TCloseLock::releaseMenuItem(TCloseLock::Table::Rent);
+    const TCloseLock::State lock = TCloseLock(Datam->db, TCloseLock::Table::Rent, CurUserId).state();
+    QStringList texts;
+    if (!begun.isEmpty()) {
+        const QString list = begun.join(QStringLiteral(", "));
+        switch (lock) {
+            case TCloseLock::State::Running:
+                texts << QStringLiteral(
+                             "В момента друг потребител извършва месечно приключване на наемните отношения! "
+                             "Фактури за месец %1 могат да се създадат, след като то завърши за видовете "
+                             "договори: %2")
+                             .arg(m, list);
+                break;
+            case TCloseLock::State::Left:
+                texts
+                    << QStringLiteral(
+                           "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
+                           "Последното месечно приключване на наемните отношения е прекъснато, преди да "
+                           "завърши (програмата, която го извършваше, е спряла или е загубила връзката си с "
+                           "базата данни), и заключването му е останало; в момента никой не извършва "
+                           "приключване. Администраторът на системата освобождава заключването от "
+                           "програмата Kelmit, %3. След това приключете реално месеца за тези видове "
+                           "договори и създайте фактурите.")
+                           .arg(m, list, release);
+                break;
+            case TCloseLock::State::Free:
+                texts << QStringLiteral(
+                             "Месечното приключване за месец %1 е прекъснато, преди да завърши, за видовете "
+                             "договори: %2! Приключете реално месеца отново за тях, след това създайте "
+                             "фактурите.")
+                             .arg(m, list);
+                break;
+        }
     }
-    return QStringLiteral(
-               "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
-               "Първо приключете реално месеца за тях, след това създайте фактурите.")
-        .arg(QString::number(month), list);
+    if (!notBegun.isEmpty()) {
+        const QString list = notBegun.join(QStringLiteral(", "));
+        switch (lock) {
+            case TCloseLock::State::Running:
+                // Which kinds the running close takes is not known until it posts for them.
+                texts << QStringLiteral(
+                             "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
+                             "В момента друг потребител извършва месечно приключване на наемните "
+                             "отношения; ако то не е за тези видове договори, приключете реално месеца за "
+                             "тях, след като то завърши, и тогава създайте фактурите.")
+                             .arg(m, list);
+                break;
+            case TCloseLock::State::Left:
+                texts << QStringLiteral(
+                             "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
+                             "Заключването на прекъснато месечно приключване на наемните отношения е "
+                             "останало: администраторът на системата го освобождава от програмата Kelmit, "
+                             "%3. След това приключете реално месеца за тези видове договори и създайте "
+                             "фактурите.")
+                             .arg(m, list, release);
+                break;
+            case TCloseLock::State::Free:
+                texts << QStringLiteral(
+                             "Месечното приключване за месец %1 не е завършено за видовете договори: %2! "
+                             "Първо приключете реално месеца за тях, след това създайте фактурите.")
+                             .arg(m, list);
+                break;
+        }
+    }
+    return texts.join(QLatin1Char('\n'));
 }
 
 QString RentInvoiceInfoText(fb::Transaction& tr, int month, int workYear) {

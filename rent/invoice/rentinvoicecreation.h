@@ -78,9 +78,11 @@ TKindsAnswer CheckRentInvoiceKinds(fb::Transaction& tr, const std::vector<int>& 
 // now: the month is not closed for some of them (its mark is empty: not closed at all, or a
 // run broken off midway). The close documents that bill the month are then missing or still
 // coming, and the mark of the invoices would keep them from being billed ever. The text names
-// those kinds only, and tells by the close's lock (TCloseLock::state) whether a close runs
-// now, a broken-off close left its lock (released in Kelmit), or the month is simply not
-// closed. Empty when they can be billed, also while a close of other kinds runs.
+// those kinds only, each with its own reason: a kind the close has posted documents for in the
+// month (its journal, MCLOSEDONE of WorkYear) is being closed now or was broken off, by the
+// close's lock (TCloseLock::state: running, left behind to be released in Kelmit, released); a
+// kind without any was not closed and needs a close of its own. Empty when they can be billed,
+// also while a close of other kinds runs.
 QString CloseNotCompleteText(const QString& kindsText, int month);
 
 // The text of "Информация" for the chosen month (1..12); empty for none.

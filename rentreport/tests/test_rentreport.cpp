@@ -24,6 +24,7 @@
 #include "rentreport/tests/rtftext.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/serverkillpoints.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -339,6 +340,32 @@ TEST(RentReportStart, AServerLostRightAfterTheConnectionEndsWithTheSystemsMessag
     sys::setProgramFolder(QString());
     EXPECT_GE(opened, 1);
     EXPECT_EQ(rec->texts(), QStringList{fb::kConnectionLostText});
+}
+
+// The server dies at one request of the start after another: every start ends in the system's
+// words, never the engine's.
+TEST(RentReportStart, AServerKilledAtAnyRequestOfTheStartShowsNoEngineText) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString folder = testsupport::scratchDir() + QStringLiteral("/drusel-killed");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    IniFile f;
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"),
+                  server.connectionString(server.freshDatabase(QStringLiteral("druselkilled"))));
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+    ASSERT_TRUE(f.save(folder + QStringLiteral("/selvaro.ini")));
+    testsupport::KillAtEveryRequest(
+        server, "Drusel's start", [&] { sys::setProgramFolder(folder); },
+        [&] {
+            ui::ScopedRecordingUi rec;  // the window is closed as soon as it is shown
+            drusel::RunRentReportProgram();
+            return rec->texts();
+        });
+    sys::setProgramFolder(QString());
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ class FirebirdServer {
     // database opens through it.
     bool restart(QString* why = nullptr);
     int port() const { return port_; }
+    // The server's process (0 when it does not run): a test that kills it without waiting
+    // lets the request under way meet a server that is dying.
+    qint64 pid() const { return server_ ? server_->processId() : 0; }
+    // The thread that may stop the server through kill() (its process object's).
+    QThread* thread() const { return server_ ? server_->thread() : nullptr; }
     // The connection string of a database file for this server.
     QString connectionString(const QString& path) const;
     // A fresh main database in the server's data folder.

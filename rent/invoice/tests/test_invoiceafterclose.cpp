@@ -293,6 +293,11 @@ TEST_F(InvoiceAfterKilledCloseTest, TheRefusalTellsWhatIsTrueNamesTheOpenKindsAn
           "приключете реално месеца за тези видове договори и създайте фактурите.")
             .arg(month);
 
+    const QString brokenOff =
+        u("Месечното приключване за месец %1 е прекъснато, преди да завърши, за видовете договори: 3 "
+          "Павилиони! Приключете реално месеца отново за тях, след това създайте фактурите.")
+            .arg(month);
+
     struct Row {
         QString situation;
         std::vector<int> ticked;
@@ -337,7 +342,7 @@ TEST_F(InvoiceAfterKilledCloseTest, TheRefusalTellsWhatIsTrueNamesTheOpenKindsAn
         fb::Transaction trWrite(db);
         EXPECT_EQ(admin::DeleteMonthLocks(trWrite, admin::MonthLock::Rent), 1);
     }
-    look(u("the lock released"), {1, 2, 3}, K::Warning, notComplete);
+    look(u("the lock released"), {1, 2, 3}, K::Warning, brokenOff);
 
     // Another desk runs the close of kind 3 again and is at its second row.
     QProcess* other = startClose(u("3"), 2);

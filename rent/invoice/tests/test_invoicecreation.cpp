@@ -344,16 +344,22 @@ TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
 
     tr.commit();
 
-    // The close of the billed month not complete for a kind (broken off midway, or never
-    // run): refused, naming those kinds only, and telling by the close's lock whether a close
-    // runs now (another desk holds its lock), or one was broken off and left its lock (to be
-    // released in Kelmit). A kind whose month is closed is billed whatever the lock.
+    // The close of the billed month not complete for a kind: refused, naming those kinds only,
+    // each with its own reason. A kind with close documents of the month in the close's journal
+    // is being closed now (another desk holds the close's lock), or was broken off (its lock left
+    // behind, to be released in Kelmit, or released since); a kind without any was not closed
+    // and needs a close of its own, whatever close runs now. A kind whose month is closed is
+    // billed whatever the lock.
     const QString notComplete =
         u("Месечното приключване за месец 12 не е завършено за видовете договори: %1! "
           "Първо приключете реално месеца за тях, след това създайте фактурите.");
     const QString running =
         u("В момента друг потребител извършва месечно приключване на наемните отношения! "
           "Фактури за месец 12 могат да се създадат, след като то завърши за видовете договори: %1");
+    const QString notBegunWhileRunning =
+        u("Месечното приключване за месец 12 не е завършено за видовете договори: %1! В момента друг "
+          "потребител извършва месечно приключване на наемните отношения; ако то не е за тези видове "
+          "договори, приключете реално месеца за тях, след като то завърши, и тогава създайте фактурите.");
     const QString left =
         u("Месечното приключване за месец 12 не е завършено за видовете договори: %1! "
           "Последното месечно приключване на наемните отношения е прекъснато, преди да завърши "
@@ -362,6 +368,17 @@ TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
           "никой не извършва приключване. Администраторът на системата освобождава заключването от "
           "програмата Kelmit, Сервиз → „Отблокиране на месечно приключване на наеми“. След това "
           "приключете реално месеца за тези видове договори и създайте фактурите.");
+    const QString notBegunWhileLeft =
+        u("Месечното приключване за месец 12 не е завършено за видовете договори: %1! Заключването на "
+          "прекъснато месечно приключване на наемните отношения е останало: администраторът на системата "
+          "го освобождава от програмата Kelmit, Сервиз → „Отблокиране на месечно приключване на наеми“. "
+          "След това приключете реално месеца за тези видове договори и създайте фактурите.");
+    const QString brokenOff =
+        u("Месечното приключване за месец 12 е прекъснато, преди да завърши, за видовете договори: %1! "
+          "Приключете реално месеца отново за тях, след това създайте фактурите.");
+    // A contract of kind 7 and its close document of December, journaled when "journal" comes.
+    const int contract = d->Contract(1, 7);
+    const int document = d->PostCloseDocument(contract, 10, server, 12, 2026);
     // Another desk in the middle of its close: it holds the lock it took.
     fb::Database other;
     std::unique_ptr<TCloseLock> close;
@@ -376,11 +393,20 @@ TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
         {"update VIDNA set M12 = null", {5, 7}, K::Warning, notComplete.arg(u("5 Наем, 7 Без лихви"))},
         {"update VIDNA set M12 = '11.12.2026' where CODE in (5, 7)", {5, 7}, K::Ok, QString()},
         {"insert into LockRent (ID) values (3)", {5, 7}, K::Ok, QString()},
-        {"update VIDNA set M12 = null where CODE = 7", {5, 7}, K::Warning, left.arg(u("7 Без лихви"))},
-        {"delete from LockRent", {5, 7}, K::Warning, notComplete.arg(u("7 Без лихви"))},
+        {"update VIDNA set M12 = null where CODE = 7",
+         {5, 7},
+         K::Warning,
+         notBegunWhileLeft.arg(u("7 Без лихви"))},
+        {"journal", {5, 7}, K::Warning, left.arg(u("7 Без лихви"))},
+        {"delete from LockRent", {5, 7}, K::Warning, brokenOff.arg(u("7 Без лихви"))},
         {"take", {5, 7}, K::Warning, running.arg(u("7 Без лихви"))},
-        {"take", {5}, K::Ok, QString()},
-        {"end", {5, 7}, K::Warning, notComplete.arg(u("7 Без лихви"))},
+        // Kind 7's close runs; kind 5 was never closed: it is not said to be in that close.
+        {"update VIDNA set M12 = null where CODE = 5",
+         {5, 7},
+         K::Warning,
+         running.arg(u("7 Без лихви")) + u("\n") + notBegunWhileRunning.arg(u("5 Наем"))},
+        {"update VIDNA set M12 = '11.12.2026' where CODE = 5", {5}, K::Ok, QString()},
+        {"end", {5, 7}, K::Warning, brokenOff.arg(u("7 Без лихви"))},
         {"update VIDNA set M12 = '11.12.2026' where CODE = 7", {5, 7}, K::Ok, QString()},
     };
     for (const auto& c : closes) {
@@ -392,6 +418,10 @@ TEST_F(InvoiceCreationTest, KindsDialogRefusals) {
             }
         } else if (QLatin1String(c.setup) == QLatin1String("end")) {
             close.reset();
+        } else if (QLatin1String(c.setup) == QLatin1String("journal")) {
+            d->exec(u("insert into MCLOSEDONE (CLOSEKIND, NY, NM, REC_ID, ORDER_ID) values ('R', :y, 12, :c, "
+                      ":o)"),
+                    {{u("y"), WorkYear}, {u("c"), contract}, {u("o"), document}});
         } else {
             d->exec(u(c.setup));
         }

@@ -159,9 +159,10 @@ TEST(RentMonthTest, AHalfClosedMonthIsInvoicedOnlyOnceItsCloseIsComplete) {
         read.commit();
         return run.Create(today, month);
     };
+    // The kind's close began (a document of it is in the journal) and was broken off.
     const QString refusal =
-        u("Месечното приключване за месец %1 не е завършено за видовете договори: 5 Наем! "
-          "Първо приключете реално месеца за тях, след това създайте фактурите.")
+        u("Месечното приключване за месец %1 е прекъснато, преди да завърши, за видовете договори: 5 Наем! "
+          "Приключете реално месеца отново за тях, след това създайте фактурите.")
             .arg(month);
     // The dialog refuses the month, and so does the run (a desk past the dialog): nothing billed,
     // nothing marked.
