@@ -1,7 +1,7 @@
 // The remote penalty model on the demo as ./run.sh makes it: its penalty database of model 1
 // made by zvmkdb with the demo's persons and decrees, whose Cyrillic names are stored whole, so
 // that the search by a part of a name or by ЕГН finds the person a newcomer looks for, and his
-// fine is paid into the three databases as the README's walk pays it.
+// fine is paid into the three databases and the payment reversed, as the README's walk does.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,10 +13,13 @@
 
 #include "cashdesk/postingaccounts.h"
 #include "db/schema.h"
+#include "foundation/base/settings.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
+#include "foundation/shell/mainmenu.h"
 #include "penalties/frminvpenaltyf.h"
+#include "penalties/frmpenaltyreversal.h"
 #include "penalties/penaltymodel.h"
 #include "penalties/penaltymodules.h"
 #include "penalties/penaltysearch.h"
@@ -27,6 +30,7 @@
 #include "platform/grid/gridview.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/keyboard.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -113,8 +117,9 @@ int countIn(const QString& path, const QString& sql) {
 // The README's walk of the remote model on the demo: with "RemotePenalty.ini" as ./run.sh writes
 // it (base "ЗДП": kind 21, local budget partida 2, remote partida 12 and account 2), Георги is
 // found, chosen and his unpaid decree paid by a cash order, booked in the desk's database, in
-// the remote accounting database and as a payment in the penalty database.
-TEST(RemotePenaltyDemo, ANewcomerPaysGeorgisFineIntoTheThreeDatabases) {
+// the remote accounting database and as a payment in the penalty database; the cash order is
+// then annulled in the three.
+TEST(RemotePenaltyDemo, ANewcomerPaysGeorgisFineAndAnnulsItInTheThreeDatabases) {
     ui::ScopedRecordingUi rec;
     testsupport::DeskFixture::Options options;
     options.connect = false;
@@ -135,14 +140,23 @@ TEST(RemotePenaltyDemo, ANewcomerPaysGeorgisFineIntoTheThreeDatabases) {
     LoadEmplRights(CurUserId);
     const QString penaltyDb = makeDemo(QStringLiteral("penalty1"));
     const QString remoteDb = makeDemo(QStringLiteral("remote"));
-    Tremote_penalty = TRemotePenalty{};
-    Tremote_penalty.Remote_zdp_db = penaltyDb;
-    Tremote_penalty.Remote_main_db = remoteDb;
-    Tremote_penalty.user_name = QStringLiteral("SYSDBA");
-    Tremote_penalty.Password = QStringLiteral("masterkey");
-    Tremote_penalty.zdp_id = 2;
-    Tremote_penalty.rzdp_id = 12;
-    Tremote_penalty.rzdp_7_id = 2;
+    // "RemotePenalty.ini" as ./run.sh writes it, read as the main menu reads it.
+    const QString saved = RemotePenaltyIniPath;
+    RemotePenaltyIniPath = testsupport::scratchDir() + QStringLiteral("/RemotePenalty.ini");
+    {
+        QFile ini(RemotePenaltyIniPath);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QStringLiteral(
+                      "[RemoteDb]\r\nRemote_fish_db=%1\r\nRemote_zdp_db=%1\r\nRemote_nar_db=%1\r\n"
+                      "Remote_sales_db=%1\r\nRemote_main_db=%2\r\nuser_name=SYSDBA\r\nPassword=masterkey\r\n"
+                      "[LocalPenalty]\r\nfish_id=1\r\nzdp_id=2\r\nnar_id=3\r\nsales_id=4\r\n[Rpenalty]\r\n"
+                      "rfish_id=11\r\nrfish_7_id=2\r\nrzdp_id=12\r\nrzdp_7_id=2\r\nrnar_id=13\r\n"
+                      "rnar_7_id=2\r\nrsales_id=14\r\nrSales_7_id=2\r\n")
+                      .arg(penaltyDb, remoteDb)
+                      .toLocal8Bit());
+    }
+    LoadRemotePenaltySettings(RemotePenaltyIniPath);
+    ASSERT_EQ(Tremote_penalty.rzdp_id, 12);
 
     const std::vector<penalty::TSrchCust> found =
         search(penaltyDb, penalty::SearchType::Name, QStringLiteral("Георги"));
@@ -156,7 +170,8 @@ TEST(RemotePenaltyDemo, ANewcomerPaysGeorgisFineIntoTheThreeDatabases) {
     }
     ASSERT_GT(local, 0);
     {
-        penalty::TfrmInvPenaltyRemotePlvF f(found[0].Id, 21, local, penaltyDb, 2, 12, 2, 1);
+        penalty::TfrmInvPenaltyRemotePlvF f(found[0].Id, 21, local, penaltyDb, Tremote_penalty.zdp_id,
+                                            Tremote_penalty.rzdp_id, Tremote_penalty.rzdp_7_id, 1);
         ASSERT_TRUE(f.Open()) << rec->lastText().toStdString();
         int unpaid = -1;
         for (size_t i = 0; i < f.decrees().size(); ++i)
@@ -188,7 +203,20 @@ TEST(RemotePenaltyDemo, ANewcomerPaysGeorgisFineIntoTheThreeDatabases) {
     EXPECT_EQ(desk.scalar(QStringLiteral("select count(*) from NORDERS where KLI_ID = 2")).toInt(), 1);
     EXPECT_EQ(countIn(remoteDb, QStringLiteral("select count(*) from NORDERS where TYPE_O = 7")), 1);
     EXPECT_EQ(countIn(penaltyDb, QStringLiteral("select count(*) from NPPAID where NP_ID = 1")), 1);
+    // "Сторниране на ПКО" annuls the cash order in the three databases at once, from the keyboard.
+    const int order =
+        desk.scalar(QStringLiteral("select max(ORDER_ID) from NORDERS where KLI_ID = 2")).toInt();
+    {
+        TfrmPkoAnPenaltyRemotePlvF w(order);
+        testsupport::typeIntoFields(w, {QString()});
+        ASSERT_TRUE(w.posted.has_value()) << rec->lastText().toStdString();
+    }
+    EXPECT_EQ(countIn(remoteDb, QStringLiteral("select count(*) from NORDERS where TYPE_O = 5")), 1);
+    EXPECT_EQ(countIn(penaltyDb,
+                      QStringLiteral("select cast(sum(PAIDSUMA) as integer) from NPPAID where NP_ID = 1")),
+              0);
     Tremote_penalty = TRemotePenalty{};
+    RemotePenaltyIniPath = saved;
     CurUserId = 0;
     EmplRights = TEmplRights{};
 }
