@@ -23,6 +23,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
@@ -162,6 +163,7 @@ TfrmInvRowF::TfrmInvRowF(int subject, InvoiceRowTaken taken, QWidget* parent)
     lblStock = new QLabel(this);
     lblStock->setFrameShape(QFrame::Panel);
     lblStock->setFrameShadow(QFrame::Sunken);
+    KeepPlaceWhenHidden(lblStock);
     lblStock->setVisible(false);
 
     auto* form = new QFormLayout;

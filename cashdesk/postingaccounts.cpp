@@ -16,6 +16,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/ui/uiservice.h"
@@ -107,6 +108,7 @@ TfrmInvDTF::TfrmInvDTF(int paymentKind, int taxable, int subject, const QString&
         lbKindBlink->setFont(bold);
         lbKindBlink->setStyleSheet(QStringLiteral("color: navy;"));
         lbKindBlink->setAlignment(Qt::AlignCenter);
+        KeepPlaceWhenHidden(lbKindBlink);
         top->addWidget(lbKindBlink);
         tmBlink = new QTimer(this);
         tmBlink->setInterval(400);

@@ -2,7 +2,6 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/modules.h"
+#include "foundation/widgets/longdate.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/sys/clock.h"
@@ -23,9 +23,8 @@
 namespace {
 
 QDateEdit* LongDayEdit(QWidget* parent, const char* name) {
-    const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
-    QDateEdit* d = DayEdit(parent, name, bg.dateFormat(QLocale::LongFormat));
-    d->setLocale(bg);
+    QDateEdit* d = DayEdit(parent, name);
+    ShowDateLong(d);
     return d;
 }
 

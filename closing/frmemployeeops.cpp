@@ -8,7 +8,6 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolBar>
@@ -18,6 +17,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/longdate.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -28,9 +28,8 @@
 namespace {
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
-    QDateEdit* d = DayEdit(parent, name, bg.dateFormat(QLocale::LongFormat));
-    d->setLocale(bg);
+    QDateEdit* d = DayEdit(parent, name);
+    ShowDateLong(d);
     return d;
 }
 

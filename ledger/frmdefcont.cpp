@@ -21,6 +21,7 @@
 
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/catalogue.h"
 #include "platform/fb/query.h"
@@ -257,6 +258,7 @@ TfrmAddDefContF::TfrmAddDefContF(int id, QWidget* parent)
     imgNotPassive->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
     imgNotPassive->setToolTip(
         QStringLiteral("Предвидено е създаване на контировки само за сметки с характер \"Пасивни\""));
+    KeepPlaceWhenHidden(imgNotPassive);
     imgNotPassive->setVisible(false);
     // The warning picture stays while the account chosen is not passive.
     connect(cbAccount, &QComboBox::currentIndexChanged, this, [this](int i) {

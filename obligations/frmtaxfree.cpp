@@ -33,6 +33,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
 #include "foundation/data/monthcolumn.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/frmoperlists.h"
 #include "ledger/ledgerreports.h"
@@ -430,6 +431,7 @@ TfrmTaxRegF::TfrmTaxRegF(ledger::ReportQuery query, QWidget* parent)
     imgStop->setObjectName(QStringLiteral("imgStop"));
     imgStop->setPixmap(style()->standardIcon(QStyle::SP_BrowserStop).pixmap(24, 24));
     imgStop->setToolTip(QStringLiteral("Спряно начисляване"));
+    KeepPlaceWhenHidden(imgStop);
     info->addWidget(imgStop, 2, 6, 2, 1);
     info->setColumnStretch(7, 1);
     SetPanelMargins(info);

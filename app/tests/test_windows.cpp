@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@
 #include "closing/employeeops.h"
 #include "closing/frmdayolixf.h"
 #include "closing/frmdnevnf.h"
+#include "closing/frmemployeeops.h"
 #include "closing/frminterestaccrual.h"
 #include "closing/frminterestbooking.h"
 #include "closing/frmviewddsf.h"
@@ -53,6 +55,7 @@
 #include "foundation/viewers/rawprint.h"
 #include "foundation/viewers/textviewer.h"
 #include "foundation/viewers/waitwindows.h"
+#include "foundation/widgets/longdate.h"
 #include "ledger/frmbin.h"
 #include "ledger/frmdefcont.h"
 #include "ledger/frmdocregister.h"
@@ -224,6 +227,48 @@ TEST(WindowCheck, FindsTextsWiderThanTheirWidgets) {
              return g;
          },
          true},
+        {"grid footer total cut",
+         [](QWidget& w) {
+             auto* g = new grid::GridView(&w);
+             grid::GridColumn c{QStringLiteral("D"), QStringLiteral("ДТ"), QStringLiteral("##0.00")};
+             c.footerSum = true;
+             g->setColumns({c});
+             g->rows().setRows({QStringLiteral("D")}, {{400.2}, {52.2}});
+             g->setFooterVisible(true);
+             g->setColumnWidth(0, 30);
+             g->resize(200, 100);
+             return g;
+         },
+         true},
+        {"grid footer widened to its total",
+         [](QWidget& w) {
+             auto* g = new grid::GridView(&w);
+             grid::GridColumn c{QStringLiteral("D"), QStringLiteral("ДТ"), QStringLiteral("##0.00")};
+             c.footerSum = true;
+             g->setColumns({c});
+             g->rows().setRows({QStringLiteral("D")}, {{400.2}, {52.2}});
+             g->setFooterVisible(true);
+             g->resize(200, 100);
+             return g;
+         },
+         false},
+        {"long date field at Qt's own width",
+         [](QWidget& w) {
+             auto* d = new QDateEdit(QDate(2026, 9, 28), &w);
+             d->setLocale(BulgarianLocale());
+             d->setDisplayFormat(LongDateFormat());
+             d->resize(d->sizeHint());
+             return d;
+         },
+         true},
+        {"long date field of the one routine",
+         [](QWidget& w) {
+             auto* d = new QDateEdit(QDate(2026, 9, 28), &w);
+             ShowDateLong(d);
+             d->resize(d->minimumSizeHint().expandedTo(d->minimumSize()).expandedTo(d->sizeHint()));
+             return d;
+         },
+         false},
         {"grid title of a narrow column widened to the title",
          [](QWidget& w) {
              auto* g = new grid::GridView(&w);
@@ -1348,6 +1393,21 @@ TEST_F(DemoWindowsTest, TheDemoGivesEveryRevenueReportAndTheEmployeeTable) {
         empops::BuildAccountTable(tr, {QDate(2026, 3, 1), QDate(2026, 3, 31), std::nullopt, std::nullopt});
     EXPECT_GE(rows.size(), 3u);
     tr.commitIfActive();
+}
+
+// "Операции за служител" over the demo's March with the sums by columns shown: the totals
+// and the dates (the widest of the year in "До дата") are whole at 1366x768.
+TEST_F(DemoWindowsTest, EmployeeOperationsShowTheirTotalsAndDatesWhole) {
+    TfrmUserSprF f;
+    f.chkAllEmployees->setChecked(true);
+    f.deFrom->setDate(QDate(2026, 3, 1));
+    f.deTo->setDate(QDate(2026, 9, 28));  // "понеделник, 28 септември 2026 г."
+    f.btnOk->click();
+    ASSERT_GE(f.grid->rows().rowCount(), 3);
+    f.grid->action(grid::Sum)->trigger();
+    ASSERT_TRUE(f.grid->footerVisible());
+    const QStringList faults = testsupport::CheckWindow(f, QStringLiteral("employee_operations_sums"));
+    EXPECT_TRUE(faults.isEmpty()) << joined(faults).toStdString();
 }
 
 // The demo gives the chronological sheet of 2026 its accounts, the BIN distribution its rows and

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <vector>
 
 #include "cashdesk/tests/feefixture.h"
 
@@ -232,6 +234,37 @@ TEST_F(PostingAccountsTest, ExitLeavesThePostingRecordUntouched) {
     ASSERT_EQ(f.vatAccounts().size(), 2u);
     EXPECT_EQ(f.cbDds->currentIndex(), 0);
     EXPECT_EQ(f.lbDdsAns->text(), QStringLiteral("45114"));
+}
+
+// The label blinking under the kind of document keeps its place: the choices of the kind and
+// the buttons stay where the user aims whether it is shown or hidden.
+TEST_F(PostingAccountsTest, ControlsHoldStillWhileTheLabelBlinks) {
+    TfrmInvDTF f(kPayCash, 1, 0, QStringLiteral("Зала"));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    const std::vector<QWidget*> controls{f.rbInvoice, f.rbPkoOnly, f.btnOk, f.btnExit,
+                                         f.cbDt,      f.cbDds,     f.edOsn};
+    // Each control's place in the dialog, "text x,y wxh".
+    const auto places = [&] {
+        QStringList out;
+        for (QWidget* w : controls) {
+            const QPoint at = w->mapTo(&f, QPoint(0, 0));
+            out << QStringLiteral("%1 %2,%3 %4x%5")
+                       .arg(w->property("text").toString(), QString::number(at.x()), QString::number(at.y()),
+                            QString::number(w->width()), QString::number(w->height()));
+        }
+        return out;
+    };
+    QCoreApplication::sendPostedEvents();
+    const QStringList before = places();
+    const bool shownFirst = f.lbKindBlink->isVisible();
+    for (const bool shown : {!shownFirst, shownFirst, !shownFirst}) {
+        SCOPED_TRACE(shown ? "label shown" : "label hidden");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.lbKindBlink->isVisible() == shown; }, 10000));
+        // The layout moves its widgets on a posted request.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(places(), before);
+    }
 }
 
 }  // namespace

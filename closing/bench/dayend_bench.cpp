@@ -33,6 +33,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/system.h"
 #include "tests/support/benchfloor.h"
 #include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
@@ -207,6 +208,8 @@ double BookingFloor(fb::Database& db, const std::vector<dayinterest::BookingRow>
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The project's engine settings (build/bin/firebird), as the programs and the tests use.
+    sys::configureEmbeddedEngine();
     const int n = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20000;
     const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 5;
     QTextStream out(stdout);

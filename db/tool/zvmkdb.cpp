@@ -1,5 +1,5 @@
 // Creates a database of the system from the scripts of db/:
-//   zvmkdb [--replace] [--kind main|licences|penalty|remote] [--demo] DBFOLDER TARGET.fdb
+//   zvmkdb [--replace] [--kind main|licences|penalty|penalty1|penalty21|remote] [--demo] DBFOLDER TARGET.fdb
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     }
     QTextStream err(stderr);
     if (positional.size() != 2) {
-        err << "usage: zvmkdb [--replace] [--kind main|licences|penalty|remote] [--demo] DBFOLDER "
-               "TARGET.fdb\n";
+        err << "usage: zvmkdb [--replace] [--kind main|licences|penalty|penalty1|penalty21|remote] [--demo] "
+               "DBFOLDER TARGET.fdb\n";
         return 2;
     }
     const QString folder = positional[0];
@@ -40,8 +40,11 @@ int main(int argc, char** argv) {
             scripts.append(dbschema::demoScripts(folder));
     } else {
         scripts.append(folder + QStringLiteral("/external/") + kind + QStringLiteral(".sql"));
-        // Its demo rows, when the demo has any for this kind.
-        const QString demoRows = folder + QStringLiteral("/demo/external/") + kind + QStringLiteral(".sql");
+        // Its demo rows, when the demo has any for this kind. The remote model's penalty database
+        // (model 1) holds the same persons and decrees as the demo's kind 20. The rows are read as
+        // the UTF-8 they are written in, whatever the client's character set.
+        const QString rowsOf = kind == QLatin1String("penalty1") ? QStringLiteral("penalty") : kind;
+        const QString demoRows = folder + QStringLiteral("/demo/external/") + rowsOf + QStringLiteral(".sql");
         if (demo && QFileInfo::exists(demoRows))
             scripts.append(demoRows);
         // The remote accounting database numbers and posts like our own ledger.

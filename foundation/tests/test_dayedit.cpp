@@ -6,11 +6,13 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "foundation/base/toolbox.h"
+#include "foundation/widgets/longdate.h"
 #include "foundation/widgets/registerwidgets.h"
 
 namespace {
@@ -51,11 +53,9 @@ class DateForm : public QDialog {
             date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
             TakeDatesTypedWhole(date);
         } else {
-            const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
-            date = kind == Field::Day ? DayEdit(this, "date")
-                                      : DayEdit(this, "date", bg.dateFormat(QLocale::LongFormat));
+            date = DayEdit(this, "date");
             if (kind == Field::LongDay)
-                date->setLocale(bg);
+                ShowDateLong(date);
         }
         after = new QLineEdit(this);
         after->setObjectName(QStringLiteral("after"));
@@ -197,6 +197,34 @@ TEST(DayEdit, BackspaceEscapeAndTheArrowsWhileTyping) {
     EXPECT_NE(f.text()->text(), QStringLiteral("7"));
     EXPECT_GT(f.date->date(), QDate(2026, 3, 1));
     EXPECT_EQ(changed.size(), 2);
+}
+
+// Dates shown long read in Bulgarian, as text and in a field, even when the program's locale is
+// the C locale that the start-up sets for its numbers.
+TEST(LongDate, ReadsInBulgarianWhateverTheProgramsLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    struct Case {
+        QDate day;
+        LongDate kind;
+        QString text;
+    } cases[] = {
+        {{2026, 12, 14}, LongDate::WithWeekday, QStringLiteral("понеделник, 14 декември 2026 г.")},
+        {{2026, 12, 14}, LongDate::WithoutWeekday, QStringLiteral("14 декември 2026 г.")},
+        {{2027, 1, 1}, LongDate::WithWeekday, QStringLiteral("петък, 1 януари 2027 г.")},
+        {{2028, 2, 29}, LongDate::WithWeekday, QStringLiteral("вторник, 29 февруари 2028 г.")},
+        {{2028, 2, 29}, LongDate::WithoutWeekday, QStringLiteral("29 февруари 2028 г.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(LongDateText(c.day, c.kind), c.text);
+        QDialog form;
+        QDateEdit* field = DayEdit(&form, "date");
+        ShowDateLong(field, c.kind);
+        field->setDate(c.day);
+        EXPECT_EQ(field->text(), c.text);
+    }
+    QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
@@ -215,7 +216,13 @@ TEST_F(TextViewerTest, FindSelectsTheNextMatchFromTheCaret) {
     const auto find = [this](const QString& text, bool matchCase) {
         rec->dialogHandlers.push_back([text, matchCase](QDialog& d) {
             auto& dlg = static_cast<TFindTextDlg&>(d);
-            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Find"));
+            // The dialog is the system's own: it speaks Bulgarian as the windows around it do.
+            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Търсене"));
+            const auto* label = dlg.findChild<QLabel*>();
+            EXPECT_TRUE(label && label->text() == QStringLiteral("&Търси:") && label->buddy() == dlg.edFind);
+            EXPECT_EQ(dlg.chkMatchCase->text(), QStringLiteral("Различавай &главни и малки букви"));
+            EXPECT_EQ(dlg.btnFindNext->text(), QStringLiteral("&Намери следващия"));
+            EXPECT_EQ(dlg.btnCancel->text(), QStringLiteral("Отказ"));
             dlg.edFind->setText(text);
             dlg.chkMatchCase->setChecked(matchCase);
             dlg.btnFindNext->click();
@@ -238,7 +245,7 @@ TEST_F(TextViewerTest, FindSelectsTheNextMatchFromTheCaret) {
         return int(QDialog::Rejected);
     });
     ShowTextViewerEx(lines, QStringLiteral("Справка"), true, false);
-    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Cannot find \"сума\"")});
+    EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Текстът \"сума\" не е намерен")});
 }
 
 TEST_F(TextViewerTest, DosPrintWritesTheScratchFileAndHandsItToThePrinter) {

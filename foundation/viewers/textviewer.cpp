@@ -139,14 +139,14 @@ void TGutterEdit::paintGutter(QPaintEvent* event) {
 // ---- find -------------------------------------------------------------------------
 
 TFindTextDlg::TFindTextDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Find"));
+    setWindowTitle(QStringLiteral("Търсене"));
     edFind = new QLineEdit(this);
-    chkMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
-    btnFindNext = new QPushButton(QStringLiteral("&Find Next"), this);
+    chkMatchCase = new QCheckBox(QStringLiteral("Различавай &главни и малки букви"), this);
+    btnFindNext = new QPushButton(QStringLiteral("&Намери следващия"), this);
     btnFindNext->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    auto* label = new QLabel(QStringLiteral("&Търси:"), this);
     label->setBuddy(edFind);
     row->addWidget(label);
     row->addWidget(edFind, 1);
@@ -332,7 +332,7 @@ void TfrmTextViewerBase::FindText() {
     const QTextDocument::FindFlags flags =
         matchCase_ ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags();
     if (!Editor->find(lastFind_, flags))
-        AppMessageBox(QStringLiteral("Cannot find \"%1\"").arg(lastFind_));
+        AppMessageBox(QStringLiteral("Текстът \"%1\" не е намерен").arg(lastFind_));
 }
 
 void TfrmTextViewerBase::printLines(QPrinter& printer) {

@@ -3,7 +3,8 @@
 // server (each balance row raised once per document, as the posting raises it), the numbers drawn and the
 // balances raised through the same procedures (the only writers of those rows), one commit per document in
 // both, each side on its own copy of the template database, warmed up the same way and measured in alternate
-// rounds. Printed for forced writes on and off: the rates of each round and the median of the ratios.
+// rounds (at least three). Printed for forced writes on and off: the rates of each round and the median
+// of the ratios with their range.
 //   bench_posting [documents per round] [rounds] [off,on: the forced-writes modes to run]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
 #include "platform/sys/system.h"
+#include "tests/support/benchrounds.h"
 #include "tests/support/benchscratch.h"
 
 namespace {
@@ -309,19 +311,6 @@ QStringList Left(fb::Database& db) {
     return left;
 }
 
-double rate(int n, const std::function<void(int)>& run) {
-    QElapsedTimer t;
-    t.start();
-    run(n);
-    return n * 1e9 / static_cast<double>(std::max<qint64>(t.nsecsElapsed(), 1));
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 void measure(QTextStream& out, bool forcedWrites, int n, int rounds) {
     PostingSide posting(forcedWrites);
     FloorSide floor(forcedWrites);
@@ -339,29 +328,17 @@ void measure(QTextStream& out, bool forcedWrites, int n, int rounds) {
         out.flush();
         std::exit(1);
     }
-    std::vector<double> ratios, postingRates, floorRates;
+    // Alternate rounds through the shared helper (at least three, the range printed): the ratio
+    // is floor time / posting time, the posting's rate over the floor's.
     out << "forced writes " << (forcedWrites ? "on" : "off") << ", " << n
         << " documents of 3 articles per round\n";
-    for (int r = 0; r < rounds; ++r) {
-        double p = 0, f = 0;
-        if (r % 2 == 0) {
-            p = rate(n, runPosting);
-            f = rate(n, runFloor);
-        } else {
-            f = rate(n, runFloor);
-            p = rate(n, runPosting);
-        }
-        postingRates.push_back(p);
-        floorRates.push_back(f);
-        ratios.push_back(p / f);
-        out << "  round " << r + 1 << ": posting " << QString::number(p, 'f', 1) << "/s, floor "
-            << QString::number(f, 'f', 1) << "/s, ratio " << QString::number(p / f, 'f', 2) << "\n";
-        out.flush();
-    }
-    out << "  median: posting " << QString::number(median(postingRates), 'f', 1) << "/s, floor "
-        << QString::number(median(floorRates), 'f', 1) << "/s, ratio posting/floor "
-        << QString::number(median(ratios), 'f', 2) << "\n";
     out.flush();
+    testsupport::AlternateRounds(
+        out,
+        QStringLiteral("forced writes %1").arg(forcedWrites ? QStringLiteral("on") : QStringLiteral("off")),
+        rounds, n, QStringLiteral("documents"),
+        [&](int) { return testsupport::Seconds([&] { runPosting(n); }); },
+        [&](int) { return testsupport::Seconds([&] { runFloor(n); }); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/sys/system.h"
 #include "tests/support/benchrounds.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/testsupport.h"
@@ -43,6 +44,8 @@ trashdata::Dues dues(fb::Database& db) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The project's engine settings (build/bin/firebird), as the programs and the tests use.
+    sys::configureEmbeddedEngine();
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTextStream out(stdout);

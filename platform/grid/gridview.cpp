@@ -180,6 +180,30 @@ class GridHeader : public QHeaderView {
 
 // ---------------------------------------------------------------- footer
 
+namespace {
+
+// The width a column needs to show its footer text whole, in the bold font the footer draws it
+// in (its margins of 3 at each side and the cell's lines); 0 when it has none.
+int FooterWidthNeeded(const GridView& grid, int column) {
+    const QString text = grid.rows().footerText(column);
+    if (text.isEmpty())
+        return 0;
+    QFont bold = grid.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(text) + 6 + 2;
+}
+
+// The footer's columns widen to show their totals whole.
+void FitFooterColumns(GridView& grid) {
+    if (!grid.footerVisible())
+        return;
+    for (int c = 0; c < grid.rows().columnCount(); ++c)
+        if (!grid.isColumnHidden(c) && grid.columnWidth(c) < FooterWidthNeeded(grid, c))
+            grid.setColumnWidth(c, FooterWidthNeeded(grid, c));
+}
+
+}  // namespace
+
 class GridFooter : public QWidget {
   public:
     explicit GridFooter(GridView* grid) : QWidget(grid), grid_(grid) {}
@@ -205,8 +229,10 @@ class GridFooter : public QWidget {
                 return;
             p.setPen(Qt::black);
             const bool right = m.column(logical).footerSum || (m.column(logical).align & Qt::AlignRight);
+            // Elided at the bold font it is drawn in: the plain font's measure let a total lose
+            // its first digit to the cell's edge.
             p.drawText(r.adjusted(3, 0, -3, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       fontMetrics().elidedText(text, Qt::ElideRight, w - 6));
+                       p.fontMetrics().elidedText(text, Qt::ElideRight, w - 6));
         };
         for (int v = 0; v < h->count(); ++v) {
             const int l = h->logicalIndex(v);
@@ -273,6 +299,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new RowModel(th
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         applyColumnSetup();
         restoreCurrent();
+        FitFooterColumns(*this);
         footer_->update();
     });
     connect(model_, &QAbstractItemModel::layoutChanged, footer_, [this] { footer_->update(); });
@@ -436,6 +463,7 @@ void GridView::setFooterVisible(bool on) {
     footerOn_ = on;
     sum_->setChecked(on);
     footer_->setVisible(on);
+    FitFooterColumns(*this);
     updateGeometries();
     footer_->update();
 }

@@ -29,6 +29,41 @@ double devicePerMm(const QPainter& painter) {
     return (d ? d->logicalDpiX() : 96) / 25.4;
 }
 
+// The report's own lines (its header above the table, its footer below) as printed: each split
+// at its line breaks, then wrapped at the words so that no line runs past the right margin (a
+// word wider than the page is broken where it reaches it).
+QStringList pageLines(const QStringList& lines, const QFontMetricsF& fm, double width) {
+    QStringList out;
+    for (const QString& text : lines) {
+        for (const QString& line : text.split(u'\n')) {
+            if (fm.horizontalAdvance(line) <= width) {
+                out << line;
+                continue;
+            }
+            QString current;
+            for (const QString& word : line.split(u' ')) {
+                const QString joined = current.isEmpty() ? word : current + u' ' + word;
+                if (fm.horizontalAdvance(joined) <= width) {
+                    current = joined;
+                    continue;
+                }
+                if (!current.isEmpty())
+                    out << current;
+                current = word;
+                while (current.size() > 1 && fm.horizontalAdvance(current) > width) {
+                    qsizetype fit = 1;
+                    while (fit < current.size() && fm.horizontalAdvance(current.left(fit + 1)) <= width)
+                        ++fit;
+                    out << current.left(fit);
+                    current = current.mid(fit);
+                }
+            }
+            out << current;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Printout::Printout()
@@ -167,10 +202,8 @@ int TableReport::paginate(QPainter& painter, const QRectF& pageRect) {
         bands_.push_back(band);
     }
 
-    QStringList head;
-    for (const QString& l : headerLines) head += l.split(u'\n');
-    QStringList foot;
-    for (const QString& l : footerLines) foot += l.split(u'\n');
+    const QStringList head = pageLines(headerLines, fmBold, pageRect.width());
+    const QStringList foot = pageLines(footerLines, fm, pageRect.width());
     const double bottom = pageRect.height() - (pageNumbers ? lineH_ + pad : 0);
     const int rowCount = int(rows.size());
 
@@ -238,8 +271,8 @@ void TableReport::paintPage(QPainter& painter, int page, const QRectF& pageRect)
 
     if (pg.header) {
         painter.setFont(bold);
-        QStringList head;
-        for (const QString& l : headerLines) head += l.split(u'\n');
+        const QStringList head =
+            pageLines(headerLines, QFontMetricsF(bold, painter.device()), pageRect.width());
         for (const QString& l : head) {
             painter.drawText(QRectF(x0, y, pageRect.width(), lineH_), Qt::AlignLeft | Qt::AlignVCenter, l);
             y += lineH_;
@@ -283,8 +316,7 @@ void TableReport::paintPage(QPainter& painter, int page, const QRectF& pageRect)
         painter.setFont(f);
     }
     if (pg.footerFrom >= 0) {
-        QStringList foot;
-        for (const QString& l : footerLines) foot += l.split(u'\n');
+        const QStringList foot = pageLines(footerLines, fm, pageRect.width());
         for (int i = pg.footerFrom; i < pg.footerFrom + pg.footerCount && i < foot.size(); ++i) {
             painter.drawText(QRectF(x0, y, pageRect.width(), lineH_), Qt::AlignLeft | Qt::AlignVCenter,
                              foot[i]);

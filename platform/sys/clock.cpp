@@ -3,6 +3,8 @@
 #include <QTime>
 #include <atomic>
 
+#include "platform/sys/clockcheck.h"
+
 namespace sys {
 
 namespace {
@@ -18,11 +20,25 @@ std::atomic<qint64>& setDay() {
     return day;
 }
 
+// Whether today() has given the system's date: a test program checks that nothing read the
+// day before it set its own.
+std::atomic<bool>& systemDayGiven() {
+    static std::atomic<bool> given{false};
+    return given;
+}
+
 }  // namespace
 
 QDate today() {
     const qint64 day = setDay().load();
-    return day != 0 ? QDate::fromJulianDay(day) : QDate::currentDate();
+    if (day != 0)
+        return QDate::fromJulianDay(day);
+    systemDayGiven().store(true);
+    return QDate::currentDate();
+}
+
+bool systemDayWasRead() {
+    return systemDayGiven().load();
 }
 
 QDateTime now() {

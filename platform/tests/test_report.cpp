@@ -2,9 +2,15 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <climits>
+#include <vector>
 
 #include "platform/report/format.h"
 #include "platform/report/report.h"
@@ -114,6 +120,92 @@ TEST(Report, ColumnsThatDoNotFitContinueOnFurtherPagesUnlessFitted) {
     ASSERT_TRUE(report::printToPdf(wide, b));
     EXPECT_EQ(pdfPages(a), 1);
     EXPECT_EQ(pdfPages(b), 3);  // 4 columns a page
+}
+
+// A page of 190 x 277 mm at 300 dots an inch that keeps the texts painted on it and where they
+// begin and end.
+class TextRecorder : public QPaintEngine {
+  public:
+    struct Text {
+        QString text;
+        double left, right, y;
+    };
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        const double width = QFontMetricsF(item.font(), paintDevice()).horizontalAdvance(item.text());
+        texts.push_back({item.text(), p.x(), p.x() + width, p.y()});
+    }
+    Type type() const override { return QPaintEngine::User; }
+    std::vector<Text> texts;
+};
+
+class RecordedPage : public QPaintDevice {
+  public:
+    static constexpr int kWidth = 2244, kHeight = 3272;  // 190 x 277 mm at 300 dpi
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable TextRecorder engine;
+
+  protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+                return kWidth;
+            case PdmHeight:
+                return kHeight;
+            case PdmWidthMM:
+                return 190;
+            case PdmHeightMM:
+                return 277;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 300;
+            case PdmNumColors:
+                return INT_MAX;
+            case PdmDepth:
+                return 32;
+            case PdmDevicePixelRatio:
+                return 1;
+            case PdmDevicePixelRatioScaled:
+                return int(QPaintDevice::devicePixelRatioFScale());
+            default:
+                return 0;
+        }
+    }
+};
+
+// A header line wider than the page (a long filter's description) and a long footer line wrap
+// at their words inside the margins instead of being cut at the right one; every word is printed.
+TEST(Report, LongHeaderAndFooterLinesWrapInsideTheMargins) {
+    report::TableReport r = listOf(3);
+    const QString filter = QStringLiteral(
+        "Филтър: Финансово състояние на договорите за наем на нежилищни имоти, общинска собственост, "
+        "с изтекъл срок, по вид финансово отношение, с просрочени задължения над 30 дни, без прекратените");
+    r.headerLines << filter;
+    r.footerLines << QStringLiteral("Бележка: ") +
+                         QString(120, QChar(0x0428));  // one word wider than the page
+    RecordedPage page;
+    QPainter painter(&page);
+    const QRectF pageRect(0, 0, RecordedPage::kWidth, RecordedPage::kHeight);
+    ASSERT_EQ(r.paginate(painter, pageRect), 1);
+    r.paintPage(painter, 0, pageRect);
+    painter.end();
+    QString printed;
+    for (const TextRecorder::Text& t : page.engine.texts) {
+        SCOPED_TRACE(t.text.toStdString());
+        EXPECT_GE(t.left, -0.5);
+        EXPECT_LE(t.right, RecordedPage::kWidth + 0.5);
+        printed += t.text + u' ';
+    }
+    for (const QString& word : filter.split(u' ')) EXPECT_TRUE(printed.contains(word)) << word.toStdString();
+    EXPECT_EQ(printed.count(QChar(0x0428)), 120);
+    // The pages make room for the wrapped lines: the footer ends on the page.
+    EXPECT_GE(r.pages().front().footerCount, 4);
 }
 
 TEST(Report, FreeFormPagesArePaintedByTheCaller) {

@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/longdate.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
@@ -33,10 +33,7 @@ TfrmRentTaxDlgF::TfrmRentTaxDlgF(QWidget* parent) : QDialog(parent) {
     TakeDatesTypedWhole(edDate);
     edDate->setObjectName(QStringLiteral("edDate"));
     edDate->setCalendarPopup(true);
-    const QLocale bg(QLocale::Bulgarian, QLocale::Bulgaria);
-    edDate->setLocale(bg);
-    // The long date without the weekday, which the user does not edit.
-    edDate->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
+    ShowDateLong(edDate, LongDate::WithoutWeekday);
 
     lvKinds = new QTreeWidget(this);
     lvKinds->setObjectName(QStringLiteral("lvKinds"));

@@ -23,6 +23,7 @@
 #include "foundation/data/globalrecords.h"
 #include "foundation/shell/modules.h"
 #include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "persons/frmrefregisters.h"
 #include "platform/fb/query.h"
@@ -152,6 +153,7 @@ TfrmInvRentF::TfrmInvRentF(int contractId, QWidget* parent)
     lbKindName->setStyleSheet(QStringLiteral("background: yellow; font-weight: bold;"));
     lblChk = new QLabel(this);
     lblChk->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    KeepPlaceWhenHidden(lblChk);
     lblChk->setVisible(false);
     tmBlink = new QTimer(this);
     tmBlink->setInterval(300);

@@ -7,12 +7,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
+#include "foundation/widgets/longdate.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -130,7 +130,7 @@ TfrmCurrencyF::TfrmCurrencyF(QWidget* parent)
     TakeDatesTypedWhole(dtDate);
     dtDate->setObjectName(QStringLiteral("dtDate"));
     dtDate->setCalendarPopup(true);
-    dtDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    ShowDateLong(dtDate);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Валута:"), cbCurrency);
     form->addRow(QStringLiteral("Курс на БНБ"), edRate);

@@ -95,7 +95,7 @@ TfrmInputTextF::TfrmInputTextF(const QString& caption, const QString& prompt, co
     edText->setMinimumWidth(320);
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(QStringLiteral("Отказ"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);

@@ -28,6 +28,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "persons/frmrefregisters.h"
 #include "platform/fb/query.h"
@@ -158,6 +159,7 @@ TfrmVidNaF::TfrmVidNaF(QWidget* parent) : QDialog(parent) {
                                  {QStringLiteral("Наименование:"), &lbPlName}});
     lbNoInterest = new QLabel(QStringLiteral("Без лихви"), interest);
     lbNoInterest->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    KeepPlaceWhenHidden(lbNoInterest);
     static_cast<QFormLayout*>(interest->layout())->addRow(lbNoInterest);
     group(QStringLiteral("Счетоводна сметка за реализирани приходи "),
           {{QStringLiteral("По сметка:"), &lbAr7Ans}, {QStringLiteral("Наименование:"), &lbAr7Name}});

@@ -14,6 +14,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/widgets/longdate.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
@@ -111,9 +112,7 @@ TfrmRentCommonSprF::TfrmRentCommonSprF(QWidget* parent)
     auto* l4 = new QVBoxLayout(g4);
     l4->addLayout(kindRow(g4, chkKindDetailed, cbKindDetailed, "KindDetailed"));
     edDate = DayEdit(g4, "edDate");
-    // The long date in Bulgarian, whatever the program's locale for numbers.
-    edDate->setLocale(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
-    edDate->setDisplayFormat(QStringLiteral("d MMMM yyyy 'г.'"));
+    ShowDateLong(edDate, LongDate::WithoutWeekday);
     auto* date = new QHBoxLayout;
     date->addWidget(new QLabel(QStringLiteral("Към дата"), g4));
     date->addWidget(edDate);

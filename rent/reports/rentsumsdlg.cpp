@@ -16,6 +16,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/data/datam.h"
 #include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/longdate.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
@@ -27,9 +28,10 @@ TfrmRentDetailnoF::TfrmRentDetailnoF(QWidget* parent) : QDialog(parent) {
     showText = [](QStringList& lines) { ShowTextViewer2(lines, QStringLiteral("Справка"), true, true); };
     showChart = &ShowRentChart;
 
-    const QString longDate = QStringLiteral("d MMMM yyyy 'г.'");
-    edFrom = DayEdit(this, "edFrom", longDate);
-    edTo = DayEdit(this, "edTo", longDate);
+    edFrom = DayEdit(this, "edFrom");
+    edTo = DayEdit(this, "edTo");
+    ShowDateLong(edFrom, LongDate::WithoutWeekday);
+    ShowDateLong(edTo, LongDate::WithoutWeekday);
     auto* dates = new QGroupBox(QStringLiteral("Условие за хронология"), this);
     auto* df = new QFormLayout(dates);
     df->addRow(QStringLiteral("Начална дата"), edFrom);

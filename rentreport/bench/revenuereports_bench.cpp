@@ -21,6 +21,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/system.h"
 #include "rentreport/rentreport.h"
 #include "tests/support/benchrounds.h"
 #include "tests/support/benchscratch.h"
@@ -158,6 +159,8 @@ std::vector<int> kindAccounts(fb::Transaction& tr) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The project's engine settings (build/bin/firebird), as the programs and the tests use.
+    sys::configureEmbeddedEngine();
     const int contracts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTextStream out(stdout);

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 
 #include "platform/sys/clock.h"
+#include "platform/sys/clockcheck.h"
 #include "platform/sys/system.h"
 #include "tests/support/testsupport.h"
 
@@ -27,7 +29,15 @@ int main(int argc, char** argv) {
     // remove each other's. (Qt's test mode would give them all one shared folder.)
     QDir().mkpath(runtime + QStringLiteral("/config"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(runtime + QStringLiteral("/config")));
-    // Every test runs on the test day, and so do the desk programs it starts.
+    // Every test runs on the test day, and so do the desk programs it starts. A value computed
+    // from the day while the program started (a namespace-level or static initialiser) took
+    // the machine's date instead, and would fail on another year: refuse to run.
+    if (sys::systemDayWasRead()) {
+        std::fprintf(stderr,
+                     "The day was read before the test day was set (an initialiser reads "
+                     "sys::today() while the program starts); read it inside the tests.\n");
+        return 2;
+    }
     if (!sys::todayIsSet())
         sys::setToday(testsupport::TestDay());
     sys::SafeApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -274,6 +275,50 @@ void checkFieldWidth(const QLineEdit* e, QStringList& faults) {
                       .arg(need);
 }
 
+// A date field shows the widest date of its format whole: a long date's names of weekday and
+// month make some days of the year wider than others.
+void checkDateWidth(const QDateEdit* d, QStringList& faults) {
+    const auto* e = d->findChild<const QLineEdit*>();
+    if (!e || !d->isEnabled())
+        return;
+    const QFontMetrics fm = e->fontMetrics();
+    QString widest;
+    for (QDate day(2028, 1, 1); day.year() == 2028; day = day.addDays(1)) {
+        const QString text = d->locale().toString(day, d->displayFormat());
+        if (fm.horizontalAdvance(text) > fm.horizontalAdvance(widest))
+            widest = text;
+    }
+    const QMargins m = e->textMargins();
+    const int room = e->width() - 4 - m.left() - m.right();
+    const int need = fm.horizontalAdvance(widest);
+    if (need > room)
+        faults << QStringLiteral("%1 shows %2 pixels of its widest date \"%3\", needs %4")
+                      .arg(describe(d, d->text()))
+                      .arg(room)
+                      .arg(widest)
+                      .arg(need);
+}
+
+// A grid's footer shows its totals whole, in the bold font it draws them in.
+void checkFooter(const grid::GridView* g, QStringList& faults) {
+    if (!g->footerVisible())
+        return;
+    QFont bold = g->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    for (int c = 0; c < g->rows().columnCount(); ++c) {
+        const QString text = g->rows().footerText(c);
+        // Its margins of 3 at each side and the cell's lines.
+        const int need = text.isEmpty() ? 0 : fm.horizontalAdvance(text) + 8;
+        if (g->isColumnHidden(c) || need <= g->columnWidth(c))
+            continue;
+        faults << QStringLiteral("%1 footer \"%2\" needs %3 pixels, has %4")
+                      .arg(describe(g, g->rows().column(c).title), text)
+                      .arg(need)
+                      .arg(g->columnWidth(c));
+    }
+}
+
 void checkReadOnlyLook(const QWidget* w, QStringList& faults) {
     const auto* e = qobject_cast<const QLineEdit*>(w);
     if (!e || !e->isReadOnly() || !e->isEnabled() || inside(w, "QComboBox", w->window()) ||
@@ -310,7 +355,11 @@ QStringList CutTexts(QWidget& window) {
             checkHeader(h, faults);
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
             checkFieldWidth(e, faults);
+        } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
+            checkDateWidth(d, faults);
         }
+        if (auto* g = qobject_cast<grid::GridView*>(w))
+            checkFooter(g, faults);
         checkPlace(w, window, faults);
         checkReadOnlyLook(w, faults);
     }

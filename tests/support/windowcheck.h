@@ -19,8 +19,9 @@ inline constexpr QSize kSmallScreen{1366, 768};
 // and its text: a label, button, check box or group box title, or a grid's column title (also
 // of a drop-down list with columns), wider (or a wrapped label taller) than its widget; a field
 // narrower than its longest valid value (as many digits as its validator and length allow);
-// a field that runs into the window's edge or out of its panel; a read-only field that looks
-// editable.
+// a date field narrower than the widest date of its format; a grid's footer total wider than
+// its column; a field that runs into the window's edge or out of its panel; a read-only field
+// that looks editable.
 QStringList CutTexts(QWidget& window);
 
 // The window with its frame larger than kSmallScreen, or (when it placed itself) placed so

@@ -25,6 +25,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/system.h"
 #include "rent/close/rentcloserealrun.h"
 #include "rent/close/tests/realclosedata.h"
 #include "tests/support/benchfloor.h"
@@ -139,6 +140,8 @@ void exec(fb::Database& db, const QString& sql, int a, int b = 0, int c = 0) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The project's engine settings (build/bin/firebird), as the programs and the tests use.
+    sys::configureEmbeddedEngine();
     const int n = argc > 1 ? std::max(10, std::atoi(argv[1])) : 20000;
     const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 5;
     const int perRound = std::max(1, n / rounds);

@@ -30,6 +30,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/system.h"
 #include "rent/close/taxclose.h"
 #include "rent/close/taxcloserealrun.h"
 #include "rent/close/tests/taxclosedata.h"
@@ -227,6 +228,8 @@ double floorReal(fb::Database& db, const std::vector<PostRow>& rows, int month) 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The project's engine settings (build/bin/firebird), as the programs and the tests use.
+    sys::configureEmbeddedEngine();
     const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int rounds = argc > 2 ? std::max(3, std::atoi(argv[2])) : 3;
     const bool measureReal = argc > 3 ? std::atoi(argv[3]) != 0 : true;

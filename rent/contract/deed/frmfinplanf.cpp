@@ -17,6 +17,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/query.h"
 #include "platform/report/format.h"
@@ -143,6 +144,7 @@ TfrmFinPlanF::TfrmFinPlanF(int contractId, const QDate& today, QWidget* parent)
     btnSave = new QPushButton(QStringLiteral("Запис на финансов план"), planBox);
     lblExpired = boldLabel(QStringLiteral("ДОГОВОРЪТ Е ИЗТЕКЪЛ"), planBox);
     lblExpired->setStyleSheet(QStringLiteral("color: #c00000"));
+    KeepPlaceWhenHidden(lblExpired);
     auto* planLayout = new QVBoxLayout(planBox);
     planLayout->addLayout(planForm);
     planLayout->addWidget(btnSave);

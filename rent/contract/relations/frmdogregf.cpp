@@ -26,6 +26,7 @@
 #include "foundation/data/employee.h"
 #include "foundation/shell/modules.h"
 #include "foundation/viewers/textviewer.h"
+#include "foundation/widgets/keepplace.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
@@ -267,6 +268,7 @@ TfrmDogRegF::TfrmDogRegF(QWidget* parent) : QDialog(parent) {
     sideLayout->addWidget(pnlCurrency);
     imgRights = new QLabel(side);
     imgRights->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    KeepPlaceWhenHidden(imgRights);
     imgRights->hide();
     sideLayout->addWidget(imgRights);
     sideLayout->addStretch(1);

@@ -33,9 +33,12 @@ namespace {
 using Months = std::array<double, 12>;
 
 // The windows compute for today's calendar year, so the desk's financial year follows it.
-const int kYear = sys::today().year();
+// Read when a test runs: the test's day is set only then, never while the program starts.
+int thisYear() {
+    return sys::today().year();
+}
 
-QString day(int d, int m, int y = kYear) {
+QString day(int d, int m, int y = thisYear()) {
     return QDate(y, m, d).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
@@ -51,7 +54,7 @@ const QString kDone = QStringLiteral("Актуализацията е извър
 
 class RentMassWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override { open(kYear); }
+    void SetUp() override { open(thisYear()); }
     void TearDown() override {
         CurUserId = 0;
         EmplRights = TEmplRights{};
@@ -87,15 +90,15 @@ class RentMassWindowTest : public ::testing::Test {
                            "CODENAEM, ISVALID, ISEND, ISBLOCKED, VAL, MODIFYLEVEL) values (:id, :n, "
                            ":ok, :do, :rent, 1, 3, :kind, 1, :isend, :blocked, 'BGL', 4)"),
             {{QStringLiteral("id"), c.id},
-             {QStringLiteral("n"), QStringLiteral("%1/%2").arg(c.id).arg(kYear)},
-             {QStringLiteral("ok"), QDate(kYear, 1, 1)},
-             {QStringLiteral("do"), QDate(kYear + 1, 12, 31)},
+             {QStringLiteral("n"), QStringLiteral("%1/%2").arg(c.id).arg(thisYear())},
+             {QStringLiteral("ok"), QDate(thisYear(), 1, 1)},
+             {QStringLiteral("do"), QDate(thisYear() + 1, 12, 31)},
              {QStringLiteral("rent"), c.rent},
              {QStringLiteral("kind"), c.kind},
              {QStringLiteral("isend"), c.isEnd},
              {QStringLiteral("blocked"), c.isBlocked}});
         desk->exec(QStringLiteral("insert into Dept (DOGRENT_ID, NY, MODIFYLEVEL) values (:id, :y, 0)"),
-                   {{QStringLiteral("id"), c.id}, {QStringLiteral("y"), kYear}});
+                   {{QStringLiteral("id"), c.id}, {QStringLiteral("y"), thisYear()}});
         setPlan(c.id, c.rent);
     }
     void setPlan(int id, double monthly) {
@@ -209,11 +212,11 @@ TEST_F(RentMassWindowTest, TestRunShowsTheRowsThenOkWritesRentsHistoryAndPlans) 
                   .arg(day(15, 4)));
     ASSERT_EQ(w.grid->rowCount(), 2);
     EXPECT_EQ(gridRow(w.grid, 0), QStringLiteral("11/%1|%2|250.00|+|10.00 %|275.00|ИВАН ПЕТРОВ|8001010008|")
-                                      .arg(kYear)
+                                      .arg(thisYear())
                                       .arg(day(15, 4))
                                       .toStdString());
     EXPECT_EQ(gridRow(w.grid, 1), QStringLiteral("12/%1|%2|99.99|+|10.00 %|109.99|ИВАН ПЕТРОВ|8001010008|")
-                                      .arg(kYear)
+                                      .arg(thisYear())
                                       .arg(day(15, 4))
                                       .toStdString());
     for (int c : {2, 4, 5}) EXPECT_TRUE(w.grid->item(0, c)->textAlignment() & Qt::AlignRight) << c;
@@ -235,8 +238,8 @@ TEST_F(RentMassWindowTest, TestRunShowsTheRowsThenOkWritesRentsHistoryAndPlans) 
         const QByteArray text = doc.readAll();
         EXPECT_FALSE(text.contains("<<")) << text.mid(text.indexOf("<<"), 40).toStdString();
         for (const QString& s :
-             {QStringLiteral("11/%1").arg(kYear), QStringLiteral("109.99"), QStringLiteral("ИВАН ПЕТРОВ"),
-              QStringLiteral("10.00 %"),
+             {QStringLiteral("11/%1").arg(thisYear()), QStringLiteral("109.99"),
+              QStringLiteral("ИВАН ПЕТРОВ"), QStringLiteral("10.00 %"),
               QStringLiteral("Договори за актуализация от %1 Увеличава с процент 10.00 %").arg(day(15, 4)),
               QStringLiteral("За: Наем")})
             EXPECT_TRUE(text.contains(encoded(s))) << s.toStdString();
@@ -270,7 +273,7 @@ TEST_F(RentMassWindowTest, TestRunShowsTheRowsThenOkWritesRentsHistoryAndPlans) 
     EXPECT_EQ(desk->scalar(QStringLiteral("select count(*) from DogRentCh")).toInt(), 2);
     EXPECT_EQ(desk->scalar(QStringLiteral("select count(*) from DogRentCh where DOGRENT_ID=12 and RENT=99.99 "
                                           "and RENTNEW=109.99 and SIGN='+' and PR=10 and DATE_PR=:d"),
-                           {{QStringLiteral("d"), QDate(kYear, 4, 15)}})
+                           {{QStringLiteral("d"), QDate(thisYear(), 4, 15)}})
                   .toInt(),
               1);
     EXPECT_EQ(desk->scalar(QStringLiteral("select MODIFYLEVEL from DogRent where ID=11")).toInt(), 5);
@@ -299,10 +302,11 @@ TEST_F(RentMassWindowTest, PlanFormOverATableOfPeriods) {
          runs({{1, 252.50}, {2, 327.50}, {3, 250}})},
         {"a negative percentage changes nothing", day(1, 1), day(31, 12), -5, 0, kDone, runs({{1, 250}})},
         {"a cut over 100 % stops at 0", day(1, 12), day(31, 12), 150, 1, kDone, runs({{1, 250}, {12, 0}})},
-        {"a whole year past the financial one", day(1, 1, kYear + 1), day(31, 12, kYear + 1), 10, 0, kDone,
+        {"a whole year past the financial one", day(1, 1, thisYear() + 1), day(31, 12, thisYear() + 1), 10, 0,
+         kDone, runs({{1, 250}})},
+        {"no start", QStringLiteral("31.02.%1").arg(thisYear()), day(31, 12), 10, 0, noStart,
          runs({{1, 250}})},
-        {"no start", QStringLiteral("31.02.%1").arg(kYear), day(31, 12), 10, 0, noStart, runs({{1, 250}})},
-        {"no end", day(1, 1), QStringLiteral("32.01.%1").arg(kYear), 10, 0,
+        {"no end", day(1, 1), QStringLiteral("32.01.%1").arg(thisYear()), 10, 0,
          QStringLiteral("Невалидна крайна дата"), runs({{1, 250}})},
         {"end before start", day(2, 5), day(1, 5), 10, 0,
          QStringLiteral("Виж оправи началната и крайна дати за актуализация на финансови планове"),
@@ -333,15 +337,15 @@ TEST_F(RentMassWindowTest, PlanFormOverATableOfPeriods) {
 }
 
 TEST_F(RentMassWindowTest, PlansOfAnotherCalendarYearAreRefusedAndNothingIsWritten) {
-    open(kYear - 1);
+    open(thisYear() - 1);
     addTable();
     const QString before = everything();
     const QString refusal =
         QStringLiteral(
             "Каландарна година=%1 г. ! Счетоводна година=%2 г. Не мога да променя финансовия "
             "план в този случай")
-            .arg(kYear)
-            .arg(kYear - 1);
+            .arg(thisYear())
+            .arg(thisYear() - 1);
     {
         TfrmRentUpdF w(false);
         w.NewPr->setValue(10);
@@ -368,7 +372,7 @@ TEST_F(RentMassWindowTest, PlansOfAnotherCalendarYearAreRefusedAndNothingIsWritt
 // The recalculation writes for every running, valid contract exactly what the plan window
 // proposes for it, whatever its terms; a contract without a proposal keeps its plan.
 TEST_F(RentMassWindowTest, RecalculationEqualsThePlanWindowsProposalForEveryContract) {
-    const QDate today(kYear, 5, 20);
+    const QDate today(thisYear(), 5, 20);
     struct Terms {
         int id;
         QDate ok, to, aneks;
@@ -379,16 +383,16 @@ TEST_F(RentMassWindowTest, RecalculationEqualsThePlanWindowsProposalForEveryCont
     };
     const QDate none;
     const Terms table[] = {
-        {21, {kYear - 1, 3, 1}, {kYear + 2, 2, 28}, none, 250, 1, 0, 1, 0, true},
-        {22, {kYear, 4, 16}, {kYear, 9, 10}, none, 300, 1, 0, 1, 0, true},
-        {23, {kYear - 1, 1, 1}, {kYear + 1, 1, 1}, {kYear, 7, 1}, 600, 3, 0, 1, 0, true},
-        {24, {kYear, 1, 1}, {kYear, 12, 31}, none, 1200, 12, 0, 1, 1, false},
-        {25, {kYear, 2, 28}, {kYear, 3, 1}, none, 99.99, 1, 0, 1, 0, true},
-        {26, {kYear + 1, 1, 1}, {kYear + 2, 1, 1}, none, 100, 1, 0, 1, 0, true},
-        {27, {kYear, 1, 1}, none, none, 100, 1, 0, 1, 0, true},             // no end: no proposal
-        {28, {kYear, 1, 1}, {kYear, 12, 31}, none, 100, 0, 0, 1, 0, true},  // no months: none
-        {29, {kYear, 1, 1}, {kYear, 12, 31}, none, 100, 1, 1, 1, 0, true},  // terminated
-        {30, {kYear, 1, 1}, {kYear, 12, 31}, none, 100, 1, 0, 0, 0, true},  // not valid
+        {21, {thisYear() - 1, 3, 1}, {thisYear() + 2, 2, 28}, none, 250, 1, 0, 1, 0, true},
+        {22, {thisYear(), 4, 16}, {thisYear(), 9, 10}, none, 300, 1, 0, 1, 0, true},
+        {23, {thisYear() - 1, 1, 1}, {thisYear() + 1, 1, 1}, {thisYear(), 7, 1}, 600, 3, 0, 1, 0, true},
+        {24, {thisYear(), 1, 1}, {thisYear(), 12, 31}, none, 1200, 12, 0, 1, 1, false},
+        {25, {thisYear(), 2, 28}, {thisYear(), 3, 1}, none, 99.99, 1, 0, 1, 0, true},
+        {26, {thisYear() + 1, 1, 1}, {thisYear() + 2, 1, 1}, none, 100, 1, 0, 1, 0, true},
+        {27, {thisYear(), 1, 1}, none, none, 100, 1, 0, 1, 0, true},                  // no end: no proposal
+        {28, {thisYear(), 1, 1}, {thisYear(), 12, 31}, none, 100, 0, 0, 1, 0, true},  // no months: none
+        {29, {thisYear(), 1, 1}, {thisYear(), 12, 31}, none, 100, 1, 1, 1, 0, true},  // terminated
+        {30, {thisYear(), 1, 1}, {thisYear(), 12, 31}, none, 100, 1, 0, 0, 0, true},  // not valid
     };
     for (const Terms& t : table) {
         desk->exec(
@@ -407,17 +411,17 @@ TEST_F(RentMassWindowTest, RecalculationEqualsThePlanWindowsProposalForEveryCont
              {QStringLiteral("blocked"), t.isBlocked}});
         if (t.hasPlan) {
             desk->exec(QStringLiteral("insert into Dept (DOGRENT_ID, NY, MODIFYLEVEL) values (:id, :y, 0)"),
-                       {{QStringLiteral("id"), t.id}, {QStringLiteral("y"), kYear}});
+                       {{QStringLiteral("id"), t.id}, {QStringLiteral("y"), thisYear()}});
             setPlan(t.id, 7);
         }
     }
-    EXPECT_EQ(RecalcFinPlans(desk->datam().trWrite, today, kYear), 6);
+    EXPECT_EQ(RecalcFinPlans(desk->datam().trWrite, today, thisYear()), 6);
     fb::Transaction& tr = desk->datam().trRead;
     for (const Terms& t : table) {
         SCOPED_TRACE(t.id);
         const std::optional<FinPlanContract> c = ReadFinPlanContract(tr, t.id);
         ASSERT_TRUE(c.has_value());
-        const ProposalResult p = ProposeFinPlan(c->terms, today, kYear);
+        const ProposalResult p = ProposeFinPlan(c->terms, today, thisYear());
         const StoredFinPlan stored = ReadStoredFinPlan(tr, t.id);
         tr.commit();
         const bool recalculated = t.isEnd == 0 && t.isValid == 1 && p.proposal.has_value();

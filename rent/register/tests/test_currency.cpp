@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QPushButton>
 
 #include "foundation/shell/modules.h"
@@ -86,6 +87,8 @@ TEST_F(CurrencyRateTest, WindowListsTheDayRemovesOneRowAndNeverOffersTheHomeCurr
     ASSERT_TRUE(add(QStringLiteral("EUR"), day, 1.95583));
     ASSERT_TRUE(add(QStringLiteral("EUR"), day.addDays(-1), 1.95583));
     InstallRentRegisterModules();
+    const QLocale locale;
+    QLocale::setDefault(QLocale::c());  // as the desk's start-up sets it
     rec->dialogHandlers.push_back([this](QDialog& d) {
         auto& f = static_cast<TfrmCurrencyF&>(d);
         QStringList offered;
@@ -94,6 +97,8 @@ TEST_F(CurrencyRateTest, WindowListsTheDayRemovesOneRowAndNeverOffersTheHomeCurr
         EXPECT_EQ(offered, (QStringList{QStringLiteral("EUR"), QStringLiteral("USD")}));
         EXPECT_EQ(f.cbCurrency->currentIndex(), -1);
         f.dtDate->setDate(day);
+        // The day reads long in Bulgarian, as in the other windows, under the C locale too.
+        EXPECT_EQ(f.dtDate->text(), QStringLiteral("понеделник, 2 март 2026 г."));
         EXPECT_EQ(f.DBGridEh1->rows().rowCount(), 2);
         f.DBGridEh1->setCurrentRow(1);  // USD
         rec->answers.push_back(ui::Answer::No);
@@ -112,6 +117,7 @@ TEST_F(CurrencyRateTest, WindowListsTheDayRemovesOneRowAndNeverOffersTheHomeCurr
     });
     modules::ShowCurrencyRates();
     modules::ShowCurrencyRates.reset();
+    QLocale::setDefault(locale);
     EXPECT_EQ(count(QStringLiteral("select count(*) from CurrencyRate where CODEVAL = 'USD'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from CurrencyRate where CODEVAL = 'EUR'")), 2);
 }

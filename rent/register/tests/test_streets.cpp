@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
@@ -242,6 +244,26 @@ TEST_F(ObjectKindsTest, ActivitiesWindowShowsTheSubjectsOfTheKindChosen) {
     });
     ShowActivities();
     EXPECT_TRUE(ui->dialogHandlers.empty());
+}
+
+// The input box of the kinds' windows says "Отказ" as every other window does; "Отказ" keeps
+// the text, "OK" takes the one typed.
+TEST_F(ObjectKindsTest, InputBoxSaysOtkazAndKeepsTheTextOnIt) {
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Отказ");
+        ui->dialogHandlers.push_back([confirm](QDialog& d) {
+            auto& f = static_cast<TfrmInputTextF&>(d);
+            EXPECT_EQ(f.btnOk->text(), QStringLiteral("OK"));
+            EXPECT_EQ(f.btnCancel->text(), QStringLiteral("Отказ"));
+            EXPECT_EQ(f.edText->text(), QStringLiteral("Павилион"));
+            f.edText->setText(QStringLiteral("Склад"));
+            (confirm ? f.btnOk : f.btnCancel)->click();
+            return f.result();
+        });
+        QString text = QStringLiteral("Павилион");
+        EXPECT_EQ(AskText(QStringLiteral("Видове обекти"), QStringLiteral("Наименование:"), text), confirm);
+        EXPECT_EQ(text, confirm ? QStringLiteral("Склад") : QStringLiteral("Павилион"));
+    }
 }
 
 }  // namespace
