@@ -2,15 +2,16 @@
 
 #include <ibase.h>
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 #include <map>
 #include <memory>
 
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
-#include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
 
 namespace fb {
@@ -19,19 +20,21 @@ namespace {
 
 // Transaction numbers are kept as double precision: the databases are of dialect 1, which has
 // no 64-bit integer, and a double holds every number the engine gives exactly.
-const char* const kJournalScript = R"(
-CREATE TABLE TPC_INTENT (
+// Each object is made and committed on its own (a table with its key is whole once its
+// statement is committed), so a program that died on the way leaves some of them made: the
+// next one makes those still missing, in this order.
+const JournalObject kJournal[] = {
+    {"TPC_INTENT", false, R"(CREATE TABLE TPC_INTENT (
     TOKEN VARCHAR(40) CHARACTER SET ASCII NOT NULL PRIMARY KEY,
     TX_ID DOUBLE PRECISION NOT NULL,
     SELF_NO INTEGER NOT NULL,
     PARTNERS VARCHAR(4000) CHARACTER SET UTF8 NOT NULL,
     CREATED TIMESTAMP
-);
-CREATE TABLE TPC_DONE (
+))"},
+    {"TPC_DONE", false, R"(CREATE TABLE TPC_DONE (
     TOKEN VARCHAR(40) CHARACTER SET ASCII NOT NULL PRIMARY KEY
-);
-SET TERM ^ ;
-CREATE PROCEDURE TPC_MARK (TK VARCHAR(40) CHARACTER SET ASCII, SELF_NO INTEGER,
+))"},
+    {"TPC_MARK", true, R"(CREATE PROCEDURE TPC_MARK (TK VARCHAR(40) CHARACTER SET ASCII, SELF_NO INTEGER,
                            PARTS VARCHAR(4000) CHARACTER SET UTF8)
 AS
 DECLARE VARIABLE TX DOUBLE PRECISION;
@@ -41,9 +44,11 @@ BEGIN
     INSERT INTO TPC_INTENT (TOKEN, TX_ID, SELF_NO, PARTNERS, CREATED)
     VALUES (:TK, :TX, :SELF_NO, :PARTS, CURRENT_TIMESTAMP);
   INSERT INTO TPC_DONE (TOKEN) VALUES (:TK);
-END^
-SET TERM ; ^
-)";
+END)"},
+};
+
+// How long a program that met another one making the same object waits for it to be committed.
+constexpr int kJournalWaitMs = 15000;
 
 QMutex& journalLock() {
     static QMutex lock;
@@ -61,20 +66,54 @@ std::map<QString, ConnectParams>& knownConnections() {
     return known;
 }
 
-bool hasJournal(Database& db) {
+bool objectExists(Database& db, const JournalObject& object) {
     Transaction tr(db, Isolation::ReadCommitted);
     tr.start();
-    const int n = Query(tr, QStringLiteral("select count(*) from RDB$PROCEDURES "
-                                           "where RDB$PROCEDURE_NAME = 'TPC_MARK'"))
-                      .scalar()
-                      .toInt();
+    const QString sql =
+        object.procedure ? QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :n")
+                         : QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :n");
+    const int n = Query(tr, sql).bind(QStringLiteral("n"), QString::fromLatin1(object.name)).scalar().toInt();
     tr.commit();
     return n > 0;
+}
+
+// Makes the object unless it is there. Another program making it at the same moment makes this
+// one fail (or wait and then fail); the object is then taken as made once that program has
+// committed it.
+void makeObject(Database& db, const JournalObject& object) {
+    if (objectExists(db, object))
+        return;
+    try {
+        Transaction tr(db, Isolation::ReadCommitted);
+        tr.setLockTimeout(10);
+        TransactionGuard guard(tr);
+        tr.ensureStarted();
+        // Run as it is: the procedure's body names its own parameters.
+        ISC_STATUS_ARRAY status;
+        if (isc_dsql_execute_immediate(status, db.handlePtr(), tr.handlePtr(), 0, object.sql, 1, nullptr))
+            throw Error::fromStatus(status);
+        guard.commit();
+        return;
+    } catch (const Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        QDeadlineTimer deadline(kJournalWaitMs);
+        while (!objectExists(db, object)) {
+            if (deadline.hasExpired())
+                throw;
+            QThread::msleep(50);
+        }
+    }
 }
 
 const QChar kSeparator = QLatin1Char('\n');
 
 }  // namespace
+
+const std::vector<JournalObject>& TwoPhaseJournalObjects() {
+    static const std::vector<JournalObject> all(std::begin(kJournal), std::end(kJournal));
+    return all;
+}
 
 void EnsureTwoPhaseJournal(Database& db) {
     const quint64 attachment = db.attachmentNumber();
@@ -83,17 +122,8 @@ void EnsureTwoPhaseJournal(Database& db) {
         if (journalAttachments().contains(attachment))
             return;
     }
-    if (!hasJournal(db)) {
-        try {
-            ScriptRunner runner(db);
-            runner.lockTimeout = 10;
-            runner.run(QString::fromLatin1(kJournalScript));
-        } catch (const Error&) {
-            // Another program may have made it at the same moment.
-            if (!hasJournal(db))
-                throw;
-        }
-    }
+    // Each object is looked for, not only the last: a journal half made is completed.
+    for (const JournalObject& object : kJournal) makeObject(db, object);
     QMutexLocker guard(&journalLock());
     journalAttachments().insert(attachment);
 }
@@ -221,10 +251,11 @@ void probe(Partner& p, const QString& token) {
 bool hasJournalTables(Database& db) {
     Transaction tr(db, Isolation::ReadCommittedNoWait);
     TransactionGuard guard(tr);
-    return Query(tr,
-                 QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TPC_INTENT'"))
+    // Both tables: one that has its intents' table only never got a commit's journal.
+    return Query(tr, QStringLiteral("select count(*) from RDB$RELATIONS "
+                                    "where RDB$RELATION_NAME in ('TPC_INTENT', 'TPC_DONE')"))
                .scalar()
-               .toInt() > 0;
+               .toInt() == 2;
 }
 
 struct Intent {

@@ -47,7 +47,17 @@ LimboOutcome RecoverLimbo(const ConnectParams& params);
 
 // Creates the journal's tables and procedure in the attached database when they are missing
 // (an outside database gets them at the start of its first transaction over several databases).
+// Each is looked for and made on its own, so a journal left half made is completed; a program
+// making the same journal at the same moment is waited for.
 void EnsureTwoPhaseJournal(Database& db);
+
+// The journal's objects in the order they are made (a table or the procedure, by name).
+struct JournalObject {
+    const char* name;
+    bool procedure;
+    const char* sql;
+};
+const std::vector<JournalObject>& TwoPhaseJournalObjects();
 
 // Writes the intent (committed at once) and the mark (in `tr`) in every database of the
 // transaction; `tr` is the transaction's owner, active and joined. Returns the token.
