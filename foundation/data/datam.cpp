@@ -1,7 +1,9 @@
 #include "foundation/data/datam.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRecursiveMutex>
+#include <QThread>
 
 #include "foundation/base/application.h"
 #include "foundation/base/messages.h"
@@ -57,6 +59,9 @@ TDatam::TDatam() {
                           QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
         AppTerminate();
     }
+    // Whatever a death or a cut link left in limbo is decided at each attachment, before the
+    // configuration or anything else is read.
+    InstallLimboRecovery();
     // The desk outlives its server: an attachment that broke connects again at its next use.
     db.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
     IBDatabaselic.setOnReconnected([](fb::Database& lic) {
@@ -74,11 +79,19 @@ TDatam::TDatam() {
     } catch (const fb::Error& e) {
         // The server went away after the connection was made (or a termination signal shut the
         // connection under the read): the start ends as a failed connection does.
-        ConnectionFailed(e);
+        if (e.isConnectionLost() || fb::terminationSignalled()) {
+            ConnectionFailed(e);
+            return;
+        }
+        // The settings are right: the configuration itself cannot be read.
+        WriteLog(QStringLiteral("Configuration not read ") + e.engineText());
+        ShowError(UnreadConfigurationText(e));
+        AppTerminate();
     }
 }
 
 TDatam::~TDatam() {
+    InstallLimboRecovery(false);
     closeAll();
     if (iniRead) {
         WriteLog(QStringLiteral("== Database Disconneted======="));
@@ -168,7 +181,32 @@ bool TDatam::Reconnect() {
     return true;
 }
 
+namespace {
+
+void reportLimbo(const fb::ConnectParams& params, const fb::LimboOutcome& outcome, bool nameUnread) {
+    if (outcome.resolved > 0)
+        WriteLog(QStringLiteral("Limbo transactions resolved in ") + params.database + QStringLiteral(": ") +
+                 QString::number(outcome.resolved));
+    if (!outcome.settled()) {
+        WriteLog(QStringLiteral("Limbo transactions left in ") + params.database +
+                 QStringLiteral(", waiting for ") + outcome.waitsFor());
+        // A database the recovery could not read right after the program attached it is met
+        // by the program itself, which names it; messages go from the user-interface thread only.
+        if ((outcome.unresolved.empty() && !nameUnread) || !QCoreApplication::instance() ||
+            QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        ShowWarning(
+            QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базата данни:\n%2\n"
+                           "Записите ѝ ще бъдат достъпни, когато тя е на разположение.")
+                .arg(params.database, outcome.waitsFor()));
+    }
+}
+
+}  // namespace
+
 void RecoverLimboOnConnect(const fb::ConnectParams& params) {
+    if (fb::RecoversAtEveryAttachment())
+        return;
     fb::LimboOutcome outcome;
     try {
         outcome = fb::RecoverLimbo(params);
@@ -178,17 +216,29 @@ void RecoverLimboOnConnect(const fb::ConnectParams& params) {
                  QStringLiteral(" not listed: ") + e.message());
         return;
     }
-    if (outcome.resolved > 0)
-        WriteLog(QStringLiteral("Limbo transactions resolved in ") + params.database + QStringLiteral(": ") +
-                 QString::number(outcome.resolved));
-    if (!outcome.settled()) {
-        WriteLog(QStringLiteral("Limbo transactions left in ") + params.database +
-                 QStringLiteral(", waiting for ") + outcome.waitsFor());
-        ShowWarning(
-            QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базата данни:\n%2\n"
-                           "Записите ѝ ще бъдат достъпни, когато тя е на разположение.")
-                .arg(params.database, outcome.waitsFor()));
+    reportLimbo(params, outcome, true);
+}
+
+QString UnreadConfigurationText(const fb::Error& e) {
+    if (e.isInLimbo())
+        return QStringLiteral(
+            "Конфигурационният запис на институцията (таблица Cfg) е в незавършена транзакция, която "
+            "чака друга база данни, и не може да бъде прочетен.\nПрограмата ще бъде затворена; "
+            "стартирайте я отново, когато базите данни са на разположение.");
+    return QStringLiteral(
+               "Конфигурационният запис на институцията (таблица Cfg) не може да бъде прочетен:\n%1\n"
+               "Програмата ще бъде затворена.")
+        .arg(e.message());
+}
+
+void InstallLimboRecovery(bool install) {
+    if (!install) {
+        fb::RecoverAtEveryAttachment({});
+        return;
     }
+    fb::RecoverAtEveryAttachment([](const fb::ConnectParams& params, const fb::LimboOutcome& outcome) {
+        reportLimbo(params, outcome, false);
+    });
 }
 
 bool DatabaseAnswers(fb::Database* db) {

@@ -297,7 +297,73 @@ QString LimboOutcome::waitsFor() const {
 // to reach. A commit some program still runs is left to that program. While a partner cannot
 // be reached and nothing decides it, the transactions wait and the partner is named; they are
 // decided at the next recovery that reaches it.
+namespace {
+
+// The recoveries this thread is running: their own attachments and reads are not recovered.
+thread_local int t_recovering = 0;
+
+struct RecoveringHere {
+    RecoveringHere() { ++t_recovering; }
+    ~RecoveringHere() { --t_recovering; }
+};
+
+QMutex& reportLock() {
+    static QMutex lock;
+    return lock;
+}
+LimboReport& attachmentReport() {
+    static LimboReport report;
+    return report;
+}
+LimboReport currentReport() {
+    QMutexLocker guard(&reportLock());
+    return attachmentReport();
+}
+
+void recoverAndReport(const ConnectParams& params) {
+    LimboOutcome outcome;
+    try {
+        outcome = RecoverLimbo(params);
+    } catch (const Error&) {
+        return;  // the program meets the database's trouble itself, and names it
+    }
+    if (outcome.resolved == 0 && outcome.settled())
+        return;
+    if (const LimboReport report = currentReport())
+        report(params, outcome);
+}
+
+}  // namespace
+
+void RecoverAtEveryAttachment(LimboReport report) {
+    {
+        QMutexLocker guard(&reportLock());
+        attachmentReport() = std::move(report);
+    }
+    if (RecoversAtEveryAttachment()) {
+        SetOnEveryAttachment([](Database& db) {
+            if (t_recovering == 0 && !db.params().database.isEmpty())
+                recoverAndReport(db.params());
+        });
+    } else {
+        SetOnEveryAttachment({});
+    }
+}
+
+bool RecoversAtEveryAttachment() {
+    QMutexLocker guard(&reportLock());
+    return static_cast<bool>(attachmentReport());
+}
+
+bool RecoverAfterLimboRead(Database& db) {
+    if (t_recovering > 0 || db.params().database.isEmpty())
+        return false;
+    recoverAndReport(db.params());
+    return true;
+}
+
 LimboOutcome RecoverLimbo(const ConnectParams& params) {
+    const RecoveringHere recovering;
     LimboOutcome outcome;
     Database db;
     try {

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <array>
 #include <latch>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/twophase.h"
 #include "platform/fb/writeretry.h"
+#include "tests/support/fbserver.h"
+#include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -268,6 +271,57 @@ int journalObjectsIn(const QString& path) {
         .toInt();
 }
 
+// A read that meets a row in limbo runs the recovery and reads again, once, in a transaction of
+// either isolation, as a plain statement and as a cursor whose rows are fetched one by one.
+TEST_F(TwoPhaseTest, AReadMeetingALimboRowRecoversOnceAndReadsAgain) {
+    struct Case {
+        const char* name;
+        fb::Isolation isolation;
+        bool cursor;
+    };
+    const Case cases[] = {{"read committed", fb::Isolation::ReadCommitted, false},
+                          {"read committed without waiting", fb::Isolation::ReadCommittedNoWait, true},
+                          {"snapshot", fb::Isolation::Snapshot, false},
+                          {"snapshot, a cursor", fb::Isolation::Snapshot, true}};
+    int v = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++v;
+        dieBetweenPhases(v);
+        ASSERT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+        fb::Transaction tr(main, c.isolation);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select V from T_TWO where ID = 1"));
+        int read = -1;
+        if (c.cursor) {
+            q.exec();
+            ASSERT_TRUE(q.next());
+            read = q.value(0).toInt();
+        } else {
+            read = q.scalar().toInt();
+        }
+        EXPECT_EQ(read, v);
+        tr.commit();
+        for (const QString& path : {mainPath, otherPath})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    }
+}
+
+// A program that recovers at every attachment finds nothing in limbo once it has opened a
+// database, before its first statement.
+TEST_F(TwoPhaseTest, EveryAttachmentRecoversBeforeItsFirstStatement) {
+    std::vector<int> resolved;
+    fb::RecoverAtEveryAttachment([&](const fb::ConnectParams&, const fb::LimboOutcome& outcome) {
+        resolved.push_back(outcome.resolved);
+    });
+    const auto uninstall = qScopeGuard([] { fb::RecoverAtEveryAttachment({}); });
+    dieBetweenPhases(51);  // opens both again
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherPath)).empty());
+    EXPECT_EQ(resolved, (std::vector<int>{2}));  // both decided from the first database opened
+    EXPECT_EQ(valueIn(mainPath), 51);
+}
+
 // A program that died while it made the journal of a database leaves the objects made so far:
 // whatever it left, the next commit over that database completes the journal and commits.
 TEST_F(TwoPhaseTest, JournalLeftHalfMadeIsCompletedByTheNextCommit) {
@@ -355,6 +409,87 @@ TEST_F(TwoPhaseTest, TwoProgramsMakingTheJournalAtOnceBothCommit) {
         EXPECT_EQ(errors[0].toStdString(), "");
         EXPECT_EQ(errors[1].toStdString(), "");
         EXPECT_EQ(journalObjectsIn(fresh), 3);
+    }
+}
+
+// The link to the joined database cut at each step of the commit while the program goes on: its
+// next transaction on that database connects again, and the reconnection decides what the cut
+// left in limbo before the transaction starts. Another program then reads every row and finds
+// nothing in limbo.
+TEST(TwoPhaseCut, TheReconnectionAfterALinkCutInTheCommitLeavesNothingInLimbo) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    fb::RecoverAtEveryAttachment([](const fb::ConnectParams&, const fb::LimboOutcome&) {});
+    const auto uninstall = qScopeGuard([] { fb::RecoverAtEveryAttachment({}); });
+    using Step = fb::TwoPhaseStep;
+    const struct {
+        const char* name;
+        Step step;
+        int expected;  // the value both databases hold once the reconnection recovered
+    } cases[] = {
+        {"before its prepare", Step::BeforePrepare, 0},
+        {"after its prepare", Step::AfterPrepare, 7},
+        {"before its commit", Step::BeforeCommit, 7},
+        {"after its commit", Step::AfterCommit, 7},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        QStringList paths;
+        for (const char* name : {"cutmain", "cutother"}) {
+            paths << server.freshDatabase(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(n));
+            fb::Database db;
+            db.open(testsupport::connectParams(server.connectionString(paths.last())));
+            fb::ScriptRunner(db).run(
+                QStringLiteral("CREATE TABLE T_TWO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER);\n"
+                               "INSERT INTO T_TWO VALUES (1, 0);\n"));
+        }
+        const QString mainConnection = server.connectionString(paths[0]);
+        const QString otherDirect = server.connectionString(paths[1]);
+        const QString otherViaRelay = QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(paths[1]);
+        fb::Database main, other;
+        main.open(testsupport::connectParams(mainConnection));
+        other.open(testsupport::connectParams(otherViaRelay));
+        {
+            fb::Transaction tr(main);
+            tr.join(other);
+            fb::TransactionGuard guard(tr);
+            for (fb::Database* db : {&main, &other})
+                fb::Query(tr.on(*db), QStringLiteral("update T_TWO set V = 7 where ID = 1")).exec();
+            int cuts = 0;
+            fb::ScopedTwoPhaseStepHook at([&](Step s, int database) {
+                if (s == c.step && database == 1)
+                    cuts = relay.cut();
+            });
+            try {
+                guard.commit();
+            } catch (const fb::Error&) {
+                // A commit whose link broke: not known here whether it was kept.
+            }
+            EXPECT_GE(cuts, 1);
+        }
+        // The program's next action on the outside database.
+        fb::Transaction next(other, fb::Isolation::ReadCommitted);
+        next.start();
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherDirect)).empty());
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainConnection)).empty());
+        EXPECT_EQ(fb::Query(next, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt(),
+                  c.expected);
+        next.commit();
+        for (const QString& connection : {mainConnection, otherDirect}) {
+            fb::Database reader;
+            reader.open(testsupport::connectParams(connection));
+            fb::Transaction tr(reader, fb::Isolation::ReadCommittedNoWait);
+            tr.start();
+            EXPECT_EQ(fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt(),
+                      c.expected)
+                << connection.toStdString();
+            tr.commit();
+        }
     }
 }
 
