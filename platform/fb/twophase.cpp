@@ -333,6 +333,45 @@ void recoverAndReport(const ConnectParams& params) {
         report(params, outcome);
 }
 
+// One number read on the attachment by the client library itself, so that a failure marks nothing
+// lost: the program's own next statement meets a lost connection and takes its path.
+bool readCount(Database& db, isc_tr_handle& tr, const char* sql, long& count) {
+    alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
+    auto* out = reinterpret_cast<XSQLDA*>(buffer);
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    out->sqld = 1;
+    ISC_LONG n = 0;
+    short isNull = 0;
+    out->sqlvar[0].sqltype = SQL_LONG + 1;
+    out->sqlvar[0].sqllen = sizeof n;
+    out->sqlvar[0].sqldata = reinterpret_cast<char*>(&n);
+    out->sqlvar[0].sqlind = &isNull;
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_exec_immed2(status, db.handlePtr(), &tr, 0, sql, 1, nullptr, out))
+        return false;
+    count = n;
+    return true;
+}
+
+// Whether the attached database's journal holds an intent: a transaction in limbo always has
+// one, so that an attachment whose database holds none is spared the recovery's own attachment.
+bool holdsIntents(Database& db) {
+    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                         isc_tpb_nowait};
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, db.handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb))
+        return true;  // the recovery finds out
+    long tables = 0, intents = 0;
+    bool any = true;
+    if (readCount(db, tr, "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TPC_INTENT'",
+                  tables))
+        any = tables > 0 && (!readCount(db, tr, "select count(*) from TPC_INTENT", intents) || intents > 0);
+    isc_rollback_transaction(status, &tr);
+    return any;
+}
+
 }  // namespace
 
 void RecoverAtEveryAttachment(LimboReport report) {
@@ -342,7 +381,7 @@ void RecoverAtEveryAttachment(LimboReport report) {
     }
     if (RecoversAtEveryAttachment()) {
         SetOnEveryAttachment([](Database& db) {
-            if (t_recovering == 0 && !db.params().database.isEmpty())
+            if (t_recovering == 0 && !db.params().database.isEmpty() && holdsIntents(db))
                 recoverAndReport(db.params());
         });
     } else {

@@ -8,7 +8,9 @@
 
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
+#include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/sys/clock.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
@@ -137,6 +139,36 @@ INSTANTIATE_TEST_SUITE_P(Families, LicTwoPhaseKill,
                                            KillCase{"AnnulmentLocal", "loop-annul", false},
                                            KillCase{"AnnulmentServer", "loop-annul", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A desk killed while it made the journal of the licences database left some of its objects:
+// whichever it left, the next payment completes the journal and posts.
+TEST(LicTwoPhaseJournal, APaymentIntoADatabaseWhoseJournalWasLeftHalfMadePosts) {
+    const auto& objects = fb::TwoPhaseJournalObjects();
+    for (size_t made = 0; made <= objects.size(); ++made) {
+        SCOPED_TRACE(testing::Message() << made << " objects of the journal made");
+        LicDatabases dbs;
+        dbs.main = testsupport::freshDatabase(QStringLiteral("halfjournalmain"));
+        dbs.lic = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+        dbs.fill();
+        {
+            fb::Database lic;
+            lic.open(tp::Params(dbs.lic));
+            for (size_t i = 0; i < made; ++i)
+                fb::ScriptRunner(lic).run(QStringLiteral("SET TERM ^ ;\n%1^\nSET TERM ; ^\n")
+                                              .arg(QString::fromLatin1(objects[i].sql)));
+        }
+        const tp::DeskExit paid =
+            tp::RunDesk(QStringLiteral(ZV_LICPAYDESK),
+                        dbs.payment(dbs.main, dbs.lic) + QStringList{QStringLiteral("pay")});
+        EXPECT_TRUE(paid.ok()) << paid.text();
+        tp::ReadSession reads;
+        EXPECT_EQ(dbs.documents(), 1);
+        dbs.expectWhole();
+        EXPECT_EQ(tp::Number(dbs.lic, QStringLiteral("select count(*) from RDB$PROCEDURES where "
+                                                     "RDB$PROCEDURE_NAME = 'TPC_MARK'")),
+                  1);
+    }
+}
 
 // The link to one database (0 the desk's, 1 the licences) cut at each step of the commit, through
 // a relay between the desk and the server. Cut before that database prepared, the payment is
