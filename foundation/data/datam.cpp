@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QThread>
 
@@ -183,7 +185,19 @@ bool TDatam::Reconnect() {
 
 namespace {
 
+// The databases whose waiting transactions were named to the user, with what they wait for: the
+// same is not named again at each attachment or read until something of it is resolved.
+QMutex g_namedLock;
+QHash<QString, QString>& namedWaits() {
+    static QHash<QString, QString> named;
+    return named;
+}
+
 void reportLimbo(const fb::ConnectParams& params, const fb::LimboOutcome& outcome, bool nameUnread) {
+    if (outcome.resolved > 0) {
+        QMutexLocker guard(&g_namedLock);
+        namedWaits().remove(params.database);
+    }
     if (outcome.resolved > 0)
         WriteLog(QStringLiteral("Limbo transactions resolved in ") + params.database + QStringLiteral(": ") +
                  QString::number(outcome.resolved));
@@ -195,6 +209,13 @@ void reportLimbo(const fb::ConnectParams& params, const fb::LimboOutcome& outcom
         if ((outcome.unresolved.empty() && !nameUnread) || !QCoreApplication::instance() ||
             QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
+        {
+            QMutexLocker guard(&g_namedLock);
+            const auto it = namedWaits().constFind(params.database);
+            if (it != namedWaits().constEnd() && *it == outcome.waitsFor())
+                return;
+            namedWaits().insert(params.database, outcome.waitsFor());
+        }
         ShowWarning(
             QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базата данни:\n%2\n"
                            "Записите ѝ ще бъдат достъпни, когато тя е на разположение.")

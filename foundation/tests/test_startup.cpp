@@ -129,6 +129,40 @@ TEST_F(StartupTest, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
     }
 }
 
+// While the outside database of the transaction cannot be reached, the row stays in limbo: the
+// start names the database it waits for and ends without asking for the connection settings,
+// which are right.
+TEST_F(StartupTest, AConfigurationWaitingForAnOutsideDatabaseOutOfReachEndsWithoutTheSettingsDialog) {
+    const QString mainPath = databaseWithConfig();
+    const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+    testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, {});
+    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
+    writeIni(mainPath);
+    ui::ScopedRecordingUi rec;
+    {
+        TDatam datam;
+        EXPECT_TRUE(AppTerminated());
+    }
+    EXPECT_TRUE(rec->shownDialogs.isEmpty());
+    const QStringList texts = rec->texts();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Моля стартирайте програмата отново")));
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts[0].contains(outsidePath)) << texts[0].toStdString();
+    EXPECT_TRUE(
+        texts[1].startsWith(QStringLiteral("Конфигурационният запис на институцията (таблица Cfg) е в "
+                                           "незавършена транзакция")))
+        << texts[1].toStdString();
+    // Once it is back, the next start decides the row and starts.
+    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
+    ResetAppTerminated();
+    {
+        TDatam datam;
+        EXPECT_FALSE(AppTerminated());
+        EXPECT_EQ(WorkYear, 2027);
+    }
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
+}
+
 TEST_F(StartupTest, MissingSettingsFileEndsAfterOfferingTheDialog) {
     ui::ScopedRecordingUi rec;
     {
