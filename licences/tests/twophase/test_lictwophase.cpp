@@ -5,24 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QDir>
 
-#include "foundation/base/application.h"
-#include "foundation/base/inifile.h"
-#include "foundation/base/ulog.h"
-#include "foundation/data/datam.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/twophase.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/system.h"
-#include "platform/ui/recordingui.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/twophasekill.h"
+#include "tests/support/twophasestart.h"
 
 namespace {
 
@@ -60,39 +54,7 @@ struct LicDatabases {
                   .arg(year),
               QStringLiteral("update CFGLIC set ACCBYLIC = (select CODE from Ans where ANS = '7048'), "
                              "MULTIPLE_LIC_ACC = 0"),
-              QStringLiteral(
-                  "insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values ('Община Тест', %1, "
-                  "20, 1)")
-                  .arg(year)});
-    }
-    // The desk program's start on the desk's database (its data module in this process, from a
-    // program folder of its own): empty when it started with no message, else what it said.
-    QString deskStart() const {
-        const QString folder = testsupport::scratchDir() + QStringLiteral("/lickill-desk");
-        QDir().mkpath(folder);
-        IniFile ini;
-        const QString s = QStringLiteral("SELVARO");
-        ini.writeString(s, QStringLiteral("LogFileName"), folder + QStringLiteral("/Selvaro.log"));
-        ini.writeString(s, QStringLiteral("database_name"), main);
-        ini.writeInteger(s, QStringLiteral("KindProtocol"), -1);
-        ini.writeString(s, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
-        ini.writeString(s, QStringLiteral("Password"), QStringLiteral("masterkey"));
-        if (!ini.save(folder + QStringLiteral("/Selvaro.ini")))
-            return QStringLiteral("no settings file");
-        sys::setProgramFolder(folder);
-        ResetAppTerminated();
-        ui::ScopedRecordingUi rec;
-        QString said;
-        {
-            TDatam datam;
-            if (AppTerminated() || !datam.db.isConnected())
-                said = QStringLiteral("ended");
-        }
-        said += rec->texts().join(QLatin1Char('\n')) + rec->shownDialogs.join(QLatin1Char('\n'));
-        sys::setProgramFolder(QString());
-        ResetAppTerminated();
-        SetLogFileName(QString());
-        return said;
+              tp::ConfigurationRow(year)});
     }
     QString code(const char* ans) const {
         return QString::number(tp::ReadScalar(main, QStringLiteral("select CODE from Ans where ANS = :ANS"),
@@ -167,7 +129,7 @@ TEST_P(LicTwoPhaseKill, EveryDocumentIsWholeOrAbsentAfterEachKillAndTheNextStart
     run.databases = 2;
     run.connections = {dbs.main, dbs.lic};
     run.check = [&] { dbs.expectWhole(); };
-    run.deskStart = [&] { return dbs.deskStart(); };
+    run.deskStart = [&] { return tp::StartDeskProgram(dbs.main); };
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
     std::printf("%s: %s\n", GetParam().name, figures.text().c_str());
