@@ -8,6 +8,7 @@
 #include "foundation/base/inifile.h"
 #include "foundation/base/messages.h"
 #include "foundation/base/ulog.h"
+#include "foundation/data/limborecovery.h"
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -108,6 +109,9 @@ TDatam::TDatam() {
         // Start-up goes on: the failed connection lets the administrator enter the
         // connection and writes the first settings file.
     }
+    // Whatever a death or a cut link left in limbo is decided at each attachment, before the
+    // configuration or anything else is read.
+    InstallLimboRecovery();
     db.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
     if (!db.isConnected())
         ConnectAdminDatabase();
@@ -118,12 +122,20 @@ TDatam::TDatam() {
         } catch (const fb::Error& e) {
             // The server went away after the connection was made (or a termination signal shut
             // the connection under the read): the start ends as a failed connection does.
-            ConnectionFailed(e);
+            if (e.isConnectionLost() || fb::terminationSignalled()) {
+                ConnectionFailed(e);
+                return;
+            }
+            // The settings are right: the configuration itself cannot be read.
+            WriteLog(QStringLiteral("Configuration not read ") + e.engineText());
+            ShowError(UnreadConfigurationText(e));
+            AppTerminate();
         }
     }
 }
 
 TDatam::~TDatam() {
+    InstallLimboRecovery(false);
     CloseAdminDatabase();
     if (iniRead) {
         WriteLog(QStringLiteral("== Database Disconneted======="));

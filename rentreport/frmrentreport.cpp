@@ -13,11 +13,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/data/basedbtr.h"
+#include "foundation/data/limborecovery.h"
 #include "foundation/viewers/waitwindows.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
@@ -269,6 +271,10 @@ int RunRentReportProgram() {
         return 1;
     }
     const rentrep::ReportIni ini = rentrep::ReadReportIni(path);
+    // Whatever a death or a cut link left in limbo is decided at each attachment, before the
+    // report reads anything.
+    InstallLimboRecovery();
+    const auto recovery = qScopeGuard([] { InstallLimboRecovery(false); });
     std::unique_ptr<TfrmMainF> window;
     try {
         window = std::make_unique<TfrmMainF>(ini);

@@ -21,7 +21,9 @@
 #include "foundation/base/rulerror.h"
 #include "foundation/options/frmdbreg.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 #include "platform/ui/recordingui.h"
+#include "tests/support/cfglimbo.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/lostconnection.h"
 #include "tests/support/serverkillpoints.h"
@@ -244,6 +246,26 @@ TEST(AdminStartup, AServerKilledAtAnyRequestOfTheStartShowsNoEngineTextNorLimbo)
         });
     QApplication::setApplicationName(name);
     QApplication::setApplicationDisplayName(shown);
+}
+
+// The administration program decides a configuration row left in limbo by a desk killed in a
+// transaction over several databases before it reads the configuration, and starts as always.
+TEST(AdminStartup, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
+    for (const testsupport::CfgLimboCase& c : testsupport::CfgLimboCases(2026, 2027)) {
+        SCOPED_TRACE(c.name);
+        ui::ScopedRecordingUi ui;
+        admintest::AdminFixture f(false);
+        const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+        testsupport::LeaveCfgInLimbo(f.dbPath(), outsidePath, 2027, c.at);
+        f.connect();
+        EXPECT_FALSE(AppTerminated());
+        EXPECT_TRUE(f.datam().db.isConnected());
+        EXPECT_EQ(f.datam().InstitutionConfig.RNYear, c.year);
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(ui->shownDialogs.isEmpty());
+        for (const QString& path : {f.dbPath(), outsidePath})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty()) << path.toStdString();
+    }
 }
 
 TEST(AdminStartup, NullColumnsOfTheConfigurationLeaveEmptyFields) {

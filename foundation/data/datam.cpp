@@ -2,8 +2,12 @@
 
 #include <ibase.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRecursiveMutex>
+#include <QThread>
 
 #include "foundation/base/application.h"
 #include "foundation/base/messages.h"
@@ -59,6 +63,9 @@ TDatam::TDatam() {
                           QStringLiteral("Липсва конфигурационен файл Selvaro.ini"));
         AppTerminate();
     }
+    // Whatever a death or a cut link left in limbo is decided at each attachment, before the
+    // configuration or anything else is read.
+    InstallLimboRecovery();
     // The desk outlives its server: an attachment that broke connects again at its next use.
     db.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
     IBDatabaselic.setOnReconnected([](fb::Database& lic) {
@@ -76,11 +83,19 @@ TDatam::TDatam() {
     } catch (const fb::Error& e) {
         // The server went away after the connection was made (or a termination signal shut the
         // connection under the read): the start ends as a failed connection does.
-        ConnectionFailed(e);
+        if (e.isConnectionLost() || fb::terminationSignalled()) {
+            ConnectionFailed(e);
+            return;
+        }
+        // The settings are right: the configuration itself cannot be read.
+        WriteLog(QStringLiteral("Configuration not read ") + e.engineText());
+        ShowError(UnreadConfigurationText(e));
+        AppTerminate();
     }
 }
 
 TDatam::~TDatam() {
+    InstallLimboRecovery(false);
     closeAll();
     if (iniRead) {
         WriteLog(QStringLiteral("== Database Disconneted======="));
@@ -170,20 +185,25 @@ bool TDatam::Reconnect() {
     return true;
 }
 
-void RecoverLimboOnConnect(const fb::ConnectParams& params) {
-    fb::LimboOutcome outcome;
-    try {
-        outcome = fb::RecoverLimbo(params);
-    } catch (const fb::Error& e) {
-        // No service manager to ask: the transactions stay as they are until the next time.
-        WriteLog(QStringLiteral("Limbo transactions of ") + params.database +
-                 QStringLiteral(" not listed: ") + e.message());
-        return;
+namespace {
+
+// The databases whose waiting transactions were named to the user, with what they wait for: the
+// same is not named again at each attachment or read until something of it is resolved.
+QMutex g_namedLock;
+QHash<QString, QString>& namedWaits() {
+    static QHash<QString, QString> named;
+    return named;
+}
+
+void reportLimbo(const fb::ConnectParams& params, const fb::LimboOutcome& outcome, bool nameUnread) {
+    if (outcome.resolved > 0) {
+        QMutexLocker guard(&g_namedLock);
+        namedWaits().remove(params.database);
     }
     if (outcome.resolved > 0)
         WriteLog(QStringLiteral("Limbo transactions resolved in ") + params.database + QStringLiteral(": ") +
                  QString::number(outcome.resolved));
-    if (outcome.unresolved.empty() && !outcome.failure.isEmpty()) {
+    if (nameUnread && outcome.unresolved.empty() && !outcome.failure.isEmpty()) {
         // The database itself could not be read (its server went away): no transaction is known
         // to wait, so none is told of. The main database's start takes its failed connection's
         // path; an outside database meets the loss at its next use.
@@ -196,11 +216,62 @@ void RecoverLimboOnConnect(const fb::ConnectParams& params) {
     if (!outcome.settled()) {
         WriteLog(QStringLiteral("Limbo transactions left in ") + params.database +
                  QStringLiteral(", waiting for ") + outcome.waitsFor());
+        // A database the recovery could not read right after the program attached it is met
+        // by the program itself, which names it; messages go from the user-interface thread only.
+        if ((outcome.unresolved.empty() && !nameUnread) || !QCoreApplication::instance() ||
+            QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        {
+            QMutexLocker guard(&g_namedLock);
+            const auto it = namedWaits().constFind(params.database);
+            if (it != namedWaits().constEnd() && *it == outcome.waitsFor())
+                return;
+            namedWaits().insert(params.database, outcome.waitsFor());
+        }
         ShowWarning(
             QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базата данни:\n%2\n"
                            "Записите ѝ ще бъдат достъпни, когато тя е на разположение.")
                 .arg(params.database, outcome.waitsFor()));
     }
+}
+
+}  // namespace
+
+void RecoverLimboOnConnect(const fb::ConnectParams& params) {
+    if (fb::RecoversAtEveryAttachment())
+        return;
+    fb::LimboOutcome outcome;
+    try {
+        outcome = fb::RecoverLimbo(params);
+    } catch (const fb::Error& e) {
+        // No service manager to ask: the transactions stay as they are until the next time.
+        WriteLog(QStringLiteral("Limbo transactions of ") + params.database +
+                 QStringLiteral(" not listed: ") + e.message());
+        return;
+    }
+    reportLimbo(params, outcome, true);
+}
+
+QString UnreadConfigurationText(const fb::Error& e) {
+    if (e.isInLimbo())
+        return QStringLiteral(
+            "Конфигурационният запис на институцията (таблица Cfg) е в незавършена транзакция, която "
+            "чака друга база данни, и не може да бъде прочетен.\nПрограмата ще бъде затворена; "
+            "стартирайте я отново, когато базите данни са на разположение.");
+    return QStringLiteral(
+               "Конфигурационният запис на институцията (таблица Cfg) не може да бъде прочетен:\n%1\n"
+               "Програмата ще бъде затворена.")
+        .arg(e.message());
+}
+
+void InstallLimboRecovery(bool install) {
+    if (!install) {
+        fb::RecoverAtEveryAttachment({});
+        return;
+    }
+    fb::RecoverAtEveryAttachment([](const fb::ConnectParams& params, const fb::LimboOutcome& outcome) {
+        reportLimbo(params, outcome, false);
+    });
 }
 
 bool DatabaseAnswers(fb::Database* db) {

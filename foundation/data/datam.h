@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/base/settings.h"
+#include "foundation/data/limborecovery.h"
 #include "foundation/data/numbering.h"
 #include "platform/fb/database.h"
 #include "platform/fb/transaction.h"
@@ -42,6 +43,8 @@ struct TOnr {
 // databases left in limbo in the database of `params`; one that waits for a database out of
 // reach is logged and named to the user. Run at start for the main database and on each
 // connection of an outside one.
+// Once the program recovers at every attachment (InstallLimboRecovery), the attachment has done
+// it already and this does nothing.
 void RecoverLimboOnConnect(const fb::ConnectParams& params);
 
 // Whether a database answers now (a statement on its attachment); what it cannot record is not

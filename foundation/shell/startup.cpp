@@ -64,11 +64,10 @@ int RunDeskProgram() {
         AppTerminate();
         QApplication::closeAllWindows();
     });
+    // A desk that died between the two phases of a commit over several databases left its
+    // transaction in limbo: the data module resolves it as its first step after each
+    // attachment, before the configuration or anything else is read.
     auto datam = std::make_unique<TDatam>();
-    // A desk that died between the two phases of a commit over two databases left its
-    // transaction in limbo: resolved before anyone meets its rows.
-    if (!AppTerminated() && datam->db.isConnected())
-        RecoverLimboOnConnect(datam->db.params());
     std::unique_ptr<TfrmMainf> mainWindow;
     int rc = 0;
     if (!AppTerminated()) {

@@ -19,10 +19,12 @@
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
+#include "tests/support/cfglimbo.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/serverkillpoints.h"
 #include "tests/support/testsupport.h"
@@ -100,6 +102,66 @@ TEST_F(StartupTest, GoodStartLogsAndLoadsTheConfiguration) {
     EXPECT_TRUE(log.contains(QStringLiteral(" | DB Opening...\r\n")));
     EXPECT_TRUE(log.endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")));
     EXPECT_FALSE(log.contains(QStringLiteral("masterkey")));
+}
+
+// A desk killed while it drew a number from the configuration row in a transaction over several
+// databases left that row in limbo: the next start decides it before it reads the configuration,
+// and starts as always, with nothing left in limbo in either database.
+TEST_F(StartupTest, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
+    for (const testsupport::CfgLimboCase& c : testsupport::CfgLimboCases(2026, 2027)) {
+        SCOPED_TRACE(c.name);
+        const QString mainPath = databaseWithConfig();
+        const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+        testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, c.at);
+        writeIni(mainPath);
+        ui::ScopedRecordingUi rec;
+        {
+            TDatam datam;
+            EXPECT_FALSE(AppTerminated());
+            EXPECT_TRUE(datam.db.isConnected());
+            EXPECT_EQ(WorkYear, c.year);
+        }
+        EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+        EXPECT_TRUE(rec->shownDialogs.isEmpty());
+        for (const QString& path : {mainPath, outsidePath})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty()) << path.toStdString();
+        EXPECT_TRUE(readLog(logPath).contains(QStringLiteral(" | Limbo transactions resolved in ")));
+        ResetAppTerminated();
+    }
+}
+
+// While the outside database of the transaction cannot be reached, the row stays in limbo: the
+// start names the database it waits for and ends without asking for the connection settings,
+// which are right.
+TEST_F(StartupTest, AConfigurationWaitingForAnOutsideDatabaseOutOfReachEndsWithoutTheSettingsDialog) {
+    const QString mainPath = databaseWithConfig();
+    const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+    testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, {});
+    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
+    writeIni(mainPath);
+    ui::ScopedRecordingUi rec;
+    {
+        TDatam datam;
+        EXPECT_TRUE(AppTerminated());
+    }
+    EXPECT_TRUE(rec->shownDialogs.isEmpty());
+    const QStringList texts = rec->texts();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Моля стартирайте програмата отново")));
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts[0].contains(outsidePath)) << texts[0].toStdString();
+    EXPECT_TRUE(
+        texts[1].startsWith(QStringLiteral("Конфигурационният запис на институцията (таблица Cfg) е в "
+                                           "незавършена транзакция")))
+        << texts[1].toStdString();
+    // Once it is back, the next start decides the row and starts.
+    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
+    ResetAppTerminated();
+    {
+        TDatam datam;
+        EXPECT_FALSE(AppTerminated());
+        EXPECT_EQ(WorkYear, 2027);
+    }
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
 }
 
 TEST_F(StartupTest, MissingSettingsFileEndsAfterOfferingTheDialog) {

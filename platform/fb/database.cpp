@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <atomic>
@@ -164,11 +165,32 @@ namespace {
 // Every attachment of the program has its own number, a reconnection's too.
 std::atomic<quint64> g_attachments{0};
 
+QMutex g_attachedLock;
+std::function<void(Database&)>& onAttached() {
+    static std::function<void(Database&)> hook;
+    return hook;
+}
+
+void attached(Database& db) {
+    std::function<void(Database&)> hook;
+    {
+        QMutexLocker guard(&g_attachedLock);
+        hook = onAttached();
+    }
+    if (hook)
+        hook(db);
+}
+
 std::function<void(Database&)>& afterOpen() {
     static std::function<void(Database&)> hook;
     return hook;
 }
 }  // namespace
+
+void SetOnEveryAttachment(std::function<void(Database&)> hook) {
+    QMutexLocker guard(&g_attachedLock);
+    onAttached() = std::move(hook);
+}
 
 ScopedAfterOpenHook::ScopedAfterOpenHook(std::function<void(Database&)> hook) : saved_(afterOpen()) {
     afterOpen() = std::move(hook);
@@ -220,6 +242,7 @@ void Database::open(const ConnectParams& params) {
         const std::function<void(Database&)> hook = afterOpen();
         hook(*this);
     }
+    attached(*this);
 }
 
 void Database::markLost() {
@@ -268,6 +291,7 @@ void Database::ensureAlive() {
     handle_ = h;
     attachment_ = ++g_attachments;
     lost_ = false;
+    attached(*this);
     if (onReconnected_)
         onReconnected_(*this);
 }

@@ -81,6 +81,11 @@ class Database {
     std::function<void(Database&)> onReconnected_;
 };
 
+// Runs `hook` after every attachment the program makes, by an open or by a reconnection, before
+// anything else uses it (the recovery of the transactions in limbo: RecoverAtEveryAttachment).
+// One for the process; empty removes it.
+void SetOnEveryAttachment(std::function<void(Database&)> hook);
+
 // For tests only: runs `hook` after every successful open of a database by the program (not
 // after a reconnection), as a server that goes away at that moment would leave it.
 class ScopedAfterOpenHook {

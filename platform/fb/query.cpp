@@ -17,6 +17,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/fb/writeretry.h"
 
 namespace fb {
@@ -671,6 +672,15 @@ bool RepeatableAfter(const Error& e, Query::Impl* d, Transaction& tr) {
     NoteLoss(e, d);
     return e.isConnectionLost() && d->isRead() && !tr.mayHaveWritten();
 }
+
+// A read that met a row in limbo in a transaction that wrote nothing: the recovery decides the
+// row's transaction, and the read runs again, once.
+bool RecoveredFromLimbo(const Error& e, Query::Impl* d, Transaction& tr) {
+    if (!e.isInLimbo() || !d->isRead() || tr.mayHaveWritten() || !RecoverAfterLimboRead(d->db))
+        return false;
+    tr.restartForRead();
+    return true;
+}
 }  // namespace
 
 void Query::exec() {
@@ -681,6 +691,10 @@ void Query::exec() {
         execOnce();
         return;
     } catch (const Error& e) {
+        if (RecoveredFromLimbo(e, d_.get(), tr_)) {
+            execOnce();
+            return;
+        }
         if (!RepeatableAfter(e, d_.get(), tr_))
             throw;
     }
@@ -783,14 +797,22 @@ bool Query::next() {
         d_->rowValid = false;
         return false;
     }
+    const int taken = d_->fetched;
     try {
         return fetchRow();
     } catch (const Error& e) {
+        if (RecoveredFromLimbo(e, d_.get(), tr_)) {
+            // The rows already taken are read again and passed over.
+            execOnce();
+            for (int i = 0; i < taken; ++i)
+                if (!fetchRow())
+                    return false;
+            return fetchRow();
+        }
         if (!RepeatableAfter(e, d_.get(), tr_))
             throw;
     }
     // The rows already taken are read again and passed over.
-    const int taken = d_->fetched;
     tr_.restartAfterLoss();
     try {
         execOnce();

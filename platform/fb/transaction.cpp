@@ -221,6 +221,15 @@ void Transaction::restartAfterLoss() {
     start();
 }
 
+void Transaction::restartForRead() {
+    if (owner_)
+        return owner_->restartForRead();
+    if (isolation_ != Isolation::Snapshot)
+        return;
+    abandon();
+    start();
+}
+
 void Transaction::resumeIfLost() {
     if (owner_)
         return owner_->resumeIfLost();

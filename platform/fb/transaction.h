@@ -85,6 +85,9 @@ class Transaction {
     // Used by a read that met a lost connection: marks the attachments lost and starts the
     // transaction again on the connection made again (throws when the server cannot be reached).
     void restartAfterLoss();
+    // Used by a read that met a row in limbo, once the recovery ran: a transaction that only
+    // read and sees a snapshot (where the row stays in limbo) starts again; others go on.
+    void restartForRead();
     // Used before a statement runs: a transaction that was active on an attachment lost since
     // starts again when it only read, and reports the loss (a lost connection) when it wrote.
     void resumeIfLost();

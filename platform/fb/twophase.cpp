@@ -2,15 +2,16 @@
 
 #include <ibase.h>
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 #include <map>
 #include <memory>
 
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
-#include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
 
 namespace fb {
@@ -19,19 +20,21 @@ namespace {
 
 // Transaction numbers are kept as double precision: the databases are of dialect 1, which has
 // no 64-bit integer, and a double holds every number the engine gives exactly.
-const char* const kJournalScript = R"(
-CREATE TABLE TPC_INTENT (
+// Each object is made and committed on its own (a table with its key is whole once its
+// statement is committed), so a program that died on the way leaves some of them made: the
+// next one makes those still missing, in this order.
+const JournalObject kJournal[] = {
+    {"TPC_INTENT", false, R"(CREATE TABLE TPC_INTENT (
     TOKEN VARCHAR(40) CHARACTER SET ASCII NOT NULL PRIMARY KEY,
     TX_ID DOUBLE PRECISION NOT NULL,
     SELF_NO INTEGER NOT NULL,
     PARTNERS VARCHAR(4000) CHARACTER SET UTF8 NOT NULL,
     CREATED TIMESTAMP
-);
-CREATE TABLE TPC_DONE (
+))"},
+    {"TPC_DONE", false, R"(CREATE TABLE TPC_DONE (
     TOKEN VARCHAR(40) CHARACTER SET ASCII NOT NULL PRIMARY KEY
-);
-SET TERM ^ ;
-CREATE PROCEDURE TPC_MARK (TK VARCHAR(40) CHARACTER SET ASCII, SELF_NO INTEGER,
+))"},
+    {"TPC_MARK", true, R"(CREATE PROCEDURE TPC_MARK (TK VARCHAR(40) CHARACTER SET ASCII, SELF_NO INTEGER,
                            PARTS VARCHAR(4000) CHARACTER SET UTF8)
 AS
 DECLARE VARIABLE TX DOUBLE PRECISION;
@@ -41,9 +44,11 @@ BEGIN
     INSERT INTO TPC_INTENT (TOKEN, TX_ID, SELF_NO, PARTNERS, CREATED)
     VALUES (:TK, :TX, :SELF_NO, :PARTS, CURRENT_TIMESTAMP);
   INSERT INTO TPC_DONE (TOKEN) VALUES (:TK);
-END^
-SET TERM ; ^
-)";
+END)"},
+};
+
+// How long a program that met another one making the same object waits for it to be committed.
+constexpr int kJournalWaitMs = 15000;
 
 QMutex& journalLock() {
     static QMutex lock;
@@ -61,20 +66,54 @@ std::map<QString, ConnectParams>& knownConnections() {
     return known;
 }
 
-bool hasJournal(Database& db) {
+bool objectExists(Database& db, const JournalObject& object) {
     Transaction tr(db, Isolation::ReadCommitted);
     tr.start();
-    const int n = Query(tr, QStringLiteral("select count(*) from RDB$PROCEDURES "
-                                           "where RDB$PROCEDURE_NAME = 'TPC_MARK'"))
-                      .scalar()
-                      .toInt();
+    const QString sql =
+        object.procedure ? QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :n")
+                         : QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :n");
+    const int n = Query(tr, sql).bind(QStringLiteral("n"), QString::fromLatin1(object.name)).scalar().toInt();
     tr.commit();
     return n > 0;
+}
+
+// Makes the object unless it is there. Another program making it at the same moment makes this
+// one fail (or wait and then fail); the object is then taken as made once that program has
+// committed it.
+void makeObject(Database& db, const JournalObject& object) {
+    if (objectExists(db, object))
+        return;
+    try {
+        Transaction tr(db, Isolation::ReadCommitted);
+        tr.setLockTimeout(10);
+        TransactionGuard guard(tr);
+        tr.ensureStarted();
+        // Run as it is: the procedure's body names its own parameters.
+        ISC_STATUS_ARRAY status;
+        if (isc_dsql_execute_immediate(status, db.handlePtr(), tr.handlePtr(), 0, object.sql, 1, nullptr))
+            throw Error::fromStatus(status);
+        guard.commit();
+        return;
+    } catch (const Error& e) {
+        if (e.isConnectionLost())
+            throw;
+        QDeadlineTimer deadline(kJournalWaitMs);
+        while (!objectExists(db, object)) {
+            if (deadline.hasExpired())
+                throw;
+            QThread::msleep(50);
+        }
+    }
 }
 
 const QChar kSeparator = QLatin1Char('\n');
 
 }  // namespace
+
+const std::vector<JournalObject>& TwoPhaseJournalObjects() {
+    static const std::vector<JournalObject> all(std::begin(kJournal), std::end(kJournal));
+    return all;
+}
 
 void EnsureTwoPhaseJournal(Database& db) {
     const quint64 attachment = db.attachmentNumber();
@@ -83,17 +122,8 @@ void EnsureTwoPhaseJournal(Database& db) {
         if (journalAttachments().contains(attachment))
             return;
     }
-    if (!hasJournal(db)) {
-        try {
-            ScriptRunner runner(db);
-            runner.lockTimeout = 10;
-            runner.run(QString::fromLatin1(kJournalScript));
-        } catch (const Error&) {
-            // Another program may have made it at the same moment.
-            if (!hasJournal(db))
-                throw;
-        }
-    }
+    // Each object is looked for, not only the last: a journal half made is completed.
+    for (const JournalObject& object : kJournal) makeObject(db, object);
     QMutexLocker guard(&journalLock());
     journalAttachments().insert(attachment);
 }
@@ -221,10 +251,11 @@ void probe(Partner& p, const QString& token) {
 bool hasJournalTables(Database& db) {
     Transaction tr(db, Isolation::ReadCommittedNoWait);
     TransactionGuard guard(tr);
-    return Query(tr,
-                 QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TPC_INTENT'"))
+    // Both tables: one that has its intents' table only never got a commit's journal.
+    return Query(tr, QStringLiteral("select count(*) from RDB$RELATIONS "
+                                    "where RDB$RELATION_NAME in ('TPC_INTENT', 'TPC_DONE')"))
                .scalar()
-               .toInt() > 0;
+               .toInt() == 2;
 }
 
 struct Intent {
@@ -266,7 +297,112 @@ QString LimboOutcome::waitsFor() const {
 // to reach. A commit some program still runs is left to that program. While a partner cannot
 // be reached and nothing decides it, the transactions wait and the partner is named; they are
 // decided at the next recovery that reaches it.
+namespace {
+
+// The recoveries this thread is running: their own attachments and reads are not recovered.
+thread_local int t_recovering = 0;
+
+struct RecoveringHere {
+    RecoveringHere() { ++t_recovering; }
+    ~RecoveringHere() { --t_recovering; }
+};
+
+QMutex& reportLock() {
+    static QMutex lock;
+    return lock;
+}
+LimboReport& attachmentReport() {
+    static LimboReport report;
+    return report;
+}
+LimboReport currentReport() {
+    QMutexLocker guard(&reportLock());
+    return attachmentReport();
+}
+
+void recoverAndReport(const ConnectParams& params) {
+    LimboOutcome outcome;
+    try {
+        outcome = RecoverLimbo(params);
+    } catch (const Error&) {
+        return;  // the program meets the database's trouble itself, and names it
+    }
+    if (outcome.resolved == 0 && outcome.settled())
+        return;
+    if (const LimboReport report = currentReport())
+        report(params, outcome);
+}
+
+// One number read on the attachment by the client library itself, so that a failure marks nothing
+// lost: the program's own next statement meets a lost connection and takes its path.
+bool readCount(Database& db, isc_tr_handle& tr, const char* sql, long& count) {
+    alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
+    auto* out = reinterpret_cast<XSQLDA*>(buffer);
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    out->sqld = 1;
+    ISC_LONG n = 0;
+    short isNull = 0;
+    out->sqlvar[0].sqltype = SQL_LONG + 1;
+    out->sqlvar[0].sqllen = sizeof n;
+    out->sqlvar[0].sqldata = reinterpret_cast<char*>(&n);
+    out->sqlvar[0].sqlind = &isNull;
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_exec_immed2(status, db.handlePtr(), &tr, 0, sql, 1, nullptr, out))
+        return false;
+    count = n;
+    return true;
+}
+
+// Whether the attached database's journal holds an intent: a transaction in limbo always has
+// one, so that an attachment whose database holds none is spared the recovery's own attachment.
+bool holdsIntents(Database& db) {
+    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                         isc_tpb_nowait};
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    if (isc_start_transaction(status, &tr, 1, db.handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb))
+        return true;  // the recovery finds out
+    long tables = 0, intents = 0;
+    bool any = true;
+    if (readCount(db, tr, "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TPC_INTENT'",
+                  tables))
+        any = tables > 0 && (!readCount(db, tr, "select count(*) from TPC_INTENT", intents) || intents > 0);
+    isc_rollback_transaction(status, &tr);
+    return any;
+}
+
+}  // namespace
+
+void RecoverAtEveryAttachment(LimboReport report) {
+    {
+        QMutexLocker guard(&reportLock());
+        attachmentReport() = std::move(report);
+    }
+    if (RecoversAtEveryAttachment()) {
+        SetOnEveryAttachment([](Database& db) {
+            if (t_recovering == 0 && !db.params().database.isEmpty() && holdsIntents(db))
+                recoverAndReport(db.params());
+        });
+    } else {
+        SetOnEveryAttachment({});
+    }
+}
+
+bool RecoversAtEveryAttachment() {
+    QMutexLocker guard(&reportLock());
+    return static_cast<bool>(attachmentReport());
+}
+
+bool RecoverAfterLimboRead(Database& db) {
+    if (t_recovering > 0 || db.params().database.isEmpty())
+        return false;
+    recoverAndReport(db.params());
+    return true;
+}
+
 LimboOutcome RecoverLimbo(const ConnectParams& params) {
+    const RecoveringHere recovering;
     LimboOutcome outcome;
     Database db;
     try {

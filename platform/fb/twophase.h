@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "platform/fb/database.h"
@@ -45,9 +46,33 @@ struct LimboOutcome {
 // in limbo.
 LimboOutcome RecoverLimbo(const ConnectParams& params);
 
+// Makes the recovery of a database (RecoverLimbo) the first thing after every attachment the
+// program makes to it, by an open or a reconnection, before any statement of the program, so
+// that nothing the program reads meets a row a death or a cut link left in limbo. `report` gets
+// the outcome of each run that resolved something or left something waiting (on the thread of the
+// attachment). The recovery's own attachments are not recovered again. An empty `report` ends it.
+using LimboReport = std::function<void(const ConnectParams&, const LimboOutcome&)>;
+void RecoverAtEveryAttachment(LimboReport report);
+// Whether RecoverAtEveryAttachment is in force.
+bool RecoversAtEveryAttachment();
+
+// The recovery of a read that met a row in limbo (Query runs it, then reads again once): false,
+// running nothing, inside a recovery of this thread.
+bool RecoverAfterLimboRead(Database& db);
+
 // Creates the journal's tables and procedure in the attached database when they are missing
 // (an outside database gets them at the start of its first transaction over several databases).
+// Each is looked for and made on its own, so a journal left half made is completed; a program
+// making the same journal at the same moment is waited for.
 void EnsureTwoPhaseJournal(Database& db);
+
+// The journal's objects in the order they are made (a table or the procedure, by name).
+struct JournalObject {
+    const char* name;
+    bool procedure;
+    const char* sql;
+};
+const std::vector<JournalObject>& TwoPhaseJournalObjects();
 
 // Writes the intent (committed at once) and the mark (in `tr`) in every database of the
 // transaction; `tr` is the transaction's owner, active and joined. Returns the token.

@@ -2,7 +2,8 @@
 // into T_PEER with the given value, commits, and reports the row count.
 // With "twophase MAIN OTHER VALUE" it sets T_TWO's row to VALUE in both databases in one
 // joined transaction and dies between the two phases of its commit; with "... STEP DATABASE" it
-// dies at that step of the commit (fb::TwoPhaseStep) in that database instead.
+// dies at that step of the commit (fb::TwoPhaseStep) in that database instead; with
+// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER [STEP DATABASE]" the same with a statement of each.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
@@ -12,8 +13,41 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 
+// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER [STEP DATABASE]": runs one statement in each
+// database in one joined transaction and dies between the phases (or at the step given).
+int dieInSql(int argc, char** argv) {
+    try {
+        fb::Database main;
+        fb::Database other;
+        main.open({QString::fromLocal8Bit(argv[2]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+        other.open({QString::fromLocal8Bit(argv[3]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+        fb::Transaction tr(main);
+        tr.join(other);
+        tr.start();
+        fb::Query(tr, QString::fromUtf8(argv[4])).exec();
+        fb::Query(tr.on(other), QString::fromUtf8(argv[5])).exec();
+        const int step = argc == 8 ? QByteArray(argv[6]).toInt() : -1;
+        const int database = argc == 8 ? QByteArray(argv[7]).toInt() : -1;
+        fb::ScopedBetweenPhasesHook between([step] {
+            if (step < 0)
+                std::raise(SIGKILL);
+        });
+        fb::ScopedTwoPhaseStepHook at([step, database](fb::TwoPhaseStep s, int db) {
+            if (static_cast<int>(s) == step && db == database)
+                std::raise(SIGKILL);
+        });
+        tr.commit();
+    } catch (const fb::Error& e) {
+        QTextStream(stderr) << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if ((argc == 6 || argc == 8) && QByteArray(argv[1]) == "twophase-sql")
+        return dieInSql(argc, argv);
     if ((argc == 5 || argc == 7) && QByteArray(argv[1]) == "twophase") {
         try {
             fb::Database main;

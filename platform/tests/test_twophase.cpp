@@ -2,8 +2,13 @@
 // whole; the transactions a death between the phases leaves in limbo, listed and resolved.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <array>
+#include <latch>
+#include <thread>
 
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -11,7 +16,10 @@
 #include "platform/fb/script.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/fb/writeretry.h"
+#include "tests/support/fbserver.h"
+#include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -222,6 +230,267 @@ TEST_F(TwoPhaseTest, WriteMeetingALimboRowRecoversOnceAndRepeats) {
     EXPECT_EQ(valueIn(mainPath), 8);
     EXPECT_EQ(valueIn(otherPath), 8);
     EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherPath)).empty());
+}
+
+// A joined transaction that sets the row to `v` in both databases of `mainPath` and `otherPath`,
+// on attachments of its own; returns the error's text, or empty when it committed.
+QString commitOverBoth(const QString& mainPath, const QString& otherPath, int id, int v) {
+    try {
+        fb::Database main, other;
+        main.open(testsupport::connectParams(mainPath));
+        other.open(testsupport::connectParams(otherPath));
+        fb::Transaction tr(main);
+        tr.join(other);
+        fb::TransactionGuard guard(tr);
+        for (fb::Database* db : {&main, &other})
+            fb::Query(tr.on(*db), QStringLiteral("update or insert into T_TWO (ID, V) values (:id, :v)"))
+                .bind(QStringLiteral("id"), id)
+                .bind(QStringLiteral("v"), v)
+                .exec();
+        guard.commit();
+        return QString();
+    } catch (const fb::Error& e) {
+        return e.message();
+    }
+}
+
+QString asScript(const fb::JournalObject& object) {
+    return QStringLiteral("SET TERM ^ ;\n%1^\nSET TERM ; ^\n").arg(QString::fromLatin1(object.sql));
+}
+
+int journalObjectsIn(const QString& path) {
+    fb::Database db;
+    db.open(testsupport::connectParams(path));
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    tr.start();
+    return fb::Query(tr, QStringLiteral("select (select count(*) from RDB$RELATIONS where RDB$RELATION_NAME "
+                                        "in ('TPC_INTENT', 'TPC_DONE')) + (select count(*) from "
+                                        "RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'TPC_MARK') "
+                                        "from RDB$DATABASE"))
+        .scalar()
+        .toInt();
+}
+
+// A read that meets a row in limbo runs the recovery and reads again, once, in a transaction of
+// either isolation, as a plain statement and as a cursor whose rows are fetched one by one.
+TEST_F(TwoPhaseTest, AReadMeetingALimboRowRecoversOnceAndReadsAgain) {
+    struct Case {
+        const char* name;
+        fb::Isolation isolation;
+        bool cursor;
+    };
+    const Case cases[] = {{"read committed", fb::Isolation::ReadCommitted, false},
+                          {"read committed without waiting", fb::Isolation::ReadCommittedNoWait, true},
+                          {"snapshot", fb::Isolation::Snapshot, false},
+                          {"snapshot, a cursor", fb::Isolation::Snapshot, true}};
+    int v = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++v;
+        dieBetweenPhases(v);
+        ASSERT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+        fb::Transaction tr(main, c.isolation);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select V from T_TWO where ID = 1"));
+        int read = -1;
+        if (c.cursor) {
+            q.exec();
+            ASSERT_TRUE(q.next());
+            read = q.value(0).toInt();
+        } else {
+            read = q.scalar().toInt();
+        }
+        EXPECT_EQ(read, v);
+        tr.commit();
+        for (const QString& path : {mainPath, otherPath})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    }
+}
+
+// A program that recovers at every attachment finds nothing in limbo once it has opened a
+// database, before its first statement.
+TEST_F(TwoPhaseTest, EveryAttachmentRecoversBeforeItsFirstStatement) {
+    std::vector<int> resolved;
+    fb::RecoverAtEveryAttachment([&](const fb::ConnectParams&, const fb::LimboOutcome& outcome) {
+        resolved.push_back(outcome.resolved);
+    });
+    const auto uninstall = qScopeGuard([] { fb::RecoverAtEveryAttachment({}); });
+    dieBetweenPhases(51);  // opens both again
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherPath)).empty());
+    EXPECT_EQ(resolved, (std::vector<int>{2}));  // both decided from the first database opened
+    EXPECT_EQ(valueIn(mainPath), 51);
+}
+
+// A program that died while it made the journal of a database leaves the objects made so far:
+// whatever it left, the next commit over that database completes the journal and commits.
+TEST_F(TwoPhaseTest, JournalLeftHalfMadeIsCompletedByTheNextCommit) {
+    const auto& objects = fb::TwoPhaseJournalObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    for (size_t made = 0; made <= objects.size(); ++made) {
+        SCOPED_TRACE(testing::Message() << made << " objects made");
+        const QString otherPath = testsupport::freshDatabase(QStringLiteral("halfjournal%1").arg(made));
+        {
+            fb::Database db;
+            db.open(testsupport::connectParams(otherPath));
+            fb::ScriptRunner(db).run(
+                QStringLiteral("CREATE TABLE T_TWO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER);\n"));
+            for (size_t i = 0; i < made; ++i) fb::ScriptRunner(db).run(asScript(objects[i]));
+        }
+        EXPECT_EQ(commitOverBoth(mainPath, otherPath, 1, 30 + static_cast<int>(made)), QString());
+        EXPECT_EQ(journalObjectsIn(otherPath), 3);
+        EXPECT_EQ(valueIn(otherPath), 30 + static_cast<int>(made));
+        EXPECT_EQ(valueIn(mainPath), 30 + static_cast<int>(made));
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherPath)).empty());
+    }
+}
+
+// Two programs making the journal of a fresh database at the same moment both commit: the one
+// that meets the other's table waits for it and makes the rest itself. First with the other's
+// table held uncommitted until the program waits for it, then released together, round by round.
+TEST_F(TwoPhaseTest, TwoProgramsMakingTheJournalAtOnceBothCommit) {
+    {
+        const QString fresh = testsupport::freshDatabase(QStringLiteral("journalheld"));
+        {
+            fb::Database db;
+            db.open(testsupport::connectParams(fresh));
+            fb::ScriptRunner(db).run(
+                QStringLiteral("CREATE TABLE T_TWO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER);\n"));
+        }
+        fb::Database holderDb;
+        holderDb.open(testsupport::connectParams(fresh));
+        fb::Transaction holder(holderDb, fb::Isolation::ReadCommitted);
+        holder.start();
+        fb::Query(holder, QString::fromLatin1(fb::TwoPhaseJournalObjects()[0].sql))
+            .exec();  // a table: no parameters
+        QString error = QStringLiteral("not run");
+        std::thread desk([&] { error = commitOverBoth(mainPath, fresh, 1, 11); });
+        // The desk makes the journal while the table is held uncommitted.
+        fb::Database watcher;
+        watcher.open(testsupport::connectParams(fresh));
+        QDeadlineTimer deadline(30000);
+        int waiting = 0;
+        while (waiting == 0 && !deadline.hasExpired()) {
+            fb::Transaction tr(watcher, fb::Isolation::ReadCommitted);
+            tr.start();
+            // The transaction that makes an object of the journal is the one with a lock time-out.
+            waiting = fb::Query(tr, QStringLiteral(
+                                        "select count(*) from MON$TRANSACTIONS where "
+                                        "MON$LOCK_TIMEOUT > 0 and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+                          .scalar()
+                          .toInt();
+            tr.commit();
+        }
+        EXPECT_GT(waiting, 0);
+        holder.commit();
+        desk.join();
+        EXPECT_EQ(error.toStdString(), "");
+        EXPECT_EQ(journalObjectsIn(fresh), 3);
+        EXPECT_EQ(valueIn(fresh), 11);
+    }
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const QString fresh = testsupport::freshDatabase(QStringLiteral("journalrace%1").arg(round));
+        {
+            fb::Database db;
+            db.open(testsupport::connectParams(fresh));
+            fb::ScriptRunner(db).run(
+                QStringLiteral("CREATE TABLE T_TWO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER);\n"));
+        }
+        std::array<QString, 2> errors;
+        std::latch ready(2);
+        std::vector<std::thread> desks;
+        for (int i = 0; i < 2; ++i)
+            desks.emplace_back([&, i] {
+                ready.arrive_and_wait();
+                errors[static_cast<size_t>(i)] = commitOverBoth(mainPath, fresh, 10 + i, i);
+            });
+        for (std::thread& t : desks) t.join();
+        EXPECT_EQ(errors[0].toStdString(), "");
+        EXPECT_EQ(errors[1].toStdString(), "");
+        EXPECT_EQ(journalObjectsIn(fresh), 3);
+    }
+}
+
+// The link to the joined database cut at each step of the commit while the program goes on: its
+// next transaction on that database connects again, and the reconnection decides what the cut
+// left in limbo before the transaction starts. Another program then reads every row and finds
+// nothing in limbo.
+TEST(TwoPhaseCut, TheReconnectionAfterALinkCutInTheCommitLeavesNothingInLimbo) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    fb::RecoverAtEveryAttachment([](const fb::ConnectParams&, const fb::LimboOutcome&) {});
+    const auto uninstall = qScopeGuard([] { fb::RecoverAtEveryAttachment({}); });
+    using Step = fb::TwoPhaseStep;
+    const struct {
+        const char* name;
+        Step step;
+        int expected;  // the value both databases hold once the reconnection recovered
+    } cases[] = {
+        {"before its prepare", Step::BeforePrepare, 0},
+        {"after its prepare", Step::AfterPrepare, 7},
+        {"before its commit", Step::BeforeCommit, 7},
+        {"after its commit", Step::AfterCommit, 7},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        QStringList paths;
+        for (const char* name : {"cutmain", "cutother"}) {
+            paths << server.freshDatabase(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(n));
+            fb::Database db;
+            db.open(testsupport::connectParams(server.connectionString(paths.last())));
+            fb::ScriptRunner(db).run(
+                QStringLiteral("CREATE TABLE T_TWO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER);\n"
+                               "INSERT INTO T_TWO VALUES (1, 0);\n"));
+        }
+        const QString mainConnection = server.connectionString(paths[0]);
+        const QString otherDirect = server.connectionString(paths[1]);
+        const QString otherViaRelay = QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(paths[1]);
+        fb::Database main, other;
+        main.open(testsupport::connectParams(mainConnection));
+        other.open(testsupport::connectParams(otherViaRelay));
+        {
+            fb::Transaction tr(main);
+            tr.join(other);
+            fb::TransactionGuard guard(tr);
+            for (fb::Database* db : {&main, &other})
+                fb::Query(tr.on(*db), QStringLiteral("update T_TWO set V = 7 where ID = 1")).exec();
+            int cuts = 0;
+            fb::ScopedTwoPhaseStepHook at([&](Step s, int database) {
+                if (s == c.step && database == 1)
+                    cuts = relay.cut();
+            });
+            try {
+                guard.commit();
+            } catch (const fb::Error&) {
+                // A commit whose link broke: not known here whether it was kept.
+            }
+            EXPECT_GE(cuts, 1);
+        }
+        // The program's next action on the outside database.
+        fb::Transaction next(other, fb::Isolation::ReadCommitted);
+        next.start();
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherDirect)).empty());
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainConnection)).empty());
+        EXPECT_EQ(fb::Query(next, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt(),
+                  c.expected);
+        next.commit();
+        for (const QString& connection : {mainConnection, otherDirect}) {
+            fb::Database reader;
+            reader.open(testsupport::connectParams(connection));
+            fb::Transaction tr(reader, fb::Isolation::ReadCommittedNoWait);
+            tr.start();
+            EXPECT_EQ(fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt(),
+                      c.expected)
+                << connection.toStdString();
+            tr.commit();
+        }
+    }
 }
 
 TEST(ServiceManagerOf, SplitsTheConnectionString) {

@@ -274,6 +274,9 @@ struct KillRun {
     QStringList connections;  // every database of the family, for the limbo list
     // The family's checks after each cycle (whole or absent, tables readable), as expectations.
     std::function<void()> check;
+    // The desk program's own start after each kill, before the test desk's recovery: empty when
+    // it started, else what went wrong (not set: not run).
+    std::function<QString()> deskStart;
 };
 
 // Kills the paying desk `kills` times at random moments; after each kill the next start
@@ -364,6 +367,10 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
                          .arg(lines.isEmpty() ? QString() : lines.last())
                          .arg(QString::fromLatin1(LandedName(landed)))
                          .toStdString());
+        if (run.deskStart) {
+            const QString said = run.deskStart();
+            EXPECT_TRUE(said.isEmpty()) << "the desk program's start: " << said.toStdString();
+        }
         int starts = 0;
         const DeskExit recovered = RecoverAtStart(run.program, run.recoverArgs, &starts);
         f.retries += starts - 1;

@@ -8,12 +8,15 @@
 
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
+#include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/sys/clock.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/twophasekill.h"
+#include "tests/support/twophasestart.h"
 
 namespace {
 
@@ -50,7 +53,8 @@ struct LicDatabases {
                              "(1, 7, %1, 1, 1, 10000000, -10000000)")
                   .arg(year),
               QStringLiteral("update CFGLIC set ACCBYLIC = (select CODE from Ans where ANS = '7048'), "
-                             "MULTIPLE_LIC_ACC = 0")});
+                             "MULTIPLE_LIC_ACC = 0"),
+              tp::ConfigurationRow(year)});
     }
     QString code(const char* ans) const {
         return QString::number(tp::ReadScalar(main, QStringLiteral("select CODE from Ans where ANS = :ANS"),
@@ -125,6 +129,7 @@ TEST_P(LicTwoPhaseKill, EveryDocumentIsWholeOrAbsentAfterEachKillAndTheNextStart
     run.databases = 2;
     run.connections = {dbs.main, dbs.lic};
     run.check = [&] { dbs.expectWhole(); };
+    run.deskStart = [&] { return tp::StartDeskProgram(dbs.main); };
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
     std::printf("%s: %s\n", GetParam().name, figures.text().c_str());
@@ -137,6 +142,36 @@ INSTANTIATE_TEST_SUITE_P(Families, LicTwoPhaseKill,
                                            KillCase{"AnnulmentLocal", "loop-annul", false},
                                            KillCase{"AnnulmentServer", "loop-annul", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A desk killed while it made the journal of the licences database left some of its objects:
+// whichever it left, the next payment completes the journal and posts.
+TEST(LicTwoPhaseJournal, APaymentIntoADatabaseWhoseJournalWasLeftHalfMadePosts) {
+    const auto& objects = fb::TwoPhaseJournalObjects();
+    for (size_t made = 0; made <= objects.size(); ++made) {
+        SCOPED_TRACE(testing::Message() << made << " objects of the journal made");
+        LicDatabases dbs;
+        dbs.main = testsupport::freshDatabase(QStringLiteral("halfjournalmain"));
+        dbs.lic = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+        dbs.fill();
+        {
+            fb::Database lic;
+            lic.open(tp::Params(dbs.lic));
+            for (size_t i = 0; i < made; ++i)
+                fb::ScriptRunner(lic).run(QStringLiteral("SET TERM ^ ;\n%1^\nSET TERM ; ^\n")
+                                              .arg(QString::fromLatin1(objects[i].sql)));
+        }
+        const tp::DeskExit paid =
+            tp::RunDesk(QStringLiteral(ZV_LICPAYDESK),
+                        dbs.payment(dbs.main, dbs.lic) + QStringList{QStringLiteral("pay")});
+        EXPECT_TRUE(paid.ok()) << paid.text();
+        tp::ReadSession reads;
+        EXPECT_EQ(dbs.documents(), 1);
+        dbs.expectWhole();
+        EXPECT_EQ(tp::Number(dbs.lic, QStringLiteral("select count(*) from RDB$PROCEDURES where "
+                                                     "RDB$PROCEDURE_NAME = 'TPC_MARK'")),
+                  1);
+    }
+}
 
 // The link to one database (0 the desk's, 1 the licences) cut at each step of the commit, through
 // a relay between the desk and the server. Cut before that database prepared, the payment is

@@ -15,6 +15,7 @@
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/twophasekill.h"
+#include "tests/support/twophasestart.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ struct PenaltyDatabases {
               QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7041', "
                              "'', '7041', 'Приходи от глоби', 0)"),
               QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
-                             "'Платец')")});
+                             "'Платец')"),
+              tp::ConfigurationRow(year)});
         switch (model) {
             case Model::Zero:
                 Exec(main, {QStringLiteral(
@@ -221,6 +223,7 @@ TEST_P(PenaltyTwoPhaseKill, EveryPaymentIsWholeOrAbsentAfterEachKillAndTheNextSt
     run.connections = dbs.connections();
     run.databases = int(run.connections.size());
     run.check = [&] { dbs.expectWhole(); };
+    run.deskStart = [&] { return tp::StartDeskProgram(dbs.main); };
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
     std::printf("%s: %s\n", GetParam().name, figures.text().c_str());

@@ -1,0 +1,56 @@
+#pragma once
+// The desk program's own start in the kill runs of the payments over several databases: its data
+// module, in the test's process, started on the desk's database after each kill, as the clerk's
+// next start would (its attachments recover first; it must start with no message and no dialog).
+
+#include <QDir>
+#include <QString>
+
+#include "foundation/base/application.h"
+#include "foundation/base/inifile.h"
+#include "foundation/base/ulog.h"
+#include "foundation/data/datam.h"
+#include "platform/sys/system.h"
+#include "platform/ui/recordingui.h"
+#include "tests/support/testsupport.h"
+
+namespace testsupport::twophase {
+
+// The configuration row a desk's database needs to start.
+inline QString ConfigurationRow(int year) {
+    return QStringLiteral(
+               "insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values ('Община Тест', %1, 20, 1)")
+        .arg(year);
+}
+
+// Starts the desk's data module on `connection` from a program folder of its own and ends it:
+// empty when it started with no message and no dialog, else what it said.
+inline QString StartDeskProgram(const QString& connection) {
+    const QString folder = scratchDir() + QStringLiteral("/twophase-desk");
+    QDir().mkpath(folder);
+    IniFile ini;
+    const QString s = QStringLiteral("SELVARO");
+    ini.writeString(s, QStringLiteral("LogFileName"), folder + QStringLiteral("/Selvaro.log"));
+    ini.writeString(s, QStringLiteral("database_name"), connection);
+    ini.writeInteger(s, QStringLiteral("KindProtocol"), -1);
+    ini.writeString(s, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    ini.writeString(s, QStringLiteral("Password"), QStringLiteral("masterkey"));
+    if (!ini.save(folder + QStringLiteral("/Selvaro.ini")))
+        return QStringLiteral("no settings file");
+    sys::setProgramFolder(folder);
+    ResetAppTerminated();
+    ui::ScopedRecordingUi rec;
+    QString said;
+    {
+        TDatam datam;
+        if (AppTerminated() || !datam.db.isConnected())
+            said = QStringLiteral("ended; ");
+    }
+    said += (rec->texts() + rec->shownDialogs).join(QLatin1Char('\n'));
+    sys::setProgramFolder(QString());
+    ResetAppTerminated();
+    SetLogFileName(QString());
+    return said;
+}
+
+}  // namespace testsupport::twophase
