@@ -1,5 +1,6 @@
 // Two desks reversing one rent document at the same moment, through the desk's one reversal
-// engine: the annulment of an invoice and of a cash order. Exactly one desk posts.
+// engine: the annulment of an invoice, its credit note and the annulment of a cash order.
+// Exactly one desk posts.
 #include <gtest/gtest.h>
 
 #include "cashdesk/postingaccounts.h"
@@ -21,8 +22,7 @@ class RentReversalRaceTest : public ::testing::Test {
   protected:
     // A payment of rent 100.00 with VAT 20.00 and interest 5.50, dated today, posted through the
     // test's data module: its document.
-    int post(int kindDoc) {
-        const QDate date = sys::today();
+    int post(int kindDoc, QDate date = sys::today()) {
         TRentRows rows;
         rows.AddFromTemp(RentPayDesk::Row(101, QStringLiteral("Наем"), 100, 100, QStringLiteral("00;11;1")),
                          d.rentPartida);
@@ -80,6 +80,22 @@ TEST_F(RentReversalRaceTest, TwoDesksReversingOneRentDocumentOnlyOnePosts) {
                                          "and AMAUNT_TOTAL < 0"),
                           {{QStringLiteral("n"), number}})
                 .toInt();
+        };
+        return row;
+    });
+    reversalrace::RaceReversals(desks, "rent credit note", kRounds, [this] {
+        // An invoice of an earlier month is credited, not annulled.
+        const int m = sys::today().month();
+        const int order = post(kDocInvoiceAndPko, QDate(WorkYear, m == 1 ? 2 : m - 1, 10));
+        const int id = value(QStringLiteral("select ID from Invoices where ORDER_ID = :id"), order);
+        TRaceRow row;
+        if (id == 0)
+            return row;
+        row.args = {QStringLiteral("credit"), QString::number(id)};
+        row.number = text(QStringLiteral("select INVNUM from Invoices where ID = :id"), id);
+        row.reversals = [this, id] {
+            return value(
+                QStringLiteral("select count(*) from Invoices where OLDINV_ID = :id and VIDDOCID = 22"), id);
         };
         return row;
     });
