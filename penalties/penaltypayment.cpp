@@ -533,11 +533,13 @@ void TPenaltyPosting::AfterArticles(ledger::Poster& poster, const ledger::Posted
         if (!model_.raiseDecree)
             continue;
         // Raised only while what remains covers the row: the decree's row is this transaction's.
-        fb::Query raise(tr,
-                        QStringLiteral("Update %1 set\nPaidSuma=PaidSuma+:Paidsuma,\nPaiddoc=:PaidDoc,\n"
-                                       "PaidDate=:PaidDate where id=:pid and SumaToPay - PaidSuma + 0.005 >= "
-                                       ":Paidsuma")
-                            .arg(duties ? QStringLiteral("duties") : QStringLiteral("Np")));
+        fb::Query raise(
+            tr, duties ? QStringLiteral("Update duties set PaidSuma=PaidSuma+:Paidsuma, Paiddoc=:PaidDoc, "
+                                        "PaidDate=:PaidDate where id=:pid and SumaToPay - PaidSuma + "
+                                        "0.005 >= :Paidsuma")
+                       : QStringLiteral("Update Np set PaidSuma=PaidSuma+:Paidsuma, Paiddoc=:PaidDoc, "
+                                        "PaidDate=:PaidDate where id=:pid and SumaToPay - PaidSuma + "
+                                        "0.005 >= :Paidsuma"));
         raise.bind(QStringLiteral("Paidsuma"), Round2(r.value))
             .bind(QStringLiteral("PaidDoc"), paidDoc)
             .bind(QStringLiteral("PaidDate"), fb::Value::date(in_.date))

@@ -37,21 +37,22 @@ int Scalar(fb::Database& db, const QString& sql, int id) {
 int CopyInvoice(fb::Database& db, int from, const QString& num) {
     fb::Transaction tr(db, fb::Isolation::ReadCommitted);
     fb::TransactionGuard guard(tr);
-    QStringList columns;
-    {
-        fb::Query q(tr,
-                    QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS where "
-                                   "RDB$RELATION_NAME = 'INVPRO' and RDB$FIELD_NAME not in ('ID', 'INVNUM', "
-                                   "'ISPAID', 'ORDER_ID_P') order by RDB$FIELD_POSITION"));
-        q.exec();
-        while (q.next()) columns << q.value(0).toString();
-    }
-    // The names are the table's own, read from its definition.
-    const QString list = columns.join(QStringLiteral(", "));
     fb::Query copy(
-        tr, QStringLiteral("insert into INVPRO (ID, INVNUM, ISPAID, ORDER_ID_P, %1) select "
-                           "gen_id(GEN_INVPRO_ID, 1), :n, 0, 0, %1 from INVPRO where ID = :id returning ID")
-                .arg(list));
+        tr,
+        QStringLiteral(
+            "insert into INVPRO (ID, INVNUM, ISPAID, ORDER_ID_P, NY, NM, MASTERDEAL, INVDATE, DATE_R, "
+            "CUST_ID, "
+            "DNOM, EGN, BULSTAT, VATN, CUSTNAME, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, AMOUNT_DDS_BASE, "
+            "DDSRATE, "
+            "VIDDOCID, DANTYPE, OSN, DOCOSN, DOGRENT_ID, N_DOG, DATE_OK, CODENAEM, ONR, ORDER_ID_M, ISVALID, "
+            "ISSENT, KINDPAYMENT, BANK_ID, APPLYOSN, NOMEND, CREATEBYHAND, ISLIXINV, ISFREETAX, VIDTAX) "
+            "select gen_id(GEN_INVPRO_ID, 1), :n, 0, 0, NY, NM, MASTERDEAL, INVDATE, DATE_R, CUST_ID, DNOM, "
+            "EGN, "
+            "BULSTAT, VATN, CUSTNAME, AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, AMOUNT_DDS_BASE, DDSRATE, "
+            "VIDDOCID, "
+            "DANTYPE, OSN, DOCOSN, DOGRENT_ID, N_DOG, DATE_OK, CODENAEM, ONR, ORDER_ID_M, ISVALID, ISSENT, "
+            "KINDPAYMENT, BANK_ID, APPLYOSN, NOMEND, CREATEBYHAND, ISLIXINV, ISFREETAX, VIDTAX from INVPRO "
+            "where ID = :id returning ID"));
     copy.bind(QStringLiteral("n"), num).bind(QStringLiteral("id"), from).exec();
     const int id = copy.value(0).toInt();
     copy.close();

@@ -3,7 +3,8 @@
 // With "twophase MAIN OTHER VALUE" it sets T_TWO's row to VALUE in both databases in one
 // joined transaction and dies between the two phases of its commit; with "... STEP DATABASE" it
 // dies at that step of the commit (fb::TwoPhaseStep) in that database instead; with
-// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER [STEP DATABASE]" the same with a statement of each.
+// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE [STEP DATABASE]" the same with a statement of
+// each, VALUE bound to their parameter :v.
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
@@ -13,8 +14,9 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 
-// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER [STEP DATABASE]": runs one statement in each
-// database in one joined transaction and dies between the phases (or at the step given).
+// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE [STEP DATABASE]": runs one statement in each
+// database, VALUE bound to its :v, in one joined transaction and dies between the phases (or at
+// the step given).
 int dieInSql(int argc, char** argv) {
     try {
         fb::Database main;
@@ -24,10 +26,11 @@ int dieInSql(int argc, char** argv) {
         fb::Transaction tr(main);
         tr.join(other);
         tr.start();
-        fb::Query(tr, QString::fromUtf8(argv[4])).exec();
-        fb::Query(tr.on(other), QString::fromUtf8(argv[5])).exec();
-        const int step = argc == 8 ? QByteArray(argv[6]).toInt() : -1;
-        const int database = argc == 8 ? QByteArray(argv[7]).toInt() : -1;
+        const int value = QByteArray(argv[6]).toInt();
+        fb::Query(tr, QString::fromUtf8(argv[4])).bind(QStringLiteral("v"), value).exec();
+        fb::Query(tr.on(other), QString::fromUtf8(argv[5])).bind(QStringLiteral("v"), value).exec();
+        const int step = argc == 9 ? QByteArray(argv[7]).toInt() : -1;
+        const int database = argc == 9 ? QByteArray(argv[8]).toInt() : -1;
         fb::ScopedBetweenPhasesHook between([step] {
             if (step < 0)
                 std::raise(SIGKILL);
@@ -46,7 +49,7 @@ int dieInSql(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if ((argc == 6 || argc == 8) && QByteArray(argv[1]) == "twophase-sql")
+    if ((argc == 7 || argc == 9) && QByteArray(argv[1]) == "twophase-sql")
         return dieInSql(argc, argv);
     if ((argc == 5 || argc == 7) && QByteArray(argv[1]) == "twophase") {
         try {

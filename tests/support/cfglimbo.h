@@ -31,12 +31,12 @@ inline std::vector<CfgLimboCase> CfgLimboCases(int oldYear, int newYear) {
 inline void LeaveCfgInLimbo(const QString& mainPath, const QString& outsidePath, int year,
                             const QStringList& at) {
     QProcess peer;
-    peer.start(
-        QStringLiteral(ZV_FBPEER),
-        QStringList{QStringLiteral("twophase-sql"), mainPath, outsidePath,
-                    QStringLiteral("update Cfg set NYEAR = %1").arg(year),
-                    QStringLiteral("insert into Cfg (INSTITUTION, NYEAR) values ('Външна', %1)").arg(year)} +
-            at);
+    peer.start(QStringLiteral(ZV_FBPEER),
+               QStringList{QStringLiteral("twophase-sql"), mainPath, outsidePath,
+                           QStringLiteral("update Cfg set NYEAR = :v"),
+                           QStringLiteral("insert into Cfg (INSTITUTION, NYEAR) values ('Външна', :v)"),
+                           QString::number(year)} +
+                   at);
     ASSERT_TRUE(peer.waitForFinished(60000));
     ASSERT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardError().toStdString();
     ASSERT_EQ(fb::ListLimbo(connectParams(mainPath)).size(), 1u);

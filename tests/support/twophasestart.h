@@ -10,17 +10,26 @@
 #include "foundation/base/inifile.h"
 #include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/twophasekill.h"
 
 namespace testsupport::twophase {
 
-// The configuration row a desk's database needs to start.
-inline QString ConfigurationRow(int year) {
-    return QStringLiteral(
-               "insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values ('Община Тест', %1, 20, 1)")
-        .arg(year);
+// Writes the configuration row a desk's database needs to start.
+inline void WriteConfigurationRow(const QString& connection, int year) {
+    fb::Database db;
+    db.open(Params(connection));
+    fb::Transaction tr(db);
+    fb::TransactionGuard guard(tr);
+    fb::Query q(tr,
+                QStringLiteral("insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values ('Община Тест', "
+                               ":y, 20, 1)"));
+    q.bind(QStringLiteral("y"), year).exec();
+    guard.commit();
 }
 
 // Starts the desk's data module on `connection` from a program folder of its own and ends it:

@@ -143,9 +143,11 @@ class LicRaceTest : public lictest::LicDeskTest {
     }
     // The fee's payments reported to the licences database: how many, of what sign.
     int reports(int fee, const char* sign) {
-        return licCount(QStringLiteral("select count(*) from PAIMENTS where DOCID = :d and PAIDSUMA %1 0")
-                            .arg(QLatin1String(sign)),
-                        {{QStringLiteral("d"), docOf(fee)}});
+        return licCount(
+            QLatin1String(sign) == QLatin1String(">")
+                ? QStringLiteral("select count(*) from PAIMENTS where DOCID = :d and PAIDSUMA > 0")
+                : QStringLiteral("select count(*) from PAIMENTS where DOCID = :d and PAIDSUMA < 0"),
+            {{QStringLiteral("d"), docOf(fee)}});
     }
 
     std::unique_ptr<testsupport::TRaceDesks> startDesks(const QString& name) {

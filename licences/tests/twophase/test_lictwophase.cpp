@@ -53,8 +53,8 @@ struct LicDatabases {
                              "(1, 7, %1, 1, 1, 10000000, -10000000)")
                   .arg(year),
               QStringLiteral("update CFGLIC set ACCBYLIC = (select CODE from Ans where ANS = '7048'), "
-                             "MULTIPLE_LIC_ACC = 0"),
-              tp::ConfigurationRow(year)});
+                             "MULTIPLE_LIC_ACC = 0")});
+        tp::WriteConfigurationRow(main, year);
     }
     QString code(const char* ans) const {
         return QString::number(tp::ReadScalar(main, QStringLiteral("select CODE from Ans where ANS = :ANS"),

@@ -312,9 +312,8 @@ TEST_F(PenaltyRace, TheSameDecreePaidInFullAtTwoDesksIsPaidOnce) {
                     << round.describe();
                 EXPECT_EQ(
                     count(main,
-                          QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = %1")
-                              .arg(kind),
-                          d),
+                          QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = :k"),
+                          {{QStringLiteral("d"), decree}, {QStringLiteral("k"), kind}}),
                     1);
                 if (kind == kRemoteKind)
                     EXPECT_EQ(

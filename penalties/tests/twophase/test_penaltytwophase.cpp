@@ -57,8 +57,8 @@ struct PenaltyDatabases {
               QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7041', "
                              "'', '7041', 'Приходи от глоби', 0)"),
               QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
-                             "'Платец')"),
-              tp::ConfigurationRow(year)});
+                             "'Платец')")});
+        tp::WriteConfigurationRow(main, year);
         switch (model) {
             case Model::Zero:
                 Exec(main, {QStringLiteral(
