@@ -72,8 +72,11 @@ bool waitForRunningStatement(const fb::ConnectParams& params, int timeoutMs) {
         // A fresh transaction for each look: the monitoring tables are a snapshot per transaction.
         fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
         tr.start();
+        // Not the look into the commit journal that every new attachment makes first: the
+        // statement waited for is the other side's own.
         fb::Query q(tr, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE = 1 and "
-                                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+                                       "MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SQL_TEXT not "
+                                       "containing 'TPC_INTENT'"));
         const bool running = q.scalar().toInt() > 0;
         q.close();
         tr.commit();

@@ -29,7 +29,8 @@ QString freshExternalDatabase(const QString& kind);
 fb::ConnectParams connectParams(const QString& path);
 
 // Waits until a statement of another attachment to the database is running, as one waiting
-// for a row that the test holds does; false when none ran before the deadline. A test that
+// for a row that the test holds does (the recovery's look into the commit journal, which every
+// new attachment makes, does not count); false when none ran before the deadline. A test that
 // lets go of its row once this is true sees the other side's wait whatever the machine's load.
 bool waitForRunningStatement(const fb::ConnectParams& params, int timeoutMs = 30000);
 
