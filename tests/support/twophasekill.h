@@ -228,6 +228,21 @@ inline const char* LandedName(Landed l) {
     return "?";
 }
 
+// The kind of document the desk was at when killed: its last "kind NAME" line ("-" when none).
+inline QString KindAt(const QString& output) {
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        if (it->startsWith(QStringLiteral("kind ")))
+            return it->mid(5);
+    return QStringLiteral("-");
+}
+
+// A line that says a document was posted (a payment, an annulment, a credit note).
+inline bool SaysDocument(const QString& line) {
+    return line.startsWith(QStringLiteral("posted ")) || line.startsWith(QStringLiteral("annulled ")) ||
+           line.startsWith(QStringLiteral("credited "));
+}
+
 // `databases` is how many the commit joins: the last "after-commit" step is that of the last one.
 inline Landed LandedAt(const QString& output, int databases) {
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -247,6 +262,8 @@ struct KillFigures {
     int landed[kLandings] = {};
     qint64 ms = 0;
     qint64 startMs = 0, paymentMs = 0;  // as the first run measured them
+    // By the kind of document the kill met: the kills, and those inside the commit.
+    std::map<QString, std::pair<int, int>> kinds;
     std::string text() const {
         QString s = QStringLiteral(
                         "%1 kills in %2 s (%3 ms a cycle), %4 documents said posted, %5 restarts "
@@ -260,6 +277,11 @@ struct KillFigures {
                         .arg(paymentMs);
         for (int i = 0; i < kLandings; ++i)
             s += QStringLiteral("; %1: %2").arg(QString::fromLatin1(LandedName(Landed(i)))).arg(landed[i]);
+        if (kinds.size() > 1 || (kinds.size() == 1 && kinds.begin()->first != QStringLiteral("-"))) {
+            s += QStringLiteral("; by kind (kills/inside the commit):");
+            for (const auto& [kind, n] : kinds)
+                s += QStringLiteral(" %1 %2/%3").arg(kind).arg(n.first).arg(n.second);
+        }
         return s.toStdString();
     }
 };
@@ -267,7 +289,10 @@ struct KillFigures {
 // A family's kill run.
 struct KillRun {
     QString program;
-    QStringList loopArgs;     // pays until killed
+    QStringList loopArgs;  // pays until killed
+    // When set, the loop's arguments of each cycle (from 1) instead: a loop over several kinds of
+    // document can start each cycle at another kind, so that the kills meet every kind.
+    std::function<QStringList(int cycle)> loopArgsOf;
     QStringList recoverArgs;  // the start-up's recovery alone
     QStringList payArgs;      // one payment, run to its end
     int databases = 2;        // joined in each commit
@@ -292,7 +317,7 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
     qint64 window = 0;
     for (int cycle = 1; cycle <= kills; ++cycle) {
         QProcess desk;
-        desk.start(run.program, run.loopArgs);
+        desk.start(run.program, run.loopArgsOf ? run.loopArgsOf(cycle) : run.loopArgs);
         if (!desk.waitForStarted(30000)) {
             ADD_FAILURE() << "the desk did not start";
             break;
@@ -315,7 +340,7 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
                 for (const QByteArray& l : lines) {
                     if (l == "start" && started < 0)
                         started = t.elapsed();
-                    if (l.startsWith("posted ") || l.startsWith("annulled "))
+                    if (SaysDocument(QString::fromLatin1(l)))
                         ++docs;
                 }
                 if (docs >= 1 && first < 0)
@@ -357,8 +382,12 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
         const Landed landed = LandedAt(killed.out, run.databases);
         ++f.kills;
         ++f.landed[int(landed)];
+        std::pair<int, int>& byKind = f.kinds[KindAt(killed.out)];
+        ++byKind.first;
+        if (landed == Landed::Commit)
+            ++byKind.second;
         for (const QString& l : killed.out.split(QLatin1Char('\n')))
-            if (l.startsWith(QStringLiteral("posted ")) || l.startsWith(QStringLiteral("annulled ")))
+            if (SaysDocument(l))
                 ++f.documents;
         const QStringList lines = killed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         SCOPED_TRACE(QStringLiteral("seed %1, cycle %2, the kill after \"%3\" (%4)")
@@ -393,6 +422,33 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
     }
     f.ms = total.elapsed();
     return f;
+}
+
+// One document killed between the two phases of its commit (the desk's die-between mode, which
+// kills itself once every database has prepared): the desk program's next start, the start-up's
+// recovery, the limbo list and the family's checks, then the next payment and the checks again.
+// The desk's run is returned, for what it said before its death.
+inline DeskExit KillBetweenThePhases(const KillRun& run, const QStringList& dieArgs) {
+    const DeskExit died = RunDesk(run.program, dieArgs);
+    EXPECT_TRUE(died.finished && died.status == QProcess::CrashExit)
+        << "the desk was to die between the phases: " << died.text();
+    if (run.deskStart) {
+        const QString said = run.deskStart();
+        EXPECT_TRUE(said.isEmpty()) << "the desk program's start: " << said.toStdString();
+    }
+    const DeskExit recovered = RecoverAtStart(run.program, run.recoverArgs);
+    EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
+    const QStringList limbo = Limbo(run.connections);
+    EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+    {
+        ReadSession reads;
+        run.check();
+    }
+    const DeskExit paid = RunDesk(run.program, run.payArgs);
+    EXPECT_TRUE(paid.ok()) << "the next payment: " << paid.text();
+    ReadSession reads;
+    run.check();
+    return died;
 }
 
 // Runs the desk's "cut" mode: when the desk says "cut" the relay's connections are cut, and the

@@ -15,6 +15,7 @@
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/twophaseadmin.h"
 #include "tests/support/twophasekill.h"
 #include "tests/support/twophasestart.h"
 
@@ -129,7 +130,7 @@ TEST_P(LicTwoPhaseKill, EveryDocumentIsWholeOrAbsentAfterEachKillAndTheNextStart
     run.databases = 2;
     run.connections = {dbs.main, dbs.lic};
     run.check = [&] { dbs.expectWhole(); };
-    run.deskStart = [&] { return tp::StartDeskProgram(dbs.main); };
+    run.deskStart = [&] { return tp::StartOfficePrograms(dbs.main); };
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
     std::printf("%s: %s\n", GetParam().name, figures.text().c_str());
