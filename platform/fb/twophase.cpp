@@ -66,6 +66,11 @@ std::map<QString, ConnectParams>& knownConnections() {
     return known;
 }
 
+std::function<void(Database&, const JournalObject&)>& journalObjectHook() {
+    static std::function<void(Database&, const JournalObject&)> hook;
+    return hook;
+}
+
 bool objectExists(Database& db, const JournalObject& object) {
     Transaction tr(db, Isolation::ReadCommitted);
     tr.start();
@@ -93,6 +98,8 @@ void makeObject(Database& db, const JournalObject& object) {
         if (isc_dsql_execute_immediate(status, db.handlePtr(), tr.handlePtr(), 0, object.sql, 1, nullptr))
             throw Error::fromStatus(status);
         guard.commit();
+        if (journalObjectHook())
+            journalObjectHook()(db, object);
         return;
     } catch (const Error& e) {
         if (e.isConnectionLost())
@@ -113,6 +120,15 @@ const QChar kSeparator = QLatin1Char('\n');
 const std::vector<JournalObject>& TwoPhaseJournalObjects() {
     static const std::vector<JournalObject> all(std::begin(kJournal), std::end(kJournal));
     return all;
+}
+
+ScopedJournalObjectHook::ScopedJournalObjectHook(std::function<void(Database&, const JournalObject&)> hook)
+    : saved_(journalObjectHook()) {
+    journalObjectHook() = std::move(hook);
+}
+
+ScopedJournalObjectHook::~ScopedJournalObjectHook() {
+    journalObjectHook() = saved_;
 }
 
 void EnsureTwoPhaseJournal(Database& db) {

@@ -74,6 +74,20 @@ struct JournalObject {
 };
 const std::vector<JournalObject>& TwoPhaseJournalObjects();
 
+// For tests only: runs `hook` each time a statement that made an object of a database's journal
+// has been committed, with the database and the object, so that a test can end the program
+// there and leave the journal as far made as that.
+class ScopedJournalObjectHook {
+  public:
+    explicit ScopedJournalObjectHook(std::function<void(Database&, const JournalObject&)> hook);
+    ~ScopedJournalObjectHook();
+    ScopedJournalObjectHook(const ScopedJournalObjectHook&) = delete;
+    ScopedJournalObjectHook& operator=(const ScopedJournalObjectHook&) = delete;
+
+  private:
+    std::function<void(Database&, const JournalObject&)> saved_;
+};
+
 // Writes the intent (committed at once) and the mark (in `tr`) in every database of the
 // transaction; `tr` is the transaction's owner, active and joined. Returns the token.
 QString MarkTwoPhase(Transaction& tr);

@@ -7,6 +7,11 @@
 //                                                                   and again until killed
 //   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR cut STEP DB   pays once, waiting for the test to
 //                                                                   cut a link at that step of the commit
+//   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR cut-go-on STEP DB   the same, recovering at
+//                                      every attachment, and then pays again on the test's word and
+//                                      waits for its "quit" (twophasecutdesk.h)
+//   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR die-journal K  pays once, killed after the K-th
+//                                                                   statement that makes a journal object
 //   zv_licpaydesk MAIN LICENCES recover                             recovers the limbo, as a desk's start
 //   does
 //   zv_licpaydesk MAIN LICENCES annul ORDER [die-between]           annuls the cash order ORDER (killed
@@ -28,6 +33,7 @@
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
+#include "tests/support/twophasecutdesk.h"
 #include "tests/support/twophasedesk.h"
 
 namespace {
@@ -111,6 +117,33 @@ int Pay(fb::Database& main, fb::Database& licDb, const Payment& p, bool die) {
     return doc.orderId;
 }
 
+// The desk that lives through the cut of a link during its commit and goes on with its next
+// payment through the same attachments, which connect again and recover first, as the desk
+// program's do.
+int CutAndGoOn(int argc, char** argv, const Payment& p) {
+    const std::optional<testdesk::CutAt> cut = testdesk::GoOnCutOf(argc, argv, 7);
+    if (!cut)
+        return 2;
+    const testdesk::RecoveryAtEveryAttachment recovery;
+    fb::Database main, licDb;
+    main.open(params(argv[1]));
+    licDb.open(params(argv[2]));
+    return testdesk::GoOnAfterTheCut(*cut, [&] { return Pay(main, licDb, p, false); });
+}
+
+// One payment killed after the K-th statement that makes an object of a journal.
+int DieInTheJournal(int argc, char** argv, const Payment& p) {
+    const int k = testdesk::DieJournalOf(argc, argv, 7);
+    if (k <= 0)
+        return 2;
+    const testdesk::DieAfterJournalStatement die(k);
+    fb::Database main, licDb;
+    main.open(params(argv[1]));
+    licDb.open(params(argv[2]));
+    testdesk::Say("posted " + QByteArray::number(Pay(main, licDb, p, false)));
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     if (argc < 4)
         return 2;
@@ -141,6 +174,10 @@ int Run(int argc, char** argv) {
         const Payment p{QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toInt(), QByteArray(argv[5]).toInt(),
                         QByteArray(argv[6]).toInt()};
         const QByteArray mode = argv[7];
+        if (mode == "cut-go-on")
+            return CutAndGoOn(argc, argv, p);
+        if (mode == "die-journal")
+            return DieInTheJournal(argc, argv, p);
         fb::Database main, licDb;
         main.open(params(argv[1]));
         licDb.open(params(argv[2]));

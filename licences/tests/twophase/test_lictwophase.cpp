@@ -7,6 +7,7 @@
 #include <QDate>
 
 #include "platform/fb/database.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/script.h"
 #include "platform/fb/transaction.h"
@@ -16,6 +17,7 @@
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/twophaseadmin.h"
+#include "tests/support/twophasecut.h"
 #include "tests/support/twophasekill.h"
 #include "tests/support/twophasestart.h"
 
@@ -242,6 +244,119 @@ TEST(LicTwoPhaseCut, APaymentWhoseLinkIsCutAtEachStepIsWholeOrAbsentAfterTheReco
         EXPECT_EQ(dbs.documents(), c.posted ? 2 : 1);
         dbs.expectWhole();
     }
+}
+
+// The link to one database cut at each step of the commit while the desk goes on, as a desk does
+// (its attachments recover at every connection): within its next payment, made through the same
+// attachments, nothing is left in limbo in either database, every table reads from another
+// program, the payment cut is whole or absent as its outcome said and the next one is whole.
+TEST(LicTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEveryTableReads) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    const char* const steps[] = {"before-prepare", "after-prepare", "before-commit", "after-commit"};
+    int n = 0;
+    // The licences database first, then the desk's own.
+    for (const int database : {1, 0}) {
+        for (const char* step : steps) {
+            const bool posted = QByteArray(step) != "before-prepare";
+            SCOPED_TRACE(QStringLiteral("cut at %1 of database %2")
+                             .arg(QLatin1String(step))
+                             .arg(database)
+                             .toStdString());
+            LicDatabases dbs;
+            const QString mainPath = server.freshDatabase(QStringLiteral("cutgoonmain%1").arg(++n));
+            const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+            dbs.main = server.connectionString(mainPath);
+            dbs.lic = server.connectionString(licPath);
+            dbs.fill();
+            const QString viaRelay =
+                QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(database == 0 ? mainPath : licPath);
+            const QStringList payment =
+                dbs.payment(database == 0 ? viaRelay : dbs.main, database == 1 ? viaRelay : dbs.lic);
+
+            tp::GoingOnDesk desk;
+            ASSERT_TRUE(
+                desk.start(QStringLiteral(ZV_LICPAYDESK),
+                           payment + QStringList{QStringLiteral("cut-go-on"), QString::fromLatin1(step),
+                                                 QString::number(database)},
+                           relay))
+                << desk.said().toStdString();
+            EXPECT_GE(desk.cuts(), 1);
+            ASSERT_TRUE(desk.next()) << desk.said().toStdString();
+            EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted ")))
+                << desk.said().toStdString();
+            // From the test's own attachments while the desk holds its own.
+            const QStringList limbo = tp::Limbo({dbs.main, dbs.lic});
+            EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+            {
+                tp::ReadSession reads;
+                dbs.expectWhole();
+                const QStringList cfg = tp::Unreadable(dbs.main, {QStringLiteral("CFG")});
+                EXPECT_TRUE(cfg.isEmpty()) << cfg.join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(dbs.documents(), posted ? 2 : 1) << desk.said().toStdString();
+                // What the desk said of the payment cut is true.
+                if (desk.cutOutcome().startsWith(QStringLiteral("posted "))) {
+                    EXPECT_EQ(dbs.documents(), 2);
+                }
+                if (desk.cutOutcome() == QStringLiteral("failed ") + fb::kConnectionLostText) {
+                    EXPECT_EQ(dbs.documents(), 1);
+                }
+            }
+            const tp::DeskExit quit = desk.quit();
+            EXPECT_TRUE(quit.ok()) << quit.text();
+            std::printf("cut at %s of database %d: %d connection(s) cut; %s; recovered: %s; next: %s\n", step,
+                        database, desk.cuts(), qPrintable(desk.cutOutcome()),
+                        qPrintable(desk.recoveries().join(QStringLiteral("; "))),
+                        qPrintable(desk.nextOutcome()));
+        }
+    }
+}
+
+// A desk killed after each statement that makes an object of a journal (the desk's database's,
+// then the licences database's): the office programs then start with no message and, with no
+// other help, the next payment posts, every journal is whole, nothing is in limbo and the books
+// are whole.
+TEST(LicTwoPhaseJournalKill, APaymentAfterADeskKilledAfterEachJournalStatementPostsAndTheJournalIsWhole) {
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(testing::Message() << "killed after journal statement " << k);
+        ASSERT_LE(k, 20) << "the desk was never left alive";
+        LicDatabases dbs;
+        dbs.main = testsupport::freshDatabase(QStringLiteral("journalkillmain"));
+        dbs.lic = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+        dbs.fill();
+        bool died = false;
+        const QStringList made = tp::JournalStatementsBeforeDeath(
+            QStringLiteral(ZV_LICPAYDESK),
+            dbs.payment(dbs.main, dbs.lic) + QStringList{QStringLiteral("die-journal"), QString::number(k)},
+            &died);
+        const QString said = tp::StartOfficePrograms(dbs.main);
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        const tp::DeskExit paid =
+            tp::RunDesk(QStringLiteral(ZV_LICPAYDESK),
+                        dbs.payment(dbs.main, dbs.lic) + QStringList{QStringLiteral("pay")});
+        EXPECT_TRUE(paid.ok()) << "the next payment: " << paid.text();
+        const QStringList limbo = tp::Limbo({dbs.main, dbs.lic});
+        EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+        tp::ReadSession reads;
+        const QStringList missing = tp::JournalMissing(dbs.main) + tp::JournalMissing(dbs.lic);
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+        dbs.expectWhole();
+        if (!died) {
+            // Past the journal's last statement: the desk made both journals and posted.
+            EXPECT_EQ(made.size(), 2 * fb::TwoPhaseJournalObjects().size());
+            EXPECT_EQ(dbs.documents(), 2);
+            break;
+        }
+        EXPECT_EQ(made.size(), k);
+        EXPECT_EQ(dbs.documents(), 1);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    std::printf("killed after each of %d journal statements\n", k - 1);
 }
 
 }  // namespace

@@ -11,11 +11,16 @@
 //                                                                               killed
 //   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR cut STEP DB  pays once, waiting for the
 //                                                     test to cut a link at that step of the commit
+//   zv_penaltypaydesk MAIN PENALTY DECREE PERSON CASH REVENUE YEAR cut-go-on STEP DB  the same,
+//                     recovering at every attachment, and then pays again on the test's word and waits
+//                     for its "quit" (twophasecutdesk.h)
 // the same of model 1 (a decree of kind 22) with "model1" first:
 //   zv_penaltypaydesk model1 MAIN PENALTY DECREE PERSON CASH REVENUE YEAR pay|loop|cut STEP DB
 // and one of the remote model (25.00 of a decree of kind 21, booked in the three databases):
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE DECREE PERSON CASH REVENUE YEAR LOCALPARTB REMOTEPARTB
 //                     REMOTEACCOUNT pay|die-between|pay-invoice|loop|cut STEP DB
+//                     |cut-go-on STEP DB|die-journal K   (the last killed after the K-th statement
+//                     that makes a journal object)
 //   zv_penaltypaydesk remote ... annul-invoice|annul-invoice-die-between   annuls the newest valid invoice
 //                     (in the main and the penalty database, killed between the phases)
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE recover
@@ -37,6 +42,7 @@
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
+#include "tests/support/twophasecutdesk.h"
 #include "tests/support/twophasedesk.h"
 
 namespace {
@@ -154,6 +160,34 @@ int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteD
     return doc.orderId;
 }
 
+// The remote model's desk that lives through the cut of a link during its commit and goes on
+// with its next payment through the same attachments, which connect again and recover first.
+int RemoteCutAndGoOn(int argc, char** argv, const RemotePaymentArgs& a) {
+    const std::optional<testdesk::CutAt> cut = testdesk::GoOnCutOf(argc, argv, 13);
+    if (!cut)
+        return 2;
+    const testdesk::RecoveryAtEveryAttachment recovery;
+    fb::Database main, penaltyDb, remoteDb;
+    main.open(params(argv[2]));
+    penaltyDb.open(params(argv[3]));
+    remoteDb.open(params(argv[4]));
+    return testdesk::GoOnAfterTheCut(*cut, [&] { return PayRemote(main, penaltyDb, remoteDb, a, false); });
+}
+
+// One remote payment killed after the K-th statement that makes an object of a journal.
+int RemoteDieInTheJournal(int argc, char** argv, const RemotePaymentArgs& a) {
+    const int k = testdesk::DieJournalOf(argc, argv, 13);
+    if (k <= 0)
+        return 2;
+    const testdesk::DieAfterJournalStatement die(k);
+    fb::Database main, penaltyDb, remoteDb;
+    main.open(params(argv[2]));
+    penaltyDb.open(params(argv[3]));
+    remoteDb.open(params(argv[4]));
+    testdesk::Say("posted " + QByteArray::number(PayRemote(main, penaltyDb, remoteDb, a, false)));
+    return 0;
+}
+
 int RemotePayment(int argc, char** argv) {
     if (argc < 6)
         return 2;
@@ -172,6 +206,10 @@ int RemotePayment(int argc, char** argv) {
     a.target = penalty::TRemotePenaltyTarget{QByteArray(argv[10]).toInt(), QByteArray(argv[11]).toInt(),
                                              QByteArray(argv[12]).toInt(), nullptr};
     const QByteArray mode = argv[13];
+    if (mode == "cut-go-on")
+        return RemoteCutAndGoOn(argc, argv, a);
+    if (mode == "die-journal")
+        return RemoteDieInTheJournal(argc, argv, a);
     fb::Database main, penaltyDb, remoteDb;
     main.open(params(argv[2]));
     penaltyDb.open(params(argv[3]));
@@ -284,6 +322,19 @@ int Pay(fb::Database& main, fb::Database& penaltyDb, const penalty::TPenaltyMode
     return doc.orderId;
 }
 
+// The model's desk that lives through the cut of a link during its commit and goes on with its
+// next payment through the same attachments, which connect again and recover first.
+int CutAndGoOn(int argc, char** argv, const penalty::TPenaltyModel& model, int kindId, const PaymentArgs& a) {
+    const std::optional<testdesk::CutAt> cut = testdesk::GoOnCutOf(argc, argv, 8);
+    if (!cut)
+        return 2;
+    const testdesk::RecoveryAtEveryAttachment recovery;
+    fb::Database main, penaltyDb;
+    main.open(params(argv[1]));
+    penaltyDb.open(params(argv[2]));
+    return testdesk::GoOnAfterTheCut(*cut, [&] { return Pay(main, penaltyDb, model, kindId, a, false); });
+}
+
 int Run(int argc, char** argv) {
     if (argc < 4)
         return 2;
@@ -314,6 +365,8 @@ int Run(int argc, char** argv) {
         a.revenue = QByteArray(argv[6]).toInt();
         a.year = QByteArray(argv[7]).toInt();
         const QByteArray mode = argv[8];
+        if (mode == "cut-go-on")
+            return CutAndGoOn(argc, argv, model, kindId, a);
         fb::Database main, penaltyDb;
         main.open(params(argv[1]));
         penaltyDb.open(params(argv[2]));

@@ -1,0 +1,135 @@
+#pragma once
+// The test's side of the desk that lives through the cut of a link during its commit
+// (twophasecutdesk.h): it is started, its link cut when it says "cut", told to go on with its
+// next payment and, once the test has checked the databases from its own attachments while the
+// desk still holds its own, told to quit. And the checks of a database whose journal was made by
+// a desk killed on the way.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "platform/fb/twophase.h"
+#include "tests/support/tcprelay.h"
+#include "tests/support/twophasekill.h"
+
+namespace testsupport::twophase {
+
+class GoingOnDesk {
+  public:
+    // Starts the desk and cuts the relay's connections when it says "cut"; returns once the desk
+    // has told the outcome of the payment cut (false when it did not, in two minutes).
+    bool start(const QString& program, const QStringList& args, TcpRelay& relay) {
+        desk_.start(program, args);
+        if (!waitFor(QStringLiteral("cut")))
+            return false;
+        cuts_ = relay.cut();
+        tell("go");
+        if (!waitFor(QStringLiteral("ready")))
+            return false;
+        cutOutcome_ = outcomes().value(0);
+        return true;
+    }
+    // Tells the desk to make its next payment; false when it did not tell its outcome in time.
+    bool next() {
+        tell("next");
+        if (!waitFor(QStringLiteral("waiting")))
+            return false;
+        nextOutcome_ = outcomes().value(1);
+        return true;
+    }
+    DeskExit quit() {
+        tell("quit");
+        DeskExit e = Finish(desk_, 60000);
+        e.out = QString::fromLocal8Bit(said_) + e.out;
+        return e;
+    }
+    ~GoingOnDesk() {
+        if (desk_.state() != QProcess::NotRunning) {
+            desk_.kill();
+            desk_.waitForFinished(10000);
+        }
+    }
+
+    int cuts() const { return cuts_; }
+    // "posted N" or "failed TEXT".
+    const QString& cutOutcome() const { return cutOutcome_; }
+    const QString& nextOutcome() const { return nextOutcome_; }
+    // What the desk said so far, with its errors and how it ended when it did.
+    QString said() {
+        QString text = QString::fromLocal8Bit(said_) + QString::fromLocal8Bit(desk_.readAllStandardError());
+        if (desk_.state() == QProcess::NotRunning)
+            text += QStringLiteral("\n(ended: exit %1%2)")
+                        .arg(desk_.exitCode())
+                        .arg(desk_.exitStatus() == QProcess::CrashExit ? QStringLiteral(", crashed") : QString());
+        return text;
+    }
+    // What its attachments' recoveries said ("recovered ...", "limbo left ...").
+    QStringList recoveries() const {
+        QStringList r;
+        for (const QString& l : lines())
+            if (l.startsWith(QStringLiteral("recovered ")) || l.startsWith(QStringLiteral("limbo left ")))
+                r << l;
+        return r;
+    }
+
+  private:
+    QStringList lines() const {
+        return QString::fromLocal8Bit(said_).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void tell(const char* word) {
+        desk_.write(QByteArray(word) + '\n');
+        desk_.waitForBytesWritten(10000);
+    }
+    bool waitFor(const QString& line) {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            if (lines().contains(line))
+                return true;
+            if (t.elapsed() > 120000 || !desk_.waitForReadyRead(int(120000 - t.elapsed())))
+                return lines().contains(line);
+            said_ += desk_.readAllStandardOutput();
+        }
+    }
+    // The outcomes said so far: the payment cut's, then the next one's.
+    QStringList outcomes() const {
+        QStringList o;
+        for (const QString& l : lines())
+            if (l.startsWith(QStringLiteral("posted ")) || l.startsWith(QStringLiteral("failed ")))
+                o << l;
+        return o;
+    }
+
+    QProcess desk_;
+    QByteArray said_;
+    int cuts_ = -1;
+    QString cutOutcome_, nextOutcome_;
+};
+
+// The journal's objects missing from a database ("connection: NAME").
+inline QStringList JournalMissing(const QString& connection) {
+    QStringList missing;
+    for (const fb::JournalObject& o : fb::TwoPhaseJournalObjects()) {
+        const QString sql =
+            o.procedure ? QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :n")
+                        : QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :n");
+        if (Number(connection, sql, {{QStringLiteral("n"), fb::Value(QString::fromLatin1(o.name))}}) != 1)
+            missing << connection + QStringLiteral(": ") + QString::fromLatin1(o.name);
+    }
+    return missing;
+}
+
+// Runs a desk's "die-journal K" mode: the journal statements it said it made before its death.
+inline QStringList JournalStatementsBeforeDeath(const QString& program, const QStringList& args, bool* died) {
+    const DeskExit e = RunDesk(program, args);
+    *died = e.finished && e.status == QProcess::CrashExit;
+    QStringList made;
+    for (const QString& l : e.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (l.startsWith(QStringLiteral("journal ")))
+            made << l.mid(8);
+    return made;
+}
+
+}  // namespace testsupport::twophase
