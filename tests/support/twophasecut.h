@@ -60,9 +60,10 @@ class GoingOnDesk {
     QString said() {
         QString text = QString::fromLocal8Bit(said_) + QString::fromLocal8Bit(desk_.readAllStandardError());
         if (desk_.state() == QProcess::NotRunning)
-            text += QStringLiteral("\n(ended: exit %1%2)")
-                        .arg(desk_.exitCode())
-                        .arg(desk_.exitStatus() == QProcess::CrashExit ? QStringLiteral(", crashed") : QString());
+            text +=
+                QStringLiteral("\n(ended: exit %1%2)")
+                    .arg(desk_.exitCode())
+                    .arg(desk_.exitStatus() == QProcess::CrashExit ? QStringLiteral(", crashed") : QString());
         return text;
     }
     // What its attachments' recoveries said ("recovered ...", "limbo left ...").

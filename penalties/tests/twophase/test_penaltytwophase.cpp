@@ -8,13 +8,16 @@
 #include <QDate>
 
 #include "platform/fb/database.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/sys/clock.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/twophaseadmin.h"
+#include "tests/support/twophasecut.h"
 #include "tests/support/twophasekill.h"
 #include "tests/support/twophasestart.h"
 
@@ -311,6 +314,131 @@ TEST(PenaltyTwoPhaseCut, ARemotePaymentWhoseLinkIsCutAtEachStepIsWholeOrAbsentAf
         EXPECT_EQ(dbs.documents(), c.posted ? 2 : 1);
         dbs.expectWhole();
     }
+}
+
+// The link to one outside database cut at each step of the commit while the desk goes on, as a
+// desk does (its attachments recover at every connection): the penalty database of model 0, and
+// the remote model's remote accounting database and its penalty database. Within the desk's next
+// payment, made through the same attachments, nothing is left in limbo in any database, every
+// table reads from another program, the payment cut is whole or absent as its outcome said and
+// the next one is whole.
+TEST(PenaltyTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEveryTableReads) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    const char* const steps[] = {"before-prepare", "after-prepare", "before-commit", "after-commit"};
+    struct Case {
+        Model model;
+        int database;
+        const char* step;
+    };
+    std::vector<Case> cases;
+    for (const auto& [model, database] :
+         {std::pair{Model::Zero, 1}, std::pair{Model::Remote, 2}, std::pair{Model::Remote, 1}})
+        for (const char* step : steps) cases.push_back({model, database, step});
+    int n = 0;
+    for (const Case& c : cases) {
+        const bool posted = QByteArray(c.step) != "before-prepare";
+        const char* model = c.model == Model::Remote ? "remote" : "model 0";
+        SCOPED_TRACE(QStringLiteral("%1, cut at %2 of database %3")
+                         .arg(QLatin1String(model), QLatin1String(c.step))
+                         .arg(c.database)
+                         .toStdString());
+        PenaltyDatabases dbs;
+        dbs.model = c.model;
+        QStringList paths{server.freshDatabase(QStringLiteral("cutgoonmain%1").arg(++n)),
+                          testsupport::freshExternalDatabase(PenaltyDatabases::penaltyKind(c.model))};
+        if (c.model == Model::Remote)
+            paths << testsupport::freshExternalDatabase(QStringLiteral("remote"));
+        dbs.main = server.connectionString(paths[0]);
+        dbs.pen = server.connectionString(paths[1]);
+        if (c.model == Model::Remote)
+            dbs.remote = server.connectionString(paths[2]);
+        dbs.fill();
+        QStringList via;
+        for (int i = 0; i < paths.size(); ++i) via << QString();
+        via[c.database] = QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(paths[c.database]);
+
+        tp::GoingOnDesk desk;
+        ASSERT_TRUE(desk.start(
+            QStringLiteral(ZV_PENALTYPAYDESK),
+            dbs.payment(via) + QStringList{QStringLiteral("cut-go-on"), QString::fromLatin1(c.step),
+                                           QString::number(c.database)},
+            relay))
+            << desk.said().toStdString();
+        EXPECT_GE(desk.cuts(), 1);
+        ASSERT_TRUE(desk.next()) << desk.said().toStdString();
+        EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted "))) << desk.said().toStdString();
+        // From the test's own attachments while the desk holds its own.
+        const QStringList limbo = tp::Limbo(dbs.connections());
+        EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+        {
+            tp::ReadSession reads;
+            dbs.expectWhole();
+            const QStringList cfg = tp::Unreadable(dbs.main, {QStringLiteral("CFG")});
+            EXPECT_TRUE(cfg.isEmpty()) << cfg.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(dbs.documents(), posted ? 2 : 1) << desk.said().toStdString();
+            // What the desk said of the payment cut is true.
+            if (desk.cutOutcome().startsWith(QStringLiteral("posted "))) {
+                EXPECT_EQ(dbs.documents(), 2);
+            }
+            if (desk.cutOutcome() == QStringLiteral("failed ") + fb::kConnectionLostText) {
+                EXPECT_EQ(dbs.documents(), 1);
+            }
+        }
+        const tp::DeskExit quit = desk.quit();
+        EXPECT_TRUE(quit.ok()) << quit.text();
+        std::printf("%s, cut at %s of database %d: %d connection(s) cut; %s; recovered: %s; next: %s\n",
+                    model, c.step, c.database, desk.cuts(), qPrintable(desk.cutOutcome()),
+                    qPrintable(desk.recoveries().join(QStringLiteral("; "))), qPrintable(desk.nextOutcome()));
+    }
+}
+
+// The remote model's desk killed after each statement that makes an object of a journal (the
+// desk's database's, the penalty database's, then the remote accounting database's): the office
+// programs then start with no message and, with no other help, the next payment posts, every
+// journal is whole, nothing is in limbo and the books are whole in the three databases.
+TEST(PenaltyTwoPhaseJournalKill, APaymentAfterADeskKilledAfterEachJournalStatementPostsAndTheJournalIsWhole) {
+    int k = 1;
+    for (;; ++k) {
+        SCOPED_TRACE(testing::Message() << "killed after journal statement " << k);
+        ASSERT_LE(k, 30) << "the desk was never left alive";
+        PenaltyDatabases dbs;
+        dbs.model = Model::Remote;
+        dbs.main = testsupport::freshDatabase(QStringLiteral("journalkillmain"));
+        dbs.pen = testsupport::freshExternalDatabase(PenaltyDatabases::penaltyKind(Model::Remote));
+        dbs.remote = testsupport::freshExternalDatabase(QStringLiteral("remote"));
+        dbs.fill();
+        bool died = false;
+        const QStringList made = tp::JournalStatementsBeforeDeath(
+            QStringLiteral(ZV_PENALTYPAYDESK),
+            dbs.payment() + QStringList{QStringLiteral("die-journal"), QString::number(k)}, &died);
+        const QString said = tp::StartOfficePrograms(dbs.main);
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        const tp::DeskExit paid = tp::RunDesk(QStringLiteral(ZV_PENALTYPAYDESK),
+                                              dbs.payment() + QStringList{QStringLiteral("pay")});
+        EXPECT_TRUE(paid.ok()) << "the next payment: " << paid.text();
+        const QStringList limbo = tp::Limbo(dbs.connections());
+        EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+        tp::ReadSession reads;
+        QStringList missing;
+        for (const QString& c : dbs.connections()) missing += tp::JournalMissing(c);
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+        dbs.expectWhole();
+        if (!died) {
+            // Past the journal's last statement: the desk made the three journals and posted.
+            EXPECT_EQ(made.size(), 3 * fb::TwoPhaseJournalObjects().size());
+            EXPECT_EQ(dbs.documents(), 2);
+            break;
+        }
+        EXPECT_EQ(made.size(), k);
+        EXPECT_EQ(dbs.documents(), 1);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    std::printf("killed after each of %d journal statements\n", k - 1);
 }
 
 }  // namespace
