@@ -7,6 +7,7 @@
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
 #include "ledger/postingrun.h"
 #include "platform/fb/database.h"
@@ -760,6 +761,10 @@ void ConnectPenaltyDatabase(fb::Database& db, const TPenaltyKind& kind) {
     if (db.isConnected())
         db.close();
     const fb::ConnectParams params = PenaltyDatabaseParams(kind);
+    // A connection that broke is connected again at its next use (recovering first), as the
+    // licences database's is, and the log says so.
+    db.setOnReconnected(
+        [](fb::Database& d) { WriteLog(QStringLiteral("Penalty DB reconnected: ") + d.params().database); });
     db.open(params);
     RecoverLimboOnConnect(params);
 }
@@ -768,6 +773,8 @@ void ConnectRemoteDatabase(fb::Database& db, const QString& database) {
     if (db.isConnected())
         db.close();
     const fb::ConnectParams params = RemotePenaltyParams(database);
+    db.setOnReconnected(
+        [](fb::Database& d) { WriteLog(QStringLiteral("Remote DB reconnected: ") + d.params().database); });
     db.open(params);
     RecoverLimboOnConnect(params);
 }
