@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSocketNotifier>
 #include <QSysInfo>
+#include <QThread>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -17,7 +19,9 @@
 
 #include "platform/fb/codec.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
 #include "platform/fb/statementclock.h"
+#include "platform/fb/transaction.h"
 #include "platform/fb/twophase.h"
 
 static_assert(std::is_same_v<FB_API_HANDLE, fb::Handle>, "handle type of the client library");
@@ -228,7 +232,81 @@ isc_db_handle attach(const ConnectParams& params) {
     }
     return h;
 }
+
+// The server's number of the attachment (0 when it does not say).
+qint64 serverAttachmentOf(isc_db_handle& h) {
+    ISC_STATUS_ARRAY status;
+    const char items[] = {isc_info_attachment_id, isc_info_end};
+    char buffer[32] = {};
+    if (isc_database_info(status, &h, sizeof items, items, sizeof buffer, buffer) ||
+        buffer[0] != isc_info_attachment_id)
+        return 0;
+    const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
+    if (length <= 0 || length > 8)
+        return 0;
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), length);
+}
+
+// How long a reconnection waits for the server to end the program's lost attachment.
+constexpr int kLostAttachmentEndMs = 10000;
 }  // namespace
+
+void Database::letLostGo() {
+    if (!handle_)
+        return;
+    // The client lets a broken link's handle go without a word from the server, which may keep
+    // the attachment all the same.
+    ISC_STATUS_ARRAY status;
+    isc_db_handle h = handle_;
+    isc_detach_database(status, &h);
+    handle_ = 0;
+    if (serverAttachment_ != 0) {
+        lostServerAttachment_ = serverAttachment_;
+        lostDatabase_ = params_.database;
+    }
+    serverAttachment_ = 0;
+}
+
+void Database::endLostAttachment() {
+    if (lostServerAttachment_ == 0 || lostDatabase_ != params_.database)
+        return;
+    const qint64 lost = lostServerAttachment_;
+    lostServerAttachment_ = 0;
+    lostDatabase_.clear();
+    const int pid = static_cast<int>(::getpid());
+    const QString kStillThere = QStringLiteral(
+        "select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id and MON$REMOTE_PID = :pid");
+    try {
+        Transaction end(*this, Isolation::ReadCommittedNoWait);
+        end.start();
+        // Only this process's own attachment, by its number and the process that made it.
+        Query(end, QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id and "
+                                  "MON$REMOTE_PID = :pid and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+            .bind(QStringLiteral("id"), static_cast<double>(lost))
+            .bind(QStringLiteral("pid"), pid)
+            .exec();
+        end.commit();
+        // The server ends it on its own thread: its transaction is rolled back, or left in limbo
+        // when prepared, only then.
+        const QDeadlineTimer deadline(kLostAttachmentEndMs);
+        for (;;) {
+            Transaction look(*this, Isolation::ReadCommittedNoWait);
+            look.start();
+            const int left = Query(look, kStillThere)
+                                 .bind(QStringLiteral("id"), static_cast<double>(lost))
+                                 .bind(QStringLiteral("pid"), pid)
+                                 .scalar()
+                                 .toInt();
+            look.commit();
+            if (left == 0 || deadline.hasExpired())
+                return;
+            QThread::msleep(10);
+        }
+    } catch (const Error&) {
+        // The new attachment meets the trouble itself at its first use; the server ends the lost
+        // one when it finds its link broken.
+    }
+}
 
 void Database::open(const ConnectParams& params) {
     close();
@@ -236,6 +314,8 @@ void Database::open(const ConnectParams& params) {
     params_ = params;
     handle_ = attach(params);
     attachment_ = ++g_attachments;
+    serverAttachment_ = serverAttachmentOf(handle_);
+    endLostAttachment();
     RememberConnection(params);
     if (afterOpen()) {
         // The hook may end the attachment; it does not run again for a reconnection it causes.
@@ -269,13 +349,9 @@ void Database::ensureAlive() {
     // A program told to end is ending: its connections were closed on purpose.
     if (g_signalled)
         throw Error(kConnectionLostText, -902, {isc_att_shutdown});
-    // The old attachment's transactions and statements go with it; the server ends its work.
-    if (handle_) {
-        ISC_STATUS_ARRAY status;
-        isc_db_handle h = handle_;
-        isc_detach_database(status, &h);
-        handle_ = 0;
-    }
+    // The old attachment's transactions and statements go with it; the server ends its work once
+    // it finds the link broken, or when the new attachment tells it to (endLostAttachment).
+    letLostGo();
     isc_db_handle h = 0;
     try {
         h = attach(params_);
@@ -290,13 +366,16 @@ void Database::ensureAlive() {
     }
     handle_ = h;
     attachment_ = ++g_attachments;
+    serverAttachment_ = serverAttachmentOf(handle_);
     lost_ = false;
+    endLostAttachment();
     attached(*this);
     if (onReconnected_)
         onReconnected_(*this);
 }
 
 void Database::close() {
+    const bool wasLost = lost_;
     lost_ = false;
     if (!handle_)
         return;
@@ -304,6 +383,15 @@ void Database::close() {
     isc_db_handle h = handle_;
     const ISC_STATUS rc = isc_detach_database(status, &h);
     handle_ = 0;
+    if (rc || wasLost) {
+        // Perhaps not let go on the server's side (see letLostGo): the next attachment to the
+        // database ends it.
+        if (serverAttachment_ != 0) {
+            lostServerAttachment_ = serverAttachment_;
+            lostDatabase_ = params_.database;
+        }
+    }
+    serverAttachment_ = 0;
     if (rc)
         throw Error::fromStatus(status);
 }

@@ -53,9 +53,11 @@ class Database {
     // Makes a lost attachment usable before it is used: asks the server whether the attachment
     // still answers (a mark may be a suspicion only: a transaction over two databases cannot
     // tell which one broke); when not, lets it go and opens again with the same parameters,
-    // once. Throws the error of that open (a lost connection) when the server cannot be
-    // reached; the attachment then stays lost and the next use tries again. Does nothing when
-    // not lost.
+    // once, and has the server end the lost attachment if it still keeps it (a link broken near
+    // the program), before anything else uses the new one: its transaction, perhaps prepared in
+    // a commit over several databases, neither holds rows nor passes for a living program's. Throws the error
+    // of that open (a lost connection) when the server cannot be reached; the attachment then stays lost and
+    // the next use tries again. Does nothing when not lost.
     void ensureAlive();
     // Called after each reconnection made by ensureAlive (a log line; the limbo of an outside
     // database). Not called by open().
@@ -74,8 +76,20 @@ class Database {
 
   private:
     bool answers();
+    // Lets the handle of a lost attachment go; the server may still keep the attachment (a link
+    // broken near the program is not seen by the server) and is told to end it at the next
+    // attachment to the same database (endLostAttachment).
+    void letLostGo();
+    // Ends, through this attachment, the attachment of this program that was lost, when the
+    // server still keeps it: its transaction would otherwise be taken for one a living program
+    // runs (so left in limbo by the recovery) and hold the rows it wrote. Waits a bounded time
+    // for the server to let it go.
+    void endLostAttachment();
     Handle handle_ = 0;  // isc_db_handle
     quint64 attachment_ = 0;
+    qint64 serverAttachment_ = 0;  // the server's number of this attachment (0 unknown)
+    qint64 lostServerAttachment_ = 0;
+    QString lostDatabase_;  // the database of lostServerAttachment_
     bool lost_ = false;
     ConnectParams params_;
     std::function<void(Database&)> onReconnected_;

@@ -59,6 +59,22 @@ class TcpRelay {
     // returns how many there were, once they are closed; -1 when the relay did not answer in time.
     int cut() {
         std::unique_lock<std::mutex> lock(m_);
+        silentServer_ = false;
+        const int asked = ++cutsAsked_;
+        lock.unlock();
+        wake();
+        lock.lock();
+        if (!done_.wait_for(lock, std::chrono::seconds(30), [&] { return cutsDone_ >= asked; }))
+            return -1;
+        return lastCut_;
+    }
+
+    // The same, but only the desk's sockets are closed: the server's stay open and silent until
+    // the relay ends, as a link broken near the desk leaves them, so that the server keeps the
+    // desk's attachments and their transactions.
+    int cutLeavingServer() {
+        std::unique_lock<std::mutex> lock(m_);
+        silentServer_ = true;
         const int asked = ++cutsAsked_;
         lock.unlock();
         wake();
@@ -111,6 +127,7 @@ class TcpRelay {
 
     void run() {
         std::vector<Link> links;
+        std::vector<int> silent;  // the server's sockets of links cut on the desk's side only
         std::vector<char> buffer(65536);
         for (;;) {
             std::vector<pollfd> fds{{listen_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -129,12 +146,16 @@ class TcpRelay {
                         ::close(l.desk);
                         ::close(l.server);
                     }
+                    for (const int fd : silent) ::close(fd);
                     return;
                 }
                 if (cutsDone_ < cutsAsked_) {
                     for (const Link& l : links) {
                         closeHard(l.desk);
-                        closeHard(l.server);
+                        if (silentServer_)
+                            silent.push_back(l.server);
+                        else
+                            closeHard(l.server);
                     }
                     lastCut_ = int(links.size());
                     links.clear();
@@ -182,6 +203,7 @@ class TcpRelay {
     std::mutex m_;
     std::condition_variable done_;
     bool stop_ = false;
+    bool silentServer_ = false;
     int cutsAsked_ = 0, cutsDone_ = 0, lastCut_ = 0;
 };
 

@@ -16,15 +16,25 @@
 
 namespace testsupport::twophase {
 
+// How a link is cut: both ends see it (the server ends the desk's attachment at once), or only
+// the desk's (the server keeps the attachment and its transaction, as after a link broken near
+// the desk, until told otherwise).
+enum class LinkCut { BothEnds, DeskEnd };
+
+inline const char* LinkCutName(LinkCut cut) {
+    return cut == LinkCut::BothEnds ? "both ends" : "the desk's end";
+}
+
 class GoingOnDesk {
   public:
     // Starts the desk and cuts the relay's connections when it says "cut"; returns once the desk
-    // has told the outcome of the payment cut (false when it did not, in two minutes).
-    bool start(const QString& program, const QStringList& args, TcpRelay& relay) {
+    // has told the outcome of the payment cut (false when it did not, in a minute).
+    bool start(const QString& program, const QStringList& args, TcpRelay& relay,
+               LinkCut how = LinkCut::BothEnds) {
         desk_.start(program, args);
         if (!waitFor(QStringLiteral("cut")))
             return false;
-        cuts_ = relay.cut();
+        cuts_ = how == LinkCut::BothEnds ? relay.cut() : relay.cutLeavingServer();
         tell("go");
         if (!waitFor(QStringLiteral("ready")))
             return false;
@@ -89,7 +99,7 @@ class GoingOnDesk {
         for (;;) {
             if (lines().contains(line))
                 return true;
-            if (t.elapsed() > 120000 || !desk_.waitForReadyRead(int(120000 - t.elapsed())))
+            if (t.elapsed() > kWaitMs || !desk_.waitForReadyRead(int(kWaitMs - t.elapsed())))
                 return lines().contains(line);
             said_ += desk_.readAllStandardOutput();
         }
@@ -103,6 +113,8 @@ class GoingOnDesk {
         return o;
     }
 
+    // A payment takes a second or two; one that waits longer waits on a row held for good.
+    static constexpr int kWaitMs = 60000;
     QProcess desk_;
     QByteArray said_;
     int cuts_ = -1;

@@ -257,61 +257,66 @@ TEST(LicTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEveryTab
         GTEST_SKIP() << why.toStdString();
     testsupport::TcpRelay relay(server.port());
     const char* const steps[] = {"before-prepare", "after-prepare", "before-commit", "after-commit"};
+    struct Case {
+        tp::LinkCut how;
+        int database;
+        const char* step;
+    };
+    std::vector<Case> cases;
+    // The licences database first, then the desk's own; cut at both ends, then at the desk's.
+    for (const tp::LinkCut how : {tp::LinkCut::BothEnds, tp::LinkCut::DeskEnd})
+        for (const int database : {1, 0})
+            for (const char* step : steps) cases.push_back({how, database, step});
     int n = 0;
-    // The licences database first, then the desk's own.
-    for (const int database : {1, 0}) {
-        for (const char* step : steps) {
-            const bool posted = QByteArray(step) != "before-prepare";
-            SCOPED_TRACE(QStringLiteral("cut at %1 of database %2")
-                             .arg(QLatin1String(step))
-                             .arg(database)
-                             .toStdString());
-            LicDatabases dbs;
-            const QString mainPath = server.freshDatabase(QStringLiteral("cutgoonmain%1").arg(++n));
-            const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
-            dbs.main = server.connectionString(mainPath);
-            dbs.lic = server.connectionString(licPath);
-            dbs.fill();
-            const QString viaRelay =
-                QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(database == 0 ? mainPath : licPath);
-            const QStringList payment =
-                dbs.payment(database == 0 ? viaRelay : dbs.main, database == 1 ? viaRelay : dbs.lic);
+    for (const Case& c : cases) {
+        const bool posted = QByteArray(c.step) != "before-prepare";
+        SCOPED_TRACE(QStringLiteral("cut at %1 of database %2 (%3)")
+                         .arg(QLatin1String(c.step))
+                         .arg(c.database)
+                         .arg(QLatin1String(tp::LinkCutName(c.how)))
+                         .toStdString());
+        LicDatabases dbs;
+        const QString mainPath = server.freshDatabase(QStringLiteral("cutgoonmain%1").arg(++n));
+        const QString licPath = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+        dbs.main = server.connectionString(mainPath);
+        dbs.lic = server.connectionString(licPath);
+        dbs.fill();
+        const QString viaRelay =
+            QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(c.database == 0 ? mainPath : licPath);
+        const QStringList payment =
+            dbs.payment(c.database == 0 ? viaRelay : dbs.main, c.database == 1 ? viaRelay : dbs.lic);
 
-            tp::GoingOnDesk desk;
-            ASSERT_TRUE(
-                desk.start(QStringLiteral(ZV_LICPAYDESK),
-                           payment + QStringList{QStringLiteral("cut-go-on"), QString::fromLatin1(step),
-                                                 QString::number(database)},
-                           relay))
-                << desk.said().toStdString();
-            EXPECT_GE(desk.cuts(), 1);
-            ASSERT_TRUE(desk.next()) << desk.said().toStdString();
-            EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted ")))
-                << desk.said().toStdString();
-            // From the test's own attachments while the desk holds its own.
-            const QStringList limbo = tp::Limbo({dbs.main, dbs.lic});
-            EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
-            {
-                tp::ReadSession reads;
-                dbs.expectWhole();
-                const QStringList cfg = tp::Unreadable(dbs.main, {QStringLiteral("CFG")});
-                EXPECT_TRUE(cfg.isEmpty()) << cfg.join(QLatin1Char('\n')).toStdString();
-                EXPECT_EQ(dbs.documents(), posted ? 2 : 1) << desk.said().toStdString();
-                // What the desk said of the payment cut is true.
-                if (desk.cutOutcome().startsWith(QStringLiteral("posted "))) {
-                    EXPECT_EQ(dbs.documents(), 2);
-                }
-                if (desk.cutOutcome() == QStringLiteral("failed ") + fb::kConnectionLostText) {
-                    EXPECT_EQ(dbs.documents(), 1);
-                }
+        tp::GoingOnDesk desk;
+        ASSERT_TRUE(desk.start(QStringLiteral(ZV_LICPAYDESK),
+                               payment + QStringList{QStringLiteral("cut-go-on"), QString::fromLatin1(c.step),
+                                                     QString::number(c.database)},
+                               relay, c.how))
+            << desk.said().toStdString();
+        EXPECT_GE(desk.cuts(), 1);
+        ASSERT_TRUE(desk.next()) << desk.said().toStdString();
+        EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted "))) << desk.said().toStdString();
+        // From the test's own attachments while the desk holds its own.
+        const QStringList limbo = tp::Limbo({dbs.main, dbs.lic});
+        EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+        {
+            tp::ReadSession reads;
+            dbs.expectWhole();
+            const QStringList cfg = tp::Unreadable(dbs.main, {QStringLiteral("CFG")});
+            EXPECT_TRUE(cfg.isEmpty()) << cfg.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(dbs.documents(), posted ? 2 : 1) << desk.said().toStdString();
+            // What the desk said of the payment cut is true.
+            if (desk.cutOutcome().startsWith(QStringLiteral("posted "))) {
+                EXPECT_EQ(dbs.documents(), 2);
             }
-            const tp::DeskExit quit = desk.quit();
-            EXPECT_TRUE(quit.ok()) << quit.text();
-            std::printf("cut at %s of database %d: %d connection(s) cut; %s; recovered: %s; next: %s\n", step,
-                        database, desk.cuts(), qPrintable(desk.cutOutcome()),
-                        qPrintable(desk.recoveries().join(QStringLiteral("; "))),
-                        qPrintable(desk.nextOutcome()));
+            if (desk.cutOutcome() == QStringLiteral("failed ") + fb::kConnectionLostText) {
+                EXPECT_EQ(dbs.documents(), 1);
+            }
         }
+        const tp::DeskExit quit = desk.quit();
+        EXPECT_TRUE(quit.ok()) << quit.text();
+        std::printf("cut at %s of database %d (%s): %d connection(s) cut; %s; recovered: %s; next: %s\n",
+                    c.step, c.database, tp::LinkCutName(c.how), desk.cuts(), qPrintable(desk.cutOutcome()),
+                    qPrintable(desk.recoveries().join(QStringLiteral("; "))), qPrintable(desk.nextOutcome()));
     }
 }
 

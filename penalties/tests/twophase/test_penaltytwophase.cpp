@@ -330,21 +330,25 @@ TEST(PenaltyTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEver
     testsupport::TcpRelay relay(server.port());
     const char* const steps[] = {"before-prepare", "after-prepare", "before-commit", "after-commit"};
     struct Case {
+        tp::LinkCut how;
         Model model;
         int database;
         const char* step;
     };
     std::vector<Case> cases;
-    for (const auto& [model, database] :
-         {std::pair{Model::Zero, 1}, std::pair{Model::Remote, 2}, std::pair{Model::Remote, 1}})
-        for (const char* step : steps) cases.push_back({model, database, step});
+    // Cut at both ends, then at the desk's only.
+    for (const tp::LinkCut how : {tp::LinkCut::BothEnds, tp::LinkCut::DeskEnd})
+        for (const auto& [model, database] :
+             {std::pair{Model::Zero, 1}, std::pair{Model::Remote, 2}, std::pair{Model::Remote, 1}})
+            for (const char* step : steps) cases.push_back({how, model, database, step});
     int n = 0;
     for (const Case& c : cases) {
         const bool posted = QByteArray(c.step) != "before-prepare";
         const char* model = c.model == Model::Remote ? "remote" : "model 0";
-        SCOPED_TRACE(QStringLiteral("%1, cut at %2 of database %3")
+        SCOPED_TRACE(QStringLiteral("%1, cut at %2 of database %3 (%4)")
                          .arg(QLatin1String(model), QLatin1String(c.step))
                          .arg(c.database)
+                         .arg(QLatin1String(tp::LinkCutName(c.how)))
                          .toStdString());
         PenaltyDatabases dbs;
         dbs.model = c.model;
@@ -366,7 +370,7 @@ TEST(PenaltyTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEver
             QStringLiteral(ZV_PENALTYPAYDESK),
             dbs.payment(via) + QStringList{QStringLiteral("cut-go-on"), QString::fromLatin1(c.step),
                                            QString::number(c.database)},
-            relay))
+            relay, c.how))
             << desk.said().toStdString();
         EXPECT_GE(desk.cuts(), 1);
         ASSERT_TRUE(desk.next()) << desk.said().toStdString();
@@ -390,9 +394,10 @@ TEST(PenaltyTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEver
         }
         const tp::DeskExit quit = desk.quit();
         EXPECT_TRUE(quit.ok()) << quit.text();
-        std::printf("%s, cut at %s of database %d: %d connection(s) cut; %s; recovered: %s; next: %s\n",
-                    model, c.step, c.database, desk.cuts(), qPrintable(desk.cutOutcome()),
-                    qPrintable(desk.recoveries().join(QStringLiteral("; "))), qPrintable(desk.nextOutcome()));
+        std::printf("%s, cut at %s of database %d (%s): %d connection(s) cut; %s; recovered: %s; next: %s\n",
+                    model, c.step, c.database, tp::LinkCutName(c.how), desk.cuts(),
+                    qPrintable(desk.cutOutcome()), qPrintable(desk.recoveries().join(QStringLiteral("; "))),
+                    qPrintable(desk.nextOutcome()));
     }
 }
 
