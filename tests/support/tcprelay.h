@@ -1,7 +1,8 @@
 #pragma once
 // A relay on 127.0.0.1 between a desk and a Firebird server, for one database's connections: the
 // desk connects to the relay's port, the relay to the server's. `cut` closes both sockets of every
-// connection it carries at that moment, as a broken link would; later connections are carried
+// connection it carries at that moment, as a broken link would (`cutLeavingServer` the desk's side
+// only, as a link broken near the desk leaves the server unaware); later connections are carried
 // again, so that the next start of the desk reaches the database the same way.
 
 #include <netinet/in.h>
@@ -57,37 +58,28 @@ class TcpRelay {
 
     // Closes both sockets of every connection carried now (the server side with a reset) and
     // returns how many there were, once they are closed; -1 when the relay did not answer in time.
-    int cut() {
-        std::unique_lock<std::mutex> lock(m_);
-        silentServer_ = false;
-        const int asked = ++cutsAsked_;
-        lock.unlock();
-        wake();
-        lock.lock();
-        if (!done_.wait_for(lock, std::chrono::seconds(30), [&] { return cutsDone_ >= asked; }))
-            return -1;
-        return lastCut_;
-    }
-
+    int cut() { return cutLinks(false); }
     // The same, but only the desk's sockets are closed: the server's stay open and silent until
     // the relay ends, as a link broken near the desk leaves them, so that the server keeps the
     // desk's attachments and their transactions.
-    int cutLeavingServer() {
-        std::unique_lock<std::mutex> lock(m_);
-        silentServer_ = true;
-        const int asked = ++cutsAsked_;
-        lock.unlock();
-        wake();
-        lock.lock();
-        if (!done_.wait_for(lock, std::chrono::seconds(30), [&] { return cutsDone_ >= asked; }))
-            return -1;
-        return lastCut_;
-    }
+    int cutLeavingServer() { return cutLinks(true); }
 
   private:
     struct Link {
         int desk = -1, server = -1;
     };
+
+    int cutLinks(bool silentServer) {
+        std::unique_lock<std::mutex> lock(m_);
+        silentServer_ = silentServer;
+        const int asked = ++cutsAsked_;
+        lock.unlock();
+        wake();
+        lock.lock();
+        if (!done_.wait_for(lock, std::chrono::seconds(30), [&] { return cutsDone_ >= asked; }))
+            return -1;
+        return lastCut_;
+    }
 
     void wake() {
         const char c = 1;

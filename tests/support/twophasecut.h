@@ -62,6 +62,20 @@ class GoingOnDesk {
         }
     }
 
+    // The databases where the server keeps more attachments of the desk's process than the one it
+    // holds ("connection: N"): a lost attachment the server still keeps, whose transaction the
+    // limbo listing and a plain read would wait for.
+    QStringList attachmentsBeyondItsOwn(const QStringList& connections) {
+        QStringList found;
+        for (const QString& c : connections) {
+            const double n =
+                Number(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PID = :pid"),
+                       {{QStringLiteral("pid"), fb::Value(int(desk_.processId()))}});
+            if (n != 1)
+                found << QStringLiteral("%1: %2").arg(c).arg(n);
+        }
+        return found;
+    }
     int cuts() const { return cuts_; }
     // "posted N" or "failed TEXT".
     const QString& cutOutcome() const { return cutOutcome_; }

@@ -295,7 +295,10 @@ TEST(LicTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEveryTab
         EXPECT_GE(desk.cuts(), 1);
         ASSERT_TRUE(desk.next()) << desk.said().toStdString();
         EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted "))) << desk.said().toStdString();
-        // From the test's own attachments while the desk holds its own.
+        // From the test's own attachments while the desk holds its own (a lost attachment the
+        // server kept would hold the listing and the reads).
+        const QStringList kept = desk.attachmentsBeyondItsOwn({dbs.main, dbs.lic});
+        ASSERT_TRUE(kept.isEmpty()) << kept.join(QLatin1Char('\n')).toStdString();
         const QStringList limbo = tp::Limbo({dbs.main, dbs.lic});
         EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
         {
