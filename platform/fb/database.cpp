@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
@@ -268,8 +269,12 @@ void Database::letLostGo() {
 }
 
 void Database::endLostAttachment() {
-    if (lostServerAttachment_ == 0 || lostDatabase_ != params_.database)
+    // Not again from a reconnection its own statements cause: that one's lost attachment waits
+    // for the next.
+    if (endingLost_ || lostServerAttachment_ == 0 || lostDatabase_ != params_.database)
         return;
+    endingLost_ = true;
+    const auto done = qScopeGuard([this] { endingLost_ = false; });
     const qint64 lost = lostServerAttachment_;
     lostServerAttachment_ = 0;
     lostDatabase_.clear();

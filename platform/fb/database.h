@@ -90,6 +90,7 @@ class Database {
     qint64 serverAttachment_ = 0;  // the server's number of this attachment (0 unknown)
     qint64 lostServerAttachment_ = 0;
     QString lostDatabase_;  // the database of lostServerAttachment_
+    bool endingLost_ = false;
     bool lost_ = false;
     ConnectParams params_;
     std::function<void(Database&)> onReconnected_;
