@@ -30,9 +30,10 @@ namespace {
 
 namespace tp = testsupport::twophase;
 
-// The kills of each transport when ZV_TWOPHASE_KILLS does not say: enough that they meet each
-// kind of document a few times.
-constexpr int kDefaultKills = 24;
+// The kills of each transport when ZV_TWOPHASE_KILLS does not say: the first cycle, which
+// measures the desk, and five cycles starting at each kind of document, so that the kills meet
+// each kind a few times.
+constexpr int kDefaultKills = 26;
 // A run this long meets every kind of document by its kills.
 constexpr int kLongRunKills = 100;
 
@@ -133,6 +134,22 @@ struct LicDatabases {
     }
 
     int documents() const { return int(tp::Number(main, QStringLiteral("select count(*) from NORDERS"))); }
+    // The documents of the desk's database by kind, as the figures print them.
+    QString documentsByKind() const {
+        const auto n = [this](const char* where) {
+            return int(tp::Number(
+                main, QStringLiteral("select count(*) from NORDERS where ") + QLatin1String(where)));
+        };
+        return QStringLiteral(
+                   "invoice %1, invoiceannul %2, cashorder %3, cashorderannul %4, creditnote %5 (with %6 "
+                   "protocols)")
+            .arg(n("TYPE_O = 5 and AMAUNT_TOTAL > 0"))
+            .arg(n("TYPE_O = 5 and AMAUNT_TOTAL < 0 and VIDDOCID = 20"))
+            .arg(n("TYPE_O = 1 and AMAUNT_TOTAL > 0"))
+            .arg(n("TYPE_O = 1 and AMAUNT_TOTAL < 0"))
+            .arg(n("TYPE_O = 5 and AMAUNT_TOTAL < 0 and VIDDOCID = 22"))
+            .arg(int(tp::Number(main, QStringLiteral("select count(*) from INVOICES where VIDDOCID = 23"))));
+    }
     double count(const QString& sql) const { return tp::Number(main, sql); }
 
     // Every document in both databases or in neither, each kind whole, each number drawn once:
@@ -341,6 +358,7 @@ TEST_P(LicTwoPhaseKill, EveryDocumentIsWholeOrAbsentAfterEachKillAndTheNextStart
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
     std::printf("%s: %s\n", GetParam().name, figures.text().c_str());
+    std::printf("%s: the documents kept: %s\n", GetParam().name, qPrintable(dbs.documentsByKind()));
     EXPECT_GT(dbs.documents(), before);
     // Where a kill lands is random: the default run meets each kind a few times (the test of the
     // kills between the phases below kills each for certain), and a long run must meet every kind.
