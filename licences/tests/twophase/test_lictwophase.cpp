@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <functional>
+#include <iterator>
 
 #include "ledger/tests/ledgercheck.h"
 #include "platform/fb/database.h"
