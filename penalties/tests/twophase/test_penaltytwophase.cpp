@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
@@ -22,8 +26,15 @@ namespace {
 
 namespace tp = testsupport::twophase;
 
-// The kills of each family and transport when ZV_TWOPHASE_KILLS does not say.
-constexpr int kDefaultKills = 4;
+// The kills of each family and transport when ZV_TWOPHASE_KILLS does not say: enough that each
+// kind of document is met in a run (each cycle's loop starts at the next kind).
+constexpr int kDefaultKills = 20;
+
+// The kinds of document of the desk's loop, in its order (zv_penaltypaydesk "loop-kinds").
+constexpr const char* kKindNames[] = {"invoice", "cashorder", "creditnote", "invoiceannul", "cashorderannul"};
+
+// The first number of the configuration row's invoice range.
+constexpr int kFirstInvoice = 7000001;
 
 enum class Model { Zero, One, Remote };
 
@@ -33,6 +44,18 @@ void Exec(const QString& connection, const QStringList& statements) {
     fb::Transaction tr(db);
     tr.start();
     for (const QString& sql : statements) fb::Query(tr, sql).exec();
+    tr.commit();
+}
+
+void ExecBound(const QString& connection, const QString& sql,
+               const std::vector<std::pair<QString, fb::Value>>& values) {
+    fb::Database db;
+    db.open(tp::Params(connection));
+    fb::Transaction tr(db);
+    tr.start();
+    fb::Query q(tr, sql);
+    for (const auto& [name, value] : values) q.bind(name, value);
+    q.exec();
     tr.commit();
 }
 
@@ -60,6 +83,9 @@ struct PenaltyDatabases {
               QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
                              "'Платец')")});
         tp::WriteConfigurationRow(main, year);
+        // The invoices, credit notes and protocols draw their numbers from its range.
+        ExecBound(main, QStringLiteral("update CFG set INVFROMNUM = :f, INVTONUM = :t where ID = 1"),
+                  {{QStringLiteral("f"), kFirstInvoice}, {QStringLiteral("t"), kFirstInvoice + 999999}});
         switch (model) {
             case Model::Zero:
                 Exec(main, {QStringLiteral(
@@ -133,51 +159,230 @@ struct PenaltyDatabases {
 
     int documents() const { return int(tp::Number(main, QStringLiteral("select count(*) from NORDERS"))); }
 
-    // Every payment in each database or in none: a decree's payment for each cash order, 25.00
-    // each, on the decree (model 0), in the remote database's documents and on both budget
-    // partidas (the remote model).
+    // The documents of a kind in the desk's database, by what they left there: payments by their
+    // accounting document (with an invoice or by a cash order alone), a credit note by its invoice
+    // row, an invoice annulment by the invoice it annulled, a cash-order annulment by its own
+    // document.
+    int kindCount(const QString& kind) const {
+        static const std::map<QString, QString> counts{
+            {QStringLiteral("invoice"),
+             QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL > 0")},
+            {QStringLiteral("cashorder"),
+             QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0")},
+            {QStringLiteral("creditnote"),
+             QStringLiteral("select count(*) from INVOICES where VIDDOCID = 22")},
+            {QStringLiteral("invoiceannul"),
+             QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and "
+                            "coalesce(NEWINV_ID, 0) = 0")},
+            {QStringLiteral("cashorderannul"),
+             QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL < 0")}};
+        return int(tp::Number(main, counts.at(kind)));
+    }
+    QString kindCounts() const {
+        QString s;
+        for (const char* k : kKindNames)
+            s += QStringLiteral(" %1 %2").arg(QLatin1String(k)).arg(kindCount(QLatin1String(k)));
+        return s;
+    }
+
+    // Every document of every kind in each database or in none, once: the invoice rows with their
+    // documents, each drawn invoice number used once and the counter after the last, a credit note
+    // with its protocol and its invoice marked, each annulment with the document it annulled, and
+    // the decree's payments (its paid sum in model 0; its payment rows, which in model 1 name the
+    // documents; in the remote model the remote documents and both budget partidas) equal to what
+    // the documents paid. Every table and view of every database reads.
     void expectWhole() const {
-        const double orders = tp::Number(main, QStringLiteral("select count(*) from NORDERS"));
+        const auto n = [this](const QString& sql) { return tp::Number(main, sql); };
+        const double orders = n(QStringLiteral("select count(*) from NORDERS"));
+        const double paid = n(QStringLiteral("select coalesce(sum(AMAUNT_TOTAL), 0) from NORDERS"));
+        EXPECT_EQ(n(QStringLiteral("select count(*) from NORDERS where abs(AMAUNT_TOTAL) <> 25")), 0)
+            << "a document of another sum than 25.00";
+
+        // The payments with an invoice: one invoice row each, and the reversals of those invoices.
+        const double invoicePayments =
+            n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL > 0"));
+        const double invoices = n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20"));
+        EXPECT_EQ(invoices, invoicePayments) << "invoice rows against the documents that issued them";
+        EXPECT_EQ(n(QStringLiteral("select count(*) from INVOICES i where VIDDOCID = 20 and (select count(*) "
+                                   "from NORDERS o where o.INVOICE_NUM = i.INVNUM and o.TYPE_O = 5 and "
+                                   "o.AMAUNT_TOTAL > 0) <> 1")),
+                  0)
+            << "an invoice without its paying document, or with two";
+        // An invoice annulled: its row invalid, naming the annulment's document, which repeats its number.
+        const double annulledInvoices =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and "
+                             "coalesce(NEWINV_ID, 0) = 0"));
+        EXPECT_EQ(n(QStringLiteral(
+                      "select count(*) from INVOICES i where VIDDOCID = 20 and ISVALID = 0 and "
+                      "coalesce(NEWINV_ID, 0) = 0 and (select count(*) from NORDERS o where o.ORDER_ID = "
+                      "i.ORDER_ID and o.INVOICE_NUM = i.INVNUM and o.TYPE_O = 5 and o.AMAUNT_TOTAL < "
+                      "0) <> 1")),
+                  0)
+            << "an annulled invoice without its annulment";
+        // A credit note: its row names its invoice, which is invalid and names it back, and its
+        // protocol row; both rows name the credit note's document.
+        const double creditNotes = n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 22"));
+        const double protocols = n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 23"));
+        const double credited =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and "
+                             "coalesce(NEWINV_ID, 0) <> 0"));
+        EXPECT_EQ(creditNotes, credited) << "credit notes against the invoices marked credited";
+        EXPECT_EQ(protocols, creditNotes) << "protocols against credit notes";
+        EXPECT_EQ(
+            n(QStringLiteral(
+                "select count(*) from INVOICES c where VIDDOCID = 22 and not (ISVALID = 1 and "
+                "(select count(*) from INVOICES i where i.ID = c.OLDINV_ID and i.VIDDOCID = 20 and "
+                "i.ISVALID = 0 and i.NEWINV_ID = c.ID and i.NEWINVNUM = c.INVNUM) = 1 and (select "
+                "count(*) from INVOICES p where p.VIDDOCID = 23 and p.NEWINV_ID = c.ID and p.ORDER_ID = "
+                "c.ORDER_ID and p.OLDINV_ID = c.OLDINV_ID) = 1 and (select count(*) from NORDERS o "
+                "where o.ORDER_ID = c.ORDER_ID and o.INVOICE_NUM = c.INVNUM and o.TYPE_O = 5 and "
+                "o.AMAUNT_TOTAL < 0) = 1)")),
+            0)
+            << "a credit note without its invoice marked, its protocol or its document";
+        EXPECT_EQ(n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0")),
+                  annulledInvoices + credited)
+            << "invoice reversals against the invoices annulled and credited";
+        // A cash order annulled: its number marked, and one annulment document naming it.
+        const double annulledOrders = n(QStringLiteral(
+            "select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0 and PKO_NUM containing '*'"));
+        EXPECT_EQ(n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL < 0")),
+                  annulledOrders)
+            << "cash-order annulments against the cash orders marked annulled";
+        EXPECT_EQ(
+            n(QStringLiteral("select count(*) from NORDERS c where TYPE_O = 1 and AMAUNT_TOTAL > 0 and "
+                             "(select count(*) from NORDERS a where a.TYPE_O = 1 and a.AMAUNT_TOTAL < 0 "
+                             "and a.INVOICE_NUM = substring('S' || trim(c.INVOICE_NUM) from 1 for 10)) <> "
+                             "iif(c.PKO_NUM containing '*', 1, 0)")),
+            0)
+            << "a cash order annulled without its annulment, or twice";
+        // What the documents paid is what the live ones pay.
+        const double liveOrders =
+            n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and "
+                             "AMAUNT_TOTAL > 0 and PKO_NUM not containing '*'"));
+        const double liveInvoices =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 1"));
+        EXPECT_EQ(paid, 25 * (liveOrders + liveInvoices)) << "paid by the documents against the live ones";
+
+        // Each drawn invoice number is used once, none lost: the numbers run from the range's first
+        // to the one before the counter.
+        const double numbered =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID in (20, 22, 23)"));
+        EXPECT_EQ(
+            n(QStringLiteral("select count(distinct INVNUM) from INVOICES where VIDDOCID in (20, 22, 23)")),
+            numbered)
+            << "an invoice number used twice";
+        EXPECT_EQ(n(QStringLiteral("select INVFROMNUM from CFG where ID = 1")), kFirstInvoice + numbered)
+            << "the counter against the numbers used";
+        if (numbered > 0) {
+            EXPECT_EQ(n(QStringLiteral("select min(cast(INVNUM as integer)) from INVOICES where VIDDOCID in "
+                                       "(20, 22, 23)")),
+                      kFirstInvoice);
+            EXPECT_EQ(n(QStringLiteral("select max(cast(INVNUM as integer)) from INVOICES where VIDDOCID in "
+                                       "(20, 22, 23)")),
+                      kFirstInvoice + numbered - 1);
+        }
+
+        // The penalty database: one payment row for each document, of its sum.
         const double payments = tp::Number(pen, QStringLiteral("select count(*) from NPPAID"));
-        const double paid = tp::Number(pen, QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from NPPAID"));
-        EXPECT_EQ(payments, orders) << "cash orders " << orders << ", decree payments " << payments;
-        EXPECT_EQ(paid, 25 * orders) << "cash orders " << orders << ", paid " << paid;
+        const double paidRows =
+            tp::Number(pen, QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from NPPAID"));
+        EXPECT_EQ(payments, orders) << "documents " << orders << ", decree payments " << payments;
+        EXPECT_EQ(paidRows, paid) << "paid by the documents " << paid << ", by the payment rows " << paidRows;
         const double onDecree = tp::Number(pen, QStringLiteral("select PAIDSUMA from NP where ID = :ID"),
                                            {{QStringLiteral("ID"), decree()}});
-        QStringList unreadable =
-            tp::Unreadable(
-                main, QStringList{QStringLiteral("NORDERS"), QStringLiteral("OPER"), QStringLiteral("OPERM"),
-                                  QStringLiteral("INVOICES"), QStringLiteral("PARTB")} +
-                          kJournal) +
-            tp::Unreadable(pen, QStringList{QStringLiteral("NP"), QStringLiteral("NPPAID")} + kJournal);
+        QStringList unreadable = tp::Unreadable(main, tables(main)) + tp::Unreadable(pen, tables(pen));
         switch (model) {
             case Model::Zero:
-                EXPECT_EQ(onDecree, 25 * orders)
-                    << "cash orders " << orders << ", the decree's paid sum " << onDecree;
+                EXPECT_EQ(onDecree, paid)
+                    << "the documents paid " << paid << ", the decree's paid sum " << onDecree;
+                // Each payment row names its document's number.
+                EXPECT_EQ(
+                    Rows(pen, QStringLiteral("trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as integer)"),
+                         QStringLiteral("NPPAID")),
+                    Rows(main,
+                         QStringLiteral("trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * 100 as integer)"),
+                         QStringLiteral("NORDERS")));
                 break;
             case Model::One:
-                // Model 1 keeps the payments only in their own rows.
+                // Model 1 keeps the payments only in their own rows, each naming its document.
                 EXPECT_EQ(onDecree, 0);
+                EXPECT_EQ(
+                    Rows(pen,
+                         QStringLiteral("ORDER_ID || ':' || trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
+                                        "integer)"),
+                         QStringLiteral("NPPAID")),
+                    Rows(main,
+                         QStringLiteral("ORDER_ID || ':' || trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * "
+                                        "100 as integer)"),
+                         QStringLiteral("NORDERS")));
                 break;
             case Model::Remote: {
+                // Payments and cash-order annulments are booked in the remote database too, and their
+                // payment rows name the remote document; an invoice's reversal stays out of it and
+                // its payment row names the local document's number.
                 const double remoteOrders =
                     tp::Number(remote, QStringLiteral("select count(*) from NORDERS"));
-                const double local =
-                    tp::Number(main, QStringLiteral("select coalesce(NKREDIT, 0) from PARTB where ID = 5"));
-                const double far =
-                    tp::Number(remote, QStringLiteral("select coalesce(NDEBIT, 0) from PARTB where ID = 3"));
-                EXPECT_EQ(remoteOrders, orders)
-                    << "cash orders " << orders << ", remote documents " << remoteOrders;
-                EXPECT_EQ(local, 25 * orders) << "cash orders " << orders << ", the local partida " << local;
-                EXPECT_EQ(far, 25 * orders) << "cash orders " << orders << ", the remote partida " << far;
-                unreadable += tp::Unreadable(
-                    remote,
-                    QStringList{QStringLiteral("NORDERS"), QStringLiteral("OPER"), QStringLiteral("PARTB")} +
-                        kJournal);
+                const double remotePaid =
+                    tp::Number(remote, QStringLiteral("select coalesce(sum(AMAUNT_TOTAL), 0) from NORDERS"));
+                const double invoiceReversals = annulledInvoices + credited;
+                EXPECT_EQ(remoteOrders, orders - invoiceReversals)
+                    << "documents " << orders << ", of them reversing invoices " << invoiceReversals
+                    << ", remote documents " << remoteOrders;
+                EXPECT_EQ(
+                    Rows(pen,
+                         QStringLiteral("ORDER_ID || ':' || trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
+                                        "integer)"),
+                         QStringLiteral("NPPAID where ORDER_ID is not null")),
+                    Rows(remote,
+                         QStringLiteral("ORDER_ID || ':' || trim(REF) || ':' || cast(AMAUNT_TOTAL * 100 as "
+                                        "integer)"),
+                         QStringLiteral("NORDERS")));
+                EXPECT_EQ(
+                    Rows(pen, QStringLiteral("trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as integer)"),
+                         QStringLiteral("NPPAID where ORDER_ID is null")),
+                    Rows(main,
+                         QStringLiteral("trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * 100 as integer)"),
+                         QStringLiteral("NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0")));
+                const double local = n(QStringLiteral(
+                    "select coalesce(NKREDIT, 0) - coalesce(NDEBIT, 0) from PARTB where ID = 5"));
+                const double far = tp::Number(
+                    remote, QStringLiteral(
+                                "select coalesce(NDEBIT, 0) - coalesce(NKREDIT, 0) from PARTB where ID = 3"));
+                EXPECT_EQ(local, paid) << "the documents paid " << paid << ", the local partida " << local;
+                EXPECT_EQ(far, remotePaid)
+                    << "the remote documents paid " << remotePaid << ", the remote partida " << far;
+                unreadable += tp::Unreadable(remote, tables(remote));
                 break;
             }
         }
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // Every table and view of a database with the commit journal's, as its schema lists them.
+    static QStringList tables(const QString& connection) {
+        QStringList t =
+            tp::ReadScalar(connection, QStringLiteral("select list(trim(RDB$RELATION_NAME), ',') from "
+                                                      "RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"))
+                .toString()
+                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& j : kJournal)
+            if (!t.contains(j))
+                t << j;
+        return t;
+    }
+    // The values of `expression` over the rows of `from`, sorted.
+    static QStringList Rows(const QString& connection, const QString& expression, const QString& from) {
+        QStringList r;
+        try {
+            r = tp::ReadScalar(connection,
+                               QStringLiteral("select list(%1, ',') from %2").arg(expression, from))
+                    .toString()
+                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } catch (const fb::Error& e) {
+            ADD_FAILURE() << connection.toStdString() << ": " << e.message().toStdString();
+        }
+        r.sort();
+        return r;
     }
 };
 
@@ -214,21 +419,61 @@ class PenaltyTwoPhaseKill : public ::testing::TestWithParam<KillCase> {
     PenaltyDatabases dbs;
 };
 
-TEST_P(PenaltyTwoPhaseKill, EveryPaymentIsWholeOrAbsentAfterEachKillAndTheNextStart) {
+// The family's kill run: the desk's loop over every kind of document, each cycle starting at the
+// next kind, so that the kills meet each kind.
+tp::KillRun KindsRun(const PenaltyDatabases& dbs) {
     const QStringList payment = dbs.payment();
     tp::KillRun run;
     run.program = QStringLiteral(ZV_PENALTYPAYDESK);
-    run.loopArgs = payment + QStringList{QStringLiteral("loop")};
+    run.loopArgsOf = [payment](int cycle) {
+        return payment + QStringList{QStringLiteral("loop-kinds"), QString::number(cycle)};
+    };
     run.recoverArgs = dbs.databases() + QStringList{QStringLiteral("recover")};
     run.payArgs = payment + QStringList{QStringLiteral("pay")};
     run.connections = dbs.connections();
     run.databases = int(run.connections.size());
-    run.check = [&] { dbs.expectWhole(); };
-    run.deskStart = [&] { return tp::StartOfficePrograms(dbs.main); };
+    run.check = [&dbs] { dbs.expectWhole(); };
+    run.deskStart = [&dbs] { return tp::StartOfficePrograms(dbs.main); };
+    return run;
+}
+
+TEST_P(PenaltyTwoPhaseKill, EveryDocumentOfEveryKindIsWholeOrAbsentAfterEachKillAndTheNextStart) {
+    const tp::KillRun run = KindsRun(dbs);
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
-    std::printf("%s: %s\n", GetParam().name, figures.text().c_str());
+    tp::ReadSession reads;
+    std::printf("%s: %s; documents by kind:%s\n", GetParam().name, figures.text().c_str(),
+                qPrintable(dbs.kindCounts()));
     EXPECT_GT(dbs.documents(), before);
+    // A run of the default length meets every kind.
+    if (tp::KillsPerRun(kDefaultKills) >= kDefaultKills && !HasFailure())
+        for (const char* kind : kKindNames) EXPECT_GT(dbs.kindCount(QLatin1String(kind)), 0) << kind;
+}
+
+// Each kind of document killed between the phases of its commit, on the family's databases one
+// after the other: after the next start's recovery the document is there whole, the documents of
+// the other kinds still whole, and the next payment posts.
+TEST_P(PenaltyTwoPhaseKill, EachKindKilledBetweenThePhasesIsWholeAfterTheNextStart) {
+    const tp::KillRun run = KindsRun(dbs);
+    for (const char* name : kKindNames) {
+        const QString kind = QLatin1String(name);
+        SCOPED_TRACE(name);
+        QElapsedTimer t;
+        t.start();
+        const int before = dbs.kindCount(kind);
+        const tp::DeskExit died =
+            tp::KillBetweenThePhases(run, dbs.payment() + QStringList{QStringLiteral("die-between"), kind});
+        EXPECT_EQ(tp::KindAt(died.out), kind) << died.text();
+        // The next payment is a cash order.
+        const int after = dbs.kindCount(kind);
+        EXPECT_EQ(after - before, kind == QStringLiteral("cashorder") ? 2 : 1);
+        std::printf(
+            "%s %s killed between the phases: %d document(s) of the kind after the recovery and the "
+            "next payment, %lld ms\n",
+            GetParam().name, name, after - before, static_cast<long long>(t.elapsed()));
+        if (HasFailure())
+            break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PenaltyTwoPhaseKill,
