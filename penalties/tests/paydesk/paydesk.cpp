@@ -33,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "foundation/base/rulerror.h"
@@ -408,34 +409,70 @@ PostedPayment SayPayment(const KindsDesk& d, bool invoice, QDate date, bool die)
     return p;
 }
 
-// The document of `kind`, with the document it reverses posted first as a payment of its own;
-// `die` kills the desk between the phases of the kind's own document. A credit note is issued for
-// an invoice of another month than today's (one of this month is annulled), both of this year.
-void PostKind(const KindsDesk& d, DocKind kind, bool die) {
-    const QDate today = sys::today();
-    const QDate thisMonth(d.year, today.month(), 1);
-    const QDate otherMonth(d.year, today.month() > 1 ? today.month() - 1 : 2, 1);
-    switch (kind) {
-        case DocKind::Invoice:
-        case DocKind::CashOrder:
-            SayPayment(d, kind == DocKind::Invoice, thisMonth, die);
-            return;
-        case DocKind::CreditNote: {
-            const PostedPayment invoice = SayPayment(d, true, otherMonth, false);
-            SayKind(kind);
-            testdesk::Say("credited " + QByteArray::number(PostReversal(d, kind, invoice.invoiceId, die)));
-            return;
-        }
-        case DocKind::InvoiceAnnul:
-        case DocKind::CashOrderAnnul: {
-            const bool invoice = kind == DocKind::InvoiceAnnul;
-            const PostedPayment paid = SayPayment(d, invoice, thisMonth, false);
-            SayKind(kind);
-            testdesk::Say("annulled " + QByteArray::number(PostReversal(
-                                            d, kind, invoice ? paid.invoiceId : paid.orderId, die)));
-            return;
-        }
+// One step of the loop's turn: a kind of document and, for an invoice, whether it is dated in
+// another month than today's (credited; one of this month is annulled), both of this year.
+struct TurnStep {
+    DocKind kind;
+    bool otherMonth;
+};
+// Each reversal follows the payment it reverses.
+constexpr TurnStep kTurn[] = {{DocKind::Invoice, false},   {DocKind::InvoiceAnnul, false},
+                              {DocKind::CashOrder, false}, {DocKind::CashOrderAnnul, false},
+                              {DocKind::Invoice, true},    {DocKind::CreditNote, true}};
+constexpr int kTurnSteps = int(std::size(kTurn));
+
+int TurnPosition(DocKind kind) {
+    for (int p = 0; p < kTurnSteps; ++p)
+        if (kTurn[p].kind == kind)
+            return p;
+    return 0;
+}
+
+QDate PaymentDate(const KindsDesk& d, bool otherMonth) {
+    const int month = sys::today().month();
+    return QDate(d.year, otherMonth ? (month > 1 ? month - 1 : 2) : month, 1);
+}
+
+// The newest document of the loop's own that the reversal `kind` takes: a valid invoice dated
+// `date`, or a cash order not annulled; 0 when none.
+int NewestReversible(const KindsDesk& d, DocKind kind, QDate date) {
+    fb::Transaction read(*d.main, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(read);
+    const bool order = kind == DocKind::CashOrderAnnul;
+    fb::Query q(
+        read, order
+                  ? QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0 "
+                                   "and coalesce(PKO_NUM, '') not containing '*'")
+                  : QStringLiteral("select max(ID) from INVOICES where VIDDOCID = :v and ISVALID = 1 and "
+                                   "INVDATE = :d"));
+    if (!order)
+        q.bind(QStringLiteral("v"), kViddocInvoice).bind(QStringLiteral("d"), date);
+    const fb::Value v = q.scalar();
+    q.close();
+    guard.commit();
+    return v.isNull() ? 0 : v.toInt();
+}
+
+// The step's document; `die` kills the desk between the phases of its commit. A reversal takes,
+// with `newest`, the newest document of its sort (the one the step before posted, or at the
+// loop's start one an earlier run left), else it posts that payment first, as a document of its
+// own kind.
+void PostStep(const KindsDesk& d, TurnStep step, bool die, bool newest) {
+    const QDate date = PaymentDate(d, step.otherMonth);
+    if (step.kind == DocKind::Invoice || step.kind == DocKind::CashOrder) {
+        SayPayment(d, step.kind == DocKind::Invoice, date, die);
+        return;
     }
+    const bool order = step.kind == DocKind::CashOrderAnnul;
+    int reversed = newest ? NewestReversible(d, step.kind, date) : 0;
+    if (reversed == 0) {
+        const PostedPayment paid = SayPayment(d, !order, date, false);
+        reversed = order ? paid.orderId : paid.invoiceId;
+    }
+    SayKind(step.kind);
+    const int posted = PostReversal(d, step.kind, reversed, die);
+    testdesk::Say((step.kind == DocKind::CreditNote ? "credited " : "annulled ") +
+                  QByteArray::number(posted));
 }
 
 bool IsKindsMode(int argc, char** argv, int modeAt) {
@@ -454,7 +491,7 @@ int RunKinds(const KindsDesk& desk, int argc, char** argv, int modeAt) {
         const std::optional<DocKind> kind = KindNamed(arg);
         if (!kind || argc != modeAt + 2)
             return 2;
-        PostKind(desk, *kind, true);
+        PostStep(desk, TurnStep{*kind, *kind == DocKind::CreditNote}, true, false);
         return 0;
     }
     bool ok = false;
@@ -463,8 +500,8 @@ int RunKinds(const KindsDesk& desk, int argc, char** argv, int modeAt) {
         return 2;
     const testdesk::StepTrace trace;
     testdesk::Say("start");
-    for (int k = ((start % kKinds) + kKinds) % kKinds;; k = (k + 1) % kKinds)
-        PostKind(desk, DocKind(k), false);
+    for (int p = TurnPosition(DocKind(((start % kKinds) + kKinds) % kKinds));; p = (p + 1) % kTurnSteps)
+        PostStep(desk, kTurn[p], false, true);
 }
 
 }  // namespace
