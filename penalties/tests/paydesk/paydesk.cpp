@@ -25,6 +25,7 @@
 //                          saying "kind NAME" before each document
 //   ... die-between KIND   that kind's document (a reversal after the payment it reverses), killed
 //                          between the phases
+//   ... post KIND          the same, run to its end
 // The loops and the cut say each moment of a payment on the standard output (twophasedesk.h):
 // "start" once the start-up's recovery is done, then "body", "commit", "step ..." and "posted"
 // for each payment.
@@ -479,19 +480,20 @@ bool IsKindsMode(int argc, char** argv, int modeAt) {
     if (argc <= modeAt + 1)
         return false;
     const QByteArray mode = argv[modeAt];
-    return mode == "loop-kinds" || mode == "die-between";
+    return mode == "loop-kinds" || mode == "die-between" || mode == "post";
 }
 
 // "loop-kinds START": the kinds in turn from kind number START (modulo their count) until killed;
-// "die-between KIND": that kind's document, killed between the phases of its commit.
+// "die-between KIND": that kind's document, killed between the phases of its commit; "post KIND":
+// the same run to its end.
 int RunKinds(const KindsDesk& desk, int argc, char** argv, int modeAt) {
     const QByteArray mode = argv[modeAt];
     const QByteArray arg = argv[modeAt + 1];
-    if (mode == "die-between") {
+    if (mode == "die-between" || mode == "post") {
         const std::optional<DocKind> kind = KindNamed(arg);
         if (!kind || argc != modeAt + 2)
             return 2;
-        PostStep(desk, TurnStep{*kind, *kind == DocKind::CreditNote}, true, false);
+        PostStep(desk, TurnStep{*kind, *kind == DocKind::CreditNote}, mode == "die-between", false);
         return 0;
     }
     bool ok = false;

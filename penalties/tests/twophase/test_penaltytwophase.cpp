@@ -3,6 +3,7 @@
 // paths and through a server, or with the link to one database cut at each step of the commit,
 // each payment is whole or absent in every database after the next start's recovery, nothing is
 // left in limbo, every table reads and the next payment posts.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -320,6 +321,7 @@ struct PenaltyDatabases {
                 // Payments and cash-order annulments are booked in the remote database too, and their
                 // payment rows name the remote document; an invoice's reversal stays out of it and
                 // its payment row names the local document's number.
+                EXPECT_EQ(onDecree, 0) << "the remote model keeps the payments only in their own rows";
                 const double remoteOrders =
                     tp::Number(remote, QStringLiteral("select count(*) from NORDERS"));
                 const double remotePaid =
@@ -386,8 +388,8 @@ struct PenaltyDatabases {
         }
     }
     mutable std::map<QString, QStringList> tables_;
-    // The values of `expression` over the rows of `from`, sorted.
-    static QStringList Rows(const QString& connection, const QString& expression, const QString& from) {
+    // The values of `expression` over the rows of `from`, sorted and joined.
+    static std::string Rows(const QString& connection, const QString& expression, const QString& from) {
         QStringList r;
         try {
             r = tp::ReadScalar(connection,
@@ -398,7 +400,7 @@ struct PenaltyDatabases {
             ADD_FAILURE() << connection.toStdString() << ": " << e.message().toStdString();
         }
         r.sort();
-        return r;
+        return r.join(QLatin1Char(' ')).toStdString();
     }
 };
 
@@ -504,6 +506,89 @@ INSTANTIATE_TEST_SUITE_P(Families, PenaltyTwoPhaseKill,
                                            KillCase{"RemoteLocal", Model::Remote, false},
                                            KillCase{"RemoteServer", Model::Remote, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The check itself: each kind's document posted whole passes it, and the same document split
+// between the databases, doubled or numbered twice fails it, naming what it found.
+TEST(PenaltyTwoPhaseCheck, ADocumentSplitOrDoubledInAnyDatabaseFailsTheCheck) {
+    enum class Db { Main, Pen, Remote };
+    struct Case {
+        Model model;
+        const char* kind;  // posted first by the desk, whole
+        Db db;
+        const char* fault;  // then written into that database
+        const char* found;  // in what the check says
+    };
+    std::vector<Case> cases;
+    for (Model m : {Model::Zero, Model::One, Model::Remote}) {
+        cases.push_back({m, "invoice", Db::Pen, "delete from NPPAID", "decree payments"});
+        cases.push_back({m, "invoice", Db::Main, "update CFG set INVFROMNUM = INVFROMNUM + 1 where ID = 1",
+                         "the counter against the numbers used"});
+        cases.push_back({m, "cashorder", Db::Pen, "update NPPAID set PAIDSUMA = 50", "by the payment rows"});
+        cases.push_back({m, "creditnote", Db::Main, "delete from INVOICES where VIDDOCID = 23",
+                         "protocols against credit notes"});
+        cases.push_back({m, "creditnote", Db::Main, "update INVOICES set NEWINV_ID = 0 where VIDDOCID = 20",
+                         "credit notes against the invoices marked credited"});
+        cases.push_back(
+            {m, "creditnote", Db::Main,
+             "update INVOICES set INVNUM = (select min(INVNUM) from INVOICES) where VIDDOCID = 23",
+             "an invoice number used twice"});
+        cases.push_back({m, "invoiceannul", Db::Main, "update INVOICES set ISVALID = 1 where VIDDOCID = 20",
+                         "invoice reversals against the invoices annulled and credited"});
+        cases.push_back({m, "cashorderannul", Db::Main,
+                         "update NORDERS set PKO_NUM = substring(PKO_NUM from 2) where TYPE_O = 1 and "
+                         "AMAUNT_TOTAL > 0",
+                         "cash-order annulments against the cash orders marked annulled"});
+    }
+    cases.push_back({Model::Zero, "invoiceannul", Db::Pen, "update NP set PAIDSUMA = PAIDSUMA + 25",
+                     "the decree's paid sum"});
+    cases.push_back(
+        {Model::One, "cashorderannul", Db::Pen, "update NPPAID set ORDER_ID = ORDER_ID + 1000", "Rows(pen"});
+    cases.push_back(
+        {Model::Remote, "cashorderannul", Db::Remote, "update NORDERS set AMAUNT_TOTAL = 0", "Rows(remote"});
+    cases.push_back({Model::Remote, "invoice", Db::Remote,
+                     "update PARTB set NDEBIT = NDEBIT + 25 where ID = 3", "the remote partida"});
+    cases.push_back({Model::Remote, "creditnote", Db::Main,
+                     "update PARTB set NKREDIT = NKREDIT + 25 where ID = 5", "the local partida"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("model %1, %2: %3")
+                         .arg(int(c.model))
+                         .arg(QLatin1String(c.kind), QLatin1String(c.fault))
+                         .toStdString());
+        PenaltyDatabases dbs;
+        dbs.model = c.model;
+        dbs.main = testsupport::freshDatabase(QStringLiteral("penkillcheck"));
+        dbs.pen = testsupport::freshExternalDatabase(PenaltyDatabases::penaltyKind(c.model));
+        if (c.model == Model::Remote)
+            dbs.remote = testsupport::freshExternalDatabase(QStringLiteral("remote"));
+        dbs.fill();
+        const tp::DeskExit posted =
+            tp::RunDesk(QStringLiteral(ZV_PENALTYPAYDESK),
+                        dbs.payment() + QStringList{QStringLiteral("post"), QLatin1String(c.kind)});
+        ASSERT_TRUE(posted.ok()) << posted.text();
+        {
+            tp::ReadSession reads;
+            EXPECT_EQ(dbs.kindCount(QLatin1String(c.kind)), 1);
+            dbs.expectWhole();
+        }
+        if (::testing::Test::HasFailure())
+            break;
+        Exec(c.db == Db::Main ? dbs.main : c.db == Db::Pen ? dbs.pen : dbs.remote, {QLatin1String(c.fault)});
+        ::testing::TestPartResultArray said;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &said);
+            tp::ReadSession reads;
+            dbs.expectWhole();
+        }
+        QStringList messages;
+        bool found = false;
+        for (int i = 0; i < said.size(); ++i) {
+            messages << QString::fromUtf8(said.GetTestPartResult(i).message());
+            found = found || messages.last().contains(QLatin1String(c.found));
+        }
+        EXPECT_TRUE(found) << "the check said: " << messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
 
 // The link to one database of the remote model's payment (0 the desk's, 1 the penalty database,
 // 2 the remote accounting database) cut at each step of the commit, through a relay between the
