@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ledger/tests/ledgercheck.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -357,7 +358,46 @@ struct PenaltyDatabases {
                 break;
             }
         }
+        // The books of the desk's database (and of the remote one) against their own lines: every
+        // turnover and balance, every counter's numbers used once without a gap.
+        ledgertest::LedgerCheck books;
+        books.series.push_back(
+            {QStringLiteral("cash receipt order number"),
+             QStringLiteral("select cast(INVOICE_NUM as integer) from NORDERS where TYPE_O = 1 and "
+                            "INVOICE_NUM not starting with 'S'"),
+             QStringLiteral("select NUM from VIDORDER where CODE = 1")});
+        books.operMDocuments = model == Model::Zero ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
+        if (model == Model::Remote)
+            books.budgetPartidaDocuments = QStringLiteral("n.KLI_ID > 0");
+        faults += LedgerFaultsOf(main, books);
+        if (model == Model::Remote) {
+            ledgertest::LedgerCheck remoteBooks;
+            remoteBooks.budgetPartidaDocuments = QStringLiteral("1 = 1");
+            faults += LedgerFaultsOf(remote, remoteBooks);
+        }
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The ledger's faults in a database, read through the read session's attachment when there is one.
+    static QStringList LedgerFaultsOf(const QString& connection, const ledgertest::LedgerCheck& check) {
+        try {
+            fb::Database own;
+            fb::Database* db = &own;
+            if (tp::ReadSession* session = tp::ReadSession::current())
+                db = &session->database(connection);
+            else
+                own.open(tp::Params(connection));
+            fb::Transaction tr(*db);
+            fb::TransactionGuard guard(tr);
+            QStringList found = ledgertest::LedgerFaults(tr, check);
+            guard.commit();
+            for (QString& f : found) f = connection + QStringLiteral(": ") + f;
+            return found;
+        } catch (const fb::Error& e) {
+            if (tp::ReadSession* session = tp::ReadSession::current())
+                session->forget(connection);
+            return {connection + QStringLiteral(": ") + e.message()};
+        }
     }
 
     // The tables and views of a database that a plain read cannot read through, with the engine's
