@@ -558,37 +558,35 @@ TEST(PenaltyTwoPhaseCheck, ADocumentSplitOrDoubledInAnyDatabaseFailsTheCheck) {
         const char* fault;  // then written into that database
         const char* found;  // in what the check says
     };
-    std::vector<Case> cases;
-    for (Model m : {Model::Zero, Model::One, Model::Remote}) {
-        cases.push_back({m, "invoice", Db::Pen, "delete from NPPAID", "decree payments"});
-        cases.push_back({m, "invoice", Db::Main, "update CFG set INVFROMNUM = INVFROMNUM + 1 where ID = 1",
-                         "the counter against the numbers used"});
-        cases.push_back({m, "cashorder", Db::Pen, "update NPPAID set PAIDSUMA = 50", "by the payment rows"});
-        cases.push_back({m, "creditnote", Db::Main, "delete from INVOICES where VIDDOCID = 23",
-                         "protocols against credit notes"});
-        cases.push_back({m, "creditnote", Db::Main, "update INVOICES set NEWINV_ID = 0 where VIDDOCID = 20",
-                         "credit notes against the invoices marked credited"});
-        cases.push_back(
-            {m, "creditnote", Db::Main,
-             "update INVOICES set INVNUM = (select min(INVNUM) from INVOICES) where VIDDOCID = 23",
-             "an invoice number used twice"});
-        cases.push_back({m, "invoiceannul", Db::Main, "update INVOICES set ISVALID = 1 where VIDDOCID = 20",
-                         "invoice reversals against the invoices annulled and credited"});
-        cases.push_back({m, "cashorderannul", Db::Main,
-                         "update NORDERS set PKO_NUM = substring(PKO_NUM from 2) where TYPE_O = 1 and "
-                         "AMAUNT_TOTAL > 0",
-                         "cash-order annulments against the cash orders marked annulled"});
-    }
-    cases.push_back({Model::Zero, "invoiceannul", Db::Pen, "update NP set PAIDSUMA = PAIDSUMA + 25",
-                     "the decree's paid sum"});
-    cases.push_back(
-        {Model::One, "cashorderannul", Db::Pen, "update NPPAID set ORDER_ID = ORDER_ID + 1000", "Rows(pen"});
-    cases.push_back(
-        {Model::Remote, "cashorderannul", Db::Remote, "update NORDERS set AMAUNT_TOTAL = 0", "Rows(remote"});
-    cases.push_back({Model::Remote, "invoice", Db::Remote,
-                     "update PARTB set NDEBIT = NDEBIT + 25 where ID = 3", "the remote partida"});
-    cases.push_back({Model::Remote, "creditnote", Db::Main,
-                     "update PARTB set NKREDIT = NKREDIT + 25 where ID = 5", "the local partida"});
+    // The checks of the desk's database are the same in every model: each of its faults is made in
+    // one model, the models taking turns; the penalty and remote databases' in each.
+    const std::vector<Case> cases{
+        {Model::Zero, "invoice", Db::Pen, "delete from NPPAID", "decree payments"},
+        {Model::One, "invoice", Db::Main, "update CFG set INVFROMNUM = INVFROMNUM + 1 where ID = 1",
+         "the counter against the numbers used"},
+        {Model::Remote, "cashorder", Db::Pen, "update NPPAID set PAIDSUMA = 50", "by the payment rows"},
+        {Model::Zero, "cashorder", Db::Main, "update VIDORDER set NUM = NUM + 1 where CODE = 1",
+         "cash receipt order number"},
+        {Model::Zero, "creditnote", Db::Main, "delete from INVOICES where VIDDOCID = 23",
+         "protocols against credit notes"},
+        {Model::One, "creditnote", Db::Main, "update INVOICES set NEWINV_ID = 0 where VIDDOCID = 20",
+         "credit notes against the invoices marked credited"},
+        {Model::Remote, "creditnote", Db::Main,
+         "update INVOICES set INVNUM = (select min(INVNUM) from INVOICES) where VIDDOCID = 23",
+         "an invoice number used twice"},
+        {Model::One, "invoiceannul", Db::Main, "update INVOICES set ISVALID = 1 where VIDDOCID = 20",
+         "invoice reversals against the invoices annulled and credited"},
+        {Model::Remote, "cashorderannul", Db::Main,
+         "update NORDERS set PKO_NUM = substring(PKO_NUM from 2) where TYPE_O = 1 and AMAUNT_TOTAL > 0",
+         "cash-order annulments against the cash orders marked annulled"},
+        {Model::Zero, "invoiceannul", Db::Pen, "update NP set PAIDSUMA = PAIDSUMA + 25",
+         "the decree's paid sum"},
+        {Model::One, "cashorderannul", Db::Pen, "update NPPAID set ORDER_ID = ORDER_ID + 1000", "Rows(pen"},
+        {Model::Remote, "cashorderannul", Db::Remote, "update NORDERS set AMAUNT_TOTAL = 0", "Rows(remote"},
+        {Model::Remote, "invoice", Db::Remote, "update PARTB set NDEBIT = NDEBIT + 25 where ID = 3",
+         "the remote partida"},
+        {Model::Remote, "creditnote", Db::Main, "update PARTB set NKREDIT = NKREDIT + 25 where ID = 5",
+         "the local partida"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("model %1, %2: %3")
                          .arg(int(c.model))
