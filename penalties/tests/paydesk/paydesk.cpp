@@ -66,8 +66,8 @@ bool Recovered(std::initializer_list<const char*> paths) {
     return true;
 }
 
-// A desk over every kind of document of a fine's payment (the modes "loop-kinds START" and
-// "die-between KIND"), defined below: its databases (the remote one only in the remote model)
+// A desk over every kind of document of a fine's payment (the modes "loop-kinds START",
+// "die-between KIND" and "post KIND"), defined below: its databases (the remote one only in the remote model)
 // and the payment's arguments.
 struct KindsDesk {
     const penalty::TPenaltyModel* model = nullptr;
@@ -262,7 +262,7 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
 
 // ---------------------------------------------------------------- every kind of document
 
-// The kinds of document of a fine's payment, in the order of the loop's turn.
+// The kinds of document of a fine's payment, numbered as "loop-kinds START" counts them.
 enum class DocKind { Invoice, CashOrder, CreditNote, InvoiceAnnul, CashOrderAnnul };
 constexpr const char* kKindNames[] = {"invoice", "cashorder", "creditnote", "invoiceannul", "cashorderannul"};
 constexpr int kKinds = 5;
