@@ -516,23 +516,41 @@ TEST_P(PenaltyTwoPhaseKill, EveryDocumentOfEveryKindIsWholeOrAbsentAfterEachKill
 // after the other: after the next start's recovery the document is there whole, the documents of
 // the other kinds still whole, and the next payment posts.
 TEST_P(PenaltyTwoPhaseKill, EachKindKilledBetweenThePhasesIsWholeAfterTheNextStart) {
-    const tp::KillRun run = KindsRun(dbs);
     for (const char* name : kKindNames) {
         const QString kind = QLatin1String(name);
         SCOPED_TRACE(name);
         QElapsedTimer t;
         t.start();
         const int before = dbs.kindCount(kind);
+        // The documents of the kind as the first check after the recovery finds them.
+        int recovered = -1;
+        tp::KillRun run = KindsRun(dbs);
+        run.check = [&] {
+            dbs.expectWhole();
+            if (recovered < 0)
+                recovered = dbs.kindCount(kind);
+        };
+        // The databases left in limbo by the kill, before anything recovers them: each that the
+        // document's commit joined (an invoice's reversal leaves the remote accounting database out).
+        QStringList limbo;
+        bool listed = false;
+        run.deskStart = [&, start = run.deskStart] {
+            if (!listed)
+                limbo = tp::Limbo(dbs.connections());
+            listed = true;
+            return start();
+        };
         const tp::DeskExit died =
             tp::KillBetweenThePhases(run, dbs.payment() + QStringList{QStringLiteral("die-between"), kind});
         EXPECT_EQ(tp::KindAt(died.out), kind) << died.text();
-        // The next payment is a cash order.
-        const int after = dbs.kindCount(kind);
-        EXPECT_EQ(after - before, kind == QStringLiteral("cashorder") ? 2 : 1);
+        EXPECT_EQ(recovered - before, 1) << "the document killed between the phases, after the recovery";
+        const bool invoiceReversal =
+            kind == QStringLiteral("creditnote") || kind == QStringLiteral("invoiceannul");
+        EXPECT_EQ(limbo.size(), dbs.model == Model::Remote && !invoiceReversal ? 3 : 2)
+            << limbo.join(QLatin1Char('\n')).toStdString();
         std::printf(
-            "%s %s killed between the phases: %d document(s) of the kind after the recovery and the "
-            "next payment, %lld ms\n",
-            GetParam().name, name, after - before, static_cast<long long>(t.elapsed()));
+            "%s %s killed between the phases: %d document(s) of the kind after the recovery, %lld ms\n",
+            GetParam().name, name, recovered - before, static_cast<long long>(t.elapsed()));
         if (HasFailure())
             break;
     }
