@@ -1,8 +1,11 @@
 // Penalty payments commit the desk's database with the penalty database (models 0 and 1), and
-// the remote model with the remote accounting database too. Killed at random moments, on local
-// paths and through a server, or with the link to one database cut at each step of the commit,
-// each payment is whole or absent in every database after the next start's recovery, nothing is
-// left in limbo, every table reads and the next payment posts.
+// the remote model with the remote accounting database too; so do their reversals (an invoice's
+// without the remote accounting database). Every kind of document (a payment with an invoice or by
+// a cash order, a credit note with its protocol, an invoice's or a cash order's annulment) killed
+// at random moments or between the phases of its commit, on local paths and through a server, or
+// a payment with the link to one database cut at each step of the commit, is whole or absent in
+// every database after the next start's recovery, nothing is left in limbo, every table reads and
+// the next payment posts.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
