@@ -192,7 +192,12 @@ void TDatam::LoadAdminConfig() {
     // A fresh view: the row may have been saved since the reading transaction began.
     Transaction.commitIfActive();
     Transaction.start();
-    fb::Query q(Transaction, QStringLiteral("Select * from ViewCfg;"));
+    // Read as last committed: a desk's commit over several databases broken off while a database
+    // it waits for is out of reach leaves the row (its invoice numbers) in limbo until that
+    // database is back, and the administration must still start.
+    fb::Transaction cfg(db, fb::Isolation::ReadPastLimbo);
+    cfg.start();
+    fb::Query q(cfg, QStringLiteral("Select * from ViewCfg;"));
     q.exec();
     TOnr& c = InstitutionConfig;
     if (q.next()) {
@@ -227,6 +232,7 @@ void TDatam::LoadAdminConfig() {
         take(q, "rProv672", c.rProv672);
     }
     q.close();
+    cfg.commit();
     InstitutionHeader = c.RInstitution.trimmed() + QLatin1Char(' ') + c.RObstinaName.trimmed() +
                         QLatin1Char(' ') + c.RAddress.trimmed() + QLatin1Char(' ') +
                         c.RRemoteLocationName.trimmed();

@@ -118,6 +118,12 @@ TfrmMainF::TfrmMainF(const rentrep::ReportIni& ini, QWidget* parent) : QDialog(p
         fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
         FillComboFromQuery(cbKind, tr, QStringLiteral("select CODE, NAME from VIDNA order by CODE"), {},
                            QStringLiteral("CODE"), QStringLiteral("NAME"));
+        tr.commitIfActive();
+    }
+    {
+        // The configuration row as last committed: a desk's commit over several databases that
+        // waits for one out of reach keeps its invoice numbers in limbo (see TDatam's start).
+        fb::Transaction tr(db_, fb::Isolation::ReadPastLimbo);
         owner_ = rentrep::LoadOwnerHeader(tr);
         tr.commitIfActive();
     }

@@ -54,6 +54,8 @@ class TfrmMainF : public QDialog {
     fb::Database& database() { return db_; }
     TfrmGaugeF* waitWindow() { return wait_.get(); }
     TBaseDb_Thread* worker() { return worker_.get(); }
+    // The owner's line of the reports, from the configuration row.
+    const QString& ownerHeader() const { return owner_; }
     // The folder of the templates and documents (the program folder unless a test sets one).
     QString folder;
 

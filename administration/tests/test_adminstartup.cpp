@@ -268,6 +268,34 @@ TEST(AdminStartup, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
     }
 }
 
+// While the outside database the row waits for is out of reach, the administration program
+// starts with the row as last committed and names the database; the next start decides it.
+TEST(AdminStartup, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsLastCommitted) {
+    admintest::AdminFixture f(false);
+    const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+    testsupport::LeaveCfgInLimbo(f.dbPath(), outsidePath, 2027, {});
+    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
+    {
+        ui::ScopedRecordingUi ui;
+        f.connect();
+        EXPECT_FALSE(AppTerminated());
+        EXPECT_TRUE(f.datam().db.isConnected());
+        EXPECT_EQ(f.datam().InstitutionConfig.RNYear, 2026);
+        EXPECT_TRUE(ui->shownDialogs.isEmpty());
+        const QStringList texts = ui->texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(texts[0].contains(outsidePath)) << texts[0].toStdString();
+    }
+    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
+    {
+        ui::ScopedRecordingUi ui;
+        f.connect();
+        EXPECT_EQ(f.datam().InstitutionConfig.RNYear, 2027);
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(f.dbPath())).empty());
+}
+
 TEST(AdminStartup, NullColumnsOfTheConfigurationLeaveEmptyFields) {
     ui::ScopedRecordingUi ui;
     admintest::AdminFixture f(false);

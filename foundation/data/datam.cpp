@@ -396,11 +396,17 @@ void take(const fb::Query& q, const char* col, double& f) {
 
 bool TDatam::LoadInstitutionConfig() {
     Transaction.commitIfActive();
-    Transaction.start();
-    fb::Query q(Transaction, QStringLiteral("Select * from ViewCfg"));
+    // The invoice and protocol numbers are drawn from this row inside commits over several
+    // databases: one broken off while a database it waits for is out of reach leaves the row in
+    // limbo until that database is back. The start reads the row as last committed meanwhile (the
+    // recovery at the attachment has named the database it waits for); only a number drawn waits.
+    fb::Transaction cfg(db, fb::Isolation::ReadPastLimbo);
+    cfg.start();
+    fb::Query q(cfg, QStringLiteral("Select * from ViewCfg"));
     q.exec();
     if (!q.next()) {
-        Transaction.commit();
+        q.close();
+        cfg.commit();
         ShowError(
             QStringLiteral("В базата данни липсва конфигурационният запис на институцията (таблица Cfg).\n"
                            "Програмата не може да работи без него и ще бъде затворена."));
@@ -469,12 +475,12 @@ bool TDatam::LoadInstitutionConfig() {
                         QLatin1Char(' ') + c.RAddress.trimmed() + QLatin1Char(' ') +
                         c.RRemoteLocationName.trimmed();
 
-    fb::Query lic(Transaction, QStringLiteral("Select HasLic from Cfg"));
+    fb::Query lic(cfg, QStringLiteral("Select HasLic from Cfg"));
     lic.exec();
     if (lic.next() && !lic.value(0).isNull())
         CfgHasLic = lic.value(0).toInt() == 1;
     lic.close();
-    Transaction.commit();
+    cfg.commit();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/writeretry.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
 #include "platform/ui/recordingui.h"
@@ -131,10 +132,18 @@ TEST_F(StartupTest, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
 }
 
 // While the outside database of the transaction cannot be reached, the row stays in limbo: the
-// start names the database it waits for and ends without asking for the connection settings,
-// which are right.
-TEST_F(StartupTest, AConfigurationWaitingForAnOutsideDatabaseOutOfReachEndsWithoutTheSettingsDialog) {
+// start names the database it waits for and goes on with the row as last committed (the settings
+// are right and nothing else waits); once it is back, the next start decides the row.
+TEST_F(StartupTest, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsLastCommitted) {
     const QString mainPath = databaseWithConfig();
+    {
+        fb::Database db;
+        db.open(testsupport::connectParams(mainPath));
+        fb::Transaction tr(db);
+        tr.start();
+        fb::Query(tr, QStringLiteral("update Cfg set INVFROMNUM = 1000000001, INVTONUM = 1000009999")).exec();
+        tr.commit();
+    }
     const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
     testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, {});
     ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
@@ -142,17 +151,24 @@ TEST_F(StartupTest, AConfigurationWaitingForAnOutsideDatabaseOutOfReachEndsWitho
     ui::ScopedRecordingUi rec;
     {
         TDatam datam;
-        EXPECT_TRUE(AppTerminated());
+        EXPECT_FALSE(AppTerminated());
+        EXPECT_TRUE(datam.db.isConnected());
+        EXPECT_EQ(WorkYear, 2026);
+        // Only an invoice number drawn meanwhile waits: refused at once, naming the database.
+        fb::Transaction tr(datam.db, fb::Isolation::ReadCommitted);
+        try {
+            fb::RunWriteTransaction(tr, [&](int) { NumberSource(tr).invoiceNumber(); });
+            ADD_FAILURE() << "a number was drawn from a row in limbo";
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.message().contains(outsidePath)) << e.message().toStdString();
+        }
     }
     EXPECT_TRUE(rec->shownDialogs.isEmpty());
     const QStringList texts = rec->texts();
     EXPECT_FALSE(texts.contains(QStringLiteral("Моля стартирайте програмата отново")));
-    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(texts[0].contains(outsidePath)) << texts[0].toStdString();
-    EXPECT_TRUE(
-        texts[1].startsWith(QStringLiteral("Конфигурационният запис на институцията (таблица Cfg) е в "
-                                           "незавършена транзакция")))
-        << texts[1].toStdString();
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
     // Once it is back, the next start decides the row and starts.
     ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
     ResetAppTerminated();

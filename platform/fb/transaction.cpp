@@ -25,7 +25,7 @@ void addLockTimeout(std::string& tpb, int seconds) {
 std::string buildTpb(Isolation isolation, int lockTimeout) {
     std::string tpb;
     tpb.push_back(isc_tpb_version3);
-    tpb.push_back(isc_tpb_write);
+    tpb.push_back(isolation == Isolation::ReadPastLimbo ? isc_tpb_read : isc_tpb_write);
     switch (isolation) {
         case Isolation::Snapshot:
             tpb.push_back(isc_tpb_concurrency);
@@ -42,6 +42,12 @@ std::string buildTpb(Isolation isolation, int lockTimeout) {
             tpb.push_back(isc_tpb_read_committed);
             tpb.push_back(isc_tpb_rec_version);
             tpb.push_back(isc_tpb_nowait);
+            break;
+        case Isolation::ReadPastLimbo:
+            tpb.push_back(isc_tpb_read_committed);
+            tpb.push_back(isc_tpb_rec_version);
+            tpb.push_back(isc_tpb_nowait);
+            tpb.push_back(isc_tpb_ignore_limbo);
             break;
     }
     return tpb;

@@ -17,6 +17,10 @@ enum class Isolation {
     Snapshot,             // the server's default: concurrency, wait
     ReadCommitted,        // read_committed, rec_version, wait
     ReadCommittedNoWait,  // read_committed, rec_version, nowait
+    // read only, read_committed, rec_version, nowait, ignore_limbo: a row that a transaction in
+    // limbo changed reads as it was last committed. Only for what must be read while another
+    // database a commit waits for is out of reach (the configuration at a program's start).
+    ReadPastLimbo,
 };
 
 class Transaction {

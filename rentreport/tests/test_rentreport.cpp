@@ -10,9 +10,11 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "closing/tests/revenuefixture.h"
 #include "foundation/base/inifile.h"
+#include "foundation/data/limborecovery.h"
 #include "foundation/tests/desktest.h"
 #include "platform/fb/error.h"
 #include "platform/fb/transaction.h"
@@ -22,6 +24,7 @@
 #include "rentreport/frmrentreport.h"
 #include "rentreport/rentreport.h"
 #include "rentreport/tests/rtftext.h"
+#include "tests/support/cfglimbo.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/keyboard.h"
 #include "tests/support/serverkillpoints.h"
@@ -309,6 +312,22 @@ TEST_F(RentReport, EnterReachesAndPressesOk) {
     EXPECT_EQ(
         rec->lastText(),
         QStringLiteral("За избрания от Вас вид договорни отношения не намирам въвеждани в базата данни"));
+}
+
+// A desk's commit over several databases left the configuration row in limbo, waiting for a
+// database out of reach: the report starts with the row as last committed, naming the database.
+TEST_F(RentReport, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsLastCommitted) {
+    exec(QStringLiteral("update CFG set INSTITUTION = 'Община Тест'"));
+    const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+    testsupport::LeaveCfgInLimbo(dbPath, outsidePath, 2027, {});
+    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
+    InstallLimboRecovery();
+    const auto recovery = qScopeGuard([] { InstallLimboRecovery(false); });
+    drusel::TfrmMainF w(ini());
+    EXPECT_TRUE(w.ownerHeader().startsWith(QStringLiteral("Община Тест"))) << w.ownerHeader().toStdString();
+    ASSERT_EQ(rec->texts().size(), 1) << rec->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rec->texts()[0].contains(outsidePath)) << rec->texts()[0].toStdString();
+    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
 }
 
 // The server goes away right after the program connected: the start's message, in the

@@ -243,7 +243,9 @@ inline bool SaysDocument(const QString& line) {
            line.startsWith(QStringLiteral("credited "));
 }
 
-// `databases` is how many the commit joins: the last "after-commit" step is that of the last one.
+// `databases` is how many the run's commits join at most; a commit that joins fewer (a reversal
+// that leaves one database alone) ends with the step of the last database it named since its
+// "commit" line.
 inline Landed LandedAt(const QString& output, int databases) {
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty())
@@ -251,10 +253,15 @@ inline Landed LandedAt(const QString& output, int databases) {
     const QString last = lines.last();
     if (last == QStringLiteral("commit"))
         return Landed::Commit;
-    if (last.startsWith(QStringLiteral("step ")))
-        return last == QStringLiteral("step after-commit %1").arg(databases - 1) ? Landed::AfterCommit
-                                                                                 : Landed::Commit;
-    return Landed::Body;
+    if (!last.startsWith(QStringLiteral("step ")))
+        return Landed::Body;
+    int joined = 0;
+    for (auto it = lines.crbegin(); it != lines.crend() && *it != QStringLiteral("commit"); ++it)
+        if (it->startsWith(QStringLiteral("step ")))
+            joined = std::max(joined, it->section(QLatin1Char(' '), 2, 2).toInt() + 1);
+    joined = std::min(std::max(joined, 1), databases);
+    return last == QStringLiteral("step after-commit %1").arg(joined - 1) ? Landed::AfterCommit
+                                                                          : Landed::Commit;
 }
 
 struct KillFigures {

@@ -1,11 +1,18 @@
-// Licence payments and their annulments commit the desk's database and the licences database
-// together. Killed at random moments, on local paths and through a server, or with the link to
-// one database cut at each step of the commit, each document is whole or absent in both after the
-// next start's recovery, nothing is left in limbo, every table reads and the next payment posts.
+// Licence payments and their reversals commit the desk's database and the licences database
+// together. Every kind of document (a payment with an invoice or by cash order, a credit note with
+// its protocol, an invoice annulled, a cash order annulled) killed at random moments and between
+// the two phases, on local paths and through a server, or with the link to one database cut at
+// each step of the commit, is whole or absent in both after the next start's recovery, its numbers
+// drawn once each, nothing is left in limbo, every table reads and the next payment posts.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <iterator>
 
+#include "ledger/tests/ledgercheck.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -25,8 +32,53 @@ namespace {
 
 namespace tp = testsupport::twophase;
 
-// The kills of each family and transport when ZV_TWOPHASE_KILLS does not say.
-constexpr int kDefaultKills = 4;
+// The kills of each transport when ZV_TWOPHASE_KILLS does not say: the first cycle, which
+// measures the desk, and five cycles starting at each kind of document, so that the kills meet
+// each kind a few times.
+constexpr int kDefaultKills = 26;
+// A run this long meets every kind of document by its kills.
+constexpr int kLongRunKills = 100;
+
+// The first numbers of the configuration row's invoice and protocol ranges.
+constexpr int kFirstInvoice = 1001;
+constexpr int kFirstProtocol = 501;
+
+// The kinds of document the desk posts, by its numbers ("loop-kinds START", "die-between KIND").
+const char* const kKinds[] = {"invoice", "invoiceannul", "cashorder", "cashorderannul", "creditnote"};
+constexpr int kKindCount = int(std::size(kKinds));
+
+// The rows of a plain read, each row's columns joined by "|"; in the thread's ReadSession when
+// one lives.
+QStringList Rows(const QString& connection, const QString& sql) {
+    const auto read = [&](fb::Database& db) {
+        QStringList rows;
+        fb::Transaction tr(db);
+        fb::TransactionGuard guard(tr);
+        fb::Query q(tr, sql);
+        q.exec();
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.columnCount(); ++i) row << q.value(i).toString().trimmed();
+            rows << row.join(QLatin1Char('|'));
+        }
+        q.close();
+        guard.commit();
+        return rows;
+    };
+    try {
+        if (tp::ReadSession* session = tp::ReadSession::current())
+            return read(session->database(connection));
+        fb::Database db;
+        db.open(tp::Params(connection));
+        return read(db);
+    } catch (const fb::Error& e) {
+        if (tp::ReadSession* session = tp::ReadSession::current())
+            session->forget(connection);
+        ADD_FAILURE() << connection.toStdString() << ": " << sql.toStdString() << ": "
+                      << e.message().toStdString();
+        return {};
+    }
+}
 
 void Exec(const QString& connection, const QStringList& statements) {
     fb::Database db;
@@ -58,6 +110,20 @@ struct LicDatabases {
               QStringLiteral("update CFGLIC set ACCBYLIC = (select CODE from Ans where ANS = '7048'), "
                              "MULTIPLE_LIC_ACC = 0")});
         tp::WriteConfigurationRow(main, year);
+        // The ranges the invoice, credit note and protocol numbers are drawn from.
+        fb::Database db;
+        db.open(tp::Params(main));
+        fb::Transaction tr(db);
+        fb::TransactionGuard guard(tr);
+        fb::Query(tr,
+                  QStringLiteral("update CFG set INVFROMNUM = :inv, INVTONUM = :invTo, PROTFROMNUM = :prot, "
+                                 "PROTTONUM = :protTo where ID = 1"))
+            .bind(QStringLiteral("inv"), kFirstInvoice)
+            .bind(QStringLiteral("invTo"), kFirstInvoice + 999999)
+            .bind(QStringLiteral("prot"), kFirstProtocol)
+            .bind(QStringLiteral("protTo"), kFirstProtocol + 999999)
+            .exec();
+        guard.commit();
     }
     QString code(const char* ans) const {
         return QString::number(tp::ReadScalar(main, QStringLiteral("select CODE from Ans where ANS = :ANS"),
@@ -70,38 +136,204 @@ struct LicDatabases {
     }
 
     int documents() const { return int(tp::Number(main, QStringLiteral("select count(*) from NORDERS"))); }
+    // The documents of the desk's database by kind, as the figures print them.
+    QString documentsByKind() const {
+        const auto n = [this](const char* where) {
+            return int(tp::Number(
+                main, QStringLiteral("select count(*) from NORDERS where ") + QLatin1String(where)));
+        };
+        return QStringLiteral(
+                   "invoice %1, invoiceannul %2, cashorder %3, cashorderannul %4, creditnote %5 (with %6 "
+                   "protocols)")
+            .arg(n("TYPE_O = 5 and AMAUNT_TOTAL > 0"))
+            .arg(n("TYPE_O = 5 and AMAUNT_TOTAL < 0 and VIDDOCID = 20"))
+            .arg(n("TYPE_O = 1 and AMAUNT_TOTAL > 0"))
+            .arg(n("TYPE_O = 1 and AMAUNT_TOTAL < 0"))
+            .arg(n("TYPE_O = 5 and AMAUNT_TOTAL < 0 and VIDDOCID = 22"))
+            .arg(int(tp::Number(main, QStringLiteral("select count(*) from INVOICES where VIDDOCID = 23"))));
+    }
+    double count(const QString& sql) const { return tp::Number(main, sql); }
 
-    // Every document in both or in neither: each cash order has its report, the fee's paid
-    // amount and the reports' sum are 25.00 for each order not annulled, annulments come in
-    // pairs (the order and its annulling document both starred).
+    // Every document in both databases or in neither, each kind whole, each number drawn once:
+    // what is expected is read from the desk's database as it is, never from what a killed desk
+    // said.
     void expectWhole() const {
-        const double orders = tp::Number(main, QStringLiteral("select count(*) from NORDERS"));
-        const double starred =
-            tp::Number(main, QStringLiteral("select count(*) from NORDERS where PKO_NUM starting with '*'"));
-        const double reports = tp::Number(lic, QStringLiteral("select count(*) from PAIMENTS"));
-        const double reported =
-            tp::Number(lic, QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from PAIMENTS"));
-        const double paid = tp::Number(main, QStringLiteral("select NK from LICREG where ID = 1"));
-        const double live = orders - starred;
-        EXPECT_EQ(reports, orders) << "cash orders " << orders << ", reports " << reports;
-        EXPECT_EQ(paid, 25 * live) << "orders not annulled " << live << ", the fee's paid amount " << paid;
-        EXPECT_EQ(reported, 25 * live) << "orders not annulled " << live << ", reported " << reported;
-        EXPECT_EQ(int(starred) % 2, 0) << "starred orders " << starred;
-        const QStringList unreadable =
-            tp::Unreadable(main, {QStringLiteral("NORDERS"), QStringLiteral("OPER"), QStringLiteral("OPERM"),
-                                  QStringLiteral("INVOICES"), QStringLiteral("LICREG"),
-                                  QStringLiteral("TPC_INTENT"), QStringLiteral("TPC_DONE")}) +
-            tp::Unreadable(
-                lic, {QStringLiteral("PAIMENTS"), QStringLiteral("TPC_INTENT"), QStringLiteral("TPC_DONE")});
+        const auto n = [this](const char* sql) { return tp::Number(main, QString::fromLatin1(sql)); };
+        // The documents by kind: payments with an invoice (TYPE_O 5) or by cash order (TYPE_O 1),
+        // annulments of an invoice (its kind 20, negative), credit notes (22), annulments of a cash
+        // order (TYPE_O 1, negative). Each pays or takes back the 25.00 of one fee line.
+        const double orders = n("select count(*) from NORDERS");
+        const double invoicePayments =
+            n("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL > 0");
+        const double orderPayments = n("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0");
+        const double annulments =
+            n("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0 and VIDDOCID = 20");
+        const double creditNotes =
+            n("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0 and VIDDOCID = 22");
+        const double orderAnnulments =
+            n("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL < 0");
+        EXPECT_EQ(invoicePayments + orderPayments + annulments + creditNotes + orderAnnulments, orders)
+            << "documents of no kind among " << orders;
+        EXPECT_EQ(
+            n("select count(*) from NORDERS where abs(AMAUNT_TOTAL) <> 25 or (select count(*) from OPER o "
+              "where o.ORDER_ID = NORDERS.ORDER_ID) <> 1"),
+            0)
+            << "documents not of one fee line of 25.00";
+
+        // Invoices: one row of kind 20 for each payment with an invoice, valid with its payment,
+        // annulled with its annulling document, or credited with its credit note and protocol.
+        const double invoices = n("select count(*) from INVOICES where VIDDOCID = 20");
+        const double valid = n("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 1");
+        const double annulled =
+            n("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and coalesce(NEWINV_ID, 0) "
+              "= 0");
+        const double credited =
+            n("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and NEWINV_ID > 0");
+        const double noteRows = n("select count(*) from INVOICES where VIDDOCID = 22");
+        const double protocols = n("select count(*) from INVOICES where VIDDOCID = 23");
+        EXPECT_EQ(invoices, invoicePayments)
+            << "invoice rows " << invoices << ", payments with an invoice " << invoicePayments;
+        EXPECT_EQ(n("select count(*) from INVOICES where VIDDOCID not in (20, 22, 23)"), 0);
+        EXPECT_EQ(
+            n("select count(*) from INVOICES i where VIDDOCID = 20 and ISVALID = 1 and exists (select 1 "
+              "from NORDERS o where o.ORDER_ID = i.ORDER_ID and o.TYPE_O = 5 and o.AMAUNT_TOTAL > 0 and "
+              "o.INVOICE_NUM = i.INVNUM)"),
+            valid)
+            << "valid invoices without their payment";
+        EXPECT_EQ(annulled, annulments)
+            << "annulled invoices " << annulled << ", annulling documents " << annulments;
+        EXPECT_EQ(
+            n("select count(*) from INVOICES i where VIDDOCID = 20 and ISVALID = 0 and "
+              "coalesce(NEWINV_ID, 0) = 0 and exists (select 1 from NORDERS o where o.ORDER_ID = "
+              "i.ORDER_ID and o.TYPE_O = 5 and o.AMAUNT_TOTAL < 0 and o.VIDDOCID = 20 and o.INVOICE_NUM "
+              "= i.INVNUM)"),
+            annulled)
+            << "annulled invoices without their annulling document";
+        EXPECT_EQ(credited, creditNotes)
+            << "credited invoices " << credited << ", credit notes " << creditNotes;
+        EXPECT_EQ(noteRows, creditNotes)
+            << "credit note rows " << noteRows << ", credit notes " << creditNotes;
+        EXPECT_EQ(protocols, creditNotes) << "protocols " << protocols << ", credit notes " << creditNotes;
+        EXPECT_EQ(
+            n("select count(*) from INVOICES c where VIDDOCID = 22 and exists (select 1 from INVOICES i "
+              "where i.ID = c.OLDINV_ID and i.VIDDOCID = 20 and i.ISVALID = 0 and i.NEWINV_ID = c.ID) and "
+              "exists (select 1 from NORDERS o where o.ORDER_ID = c.ORDER_ID and o.VIDDOCID = 22 and "
+              "o.AMAUNT_TOTAL < 0 and o.INVOICE_NUM = c.INVNUM) and (select count(*) from INVOICES p "
+              "where p.VIDDOCID = 23 and p.NEWINV_ID = c.ID and p.ORDER_ID = c.ORDER_ID) = 1"),
+            noteRows)
+            << "credit notes without their invoice marked, their document or their one protocol";
+
+        // Cash orders: each annulled one starred with its annulling document ("S" and its number).
+        EXPECT_EQ(
+            n("select count(*) from NORDERS o where TYPE_O = 1 and AMAUNT_TOTAL > 0 and PKO_NUM starting "
+              "with '*' and exists (select 1 from NORDERS a where a.TYPE_O = 1 and a.AMAUNT_TOTAL < 0 and "
+              "trim(a.INVOICE_NUM) = 'S' || trim(o.INVOICE_NUM))"),
+            orderAnnulments)
+            << "annulled cash orders without their annulling document";
+        EXPECT_EQ(n("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0 and PKO_NUM starting "
+                    "with '*'"),
+                  orderAnnulments);
+
+        // The fee's paid amount is what the live payments paid, and what all documents add up to.
+        const double live =
+            valid + n("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0 and "
+                      "PKO_NUM not starting with '*'");
+        const double paid = n("select NK from LICREG where ID = 1");
+        EXPECT_EQ(paid, 25 * live) << "live payments " << live << ", the fee's paid amount " << paid;
+        EXPECT_EQ(paid, n("select coalesce(sum(AMAUNT_TOTAL), 0) from NORDERS"));
+        EXPECT_EQ(n("select NS - NK + SUMATOPAY from LICREG where ID = 1"), 0) << "the fee's balance";
+
+        // The licences database's reports: one for each document, its reference and its amount.
+        const QString amount = QStringLiteral("cast(%1 as numeric(15, 2))");
+        QStringList documents = Rows(
+            main,
+            QStringLiteral("select REF, %1 from NORDERS").arg(amount.arg(QStringLiteral("AMAUNT_TOTAL"))));
+        QStringList reports = Rows(lic, QStringLiteral("select PAIDDOC, %1 from PAIMENTS where DOCID = 7")
+                                            .arg(amount.arg(QStringLiteral("PAIDSUMA"))));
+        std::sort(documents.begin(), documents.end());
+        std::sort(reports.begin(), reports.end());
+        EXPECT_EQ(reports, documents) << "the reports of the licences database against the documents";
+        EXPECT_EQ(tp::Number(lic, QStringLiteral("select count(*) from PAIMENTS")), orders);
+
+        // Each number drawn once, none lost: the invoice range's counter stands right after the
+        // numbers of the invoice, credit note and protocol rows, the cash orders' after theirs, and
+        // the ledger's own counters, turnovers and documents agree with its lines.
+        ledgertest::LedgerCheck check;
+        check.partidaDocuments = QStringLiteral("1 = 0");  // the fee a line names is not a partida
+        check.series.push_back({QStringLiteral("invoice, credit note and protocol number"),
+                                QStringLiteral("select cast(INVNUM as integer) from INVOICES"),
+                                QStringLiteral("select INVFROMNUM - 1 from CFG where ID = 1"),
+                                kFirstInvoice});
+        check.series.push_back({QStringLiteral("protocol range number"),
+                                QStringLiteral("select 0 from RDB$DATABASE where 1 = 0"),
+                                QStringLiteral("select PROTFROMNUM - 1 from CFG where ID = 1"),
+                                kFirstProtocol});
+        check.series.push_back(
+            {QStringLiteral("cash receipt order number"),
+             QStringLiteral("select cast(INVOICE_NUM as integer) from NORDERS where TYPE_O = 1 "
+                            "and AMAUNT_TOTAL > 0"),
+             QStringLiteral("select NUM from VIDORDER where CODE = 1")});
+        QStringList faults;
+        try {
+            tp::ReadSession* session = tp::ReadSession::current();
+            fb::Database own;
+            if (!session)
+                own.open(tp::Params(main));
+            fb::Transaction tr(session ? session->database(main) : own);
+            fb::TransactionGuard guard(tr);
+            faults = ledgertest::LedgerFaults(tr, check);
+            guard.commit();
+        } catch (const fb::Error& e) {
+            if (tp::ReadSession* session = tp::ReadSession::current())
+                session->forget(main);
+            faults << QStringLiteral("the ledger's check: ") + e.message();
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+        // Every table and view of both databases reads, the configuration with it.
+        const QString tables = QStringLiteral(
+            "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+        const QStringList mainTables = Rows(main, tables), licTables = Rows(lic, tables);
+        EXPECT_TRUE(mainTables.contains(QStringLiteral("CFG")) &&
+                    mainTables.contains(QStringLiteral("VIEWCFG")))
+            << mainTables.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(licTables.contains(QStringLiteral("PAIMENTS")));
+        const QStringList unreadable = tp::Unreadable(main, mainTables) + tp::Unreadable(lic, licTables);
         EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
     }
 };
 
 struct KillCase {
     const char* name;
-    const char* loop;  // the desk's loop mode
     bool server;
 };
+
+// The desk's database and the licences database on local paths, or through the test's own
+// server.
+void OpenDatabases(bool server, testsupport::FirebirdServer& fbServer, LicDatabases& dbs,
+                   const QString& name) {
+    if (server) {
+        dbs.main = fbServer.connectionString(fbServer.freshDatabase(name));
+        dbs.lic = fbServer.connectionString(testsupport::freshExternalDatabase(QStringLiteral("licences")));
+    } else {
+        dbs.main = testsupport::freshDatabase(name);
+        dbs.lic = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+    }
+    dbs.fill();
+}
+
+// The kill run of the desk over both databases, its checks and the office programs' start.
+tp::KillRun LicKillRun(const LicDatabases& dbs) {
+    tp::KillRun run;
+    run.program = QStringLiteral(ZV_LICPAYDESK);
+    run.recoverArgs = {dbs.main, dbs.lic, QStringLiteral("recover")};
+    run.payArgs = dbs.payment(dbs.main, dbs.lic) + QStringList{QStringLiteral("pay")};
+    run.databases = 2;
+    run.connections = {dbs.main, dbs.lic};
+    run.check = [&dbs] { dbs.expectWhole(); };
+    run.deskStart = [main = dbs.main] { return tp::StartOfficePrograms(main); };
+    return run;
+}
 
 class LicTwoPhaseKill : public ::testing::TestWithParam<KillCase> {
   protected:
@@ -110,41 +342,167 @@ class LicTwoPhaseKill : public ::testing::TestWithParam<KillCase> {
             QString why;
             if (!server.start(&why))
                 GTEST_SKIP() << why.toStdString();
-            dbs.main = server.connectionString(server.freshDatabase(QStringLiteral("lickillmain")));
-            dbs.lic = server.connectionString(testsupport::freshExternalDatabase(QStringLiteral("licences")));
-        } else {
-            dbs.main = testsupport::freshDatabase(QStringLiteral("lickillmain"));
-            dbs.lic = testsupport::freshExternalDatabase(QStringLiteral("licences"));
         }
-        dbs.fill();
+        OpenDatabases(GetParam().server, server, dbs, QStringLiteral("lickillmain"));
     }
     testsupport::FirebirdServer server;
     LicDatabases dbs;
 };
 
+// Every kind of document in turn, each cycle of kills starting at the next kind. (It holds the
+// runs of cash-order payments and of their annulments killed alone, which it folds in.)
 TEST_P(LicTwoPhaseKill, EveryDocumentIsWholeOrAbsentAfterEachKillAndTheNextStart) {
     const QStringList payment = dbs.payment(dbs.main, dbs.lic);
-    tp::KillRun run;
-    run.program = QStringLiteral(ZV_LICPAYDESK);
-    run.loopArgs = payment + QStringList{QString::fromLatin1(GetParam().loop)};
-    run.recoverArgs = {dbs.main, dbs.lic, QStringLiteral("recover")};
-    run.payArgs = payment + QStringList{QStringLiteral("pay")};
-    run.databases = 2;
-    run.connections = {dbs.main, dbs.lic};
-    run.check = [&] { dbs.expectWhole(); };
-    run.deskStart = [&] { return tp::StartOfficePrograms(dbs.main); };
+    tp::KillRun run = LicKillRun(dbs);
+    run.loopArgsOf = [payment](int cycle) {
+        return payment + QStringList{QStringLiteral("loop-kinds"), QString::number(cycle)};
+    };
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
     std::printf("%s: %s\n", GetParam().name, figures.text().c_str());
+    std::printf("%s: the documents kept: %s\n", GetParam().name, qPrintable(dbs.documentsByKind()));
     EXPECT_GT(dbs.documents(), before);
+    // Where a kill lands is random: the default run meets each kind a few times (the test of the
+    // kills between the phases below kills each for certain), and a long run must meet every kind.
+    QStringList missed;
+    for (const char* kind : kKinds)
+        if (!figures.kinds.count(QString::fromLatin1(kind)))
+            missed << QString::fromLatin1(kind);
+    if (!missed.isEmpty())
+        std::printf("%s: no kill met %s\n", GetParam().name, qPrintable(missed.join(QStringLiteral(", "))));
+    if (figures.kills >= kLongRunKills) {
+        EXPECT_TRUE(missed.isEmpty()) << "no kill met " << missed.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, LicTwoPhaseKill,
-                         ::testing::Values(KillCase{"PaymentLocal", "loop", false},
-                                           KillCase{"PaymentServer", "loop", true},
-                                           KillCase{"AnnulmentLocal", "loop-annul", false},
-                                           KillCase{"AnnulmentServer", "loop-annul", true}),
+                         ::testing::Values(KillCase{"EveryKindLocal", false},
+                                           KillCase{"EveryKindServer", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each kind of document killed between the two phases of its commit, once every database has
+// prepared, on local paths and through a server: the recovery commits it, so after the next start
+// it is there whole (with what it reverses, posted before it) and the next payment posts.
+TEST(LicTwoPhaseBetween, EveryKindKilledBetweenThePhasesIsCommittedWholeByTheRecovery) {
+    testsupport::FirebirdServer server;
+    QString why;
+    const bool haveServer = server.start(&why);
+    if (!haveServer)
+        std::printf("no server of the test's own (%s): local paths only\n", qPrintable(why));
+    // What the kind's document leaves, counted after the next payment (a cash order).
+    const struct {
+        const char* kind;
+        int documents;      // with what it reverses and the next payment
+        const char* count;  // a statement over the desk's database
+        int expected;
+    } cases[] = {
+        {"invoice", 2, "select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 1", 1},
+        {"cashorder", 2, "select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0", 2},
+        {"creditnote", 3,
+         "select count(*) from INVOICES c where VIDDOCID = 22 and exists (select 1 from INVOICES p where "
+         "p.VIDDOCID = 23 and p.NEWINV_ID = c.ID)",
+         1},
+        {"invoiceannul", 3,
+         "select count(*) from INVOICES i where VIDDOCID = 20 and ISVALID = 0 and exists (select 1 from "
+         "NORDERS "
+         "o where o.ORDER_ID = i.ORDER_ID and o.AMAUNT_TOTAL < 0)",
+         1},
+        {"cashorderannul", 3, "select count(*) from NORDERS where TYPE_O = 1 and PKO_NUM starting with '*'",
+         2},
+    };
+    static_assert(std::size(cases) == kKindCount);
+    int n = 0;
+    for (const bool viaServer : {false, true}) {
+        if (viaServer && !haveServer)
+            continue;
+        for (const auto& c : cases) {
+            const char* transport = viaServer ? "server" : "local";
+            SCOPED_TRACE(testing::Message() << c.kind << " through " << transport);
+            QElapsedTimer t;
+            t.start();
+            LicDatabases dbs;
+            OpenDatabases(viaServer, server, dbs, QStringLiteral("betweenmain%1").arg(++n));
+            const tp::KillRun run = LicKillRun(dbs);
+            const tp::DeskExit died = tp::KillBetweenThePhases(
+                run, dbs.payment(dbs.main, dbs.lic) +
+                         QStringList{QStringLiteral("die-between"), QString::fromLatin1(c.kind)});
+            // It died in the commit of that kind's document.
+            EXPECT_EQ(tp::KindAt(died.out), QString::fromLatin1(c.kind)) << died.text();
+            EXPECT_TRUE(died.out.trimmed().endsWith(QStringLiteral("commit"))) << died.text();
+            tp::ReadSession reads;
+            const int documents = dbs.documents();
+            const double kept = dbs.count(QString::fromLatin1(c.count));
+            EXPECT_EQ(documents, c.documents);
+            EXPECT_EQ(kept, c.expected) << c.count;
+            std::printf(
+                "die-between %s (%s): the document committed by the recovery %s, %d documents in the "
+                "end, %lld ms\n",
+                c.kind, transport, kept == c.expected ? "whole" : "NOT whole", documents,
+                static_cast<long long>(t.elapsed()));
+        }
+    }
+}
+
+// The check after each kill catches a document split between the databases or doubled, of every
+// kind: every kind posted once by the desk passes it, and each fault written afterwards into one
+// database fails it.
+TEST(LicTwoPhaseCheck, TheCheckCatchesASplitOrDoubledDocumentOfEveryKind) {
+    const struct {
+        const char* fault;
+        bool inLic;  // written into the licences database, else into the desk's
+        const char* sql;
+    } cases[] = {
+        {"a document's report lost", true, "delete from PAIMENTS where ID = (select min(ID) from PAIMENTS)"},
+        {"a reversal's report doubled", true,
+         "insert into PAIMENTS (ID, DOCID, NY, MY, PAIDSUMA, PAIDDATE, PAIDDOC) select first 1 ID + 1000, "
+         "DOCID, NY, MY, PAIDSUMA, PAIDDATE, PAIDDOC from PAIMENTS where PAIDSUMA < 0"},
+        {"a payment's invoice row lost", false, "delete from INVOICES where VIDDOCID = 20 and ISVALID = 1"},
+        {"an invoice number used twice", false,
+         "update INVOICES set INVNUM = (select min(INVNUM) from INVOICES) where ID = (select max(ID) from "
+         "INVOICES)"},
+        {"an invoice number lost", false, "update CFG set INVFROMNUM = INVFROMNUM + 1 where ID = 1"},
+        {"a protocol number lost", false, "update CFG set PROTFROMNUM = PROTFROMNUM + 1 where ID = 1"},
+        {"a credit note without its protocol", false, "delete from INVOICES where VIDDOCID = 23"},
+        {"a credited invoice left valid", false,
+         "update INVOICES set ISVALID = 1 where VIDDOCID = 20 and NEWINV_ID > 0"},
+        {"an annulled invoice left valid", false,
+         "update INVOICES set ISVALID = 1 where VIDDOCID = 20 and ISVALID = 0 and coalesce(NEWINV_ID, 0) = "
+         "0"},
+        {"an annulled cash order without its star", false,
+         "update NORDERS set PKO_NUM = trim(leading '*' from PKO_NUM) where TYPE_O = 1 and PKO_NUM starting "
+         "with '*'"},
+        {"the fee's paid amount not taken back", false,
+         "update LICREG set NK = NK + 25, NS = NS + 25 where ID = 1"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        LicDatabases dbs;
+        dbs.main = testsupport::freshDatabase(QStringLiteral("checkmain%1").arg(++n));
+        dbs.lic = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+        dbs.fill();
+        const tp::DeskExit posted =
+            tp::RunDesk(QStringLiteral(ZV_LICPAYDESK),
+                        dbs.payment(dbs.main, dbs.lic) + QStringList{QStringLiteral("each-kind")});
+        ASSERT_TRUE(posted.ok()) << posted.text();
+        for (const char* kind : kKinds)
+            EXPECT_TRUE(posted.out.contains(QStringLiteral("kind ") + QString::fromLatin1(kind))) << kind;
+        {
+            tp::ReadSession reads;
+            dbs.expectWhole();
+        }
+        ASSERT_FALSE(HasFailure()) << "every kind posted whole must pass the check";
+        Exec(c.inLic ? dbs.lic : dbs.main, {QString::fromLatin1(c.sql)});
+        testing::TestPartResultArray failures;
+        {
+            testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            tp::ReadSession reads;
+            dbs.expectWhole();
+        }
+        EXPECT_GT(failures.size(), 0) << "the check passed " << c.fault;
+    }
+}
 
 // A desk killed while it made the journal of the licences database left some of its objects:
 // whichever it left, the next payment completes the journal and posts.

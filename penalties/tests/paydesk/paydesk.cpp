@@ -24,6 +24,13 @@
 //   zv_penaltypaydesk remote ... annul-invoice|annul-invoice-die-between   annuls the newest valid invoice
 //                     (in the main and the penalty database, killed between the phases)
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE recover
+// Every kind of document of a fine's payment (invoice, cashorder, creditnote, invoiceannul,
+// cashorderannul), in each model, after the payment's arguments of that model:
+//   ... loop-kinds START   the kinds in turn from kind number START (modulo their count) until killed,
+//                          saying "kind NAME" before each document
+//   ... die-between KIND   that kind's document (a reversal after the payment it reverses), killed
+//                          between the phases
+//   ... post KIND          the same, run to its end
 // The loops and the cut say each moment of a payment on the standard output (twophasedesk.h):
 // "start" once the start-up's recovery is done, then "body", "commit", "step ..." and "posted"
 // for each payment.
@@ -32,6 +39,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 #include "foundation/base/rulerror.h"
 #include "penalties/penaltypayment.h"
@@ -62,6 +71,21 @@ bool Recovered(std::initializer_list<const char*> paths) {
     }
     return true;
 }
+
+// A desk over every kind of document of a fine's payment (the modes "loop-kinds START",
+// "die-between KIND" and "post KIND"), defined below: its databases (the remote one only in the remote model)
+// and the payment's arguments.
+struct KindsDesk {
+    const penalty::TPenaltyModel* model = nullptr;
+    int kindId = 0;
+    fb::Database* main = nullptr;
+    fb::Database* pen = nullptr;
+    fb::Database* remote = nullptr;
+    int decree = 0, personId = 0, cash = 0, revenue = 0, year = 0;
+    std::optional<penalty::TRemotePenaltyTarget> target;
+};
+bool IsKindsMode(int argc, char** argv, int modeAt);
+int RunKinds(const KindsDesk& desk, int argc, char** argv, int modeAt);
 
 // The annulment of the newest valid invoice of the remote model, as its window posts it: written
 // back into the base's penalty database, nothing in the remote accounting database.
@@ -214,6 +238,10 @@ int RemotePayment(int argc, char** argv) {
     main.open(params(argv[2]));
     penaltyDb.open(params(argv[3]));
     remoteDb.open(params(argv[4]));
+    if (IsKindsMode(argc, argv, 13))
+        return RunKinds(KindsDesk{&penalty::TPenaltyModel::Remote(), 21, &main, &penaltyDb, &remoteDb,
+                                  a.decree, a.personId, a.cash, a.revenue, a.year, a.target},
+                        argc, argv, 13);
     if (mode.startsWith("annul-invoice"))
         return AnnulRemoteInvoice(main, penaltyDb, a.target, a.year, mode == "annul-invoice-die-between");
     a.invoice = mode == "pay-invoice";
@@ -268,6 +296,252 @@ int Annul(fb::Database& main, fb::Database& penaltyDb, int year, bool dieBetween
     tr.commit();
     QTextStream(stdout) << "annulled " << orderId << " by " << doc.orderId << "\n";
     return 0;
+}
+
+// ---------------------------------------------------------------- every kind of document
+
+// The kinds of document of a fine's payment, numbered as "loop-kinds START" counts them.
+enum class DocKind { Invoice, CashOrder, CreditNote, InvoiceAnnul, CashOrderAnnul };
+constexpr const char* kKindNames[] = {"invoice", "cashorder", "creditnote", "invoiceannul", "cashorderannul"};
+constexpr int kKinds = 5;
+
+std::optional<DocKind> KindNamed(const QByteArray& name) {
+    for (int k = 0; k < kKinds; ++k)
+        if (name == kKindNames[k])
+            return DocKind(k);
+    return std::nullopt;
+}
+
+void SayKind(DocKind kind) {
+    testdesk::Say(QByteArray("kind ") + kKindNames[int(kind)]);
+    testdesk::Say("body");
+}
+
+// The commit of one document over its databases; with `die` the desk kills itself once every
+// database has prepared.
+void CommitDocument(fb::Transaction& tr, bool die) {
+    fb::ScopedBetweenPhasesHook hook([die] {
+        if (die)
+            std::raise(SIGKILL);
+    });
+    testdesk::Say("commit");
+    tr.commit();
+}
+
+struct PostedPayment {
+    int orderId = 0;
+    int invoiceId = 0;  // its Invoices row (an invoice), else 0
+};
+
+// A payment of 25.00 of the decree dated `date`, with an invoice or by a cash order alone, as the
+// model's payment window posts it.
+PostedPayment PostPayment(const KindsDesk& d, bool invoice, QDate date, bool die) {
+    TPenaltyKind kind;
+    kind.id = d.kindId;
+    kind.isEnabled = 1;
+    kind.accR7 = d.revenue;
+    penalty::TPenaltyRows rows;
+    rows.AddFromTemp(
+        penalty::PenaltyRowTemp(kind, QStringLiteral("Платена сума по НП"), QString(), 1, 25, false, 0,
+                                d.target ? QString::number(d.target->localPartida) : QString()),
+        d.decree);
+    penalty::TPenaltyPaymentInput in;
+    in.penaltyPersonId = d.personId;
+    in.custId = 1;
+    in.name = QStringLiteral("Платец");
+    in.date = date;
+    in.dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
+    in.serverDate = sys::today();
+    in.month = date.month();
+    in.lastDecree = d.decree;
+    in.paymentKind = kPayCash;
+    in.danCode = QStringLiteral("01");
+    TDTRec dt;
+    dt.KindDoc = invoice ? kDocInvoiceAndPko : kDocPkoOnly;
+    dt.KindPaiment = kPayCash;
+    dt.DtCode = d.cash;
+    dt.DtAns = dt.DtSins = QStringLiteral("5011");
+    std::optional<penalty::TRemotePenaltyTarget> target = d.target;
+    if (target)
+        target->remoteDb = d.remote;
+    penalty::TPenaltyPosting posting(*d.model, kind, in, rows.rows(), dt, 0, d.pen, target);
+    {
+        fb::Transaction read(*d.main, fb::Isolation::ReadCommitted);
+        read.start();
+        posting.Prepare(read);
+        read.commit();
+    }
+    fb::Transaction tr(*d.main, fb::Isolation::ReadCommitted);
+    tr.join(*d.pen);
+    if (d.remote)
+        tr.join(*d.remote);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), d.year, 1, sys::today()});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    PostedPayment posted{doc.orderId, 0};
+    if (invoice) {
+        fb::Query row(tr, QStringLiteral("select ID from INVOICES where ORDER_ID = :o and VIDDOCID = :v"));
+        row.bind(QStringLiteral("o"), doc.orderId).bind(QStringLiteral("v"), kViddocInvoice);
+        posted.invoiceId = row.scalar().toInt();
+        row.close();
+    }
+    CommitDocument(tr, die);
+    return posted;
+}
+
+// The reversal of the loop's own document (an Invoices row, or a cash order's ORDER_ID) through the
+// penalty reversal family the window of its kind uses, with the databases that window joins:
+// an invoice's reversal writes back into the penalty database only, a cash order's annulment in
+// the remote model books the remote accounting database too. The new document's ORDER_ID.
+int PostReversal(const KindsDesk& d, DocKind kind, int id, bool die) {
+    penalty::TPenaltyReversalTarget target;
+    target.model = d.model;
+    target.penaltyDb = d.pen;
+    if (d.target) {
+        target.remote = *d.target;
+        target.remote->remoteDb = kind == DocKind::CashOrderAnnul ? d.remote : nullptr;
+    }
+    const QDate today = sys::today();
+    fb::Transaction read(*d.main, fb::Isolation::ReadCommitted);
+    read.start();
+    TReversedDocument document =
+        kind == DocKind::CashOrderAnnul
+            ? LoadCashOrderForReversal(read, id, 0)
+            : LoadInvoiceForReversal(read, id,
+                                     kind == DocKind::CreditNote ? kViddocCreditNote : kViddocInvoice);
+    // The picker's own choice for the document: the loop reverses each the way a clerk can.
+    const TReversalChoice choice =
+        kind == DocKind::CashOrderAnnul
+            ? ChoosePkoReversal(document.pkoNum, document.dateO, d.year)
+            : ChooseReversal(document.valid, document.viddocId, document.invDate, d.year, today);
+    const TReversalChoice::Action wanted = kind == DocKind::CreditNote ? TReversalChoice::Action::CreditNote
+                                           : kind == DocKind::InvoiceAnnul
+                                               ? TReversalChoice::Action::Annul
+                                               : TReversalChoice::Action::AnnulCashOrder;
+    if (choice.action != wanted)
+        throw RuleError(QStringLiteral("the picker does not offer %1 for document %2: %3")
+                            .arg(QLatin1String(kKindNames[int(kind)]))
+                            .arg(id)
+                            .arg(choice.refusal));
+    TReversalPosting posting(std::move(document),
+                             kind == DocKind::CreditNote     ? penalty::PenaltyCreditNote(&target)
+                             : kind == DocKind::InvoiceAnnul ? penalty::PenaltyInvoiceAnnulment(&target)
+                                                             : penalty::PenaltyCashOrderAnnulment(&target));
+    posting.serverDate = today;
+    posting.documentDate = kind == DocKind::InvoiceAnnul ? posting.document().invDate : today;
+    posting.Prepare(read);
+    read.commit();
+    fb::Transaction tr(*d.main, fb::Isolation::ReadCommitted);
+    for (fb::Database* db : posting.family().joined) tr.join(*db);
+    tr.start();
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), d.year, 1, today});
+    const ledger::PostedDocument doc = posting.Post(poster);
+    CommitDocument(tr, die);
+    return doc.orderId;
+}
+
+// A payment said as its kind's document: "kind NAME", "body", then "posted N".
+PostedPayment SayPayment(const KindsDesk& d, bool invoice, QDate date, bool die) {
+    SayKind(invoice ? DocKind::Invoice : DocKind::CashOrder);
+    const PostedPayment p = PostPayment(d, invoice, date, die);
+    testdesk::Say("posted " + QByteArray::number(p.orderId));
+    return p;
+}
+
+// One step of the loop's turn: a kind of document and, for an invoice, whether it is dated in
+// another month than today's (credited; one of this month is annulled), both of this year.
+struct TurnStep {
+    DocKind kind;
+    bool otherMonth;
+};
+// Each reversal follows the payment it reverses.
+constexpr TurnStep kTurn[] = {{DocKind::Invoice, false},   {DocKind::InvoiceAnnul, false},
+                              {DocKind::CashOrder, false}, {DocKind::CashOrderAnnul, false},
+                              {DocKind::Invoice, true},    {DocKind::CreditNote, true}};
+constexpr int kTurnSteps = int(std::size(kTurn));
+
+int TurnPosition(DocKind kind) {
+    for (int p = 0; p < kTurnSteps; ++p)
+        if (kTurn[p].kind == kind)
+            return p;
+    return 0;
+}
+
+QDate PaymentDate(const KindsDesk& d, bool otherMonth) {
+    const int month = sys::today().month();
+    return QDate(d.year, otherMonth ? (month > 1 ? month - 1 : 2) : month, 1);
+}
+
+// The newest document of the loop's own that the reversal `kind` takes: a valid invoice dated
+// `date`, or a cash order not annulled; 0 when none.
+int NewestReversible(const KindsDesk& d, DocKind kind, QDate date) {
+    fb::Transaction read(*d.main, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(read);
+    const bool order = kind == DocKind::CashOrderAnnul;
+    fb::Query q(
+        read, order
+                  ? QStringLiteral("select max(ORDER_ID) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0 "
+                                   "and coalesce(PKO_NUM, '') not containing '*'")
+                  : QStringLiteral("select max(ID) from INVOICES where VIDDOCID = :v and ISVALID = 1 and "
+                                   "INVDATE = :d"));
+    if (!order)
+        q.bind(QStringLiteral("v"), kViddocInvoice).bind(QStringLiteral("d"), date);
+    const fb::Value v = q.scalar();
+    q.close();
+    guard.commit();
+    return v.isNull() ? 0 : v.toInt();
+}
+
+// The step's document; `die` kills the desk between the phases of its commit. A reversal takes,
+// with `newest`, the newest document of its sort (the one the step before posted, or at the
+// loop's start one an earlier run left), else it posts that payment first, as a document of its
+// own kind.
+void PostStep(const KindsDesk& d, TurnStep step, bool die, bool newest) {
+    const QDate date = PaymentDate(d, step.otherMonth);
+    if (step.kind == DocKind::Invoice || step.kind == DocKind::CashOrder) {
+        SayPayment(d, step.kind == DocKind::Invoice, date, die);
+        return;
+    }
+    const bool order = step.kind == DocKind::CashOrderAnnul;
+    int reversed = newest ? NewestReversible(d, step.kind, date) : 0;
+    if (reversed == 0) {
+        const PostedPayment paid = SayPayment(d, !order, date, false);
+        reversed = order ? paid.orderId : paid.invoiceId;
+    }
+    SayKind(step.kind);
+    const int posted = PostReversal(d, step.kind, reversed, die);
+    testdesk::Say((step.kind == DocKind::CreditNote ? "credited " : "annulled ") +
+                  QByteArray::number(posted));
+}
+
+bool IsKindsMode(int argc, char** argv, int modeAt) {
+    if (argc <= modeAt + 1)
+        return false;
+    const QByteArray mode = argv[modeAt];
+    return mode == "loop-kinds" || mode == "die-between" || mode == "post";
+}
+
+// "loop-kinds START": the kinds in turn from kind number START (modulo their count) until killed;
+// "die-between KIND": that kind's document, killed between the phases of its commit; "post KIND":
+// the same run to its end.
+int RunKinds(const KindsDesk& desk, int argc, char** argv, int modeAt) {
+    const QByteArray mode = argv[modeAt];
+    const QByteArray arg = argv[modeAt + 1];
+    if (mode == "die-between" || mode == "post") {
+        const std::optional<DocKind> kind = KindNamed(arg);
+        if (!kind || argc != modeAt + 2)
+            return 2;
+        PostStep(desk, TurnStep{*kind, *kind == DocKind::CreditNote}, mode == "die-between", false);
+        return 0;
+    }
+    bool ok = false;
+    const int start = arg.toInt(&ok);
+    if (!ok)
+        return 2;
+    const testdesk::StepTrace trace;
+    testdesk::Say("start");
+    for (int p = TurnPosition(DocKind(((start % kKinds) + kKinds) % kKinds));; p = (p + 1) % kTurnSteps)
+        PostStep(desk, kTurn[p], false, true);
 }
 
 }  // namespace
@@ -370,6 +644,10 @@ int Run(int argc, char** argv) {
         fb::Database main, penaltyDb;
         main.open(params(argv[1]));
         penaltyDb.open(params(argv[2]));
+        if (IsKindsMode(argc, argv, 8))
+            return RunKinds(KindsDesk{&model, kindId, &main, &penaltyDb, nullptr, a.decree, a.personId,
+                                      a.cash, a.revenue, a.year, std::nullopt},
+                            argc, argv, 8);
         if (mode.startsWith("annul"))
             return Annul(main, penaltyDb, a.year, mode == "annul-die-between");
         if (mode == "loop") {

@@ -1,12 +1,21 @@
 // Penalty payments commit the desk's database with the penalty database (models 0 and 1), and
-// the remote model with the remote accounting database too. Killed at random moments, on local
-// paths and through a server, or with the link to one database cut at each step of the commit,
-// each payment is whole or absent in every database after the next start's recovery, nothing is
-// left in limbo, every table reads and the next payment posts.
+// the remote model with the remote accounting database too; so do their reversals (an invoice's
+// without the remote accounting database). Every kind of document (a payment with an invoice or by
+// a cash order, a credit note with its protocol, an invoice's or a cash order's annulment) killed
+// at random moments or between the phases of its commit, on local paths and through a server, or
+// a payment with the link to one database cut at each step of the commit, is whole or absent in
+// every database after the next start's recovery, nothing is left in limbo, every table reads and
+// the next payment posts.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <map>
+#include <utility>
+#include <vector>
 
+#include "ledger/tests/ledgercheck.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -25,8 +34,15 @@ namespace {
 
 namespace tp = testsupport::twophase;
 
-// The kills of each family and transport when ZV_TWOPHASE_KILLS does not say.
-constexpr int kDefaultKills = 4;
+// The kills of each family and transport when ZV_TWOPHASE_KILLS does not say: enough that each
+// kind of document is met in a run (each cycle's loop starts at the next kind).
+constexpr int kDefaultKills = 30;
+
+// The kinds of document of the desk's loop, in its order (zv_penaltypaydesk "loop-kinds").
+constexpr const char* kKindNames[] = {"invoice", "cashorder", "creditnote", "invoiceannul", "cashorderannul"};
+
+// The first number of the configuration row's invoice range.
+constexpr int kFirstInvoice = 7000001;
 
 enum class Model { Zero, One, Remote };
 
@@ -36,6 +52,18 @@ void Exec(const QString& connection, const QStringList& statements) {
     fb::Transaction tr(db);
     tr.start();
     for (const QString& sql : statements) fb::Query(tr, sql).exec();
+    tr.commit();
+}
+
+void ExecBound(const QString& connection, const QString& sql,
+               const std::vector<std::pair<QString, fb::Value>>& values) {
+    fb::Database db;
+    db.open(tp::Params(connection));
+    fb::Transaction tr(db);
+    tr.start();
+    fb::Query q(tr, sql);
+    for (const auto& [name, value] : values) q.bind(name, value);
+    q.exec();
     tr.commit();
 }
 
@@ -63,6 +91,9 @@ struct PenaltyDatabases {
               QStringLiteral("insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', "
                              "'Платец')")});
         tp::WriteConfigurationRow(main, year);
+        // The invoices, credit notes and protocols draw their numbers from its range.
+        ExecBound(main, QStringLiteral("update CFG set INVFROMNUM = :f, INVTONUM = :t where ID = 1"),
+                  {{QStringLiteral("f"), kFirstInvoice}, {QStringLiteral("t"), kFirstInvoice + 999999}});
         switch (model) {
             case Model::Zero:
                 Exec(main, {QStringLiteral(
@@ -136,51 +167,286 @@ struct PenaltyDatabases {
 
     int documents() const { return int(tp::Number(main, QStringLiteral("select count(*) from NORDERS"))); }
 
-    // Every payment in each database or in none: a decree's payment for each cash order, 25.00
-    // each, on the decree (model 0), in the remote database's documents and on both budget
-    // partidas (the remote model).
+    // The documents of a kind in the desk's database, by what they left there: payments by their
+    // accounting document (with an invoice or by a cash order alone), a credit note by its invoice
+    // row, an invoice annulment by the invoice it annulled, a cash-order annulment by its own
+    // document.
+    int kindCount(const QString& kind) const {
+        static const std::map<QString, QString> counts{
+            {QStringLiteral("invoice"),
+             QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL > 0")},
+            {QStringLiteral("cashorder"),
+             QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0")},
+            {QStringLiteral("creditnote"),
+             QStringLiteral("select count(*) from INVOICES where VIDDOCID = 22")},
+            {QStringLiteral("invoiceannul"),
+             QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and "
+                            "coalesce(NEWINV_ID, 0) = 0")},
+            {QStringLiteral("cashorderannul"),
+             QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL < 0")}};
+        return int(tp::Number(main, counts.at(kind)));
+    }
+    QString kindCounts() const {
+        QString s;
+        for (const char* k : kKindNames)
+            s += QStringLiteral(" %1 %2").arg(QLatin1String(k)).arg(kindCount(QLatin1String(k)));
+        return s;
+    }
+
+    // Every document of every kind in each database or in none, once: the invoice rows with their
+    // documents, each drawn invoice number used once and the counter after the last, a credit note
+    // with its protocol and its invoice marked, each annulment with the document it annulled, and
+    // the decree's payments (its paid sum in model 0; its payment rows, which in model 1 name the
+    // documents; in the remote model the remote documents and both budget partidas) equal to what
+    // the documents paid. Every table and view of every database reads.
     void expectWhole() const {
-        const double orders = tp::Number(main, QStringLiteral("select count(*) from NORDERS"));
+        const auto n = [this](const QString& sql) { return tp::Number(main, sql); };
+        const double orders = n(QStringLiteral("select count(*) from NORDERS"));
+        const double paid = n(QStringLiteral("select coalesce(sum(AMAUNT_TOTAL), 0) from NORDERS"));
+        EXPECT_EQ(n(QStringLiteral("select count(*) from NORDERS where abs(AMAUNT_TOTAL) <> 25")), 0)
+            << "a document of another sum than 25.00";
+
+        // The payments with an invoice: one invoice row each, and the reversals of those invoices.
+        const double invoicePayments =
+            n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL > 0"));
+        const double invoices = n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20"));
+        EXPECT_EQ(invoices, invoicePayments) << "invoice rows against the documents that issued them";
+        EXPECT_EQ(n(QStringLiteral("select count(*) from INVOICES i where VIDDOCID = 20 and (select count(*) "
+                                   "from NORDERS o where o.INVOICE_NUM = i.INVNUM and o.TYPE_O = 5 and "
+                                   "o.AMAUNT_TOTAL > 0) <> 1")),
+                  0)
+            << "an invoice without its paying document, or with two";
+        // An invoice annulled: its row invalid, naming the annulment's document, which repeats its number.
+        const double annulledInvoices =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and "
+                             "coalesce(NEWINV_ID, 0) = 0"));
+        EXPECT_EQ(n(QStringLiteral(
+                      "select count(*) from INVOICES i where VIDDOCID = 20 and ISVALID = 0 and "
+                      "coalesce(NEWINV_ID, 0) = 0 and (select count(*) from NORDERS o where o.ORDER_ID = "
+                      "i.ORDER_ID and o.INVOICE_NUM = i.INVNUM and o.TYPE_O = 5 and o.AMAUNT_TOTAL < "
+                      "0) <> 1")),
+                  0)
+            << "an annulled invoice without its annulment";
+        // A credit note: its row names its invoice, which is invalid and names it back, and its
+        // protocol row; both rows name the credit note's document.
+        const double creditNotes = n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 22"));
+        const double protocols = n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 23"));
+        const double credited =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 0 and "
+                             "coalesce(NEWINV_ID, 0) <> 0"));
+        EXPECT_EQ(creditNotes, credited) << "credit notes against the invoices marked credited";
+        EXPECT_EQ(protocols, creditNotes) << "protocols against credit notes";
+        EXPECT_EQ(
+            n(QStringLiteral(
+                "select count(*) from INVOICES c where VIDDOCID = 22 and not (ISVALID = 1 and "
+                "(select count(*) from INVOICES i where i.ID = c.OLDINV_ID and i.VIDDOCID = 20 and "
+                "i.ISVALID = 0 and i.NEWINV_ID = c.ID and i.NEWINVNUM = c.INVNUM) = 1 and (select "
+                "count(*) from INVOICES p where p.VIDDOCID = 23 and p.NEWINV_ID = c.ID and p.ORDER_ID = "
+                "c.ORDER_ID and p.OLDINV_ID = c.OLDINV_ID) = 1 and (select count(*) from NORDERS o "
+                "where o.ORDER_ID = c.ORDER_ID and o.INVOICE_NUM = c.INVNUM and o.TYPE_O = 5 and "
+                "o.AMAUNT_TOTAL < 0) = 1)")),
+            0)
+            << "a credit note without its invoice marked, its protocol or its document";
+        EXPECT_EQ(n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0")),
+                  annulledInvoices + credited)
+            << "invoice reversals against the invoices annulled and credited";
+        // A cash order annulled: its number marked, and one annulment document naming it.
+        const double annulledOrders = n(QStringLiteral(
+            "select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL > 0 and PKO_NUM containing '*'"));
+        EXPECT_EQ(n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and AMAUNT_TOTAL < 0")),
+                  annulledOrders)
+            << "cash-order annulments against the cash orders marked annulled";
+        EXPECT_EQ(
+            n(QStringLiteral("select count(*) from NORDERS c where TYPE_O = 1 and AMAUNT_TOTAL > 0 and "
+                             "(select count(*) from NORDERS a where a.TYPE_O = 1 and a.AMAUNT_TOTAL < 0 "
+                             "and a.INVOICE_NUM = substring('S' || trim(c.INVOICE_NUM) from 1 for 10)) <> "
+                             "iif(c.PKO_NUM containing '*', 1, 0)")),
+            0)
+            << "a cash order annulled without its annulment, or twice";
+        // What the documents paid is what the live ones pay.
+        const double liveOrders =
+            n(QStringLiteral("select count(*) from NORDERS where TYPE_O = 1 and "
+                             "AMAUNT_TOTAL > 0 and PKO_NUM not containing '*'"));
+        const double liveInvoices =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID = 20 and ISVALID = 1"));
+        EXPECT_EQ(paid, 25 * (liveOrders + liveInvoices)) << "paid by the documents against the live ones";
+
+        // Each drawn invoice number is used once, none lost: the numbers run from the range's first
+        // to the one before the counter.
+        const double numbered =
+            n(QStringLiteral("select count(*) from INVOICES where VIDDOCID in (20, 22, 23)"));
+        EXPECT_EQ(
+            n(QStringLiteral("select count(distinct INVNUM) from INVOICES where VIDDOCID in (20, 22, 23)")),
+            numbered)
+            << "an invoice number used twice";
+        EXPECT_EQ(n(QStringLiteral("select INVFROMNUM from CFG where ID = 1")), kFirstInvoice + numbered)
+            << "the counter against the numbers used";
+        if (numbered > 0) {
+            EXPECT_EQ(n(QStringLiteral("select min(cast(INVNUM as integer)) from INVOICES where VIDDOCID in "
+                                       "(20, 22, 23)")),
+                      kFirstInvoice);
+            EXPECT_EQ(n(QStringLiteral("select max(cast(INVNUM as integer)) from INVOICES where VIDDOCID in "
+                                       "(20, 22, 23)")),
+                      kFirstInvoice + numbered - 1);
+        }
+
+        // The penalty database: one payment row for each document, of its sum.
         const double payments = tp::Number(pen, QStringLiteral("select count(*) from NPPAID"));
-        const double paid = tp::Number(pen, QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from NPPAID"));
-        EXPECT_EQ(payments, orders) << "cash orders " << orders << ", decree payments " << payments;
-        EXPECT_EQ(paid, 25 * orders) << "cash orders " << orders << ", paid " << paid;
+        const double paidRows =
+            tp::Number(pen, QStringLiteral("select coalesce(sum(PAIDSUMA), 0) from NPPAID"));
+        EXPECT_EQ(payments, orders) << "documents " << orders << ", decree payments " << payments;
+        EXPECT_EQ(paidRows, paid) << "paid by the documents " << paid << ", by the payment rows " << paidRows;
         const double onDecree = tp::Number(pen, QStringLiteral("select PAIDSUMA from NP where ID = :ID"),
                                            {{QStringLiteral("ID"), decree()}});
-        QStringList unreadable =
-            tp::Unreadable(
-                main, QStringList{QStringLiteral("NORDERS"), QStringLiteral("OPER"), QStringLiteral("OPERM"),
-                                  QStringLiteral("INVOICES"), QStringLiteral("PARTB")} +
-                          kJournal) +
-            tp::Unreadable(pen, QStringList{QStringLiteral("NP"), QStringLiteral("NPPAID")} + kJournal);
+        QStringList faults = unreadable(main) + unreadable(pen);
         switch (model) {
             case Model::Zero:
-                EXPECT_EQ(onDecree, 25 * orders)
-                    << "cash orders " << orders << ", the decree's paid sum " << onDecree;
+                EXPECT_EQ(onDecree, paid)
+                    << "the documents paid " << paid << ", the decree's paid sum " << onDecree;
+                // Each payment row names its document's number.
+                EXPECT_EQ(
+                    Rows(pen, QStringLiteral("trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as integer)"),
+                         QStringLiteral("NPPAID")),
+                    Rows(main,
+                         QStringLiteral("trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * 100 as integer)"),
+                         QStringLiteral("NORDERS")));
                 break;
             case Model::One:
-                // Model 1 keeps the payments only in their own rows.
+                // Model 1 keeps the payments only in their own rows, each naming its document.
                 EXPECT_EQ(onDecree, 0);
+                EXPECT_EQ(
+                    Rows(pen,
+                         QStringLiteral("ORDER_ID || ':' || trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
+                                        "integer)"),
+                         QStringLiteral("NPPAID")),
+                    Rows(main,
+                         QStringLiteral("ORDER_ID || ':' || trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * "
+                                        "100 as integer)"),
+                         QStringLiteral("NORDERS")));
                 break;
             case Model::Remote: {
+                // Payments and cash-order annulments are booked in the remote database too, and their
+                // payment rows name the remote document; an invoice's reversal stays out of it and
+                // its payment row names the local document's number.
+                EXPECT_EQ(onDecree, 0) << "the remote model keeps the payments only in their own rows";
                 const double remoteOrders =
                     tp::Number(remote, QStringLiteral("select count(*) from NORDERS"));
-                const double local =
-                    tp::Number(main, QStringLiteral("select coalesce(NKREDIT, 0) from PARTB where ID = 5"));
-                const double far =
-                    tp::Number(remote, QStringLiteral("select coalesce(NDEBIT, 0) from PARTB where ID = 3"));
-                EXPECT_EQ(remoteOrders, orders)
-                    << "cash orders " << orders << ", remote documents " << remoteOrders;
-                EXPECT_EQ(local, 25 * orders) << "cash orders " << orders << ", the local partida " << local;
-                EXPECT_EQ(far, 25 * orders) << "cash orders " << orders << ", the remote partida " << far;
-                unreadable += tp::Unreadable(
-                    remote,
-                    QStringList{QStringLiteral("NORDERS"), QStringLiteral("OPER"), QStringLiteral("PARTB")} +
-                        kJournal);
+                const double remotePaid =
+                    tp::Number(remote, QStringLiteral("select coalesce(sum(AMAUNT_TOTAL), 0) from NORDERS"));
+                const double invoiceReversals = annulledInvoices + credited;
+                EXPECT_EQ(remoteOrders, orders - invoiceReversals)
+                    << "documents " << orders << ", of them reversing invoices " << invoiceReversals
+                    << ", remote documents " << remoteOrders;
+                EXPECT_EQ(
+                    Rows(pen,
+                         QStringLiteral("ORDER_ID || ':' || trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
+                                        "integer)"),
+                         QStringLiteral("NPPAID where ORDER_ID is not null")),
+                    Rows(remote,
+                         QStringLiteral("ORDER_ID || ':' || trim(REF) || ':' || cast(AMAUNT_TOTAL * 100 as "
+                                        "integer)"),
+                         QStringLiteral("NORDERS")));
+                EXPECT_EQ(
+                    Rows(pen, QStringLiteral("trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as integer)"),
+                         QStringLiteral("NPPAID where ORDER_ID is null")),
+                    Rows(main,
+                         QStringLiteral("trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * 100 as integer)"),
+                         QStringLiteral("NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0")));
+                const double local = n(QStringLiteral(
+                    "select coalesce(NKREDIT, 0) - coalesce(NDEBIT, 0) from PARTB where ID = 5"));
+                const double far = tp::Number(
+                    remote, QStringLiteral(
+                                "select coalesce(NDEBIT, 0) - coalesce(NKREDIT, 0) from PARTB where ID = 3"));
+                EXPECT_EQ(local, paid) << "the documents paid " << paid << ", the local partida " << local;
+                EXPECT_EQ(far, remotePaid)
+                    << "the remote documents paid " << remotePaid << ", the remote partida " << far;
+                faults += unreadable(remote);
                 break;
             }
         }
-        EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(QLatin1Char('\n')).toStdString();
+        // The books of the desk's database (and of the remote one) against their own lines: every
+        // turnover and balance, every counter's numbers used once without a gap.
+        ledgertest::LedgerCheck books;
+        books.series.push_back(
+            {QStringLiteral("cash receipt order number"),
+             QStringLiteral("select cast(INVOICE_NUM as integer) from NORDERS where TYPE_O = 1 and "
+                            "INVOICE_NUM not starting with 'S'"),
+             QStringLiteral("select NUM from VIDORDER where CODE = 1")});
+        books.operMDocuments = model == Model::Zero ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
+        if (model == Model::Remote)
+            books.budgetPartidaDocuments = QStringLiteral("n.KLI_ID > 0");
+        faults += LedgerFaultsOf(main, books);
+        if (model == Model::Remote) {
+            ledgertest::LedgerCheck remoteBooks;
+            remoteBooks.budgetPartidaDocuments = QStringLiteral("1 = 1");
+            faults += LedgerFaultsOf(remote, remoteBooks);
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // The ledger's faults in a database, read through the read session's attachment when there is one.
+    static QStringList LedgerFaultsOf(const QString& connection, const ledgertest::LedgerCheck& check) {
+        try {
+            fb::Database own;
+            fb::Database* db = &own;
+            if (tp::ReadSession* session = tp::ReadSession::current())
+                db = &session->database(connection);
+            else
+                own.open(tp::Params(connection));
+            fb::Transaction tr(*db);
+            fb::TransactionGuard guard(tr);
+            QStringList found = ledgertest::LedgerFaults(tr, check);
+            guard.commit();
+            for (QString& f : found) f = connection + QStringLiteral(": ") + f;
+            return found;
+        } catch (const fb::Error& e) {
+            if (tp::ReadSession* session = tp::ReadSession::current())
+                session->forget(connection);
+            return {connection + QStringLiteral(": ") + e.message()};
+        }
+    }
+
+    // The tables and views of a database that a plain read cannot read through, with the engine's
+    // words: every one its schema lists, with the commit journal's. One statement reads them all;
+    // only when it fails is each read alone, to name it.
+    QStringList unreadable(const QString& connection) const {
+        QStringList& tables = tables_[connection];
+        if (tables.isEmpty()) {
+            tables =
+                tp::ReadScalar(connection,
+                               QStringLiteral("select list(trim(RDB$RELATION_NAME), ',') from RDB$RELATIONS "
+                                              "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"))
+                    .toString()
+                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString& j : kJournal)
+                if (!tables.contains(j))
+                    tables << j;
+        }
+        QStringList counts;
+        for (const QString& t : tables) counts << QStringLiteral("(select count(*) from %1)").arg(t);
+        try {
+            tp::ReadScalar(
+                connection,
+                QStringLiteral("select %1 from RDB$DATABASE").arg(counts.join(QStringLiteral(" + "))));
+            return {};
+        } catch (const fb::Error&) {
+            return tp::Unreadable(connection, tables);
+        }
+    }
+    mutable std::map<QString, QStringList> tables_;
+    // The values of `expression` over the rows of `from`, sorted and joined.
+    static std::string Rows(const QString& connection, const QString& expression, const QString& from) {
+        QStringList r;
+        try {
+            r = tp::ReadScalar(connection,
+                               QStringLiteral("select list(%1, ',') from %2").arg(expression, from))
+                    .toString()
+                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        } catch (const fb::Error& e) {
+            ADD_FAILURE() << connection.toStdString() << ": " << e.message().toStdString();
+        }
+        r.sort();
+        return r.join(QLatin1Char(' ')).toStdString();
     }
 };
 
@@ -217,21 +483,83 @@ class PenaltyTwoPhaseKill : public ::testing::TestWithParam<KillCase> {
     PenaltyDatabases dbs;
 };
 
-TEST_P(PenaltyTwoPhaseKill, EveryPaymentIsWholeOrAbsentAfterEachKillAndTheNextStart) {
+// The family's kill run: the desk's loop over every kind of document, each cycle starting at the
+// next kind, so that the kills meet each kind.
+tp::KillRun KindsRun(const PenaltyDatabases& dbs) {
     const QStringList payment = dbs.payment();
     tp::KillRun run;
     run.program = QStringLiteral(ZV_PENALTYPAYDESK);
-    run.loopArgs = payment + QStringList{QStringLiteral("loop")};
+    run.loopArgsOf = [payment](int cycle) {
+        return payment + QStringList{QStringLiteral("loop-kinds"), QString::number(cycle)};
+    };
     run.recoverArgs = dbs.databases() + QStringList{QStringLiteral("recover")};
     run.payArgs = payment + QStringList{QStringLiteral("pay")};
     run.connections = dbs.connections();
     run.databases = int(run.connections.size());
-    run.check = [&] { dbs.expectWhole(); };
-    run.deskStart = [&] { return tp::StartOfficePrograms(dbs.main); };
+    run.check = [&dbs] { dbs.expectWhole(); };
+    run.deskStart = [&dbs] { return tp::StartOfficePrograms(dbs.main); };
+    return run;
+}
+
+TEST_P(PenaltyTwoPhaseKill, EveryDocumentOfEveryKindIsWholeOrAbsentAfterEachKillAndTheNextStart) {
+    const tp::KillRun run = KindsRun(dbs);
     const int before = dbs.documents();
     const tp::KillFigures figures = tp::RunKills(run, tp::KillsPerRun(kDefaultKills), tp::KillSeed());
-    std::printf("%s: %s\n", GetParam().name, figures.text().c_str());
+    tp::ReadSession reads;
+    // The kills are at random moments: a kind no kill met is told with the figures (the kinds
+    // killed between the phases are the next test's).
+    QStringList unmet;
+    for (const char* kind : kKindNames)
+        if (!figures.kinds.count(QLatin1String(kind)))
+            unmet << QLatin1String(kind);
+    std::printf("%s: %s; documents by kind:%s; kinds no kill met: %s\n", GetParam().name,
+                figures.text().c_str(), qPrintable(dbs.kindCounts()),
+                unmet.isEmpty() ? "none" : qPrintable(unmet.join(QLatin1Char(' '))));
     EXPECT_GT(dbs.documents(), before);
+}
+
+// Each kind of document killed between the phases of its commit, on the family's databases one
+// after the other: after the next start's recovery the document is there whole, the documents of
+// the other kinds still whole, and the next payment posts.
+TEST_P(PenaltyTwoPhaseKill, EachKindKilledBetweenThePhasesIsWholeAfterTheNextStart) {
+    for (const char* name : kKindNames) {
+        const QString kind = QLatin1String(name);
+        SCOPED_TRACE(name);
+        QElapsedTimer t;
+        t.start();
+        const int before = dbs.kindCount(kind);
+        // The documents of the kind as the first check after the recovery finds them.
+        int recovered = -1;
+        tp::KillRun run = KindsRun(dbs);
+        run.check = [&] {
+            dbs.expectWhole();
+            if (recovered < 0)
+                recovered = dbs.kindCount(kind);
+        };
+        // The databases left in limbo by the kill, before anything recovers them: each that the
+        // document's commit joined (an invoice's reversal leaves the remote accounting database out).
+        QStringList limbo;
+        bool listed = false;
+        run.deskStart = [&, start = run.deskStart] {
+            if (!listed)
+                limbo = tp::Limbo(dbs.connections());
+            listed = true;
+            return start();
+        };
+        const tp::DeskExit died =
+            tp::KillBetweenThePhases(run, dbs.payment() + QStringList{QStringLiteral("die-between"), kind});
+        EXPECT_EQ(tp::KindAt(died.out), kind) << died.text();
+        EXPECT_EQ(recovered - before, 1) << "the document killed between the phases, after the recovery";
+        const bool invoiceReversal =
+            kind == QStringLiteral("creditnote") || kind == QStringLiteral("invoiceannul");
+        EXPECT_EQ(limbo.size(), dbs.model == Model::Remote && !invoiceReversal ? 3 : 2)
+            << limbo.join(QLatin1Char('\n')).toStdString();
+        std::printf(
+            "%s %s killed between the phases: %d document(s) of the kind after the recovery, %lld ms\n",
+            GetParam().name, name, recovered - before, static_cast<long long>(t.elapsed()));
+        if (HasFailure())
+            break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PenaltyTwoPhaseKill,
@@ -242,6 +570,87 @@ INSTANTIATE_TEST_SUITE_P(Families, PenaltyTwoPhaseKill,
                                            KillCase{"RemoteLocal", Model::Remote, false},
                                            KillCase{"RemoteServer", Model::Remote, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The check itself: each kind's document posted whole passes it, and the same document split
+// between the databases, doubled or numbered twice fails it, naming what it found.
+TEST(PenaltyTwoPhaseCheck, ADocumentSplitOrDoubledInAnyDatabaseFailsTheCheck) {
+    enum class Db { Main, Pen, Remote };
+    struct Case {
+        Model model;
+        const char* kind;  // posted first by the desk, whole
+        Db db;
+        const char* fault;  // then written into that database
+        const char* found;  // in what the check says
+    };
+    // The checks of the desk's database are the same in every model: each of its faults is made in
+    // one model, the models taking turns; the penalty and remote databases' in each.
+    const std::vector<Case> cases{
+        {Model::Zero, "invoice", Db::Pen, "delete from NPPAID", "decree payments"},
+        {Model::One, "invoice", Db::Main, "update CFG set INVFROMNUM = INVFROMNUM + 1 where ID = 1",
+         "the counter against the numbers used"},
+        {Model::Remote, "cashorder", Db::Pen, "update NPPAID set PAIDSUMA = 50", "by the payment rows"},
+        {Model::Zero, "cashorder", Db::Main, "update VIDORDER set NUM = NUM + 1 where CODE = 1",
+         "cash receipt order number"},
+        {Model::Zero, "creditnote", Db::Main, "delete from INVOICES where VIDDOCID = 23",
+         "protocols against credit notes"},
+        {Model::One, "creditnote", Db::Main, "update INVOICES set NEWINV_ID = 0 where VIDDOCID = 20",
+         "credit notes against the invoices marked credited"},
+        {Model::Remote, "creditnote", Db::Main,
+         "update INVOICES set INVNUM = (select min(INVNUM) from INVOICES) where VIDDOCID = 23",
+         "an invoice number used twice"},
+        {Model::One, "invoiceannul", Db::Main, "update INVOICES set ISVALID = 1 where VIDDOCID = 20",
+         "invoice reversals against the invoices annulled and credited"},
+        {Model::Remote, "cashorderannul", Db::Main,
+         "update NORDERS set PKO_NUM = substring(PKO_NUM from 2) where TYPE_O = 1 and AMAUNT_TOTAL > 0",
+         "cash-order annulments against the cash orders marked annulled"},
+        {Model::Zero, "invoiceannul", Db::Pen, "update NP set PAIDSUMA = PAIDSUMA + 25",
+         "the decree's paid sum"},
+        {Model::One, "cashorderannul", Db::Pen, "update NPPAID set ORDER_ID = ORDER_ID + 1000", "Rows(pen"},
+        {Model::Remote, "cashorderannul", Db::Remote, "update NORDERS set AMAUNT_TOTAL = 0", "Rows(remote"},
+        {Model::Remote, "invoice", Db::Remote, "update PARTB set NDEBIT = NDEBIT + 25 where ID = 3",
+         "the remote partida"},
+        {Model::Remote, "creditnote", Db::Main, "update PARTB set NKREDIT = NKREDIT + 25 where ID = 5",
+         "the local partida"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("model %1, %2: %3")
+                         .arg(int(c.model))
+                         .arg(QLatin1String(c.kind), QLatin1String(c.fault))
+                         .toStdString());
+        PenaltyDatabases dbs;
+        dbs.model = c.model;
+        dbs.main = testsupport::freshDatabase(QStringLiteral("penkillcheck"));
+        dbs.pen = testsupport::freshExternalDatabase(PenaltyDatabases::penaltyKind(c.model));
+        if (c.model == Model::Remote)
+            dbs.remote = testsupport::freshExternalDatabase(QStringLiteral("remote"));
+        dbs.fill();
+        const tp::DeskExit posted =
+            tp::RunDesk(QStringLiteral(ZV_PENALTYPAYDESK),
+                        dbs.payment() + QStringList{QStringLiteral("post"), QLatin1String(c.kind)});
+        ASSERT_TRUE(posted.ok()) << posted.text();
+        {
+            tp::ReadSession reads;
+            EXPECT_EQ(dbs.kindCount(QLatin1String(c.kind)), 1);
+            dbs.expectWhole();
+        }
+        if (::testing::Test::HasFailure())
+            break;
+        Exec(c.db == Db::Main ? dbs.main : c.db == Db::Pen ? dbs.pen : dbs.remote, {QLatin1String(c.fault)});
+        ::testing::TestPartResultArray said;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &said);
+            tp::ReadSession reads;
+            dbs.expectWhole();
+        }
+        QStringList messages;
+        bool found = false;
+        for (int i = 0; i < said.size(); ++i) {
+            messages << QString::fromUtf8(said.GetTestPartResult(i).message());
+            found = found || messages.last().contains(QLatin1String(c.found));
+        }
+        EXPECT_TRUE(found) << "the check said: " << messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
 
 // The link to one database of the remote model's payment (0 the desk's, 1 the penalty database,
 // 2 the remote accounting database) cut at each step of the commit, through a relay between the
