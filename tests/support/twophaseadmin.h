@@ -17,34 +17,9 @@
 
 namespace testsupport::twophase {
 
-// Starts the administration program's data module on `connection` from a program folder of its
-// own and ends it: empty when it started with no message and no dialog, else what it said.
+// The administration program's data module started after a kill.
 inline QString StartAdminProgram(const QString& connection) {
-    const QString folder = scratchDir() + QStringLiteral("/twophase-admin");
-    QDir().mkpath(folder);
-    IniFile ini;
-    const QString s = QStringLiteral("SELVARO");
-    ini.writeString(s, QStringLiteral("LogFileName"), folder + QStringLiteral("/Selvaro.log"));
-    ini.writeString(s, QStringLiteral("database_name"), connection);
-    ini.writeInteger(s, QStringLiteral("KindProtocol"), -1);
-    ini.writeString(s, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
-    ini.writeString(s, QStringLiteral("Password"), QStringLiteral("masterkey"));
-    if (!ini.save(folder + QStringLiteral("/Selvaro.ini")))
-        return QStringLiteral("no settings file");
-    sys::setProgramFolder(folder);
-    ResetAppTerminated();
-    ui::ScopedRecordingUi rec;
-    QString said;
-    {
-        admin::TDatam datam;
-        if (AppTerminated() || !datam.db.isConnected())
-            said = QStringLiteral("ended; ");
-    }
-    said += (rec->texts() + rec->shownDialogs).join(QLatin1Char('\n'));
-    sys::setProgramFolder(QString());
-    ResetAppTerminated();
-    SetLogFileName(QString());
-    return said;
+    return StartProgramModule<admin::TDatam>(QStringLiteral("twophase-admin"), connection);
 }
 
 // The desk program's start, then the administration program's: empty when both started clean,

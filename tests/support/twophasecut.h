@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/fb/twophase.h"
 #include "tests/support/tcprelay.h"
@@ -134,6 +135,30 @@ class GoingOnDesk {
     int cuts_ = -1;
     QString cutOutcome_, nextOutcome_;
 };
+
+// The checks made from the test's own attachments while the desk that lived through a cut holds
+// its own, after its next payment: no lost attachment of the desk kept by the server (it would hold
+// the listing and the reads), nothing in limbo, the family's books whole with CFG readable, the
+// documents as the cut's step decides (`posted`: the cut payment kept), and what the desk said of
+// the cut payment true.
+inline void ExpectSettledWhileTheDeskLives(GoingOnDesk& desk, const QStringList& connections,
+                                           const QString& main, bool posted,
+                                           const std::function<void()>& expectWhole,
+                                           const std::function<int()>& documents) {
+    const QStringList kept = desk.attachmentsBeyondItsOwn(connections);
+    ASSERT_TRUE(kept.isEmpty()) << kept.join(QLatin1Char('\n')).toStdString();
+    const QStringList limbo = Limbo(connections);
+    EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+    ReadSession reads;
+    expectWhole();
+    const QStringList cfg = Unreadable(main, {QStringLiteral("CFG")});
+    EXPECT_TRUE(cfg.isEmpty()) << cfg.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(documents(), posted ? 2 : 1) << desk.said().toStdString();
+    if (desk.cutOutcome().startsWith(QStringLiteral("posted ")))
+        EXPECT_EQ(documents(), 2);
+    if (desk.cutOutcome() == QStringLiteral("failed ") + fb::kConnectionLostText)
+        EXPECT_EQ(documents(), 1);
+}
 
 // The journal's objects missing from a database ("connection: NAME").
 inline QStringList JournalMissing(const QString& connection) {

@@ -32,10 +32,10 @@ inline void WriteConfigurationRow(const QString& connection, int year) {
     guard.commit();
 }
 
-// Starts the desk's data module on `connection` from a program folder of its own and ends it:
-// empty when it started with no message and no dialog, else what it said.
-inline QString StartDeskProgram(const QString& connection) {
-    const QString folder = scratchDir() + QStringLiteral("/twophase-desk");
+// A program folder `name` of the scratch folder whose settings file points at `connection`, made
+// the program folder: false when the file could not be written.
+inline bool EnterProgramFolder(const QString& name, const QString& connection) {
+    const QString folder = scratchDir() + QStringLiteral("/") + name;
     QDir().mkpath(folder);
     IniFile ini;
     const QString s = QStringLiteral("SELVARO");
@@ -45,13 +45,23 @@ inline QString StartDeskProgram(const QString& connection) {
     ini.writeString(s, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
     ini.writeString(s, QStringLiteral("Password"), QStringLiteral("masterkey"));
     if (!ini.save(folder + QStringLiteral("/Selvaro.ini")))
-        return QStringLiteral("no settings file");
+        return false;
     sys::setProgramFolder(folder);
+    return true;
+}
+
+// Starts a program's data module (`DataModule`: the desk's or the administration's) on
+// `connection` from a program folder `folderName` of its own and ends it: empty when it started
+// with no message and no dialog, else what it said.
+template <class DataModule>
+QString StartProgramModule(const QString& folderName, const QString& connection) {
+    if (!EnterProgramFolder(folderName, connection))
+        return QStringLiteral("no settings file");
     ResetAppTerminated();
     ui::ScopedRecordingUi rec;
     QString said;
     {
-        TDatam datam;
+        DataModule datam;
         if (AppTerminated() || !datam.db.isConnected())
             said = QStringLiteral("ended; ");
     }
@@ -60,6 +70,11 @@ inline QString StartDeskProgram(const QString& connection) {
     ResetAppTerminated();
     SetLogFileName(QString());
     return said;
+}
+
+// The desk's data module started after a kill, as the clerk's next start would.
+inline QString StartDeskProgram(const QString& connection) {
+    return StartProgramModule<TDatam>(QStringLiteral("twophase-desk"), connection);
 }
 
 }  // namespace testsupport::twophase

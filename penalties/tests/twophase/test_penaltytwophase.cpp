@@ -784,26 +784,9 @@ TEST(PenaltyTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEver
         EXPECT_GE(desk.cuts(), 1);
         ASSERT_TRUE(desk.next()) << desk.said().toStdString();
         EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted "))) << desk.said().toStdString();
-        // From the test's own attachments while the desk holds its own (a lost attachment the
-        // server kept would hold the listing and the reads).
-        const QStringList kept = desk.attachmentsBeyondItsOwn(dbs.connections());
-        ASSERT_TRUE(kept.isEmpty()) << kept.join(QLatin1Char('\n')).toStdString();
-        const QStringList limbo = tp::Limbo(dbs.connections());
-        EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
-        {
-            tp::ReadSession reads;
-            dbs.expectWhole();
-            const QStringList cfg = tp::Unreadable(dbs.main, {QStringLiteral("CFG")});
-            EXPECT_TRUE(cfg.isEmpty()) << cfg.join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(dbs.documents(), posted ? 2 : 1) << desk.said().toStdString();
-            // What the desk said of the payment cut is true.
-            if (desk.cutOutcome().startsWith(QStringLiteral("posted "))) {
-                EXPECT_EQ(dbs.documents(), 2);
-            }
-            if (desk.cutOutcome() == QStringLiteral("failed ") + fb::kConnectionLostText) {
-                EXPECT_EQ(dbs.documents(), 1);
-            }
-        }
+        tp::ExpectSettledWhileTheDeskLives(
+            desk, dbs.connections(), dbs.main, posted, [&] { dbs.expectWhole(); },
+            [&] { return dbs.documents(); });
         const tp::DeskExit quit = desk.quit();
         EXPECT_TRUE(quit.ok()) << quit.text();
         std::printf("%s, cut at %s of database %d (%s): %d connection(s) cut; %s; recovered: %s; next: %s\n",
