@@ -261,6 +261,10 @@ void Database::letLostGo() {
     isc_db_handle h = handle_;
     isc_detach_database(status, &h);
     handle_ = 0;
+    rememberLost();
+}
+
+void Database::rememberLost() {
     if (serverAttachment_ != 0) {
         lostServerAttachment_ = serverAttachment_;
         lostDatabase_ = params_.database;
@@ -287,7 +291,7 @@ void Database::endLostAttachment() {
         // Only this process's own attachment, by its number and the process that made it.
         Query(end, QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :id and "
                                   "MON$REMOTE_PID = :pid and MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
-            .bind(QStringLiteral("id"), static_cast<double>(lost))
+            .bind(QStringLiteral("id"), static_cast<long long>(lost))
             .bind(QStringLiteral("pid"), pid)
             .exec();
         end.commit();
@@ -298,7 +302,7 @@ void Database::endLostAttachment() {
             Transaction look(*this, Isolation::ReadCommittedNoWait);
             look.start();
             const int left = Query(look, kStillThere)
-                                 .bind(QStringLiteral("id"), static_cast<double>(lost))
+                                 .bind(QStringLiteral("id"), static_cast<long long>(lost))
                                  .bind(QStringLiteral("pid"), pid)
                                  .scalar()
                                  .toInt();
@@ -388,14 +392,10 @@ void Database::close() {
     isc_db_handle h = handle_;
     const ISC_STATUS rc = isc_detach_database(status, &h);
     handle_ = 0;
-    if (rc || wasLost) {
-        // Perhaps not let go on the server's side (see letLostGo): the next attachment to the
-        // database ends it.
-        if (serverAttachment_ != 0) {
-            lostServerAttachment_ = serverAttachment_;
-            lostDatabase_ = params_.database;
-        }
-    }
+    // Perhaps not let go on the server's side (see letLostGo): the next attachment to the
+    // database ends it.
+    if (rc || wasLost)
+        rememberLost();
     serverAttachment_ = 0;
     if (rc)
         throw Error::fromStatus(status);

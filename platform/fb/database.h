@@ -80,6 +80,8 @@ class Database {
     // broken near the program is not seen by the server) and is told to end it at the next
     // attachment to the same database (endLostAttachment).
     void letLostGo();
+    // Keeps the server's number of this attachment, let go, for endLostAttachment.
+    void rememberLost();
     // Ends, through this attachment, the attachment of this program that was lost, when the
     // server still keeps it: its transaction would otherwise be taken for one a living program
     // runs (so left in limbo by the recovery) and hold the rows it wrote. Waits a bounded time

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -179,10 +180,22 @@ inline double Number(const QString& connection, const QString& sql,
     }
 }
 
+// Whether `name` is a plain table name as the schema stores it (names cannot be bound, so only
+// such a name is written into a statement).
+inline bool PlainName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    return plain.match(name).hasMatch();
+}
+
 // The tables of a database that a plain read cannot read through, with the engine's words.
+// `tables` are named as the schema stores them.
 inline QStringList Unreadable(const QString& connection, const QStringList& tables) {
     QStringList faults;
     for (const QString& table : tables) {
+        if (!PlainName(table)) {
+            faults << connection + QStringLiteral(" ") + table + QStringLiteral(": not a plain table name");
+            continue;
+        }
         try {
             ReadScalar(connection, QStringLiteral("select count(*) from ") + table);
         } catch (const fb::Error& e) {
@@ -311,6 +324,23 @@ struct KillRun {
     std::function<QString()> deskStart;
 };
 
+// After a kill: the desk program's own start, the start-up's recovery, the limbo list and the
+// family's checks, as expectations. The recovery's starts (more than one while limbo was left).
+inline int ExpectTheNextStartClean(const KillRun& run) {
+    if (run.deskStart) {
+        const QString said = run.deskStart();
+        EXPECT_TRUE(said.isEmpty()) << "the desk program's start: " << said.toStdString();
+    }
+    int starts = 0;
+    const DeskExit recovered = RecoverAtStart(run.program, run.recoverArgs, &starts);
+    EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
+    const QStringList limbo = Limbo(run.connections);
+    EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+    ReadSession reads;
+    run.check();
+    return starts;
+}
+
 // Kills the paying desk `kills` times at random moments; after each kill the next start
 // recovers and the family's checks and the limbo list run. Stops at the first failing cycle,
 // naming the seed, the cycle and where the kill landed.
@@ -403,20 +433,7 @@ inline KillFigures RunKills(const KillRun& run, int kills, quint64 seed) {
                          .arg(lines.isEmpty() ? QString() : lines.last())
                          .arg(QString::fromLatin1(LandedName(landed)))
                          .toStdString());
-        if (run.deskStart) {
-            const QString said = run.deskStart();
-            EXPECT_TRUE(said.isEmpty()) << "the desk program's start: " << said.toStdString();
-        }
-        int starts = 0;
-        const DeskExit recovered = RecoverAtStart(run.program, run.recoverArgs, &starts);
-        f.retries += starts - 1;
-        EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
-        const QStringList limbo = Limbo(run.connections);
-        EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
-        {
-            ReadSession reads;
-            run.check();
-        }
+        f.retries += ExpectTheNextStartClean(run) - 1;
         if (::testing::Test::HasFailure())
             break;
     }
@@ -439,18 +456,7 @@ inline DeskExit KillBetweenThePhases(const KillRun& run, const QStringList& dieA
     const DeskExit died = RunDesk(run.program, dieArgs);
     EXPECT_TRUE(died.finished && died.status == QProcess::CrashExit)
         << "the desk was to die between the phases: " << died.text();
-    if (run.deskStart) {
-        const QString said = run.deskStart();
-        EXPECT_TRUE(said.isEmpty()) << "the desk program's start: " << said.toStdString();
-    }
-    const DeskExit recovered = RecoverAtStart(run.program, run.recoverArgs);
-    EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
-    const QStringList limbo = Limbo(run.connections);
-    EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
-    {
-        ReadSession reads;
-        run.check();
-    }
+    ExpectTheNextStartClean(run);
     const DeskExit paid = RunDesk(run.program, run.payArgs);
     EXPECT_TRUE(paid.ok()) << "the next payment: " << paid.text();
     ReadSession reads;

@@ -244,12 +244,11 @@ struct LicDatabases {
         EXPECT_EQ(n("select NS - NK + SUMATOPAY from LICREG where ID = 1"), 0) << "the fee's balance";
 
         // The licences database's reports: one for each document, its reference and its amount.
-        const QString amount = QStringLiteral("cast(%1 as numeric(15, 2))");
-        QStringList documents = Rows(
-            main,
-            QStringLiteral("select REF, %1 from NORDERS").arg(amount.arg(QStringLiteral("AMAUNT_TOTAL"))));
-        QStringList reports = Rows(lic, QStringLiteral("select PAIDDOC, %1 from PAIMENTS where DOCID = 7")
-                                            .arg(amount.arg(QStringLiteral("PAIDSUMA"))));
+        QStringList documents =
+            Rows(main, QStringLiteral("select REF, cast(AMAUNT_TOTAL as numeric(15, 2)) from NORDERS"));
+        QStringList reports = Rows(
+            lic,
+            QStringLiteral("select PAIDDOC, cast(PAIDSUMA as numeric(15, 2)) from PAIMENTS where DOCID = 7"));
         std::sort(documents.begin(), documents.end());
         std::sort(reports.begin(), reports.end());
         EXPECT_EQ(reports, documents) << "the reports of the licences database against the documents";

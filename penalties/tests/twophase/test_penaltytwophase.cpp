@@ -305,24 +305,19 @@ struct PenaltyDatabases {
                     << "the documents paid " << paid << ", the decree's paid sum " << onDecree;
                 // Each payment row names its document's number.
                 EXPECT_EQ(
-                    Rows(pen, QStringLiteral("trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as integer)"),
-                         QStringLiteral("NPPAID")),
-                    Rows(main,
-                         QStringLiteral("trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * 100 as integer)"),
-                         QStringLiteral("NORDERS")));
+                    Rows(pen, QStringLiteral("select list(trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
+                                             "integer), ',') from NPPAID")),
+                    Rows(main, QStringLiteral("select list(trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * "
+                                              "100 as integer), ',') from NORDERS")));
                 break;
             case Model::One:
                 // Model 1 keeps the payments only in their own rows, each naming its document.
                 EXPECT_EQ(onDecree, 0);
                 EXPECT_EQ(
-                    Rows(pen,
-                         QStringLiteral("ORDER_ID || ':' || trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
-                                        "integer)"),
-                         QStringLiteral("NPPAID")),
-                    Rows(main,
-                         QStringLiteral("ORDER_ID || ':' || trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * "
-                                        "100 as integer)"),
-                         QStringLiteral("NORDERS")));
+                    Rows(pen, QStringLiteral("select list(ORDER_ID || ':' || trim(PAIDDOC) || ':' || "
+                                             "cast(PAIDSUMA * 100 as integer), ',') from NPPAID")),
+                    Rows(main, QStringLiteral("select list(ORDER_ID || ':' || trim(INVOICE_NUM) || ':' || "
+                                              "cast(AMAUNT_TOTAL * 100 as integer), ',') from NORDERS")));
                 break;
             case Model::Remote: {
                 // Payments and cash-order annulments are booked in the remote database too, and their
@@ -338,20 +333,17 @@ struct PenaltyDatabases {
                     << "documents " << orders << ", of them reversing invoices " << invoiceReversals
                     << ", remote documents " << remoteOrders;
                 EXPECT_EQ(
-                    Rows(pen,
-                         QStringLiteral("ORDER_ID || ':' || trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
-                                        "integer)"),
-                         QStringLiteral("NPPAID where ORDER_ID is not null")),
-                    Rows(remote,
-                         QStringLiteral("ORDER_ID || ':' || trim(REF) || ':' || cast(AMAUNT_TOTAL * 100 as "
-                                        "integer)"),
-                         QStringLiteral("NORDERS")));
+                    Rows(pen, QStringLiteral(
+                                  "select list(ORDER_ID || ':' || trim(PAIDDOC) || ':' || cast(PAIDSUMA * "
+                                  "100 as integer), ',') from NPPAID where ORDER_ID is not null")),
+                    Rows(remote, QStringLiteral("select list(ORDER_ID || ':' || trim(REF) || ':' || "
+                                                "cast(AMAUNT_TOTAL * 100 as integer), ',') from NORDERS")));
                 EXPECT_EQ(
-                    Rows(pen, QStringLiteral("trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as integer)"),
-                         QStringLiteral("NPPAID where ORDER_ID is null")),
-                    Rows(main,
-                         QStringLiteral("trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * 100 as integer)"),
-                         QStringLiteral("NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0")));
+                    Rows(pen, QStringLiteral("select list(trim(PAIDDOC) || ':' || cast(PAIDSUMA * 100 as "
+                                             "integer), ',') from NPPAID where ORDER_ID is null")),
+                    Rows(main, QStringLiteral(
+                                   "select list(trim(INVOICE_NUM) || ':' || cast(AMAUNT_TOTAL * 100 as "
+                                   "integer), ',') from NORDERS where TYPE_O = 5 and AMAUNT_TOTAL < 0")));
                 const double local = n(QStringLiteral(
                     "select coalesce(NKREDIT, 0) - coalesce(NDEBIT, 0) from PARTB where ID = 5"));
                 const double far = tp::Number(
@@ -423,25 +415,25 @@ struct PenaltyDatabases {
                     tables << j;
         }
         QStringList counts;
-        for (const QString& t : tables) counts << QStringLiteral("(select count(*) from %1)").arg(t);
+        for (const QString& t : tables) {
+            if (!tp::PlainName(t))
+                return tp::Unreadable(connection, tables);
+            counts << QStringLiteral("(select count(*) from ") + t + QStringLiteral(")");
+        }
         try {
-            tp::ReadScalar(
-                connection,
-                QStringLiteral("select %1 from RDB$DATABASE").arg(counts.join(QStringLiteral(" + "))));
+            tp::ReadScalar(connection, QStringLiteral("select ") + counts.join(QStringLiteral(" + ")) +
+                                           QStringLiteral(" from RDB$DATABASE"));
             return {};
         } catch (const fb::Error&) {
             return tp::Unreadable(connection, tables);
         }
     }
     mutable std::map<QString, QStringList> tables_;
-    // The values of `expression` over the rows of `from`, sorted and joined.
-    static std::string Rows(const QString& connection, const QString& expression, const QString& from) {
+    // The values a statement `select list(..., ',') from ...` lists, sorted and joined.
+    static std::string Rows(const QString& connection, const QString& sql) {
         QStringList r;
         try {
-            r = tp::ReadScalar(connection,
-                               QStringLiteral("select list(%1, ',') from %2").arg(expression, from))
-                    .toString()
-                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
+            r = tp::ReadScalar(connection, sql).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         } catch (const fb::Error& e) {
             ADD_FAILURE() << connection.toStdString() << ": " << e.message().toStdString();
         }
