@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "administration/admindatam.h"
 #include "foundation/base/messages.h"
@@ -124,62 +125,84 @@ fb::ConnectParams Params(const DbConnectionSettings& c, const QString& path) {
     return {BuildConnectionString(c.kindProtocol, c.serverName, path), c.userName, c.password};
 }
 
-// The server's host as the settings name it ("host/port", "[v6]/port", "host").
-QString ServerHost(const QString& server) {
-    QString host = server.trimmed();
+// The readings of a server's host as the settings write it, its port taken off: "host/port",
+// "host:port", "[v6]/port", "[v6]:port", a bare IPv6 address. A bare IPv6 address followed by
+// ":port" ("::1:3050") reads both ways: whole, and without its last group.
+QStringList HostReadings(const QString& server) {
+    QString host = server.trimmed().toLower();
     if (host.startsWith(QLatin1Char('['))) {
         const qsizetype end = host.indexOf(QLatin1Char(']'));
-        return end < 0 ? host.mid(1) : host.mid(1, end - 1);
+        return {end < 0 ? host.mid(1) : host.mid(1, end - 1)};
     }
     const qsizetype slash = host.indexOf(QLatin1Char('/'));
     if (slash >= 0)
         host = host.left(slash);
-    return host.toLower();
+    QStringList readings{host};
+    static const QRegularExpression withPort(QStringLiteral("^(.+):[0-9]+$"));
+    const QRegularExpressionMatch m = withPort.match(host);
+    if (m.hasMatch())
+        readings << m.captured(1);
+    return readings;
 }
 
-// An address as text ("127.0.0.1", "::1"); empty for another family.
-QString AddressText(const sockaddr* a) {
+// An address as text ("127.0.0.1", "::1"), an IPv4 address written as IPv6 as the IPv4 one;
+// empty for another family.
+QString AddressText(int family, const void* address) {
     char text[INET6_ADDRSTRLEN] = {};
-    if (a && a->sa_family == AF_INET)
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
-    else if (a && a->sa_family == AF_INET6)
-        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text, sizeof text);
+    if (family == AF_INET6 && IN6_IS_ADDR_V4MAPPED(static_cast<const in6_addr*>(address)))
+        return AddressText(AF_INET, static_cast<const unsigned char*>(address) + 12);
+    if (family == AF_INET || family == AF_INET6)
+        ::inet_ntop(family, address, text, sizeof text);
     return QString::fromLatin1(text).toLower();
 }
 
-// Whether the named server runs on this computer: its paths are then this computer's, the
-// files it reads the files this program can rename. Only a TCP/IP server whose name or address
-// leads to this computer (a loopback address or one of its own); the other protocols never name
-// it here.
-bool ServerOnThisComputer(const DbConnectionSettings& c) {
-    if (c.kindProtocol < 0)
-        return true;
-    if (c.kindProtocol != 0)
+QString AddressText(const sockaddr* a) {
+    if (a && a->sa_family == AF_INET)
+        return AddressText(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr);
+    if (a && a->sa_family == AF_INET6)
+        return AddressText(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr);
+    return QString();
+}
+
+// This computer's addresses: a loopback one, or one of its interfaces'.
+bool AddressHere(const QString& address) {
+    if (address.isEmpty())
         return false;
-    const QString host = ServerHost(c.serverName);
+    if (address.startsWith(QStringLiteral("127.")) || address == QStringLiteral("::1"))
+        return true;
+    bool here = false;
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) == 0) {
+        for (const ifaddrs* a = all; a && !here; a = a->ifa_next) here = AddressText(a->ifa_addr) == address;
+        ::freeifaddrs(all);
+    }
+    return here;
+}
+
+// One reading of the host: a numeric address, this computer's name, or a name looked up.
+bool HostHere(const QString& host) {
     if (host.isEmpty())
         return false;
     if (host == QStringLiteral("localhost") ||
         host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0)
         return true;
-    QStringList own;
-    ifaddrs* all = nullptr;
-    if (::getifaddrs(&all) == 0) {
-        for (const ifaddrs* a = all; a; a = a->ifa_next) own << AddressText(a->ifa_addr);
-        ::freeifaddrs(all);
-    }
+    const QByteArray text = host.toLatin1();
+    unsigned char address[sizeof(in6_addr)] = {};
+    if (::inet_pton(AF_INET, text.constData(), address) == 1)
+        return AddressHere(AddressText(AF_INET, address));
+    if (::inet_pton(AF_INET6, text.constData(), address) == 1)
+        return AddressHere(AddressText(AF_INET6, address));
+    // No name holds a colon: a host with its port left on is not looked up.
+    if (host.contains(QLatin1Char(':')))
+        return false;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found) != 0)
+    if (::getaddrinfo(text.constData(), nullptr, &hints, &found) != 0)
         return false;
     bool here = false;
-    for (const addrinfo* a = found; a && !here; a = a->ai_next) {
-        const QString address = AddressText(a->ai_addr);
-        here = address.startsWith(QStringLiteral("127.")) || address == QStringLiteral("::1") ||
-               (!address.isEmpty() && own.contains(address));
-    }
+    for (const addrinfo* a = found; a && !here; a = a->ai_next) here = AddressHere(AddressText(a->ai_addr));
     ::freeaddrinfo(found);
     return here;
 }
@@ -352,11 +375,222 @@ bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner)
     return true;
 }
 
+// The user a process of this computer runs as; false when it is not known.
+bool ProcessUser(qint64 pid, uid_t* uid) {
+    struct stat st {};
+    if (pid <= 0 || ::stat(QStringLiteral("/proc/%1").arg(pid).toLatin1().constData(), &st) != 0)
+        return false;
+    *uid = st.st_uid;
+    return true;
+}
+
+// Who writes the files the engine makes on this computer: the server's process, as the server
+// tells of this attachment, or, embedded, this program's user (its tool runs as it does).
+struct Writer {
+    bool known = false;
+    bool server = false;
+    uid_t uid = 0;
+    QString name() const { return UserName(uid); }
+};
+
+Writer WriterOf(const DbConnectionSettings& c) {
+    Writer w;
+    w.server = c.kindProtocol >= 0;
+    if (!w.server) {
+        w.known = true;
+        w.uid = ::geteuid();
+        return w;
+    }
+    try {
+        fb::Database db;
+        db.open(Params(c, c.databaseName));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        const qint64 pid = fb::Query(tr, QStringLiteral("select MON$SERVER_PID from MON$ATTACHMENTS "
+                                                        "where MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+                               .scalar()
+                               .toInt64();
+        tr.commit();
+        w.known = ProcessUser(pid, &w.uid);
+        if (!w.known)
+            WriteLog(QStringLiteral("The server's process %1 is not found on this computer").arg(pid));
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("The server's user not found: ") + e.engineText());
+    }
+    return w;
+}
+
+// Whether a user may make files in a folder, by the folder's mode; the superuser when the mode
+// lets anybody write (as FolderWritable).
+bool UserMayWrite(uid_t uid, const QString& folder) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (uid == 0)
+        return (st.st_mode & 0222) != 0;
+    if (st.st_uid == uid)
+        return (st.st_mode & S_IWUSR) && (st.st_mode & S_IXUSR);
+    if (const passwd* pw = ::getpwuid(uid)) {
+        int n = 64;
+        std::vector<gid_t> groups(static_cast<size_t>(n));
+        if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &n) < 0) {
+            groups.resize(static_cast<size_t>(n));
+            ::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &n);
+        }
+        groups.resize(static_cast<size_t>(std::max(n, 0)));
+        if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+            return (st.st_mode & S_IWGRP) && (st.st_mode & S_IXGRP);
+    }
+    return (st.st_mode & S_IWOTH) && (st.st_mode & S_IXOTH);
+}
+
+// "Потребителят firebird, с който работи сървърът на базата данни, няма право за запис в " + where
+QString NoWriteRight(const QString& user, bool serverUser, const QString& where) {
+    return u("Потребителят ") + user + u(", с който работи ") +
+           (serverUser ? u("сървърът на базата данни") : u("програмата")) + u(", няма право за запис в ") +
+           where;
+}
+
+// The mode of a backup of the database: the database's read and write bits, the group's only
+// while the file has the database's group too (another group's members may not read the data).
+// An unknown database gets the owner's alone.
+mode_t BackupMode(const struct stat* database, const struct stat& file) {
+    if (!database)
+        return 0600;
+    mode_t mode = database->st_mode & 0666;
+    if (file.st_gid != database->st_gid)
+        mode &= ~mode_t(0060);
+    return mode;
+}
+
+// Makes the backup's file before the engine writes into it (the engine keeps a file it finds),
+// with the database's owner, group and mode, so that it is never more open while it grows: the
+// engine has on it the rights it has on the database. When the owner cannot be given, the file
+// is kept only if this program's user is the one who writes it (embedded). False, no file left,
+// otherwise: the engine makes it and it is narrowed afterwards.
+bool PrepareBackupFile(const QString& database, const QString& file, bool writtenByThisUser) {
+    struct stat db {};
+    if (::stat(QFile::encodeName(database).constData(), &db) != 0)
+        return false;
+    const QByteArray f = QFile::encodeName(file);
+    const int fd = ::open(f.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool kept = ::fchown(fd, db.st_uid, db.st_gid) == 0;
+    if (!kept && writtenByThisUser) {
+        ::fchown(fd, uid_t(-1), db.st_gid);  // the group alone, which a member may give
+        kept = true;
+    }
+    struct stat have {};
+    kept = kept && ::fstat(fd, &have) == 0 && ::fchmod(fd, BackupMode(&db, have)) == 0;
+    ::close(fd);
+    if (!kept)
+        ::unlink(f.constData());
+    return kept;
+}
+
+// Puts a copy of this program's user in place of a file it may read but not change, with the
+// database's group where it may give it and the mode BackupMode gives; the copy's name is given
+// back in `file`.
+bool ReplaceWithOwnCopy(QString& file, const struct stat* database) {
+    QString copy = file + QStringLiteral(".own");
+    for (int n = 1; QFileInfo::exists(copy); ++n) copy = file + QStringLiteral(".own") + QString::number(n);
+    const QByteArray c = QFile::encodeName(copy);
+    QFile in(file);
+    const int fd = ::open(c.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || !in.open(QIODevice::ReadOnly)) {
+        WriteLog(QStringLiteral("Backup: no copy of the file made: ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(c.constData());
+        }
+        return false;
+    }
+    if (database)
+        ::fchown(fd, uid_t(-1), database->st_gid);
+    struct stat own {};
+    bool ok = ::fstat(fd, &own) == 0 && ::fchmod(fd, BackupMode(database, own)) == 0;
+    std::vector<char> buffer(1 << 20);
+    while (ok) {
+        const qint64 n = in.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (qint64 done = 0; ok && done < n;) {
+            const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+            ok = w > 0;
+            done += std::max<ssize_t>(w, 0);
+        }
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        WriteLog(QStringLiteral("Backup: the copy of the file not written: ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+        ::unlink(c.constData());
+        return false;
+    }
+    RemoveOwnFile(file);
+    file = copy;
+    return true;
+}
+
+// Gives a complete backup the database file's owner, group and mode. Where the owner cannot be
+// given (a user other than root), the mode is never more open than the database's; a file this
+// program may not change (made by the server's user) is put back as a copy of its own. The log
+// says what the file got. False when it would stay more open than the database.
+bool MakeBackupPrivate(const QString& database, QString& file) {
+    struct stat db {};
+    const bool known = ::stat(QFile::encodeName(database).constData(), &db) == 0;
+    if (!known)
+        WriteLog(QStringLiteral("Backup: the database's owner not read: ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+    const auto statOf = [](const QString& path, struct stat* st) {
+        return ::stat(QFile::encodeName(path).constData(), st) == 0;
+    };
+    struct stat have {};
+    if (!statOf(file, &have))
+        return false;
+    if (known && (have.st_uid != db.st_uid || have.st_gid != db.st_gid) &&
+        ::chown(QFile::encodeName(file).constData(), db.st_uid, db.st_gid) != 0) {
+        WriteLog(QStringLiteral("Backup: the file not given to %1 (it is %2): %3")
+                     .arg(OwnerText(db), OwnerText(have), QString::fromLocal8Bit(strerror(errno))));
+        if (have.st_gid != db.st_gid)
+            ::chown(QFile::encodeName(file).constData(), uid_t(-1), db.st_gid);
+    }
+    if (!statOf(file, &have))
+        return false;
+    const mode_t mode = BackupMode(known ? &db : nullptr, have);
+    if ((have.st_mode & 07777) != mode && ::chmod(QFile::encodeName(file).constData(), mode) != 0) {
+        WriteLog(QStringLiteral("Backup: the file's mode not changed (it is %1): %2")
+                     .arg(OwnerText(have), QString::fromLocal8Bit(strerror(errno))));
+        // Narrower than the database's stays as it is; more open is copied into a file of ours.
+        if ((have.st_mode & 07777 & ~mode) != 0 && !ReplaceWithOwnCopy(file, known ? &db : nullptr))
+            return false;
+    }
+    if (!statOf(file, &have))
+        return false;
+    WriteLog(QStringLiteral("Backup: the file is %1, the database %2")
+                 .arg(OwnerText(have), known ? OwnerText(db) : QStringLiteral("unknown")));
+    return true;
+}
+
 }  // namespace
 
 QString DefaultBackupName(const QString& databaseName, const QDate& today) {
     return databaseName.left(nameStart(databaseName)) + QStringLiteral("Tamrel") +
            QString::number(today.month()) + QString::number(today.day()) + QStringLiteral(".gbk");
+}
+
+bool ServerOnThisComputer(int kindProtocol, const QString& serverName) {
+    if (kindProtocol < 0)
+        return true;
+    if (kindProtocol != 0)
+        return false;
+    const QStringList readings = HostReadings(serverName);
+    return std::any_of(readings.begin(), readings.end(), HostHere);
 }
 
 QString ServerPath(int kindProtocol, const QString& server, const QString& path) {
@@ -456,6 +690,10 @@ QString RestoreMessage(const RestoreOutcome& outcome) {
             return u("Базата данни се ползва от: ") + outcome.detail +
                    u(". Затворете тези програми и опитайте отново.") + unchanged;
         case RestoreResult::Permission:
+            if (!outcome.user.isEmpty())
+                return NoWriteRight(outcome.user, outcome.serverUser,
+                                    u("папката на базата данни ") + outcome.detail) +
+                       u(".") + unchanged;
             return u("Няма право за запис в папката на базата данни ") + outcome.detail + u(".") + unchanged;
         case RestoreResult::Ownership:
             return u("Възстановената база данни не може да получи собственика, групата и правата на файла, "
@@ -550,7 +788,7 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     const QString live = c.databaseName;
     // The files are swapped by name on this computer: a server elsewhere reads a path of its own
     // computer, even where this one has a file of the same name.
-    if (!ServerOnThisComputer(c)) {
+    if (!ServerOnThisComputer(c.kindProtocol, c.serverName)) {
         WriteLog(QStringLiteral("Restore: the server %1 is not on this computer").arg(c.serverName));
         return {RestoreResult::NotHere, QString()};
     }
@@ -558,7 +796,7 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
         return {RestoreResult::NotHere, QString()};
     const QString folder = QFileInfo(live).absolutePath();
     if (!FolderWritable(folder))
-        return {RestoreResult::Permission, folder};
+        return {RestoreResult::Permission, folder, UserName(::geteuid()), false};
     const QFileInfo backup(backupFile);
     if (!backup.isFile() || !backup.isReadable() || backup.size() == 0)
         return {RestoreResult::Unreadable, QString()};
@@ -571,6 +809,14 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     if (free >= 0 && free < needed) {
         WriteLog(QStringLiteral("Restore: %1 bytes free, %2 needed").arg(free).arg(needed));
         return {RestoreResult::NoRoom, QString()};
+    }
+
+    // The restored file is made by the server (or by the tool, embedded): its user makes it in
+    // the folder.
+    const Writer writer = WriterOf(c);
+    if (writer.known && !UserMayWrite(writer.uid, folder)) {
+        WriteLog(QStringLiteral("Restore: %1 may not write in %2").arg(writer.name(), folder));
+        return {RestoreResult::Permission, folder, writer.name(), writer.server};
     }
 
     // Out of use before the restore, so that nobody commits work that the backup would then
@@ -610,8 +856,10 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
         // A file that took the name meanwhile is not ours to remove.
         if (!run.output.contains(QStringLiteral("already exists")))
             RemoveOwnFile(trial);
-        return {ToolFault(run.output),
-                ToolFault(run.output) == RestoreResult::Permission ? folder : QString()};
+        if (ToolFault(run.output) == RestoreResult::Permission)
+            return {RestoreResult::Permission, folder, writer.known ? writer.name() : QString(),
+                    writer.server};
+        return {ToolFault(run.output), QString()};
     }
     const RestoreResult checked = CheckRestored(c, trial);
     if (checked != RestoreResult::Done) {
@@ -634,7 +882,9 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
         WriteLog(QStringLiteral("Restore: the database not moved aside: ") +
                  QString::fromLocal8Bit(strerror(error)));
         RemoveOwnFile(trial);
-        return {ErrnoFault(error), ErrnoFault(error) == RestoreResult::Permission ? folder : QString()};
+        if (ErrnoFault(error) == RestoreResult::Permission)
+            return {RestoreResult::Permission, folder, UserName(::geteuid()), false};
+        return {ErrnoFault(error), QString()};
     }
     bool inPlace = RenameNoReplace(trial, live);
     if (!inPlace)
@@ -676,7 +926,7 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
     // it reads them: it reads the database and writes the file as its own user, where the tool,
     // given a file in the server form, could not write it. A server elsewhere gets the server
     // forms of both.
-    const bool throughService = c.kindProtocol >= 0 && ServerOnThisComputer(c);
+    const bool throughService = c.kindProtocol >= 0 && ServerOnThisComputer(c.kindProtocol, c.serverName);
     const QString source =
         throughService ? c.databaseName : ServerPath(c.kindProtocol, c.serverName, c.databaseName);
     const QString target = throughService ? written : ServerPath(c.kindProtocol, c.serverName, written);
@@ -692,6 +942,28 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
               "базата данни е регистрирана на друг компютър\rДобре е да правите Архивни копия и "
               "възстановяване от сървъра на който сте инсталирали базата данни или да ползвате "
               "IBconsole.exe за тези служебни функции"));
+    // A file on this computer is made as private as the database before the engine writes into
+    // it, or narrowed once complete; the folder's right is the writer's (the server's user, or
+    // this program's).
+    const bool here = localFile && (c.kindProtocol < 0 || throughService);
+    const QString folder = QFileInfo(backupFile).absolutePath();
+    const uid_t self = ::geteuid();
+    Writer writer;
+    bool prepared = false;
+    if (here) {
+        if (!UserMayWrite(self, folder)) {
+            WriteLog(
+                QStringLiteral("Backup: the folder %1 is not writable by this program's user").arg(folder));
+            ShowError(NoWriteRight(UserName(self), false, u("папката ") + folder) +
+                      u(". Архивът не е направен."));
+            return;
+        }
+        writer = WriterOf(c);
+        prepared = PrepareBackupFile(c.databaseName, partial,
+                                     !writer.server || (writer.known && writer.uid == self));
+        if (!prepared)
+            WriteLog(QStringLiteral("Backup: the engine makes the file ") + partial);
+    }
     QStringList arguments = BackupArguments(source, target);
     if (throughService)
         arguments << QStringLiteral("-se") << ServiceManager(c);
@@ -701,6 +973,10 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
     if (localFile) {
         if (done && !(QFileInfo(partial).isFile() && QFileInfo(partial).size() > 0)) {
             WriteLog(QStringLiteral("Backup: the tool wrote no file ") + partial);
+            done = false;
+        }
+        if (done && here && !MakeBackupPrivate(c.databaseName, partial)) {
+            WriteLog(QStringLiteral("Backup: the file would be more open than the database"));
             done = false;
         }
         // rename(2) replaces an older backup of the same name in one step.
@@ -715,6 +991,9 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
     }
     if (done)
         ShowInfo(u("Процеса завърши"));
+    else if (here && !prepared && writer.known && !UserMayWrite(writer.uid, folder))
+        ShowError(NoWriteRight(writer.name(), writer.server, u("папката ") + folder) +
+                  u(". Архивът не е направен."));
     else
         ShowError(u("Процеса завърши с грешка! Опитайте отново или се обадете на автора"));
 }

@@ -22,6 +22,13 @@ QString DefaultBackupName(const QString& databaseName, const QDate& today);
 // 2 "srv@path"; empty for any other protocol.
 QString ServerPath(int kindProtocol, const QString& server, const QString& path);
 
+// Whether the server named by KindProtocol and the server's name runs on this computer: its paths
+// are then this computer's. The embedded engine (-1) always; a TCP/IP server (0) whose name leads
+// here: "localhost", this computer's name, a loopback address in any written form (127.x.x.x,
+// ::1, ::ffff:127.0.0.1, with or without brackets) or one of this computer's own addresses,
+// followed or not by "/port" or ":port". The other protocols never name it here.
+bool ServerOnThisComputer(int kindProtocol, const QString& serverName);
+
 // Makes the program folder the current directory unless it already is.
 void SetProgramFolderCurrent();
 
@@ -77,6 +84,11 @@ enum class RestoreResult {
 struct RestoreOutcome {
     RestoreResult result = RestoreResult::Failed;
     QString detail;
+    // Permission: the user whose right is missing (empty when unknown), and whether it is the
+    // user the server of the database runs as (the server writes the restored file) rather than
+    // this program's.
+    QString user;
+    bool serverUser = false;
 };
 // The message of an outcome.
 QString RestoreMessage(const RestoreOutcome& outcome);
@@ -103,6 +115,10 @@ QString AttachmentText(const QString& process, const QString& address, int pid, 
 // "Create Backup Arhive" with the settings of the data module: the missing tool, the warning
 // for a named server, the tool, and its result. The tool writes under a temporary name that
 // takes the chosen one only when the backup is complete, so a broken backup never looks whole.
+// On this computer the file is as private as the database: the database file's owner, group and
+// mode (never more open than the database's mode, when the owner cannot be given; the log says
+// so). A folder the writer (the server's user, or this program's) cannot write is named with
+// that user.
 void RunBackup(TDatam& dm, const QString& backupFile);
 // "Restore Database": the extension, the missing tool, the confirmation, the connection closed
 // and reopened in every case, ReplaceDatabase, and the message of its outcome.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include "administration/maintenance.h"
 #include "administration/tests/adminfixture.h"
@@ -189,6 +190,62 @@ TEST(Maintenance, ServerFormsOfThePathsAndTheToolsArguments) {
     EXPECT_EQ(env.value(QStringLiteral("ISC_USER")), QStringLiteral("SYSDBA"));
     EXPECT_EQ(admin::TrialDatabasePath(db), QStringLiteral("d:\\db\\main_restore.gdb"));
     EXPECT_EQ(admin::TrialDatabasePath(QStringLiteral("/a.b/main")), QStringLiteral("/a.b/main_restore"));
+}
+
+// The server of the settings is this computer's in every way its name may be written: its paths
+// are then this computer's. Only names that need no lookup, besides this computer's own name.
+TEST(Maintenance, AServerNamedByLoopbackOrLocalhostInAnyFormIsThisComputer) {
+    const QString own = QSysInfo::machineHostName();
+    struct Case {
+        int protocol;
+        QString server;
+        bool here;
+    };
+    const auto s = [](const char* text) { return QString::fromLatin1(text); };
+    const std::vector<Case> cases = {
+        {-1, s(""), true},  // the embedded engine
+        {-1, s("192.0.2.7"), true},
+        {1, s("localhost"), false},  // a share names another computer
+        {2, s("127.0.0.1"), false},
+        {0, s(""), false},
+        {0, s("localhost"), true},
+        {0, s("LOCALHOST/3050"), true},
+        {0, s("localhost:3050"), true},
+        {0, own, true},
+        {0, own + s("/3050"), true},
+        {0, own + s(":3050"), true},
+        {0, s("127.0.0.1"), true},
+        {0, s(" 127.0.0.1/3050 "), true},
+        {0, s("127.0.0.1:3050"), true},
+        {0, s("127.1.2.3/3051"), true},
+        {0, s("::1"), true},
+        {0, s("::1/3050"), true},
+        {0, s("::1:3050"), true},
+        {0, s("[::1]"), true},
+        {0, s("[::1]/3050"), true},
+        {0, s("[::1]:3050"), true},
+        {0, s("0:0:0:0:0:0:0:1"), true},
+        {0, s("::ffff:127.0.0.1"), true},
+        {0, s("::ffff:127.0.0.1/3050"), true},
+        {0, s("::ffff:127.0.0.1:3050"), true},
+        {0, s("[::ffff:127.0.0.1]"), true},
+        {0, s("[::ffff:127.0.0.1]/3050"), true},
+        {0, s("[::FFFF:127.0.0.1]:3050"), true},
+        {0, s("[0:0:0:0:0:ffff:7f00:1]/3050"), true},
+        {0, s("192.0.2.7"), false},
+        {0, s("192.0.2.7/3050"), false},
+        {0, s("192.0.2.7:3050"), false},
+        {0, s("128.0.0.1/3050"), false},
+        {0, s("::2"), false},
+        {0, s("2001:db8::7"), false},
+        {0, s("[2001:db8::7]/3050"), false},
+        {0, s("::ffff:192.0.2.7"), false},
+        {0, s("[::ffff:192.0.2.7]:3050"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 '%2'").arg(c.protocol).arg(c.server).toStdString());
+        EXPECT_EQ(admin::ServerOnThisComputer(c.protocol, c.server), c.here);
+    }
 }
 
 // PATH without the tool for the scope.

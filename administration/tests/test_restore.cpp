@@ -226,7 +226,9 @@ TEST(Restore, EachCaseReplacesTheDatabaseWholeOrLeavesItAsItWas) {
              };
              return o.backup;
          },
-         u("Няма право за запис в папката на базата данни ")},
+         // The embedded tool makes the file as this program's user.
+         u("Потребителят ") + UserName(::geteuid()) +
+             u(", с който работи програмата, няма право за запис в папката на базата данни ")},
         {"a file already named like the trial",
          [](Office& o, std::function<void()>& undo) {
              const QString taken = admin::TrialDatabasePath(o.live);
@@ -566,8 +568,11 @@ struct ServerOffice {
     QString backup;
     bool started = false;
 
-    ServerOffice() {
+    // `user`: the user of the computer the server runs as; empty for the test's own.
+    explicit ServerOffice(const QString& user = QString()) {
         QString why;
+        if (!user.isEmpty())
+            server.runAs(user);
         if (!server.start(&why))
             return;
         started = true;
@@ -577,6 +582,11 @@ struct ServerOffice {
         live = dataDir + QStringLiteral("/office.fdb");
         EXPECT_TRUE(QFile::rename(f->dbPath(), live));
         EXPECT_EQ(::chmod(QFile::encodeName(live).constData(), 0640), 0);
+        // The office's database and its folder are the server's user's, as an installation gives them.
+        if (const passwd* pw = user.isEmpty() ? nullptr : ::getpwnam(user.toLocal8Bit().constData())) {
+            EXPECT_EQ(::chown(QFile::encodeName(dataDir).constData(), pw->pw_uid, pw->pw_gid), 0);
+            EXPECT_EQ(::chown(QFile::encodeName(live).constData(), pw->pw_uid, pw->pw_gid), 0);
+        }
         IniFile ini(f->folder() + QStringLiteral("/Selvaro.ini"));
         ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), live);
         ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("SrvName"),
@@ -730,6 +740,205 @@ TEST(Restore, ADatabaseOnAnotherComputerIsToldSoAndLeftAsItWas) {
                     .contains(QStringLiteral("Restore: the server 192.0.2.7/3050 is not on this computer")));
     EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
     EXPECT_EQ(o.listing(), o.files);
+}
+
+// The umask of the scope.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+  private:
+    mode_t saved_;
+};
+
+// "root:root, 0640"
+QString OwnerText(const QString& path) {
+    const struct stat st = StatOf(path);
+    return UserName(st.st_uid) + u(":") + GroupName(st.st_gid) +
+           QStringLiteral(", %1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+QString BackupRefused(const QString& user, bool server, const QString& folder) {
+    return u("Потребителят ") + user + u(", с който работи ") +
+           (server ? u("сървърът на базата данни") : u("програмата")) +
+           u(", няма право за запис в папката ") + folder + u(". Архивът не е направен.");
+}
+
+// The backup holds the whole office's data, the employees' passwords too: made by the embedded
+// engine it gets the database file's owner, group and mode whatever the program's umask; a
+// program that may not give files away keeps it its own, never more open than the database.
+TEST(Backup, TheEmbeddedBackupIsAsPrivateAsTheDatabase) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const QString mine = UserName(0) + u(":") + GroupName(0);
+    struct Case {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool mayChown;
+        QString owner;  // the backup's; empty: the database's
+    };
+    const std::vector<Case> cases = {
+        {"root's, 0600", 0, 0, 0600, true, QString()},
+        {"root's, 0640", 0, 0, 0640, true, QString()},
+        {"nobody's, 0640", nobody->pw_uid, nobody->pw_gid, 0640, true, QString()},
+        {"root's with nobody's group, 0660", 0, nobody->pw_gid, 0660, true, QString()},
+        {"nobody's, 0640, the program may not give it away", nobody->pw_uid, nobody->pw_gid, 0640, false,
+         mine + u(", 0600")},
+        {"root's with nobody's group, 0644, the program may not give it away", 0, nobody->pw_gid, 0644, false,
+         mine + u(", 0604")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Office o;
+        const QByteArray live = QFile::encodeName(o.live);
+        ASSERT_EQ(::chown(live.constData(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(live.constData(), c.mode), 0);
+        const QStringList folder = QDir(o.f.folder()).entryList(QDir::Files, QDir::Name);
+        {
+            Umask wide(022);
+            std::optional<NoChown> notRoot;
+            if (!c.mayChown)
+                notRoot.emplace();
+            ui::ScopedRecordingUi ui;
+            admin::RunBackup(o.f.datam(), o.backup);
+            EXPECT_EQ(ui->texts(), QStringList{u("Процеса завърши")});
+        }
+        const QString log = ReadLog(o.f.folder());
+        EXPECT_EQ(OwnerText(o.backup), c.owner.isEmpty() ? OwnerText(o.live) : c.owner)
+            << log.right(1500).toStdString();
+        if (!c.mayChown)
+            EXPECT_TRUE(log.contains(u("Backup: the file not given to %1:").arg(UserName(c.uid))))
+                << log.right(1500).toStdString();
+        EXPECT_EQ(QDir(o.f.folder()).entryList(QDir::Files, QDir::Name), folder);  // nothing beside it
+    }
+}
+
+// A folder the program's user may not write in is named with that user; nothing is made.
+TEST(Backup, AFolderTheProgramMayNotWriteInIsNamedWithItsUser) {
+    Office o;
+    const QString folder = o.f.folder() + QStringLiteral("/closed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f.datam(), folder + QStringLiteral("/office.gbk"));
+        EXPECT_EQ(ui->texts(), QStringList{BackupRefused(UserName(::geteuid()), false, folder)});
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// The office's server runs as a user of its own ("firebird") and writes the backup through its
+// service manager: the file gets the database file's owner, group and mode (made so before the
+// server writes into it), whatever the umask. A program that may not give files away keeps a
+// copy of its own, never more open than the database; where the server's user may not write,
+// the refusal names it and the folder.
+TEST(Backup, ThroughAServerOfItsOwnUserTheBackupIsAsPrivateAsTheDatabase) {
+    const passwd* firebird = ::getpwnam("firebird");
+    if (::geteuid() != 0 || !firebird)
+        GTEST_SKIP() << "needs root and the server's user firebird";
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    ASSERT_EQ(UserName(StatOf(QStringLiteral("/proc/%1").arg(o.server.pid())).st_uid), u("firebird"));
+    // Root's folder, 0755: the server's user may not write in it. The server's own folder.
+    const QString rootFolder = o.f->folder() + QStringLiteral("/backups");
+    const QString serverFolder = o.f->folder() + QStringLiteral("/shared");
+    for (const QString& folder : {rootFolder, serverFolder}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(serverFolder).constData(), firebird->pw_uid, firebird->pw_gid), 0);
+    const QString mine = UserName(0) + u(":") + GroupName(0);
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool mayChown;
+        QString folder;
+        bool done;
+        QString owner;  // the backup's; empty: the database's
+    };
+    const std::vector<Case> cases = {
+        {"0640, into root's folder", 0640, true, rootFolder, true, QString()},
+        {"0600, into root's folder", 0600, true, rootFolder, true, QString()},
+        {"0660, into the server's folder", 0660, true, serverFolder, true, QString()},
+        {"0640, the program may not give files away, into the server's folder", 0640, false, serverFolder,
+         true, mine + u(", 0600")},
+        {"0640, the program may not give files away, into root's folder", 0640, false, rootFolder, false,
+         QString()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(o.live).constData(), c.mode), 0);
+        const QString backup = c.folder + QStringLiteral("/office%1.gbk").arg(++n);
+        const QStringList before = QDir(c.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QString text;
+        {
+            Umask wide(022);
+            std::optional<NoChown> notRoot;
+            if (!c.mayChown)
+                notRoot.emplace();
+            ui::ScopedRecordingUi ui;
+            admin::RunBackup(o.f->datam(), backup);
+            ASSERT_FALSE(ui->texts().isEmpty());
+            text = ui->texts().last();
+        }
+        const QString log = ReadLog(o.f->folder()).right(3000);
+        QStringList after = before;
+        if (c.done) {
+            EXPECT_EQ(text, u("Процеса завърши")) << log.toStdString();
+            EXPECT_EQ(OwnerText(backup), c.owner.isEmpty() ? OwnerText(o.live) : c.owner)
+                << log.toStdString();
+            after << QFileInfo(backup).fileName();
+            after.sort();
+        } else {
+            EXPECT_EQ(text, BackupRefused(u("firebird"), true, c.folder)) << log.toStdString();
+        }
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), after);
+    }
+}
+
+// The server makes the restored file: a folder its user may not write in is named with that user
+// before anything is changed.
+TEST(Restore, AFolderTheServersUserMayNotWriteInIsNamedWithThatUser) {
+    const passwd* firebird = ::getpwnam("firebird");
+    if (::geteuid() != 0 || !firebird)
+        GTEST_SKIP() << "needs root and the server's user firebird";
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f->datam(), o.backup);
+        ASSERT_EQ(ui->texts().last(), u("Процеса завърши"))
+            << ReadLog(o.f->folder()).right(2000).toStdString();
+    }
+    o.exec(u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
+    const Digest before = o.digest();
+    // The database stays the server's; its folder is root's, 0755.
+    const QString folder = QFileInfo(o.live).absolutePath();
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QStringList files = o.listing();
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunRestore(o.f->datam(), o.backup);
+        EXPECT_EQ(ui->lastText(),
+                  u("Потребителят firebird, с който работи сървърът на базата данни, няма право за "
+                    "запис в папката на базата данни ") +
+                      folder + u(".") + u(kUnchanged));
+    }
+    EXPECT_EQ(o.digest(), before);
+    EXPECT_EQ(o.shutdownMode(), 0);
+    EXPECT_EQ(o.listing(), files);
+    EXPECT_TRUE(o.f->datam().db.isConnected());
 }
 
 }  // namespace

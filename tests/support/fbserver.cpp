@@ -1,10 +1,13 @@
 #include "tests/support/fbserver.h"
 
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -91,8 +94,36 @@ bool FirebirdServer::start(QString* why) {
                 QStringLiteral("cannot create the security database: ") + QString::fromUtf8(isql.readAll());
         return false;
     }
+    if (!runAs_.isEmpty() && !giveToServerUser(dir_, why))
+        return false;
 
     return launch(why);
+}
+
+bool FirebirdServer::giveToServerUser(const QString& path, QString* why) const {
+    if (runAs_.isEmpty())
+        return true;
+    const passwd* pw = ::getpwnam(runAs_.toLocal8Bit().constData());
+    if (!pw) {
+        if (why)
+            *why = QStringLiteral("no user ") + runAs_;
+        return false;
+    }
+    QStringList paths{path};
+    if (QFileInfo(path).isDir()) {
+        QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) paths << it.next();
+    }
+    for (const QString& p : paths) {
+        // The engine's own files the root links to stay as they are.
+        if (::lchown(QFile::encodeName(p).constData(), pw->pw_uid, pw->pw_gid) != 0) {
+            if (why)
+                *why = QStringLiteral("cannot give %1 to %2").arg(p, runAs_);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool FirebirdServer::launch(QString* why) {
@@ -102,6 +133,21 @@ bool FirebirdServer::launch(QString* why) {
     server_ = std::make_unique<QProcess>();
     server_->setProcessEnvironment(env);
     server_->setProcessChannelMode(QProcess::MergedChannels);
+    if (!runAs_.isEmpty()) {
+        const passwd* pw = ::getpwnam(runAs_.toLocal8Bit().constData());
+        if (!pw) {
+            if (why)
+                *why = QStringLiteral("no user ") + runAs_;
+            return false;
+        }
+        const uid_t uid = pw->pw_uid;
+        const gid_t gid = pw->pw_gid;
+        // In the child, before the server runs: its own group alone, then its user.
+        server_->setChildProcessModifier([uid, gid] {
+            if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        });
+    }
     server_->start(QString::fromLatin1(kServerBinary), {});
     if (!server_->waitForStarted(10000)) {
         if (why)
@@ -160,6 +206,7 @@ QString FirebirdServer::freshDatabase(const QString& name) {
     QFile::copy(QStringLiteral(ZV_TEMPLATE_DB), target);
     QFile::setPermissions(target,
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    giveToServerUser(target);
     return target;
 }
 

@@ -16,6 +16,12 @@ class FirebirdServer {
     FirebirdServer(const FirebirdServer&) = delete;
     FirebirdServer& operator=(const FirebirdServer&) = delete;
 
+    // Runs the server as this user of the computer (an office's server runs as its own user,
+    // "firebird"), its folder and databases given to it; before start(). Needs root.
+    void runAs(const QString& user) { runAs_ = user; }
+    // The user the server runs as; empty for the test's own.
+    const QString& user() const { return runAs_; }
+
     // False (with the reason) when this machine has no server binary.
     bool start(QString* why = nullptr);
     void stop();
@@ -37,6 +43,9 @@ class FirebirdServer {
 
   private:
     bool launch(QString* why);
+    // Gives a file, or a folder with all it holds, to the user the server runs as.
+    bool giveToServerUser(const QString& path, QString* why = nullptr) const;
+    QString runAs_;
     QString dir_;
     int port_ = 0;
     std::unique_ptr<QProcess> server_;
