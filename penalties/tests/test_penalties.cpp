@@ -408,6 +408,26 @@ TEST_F(PenaltyTest, EachSearchTypeFindsByItsBoundText) {
     EXPECT_EQ(noName[0].Addr, QStringLiteral(" бл. 1"));
 }
 
+// The address a person of a database with streets is taken with: its street once.
+TEST(PenaltyStreetAddress, TheStreetIsWrittenOnceBeforeTheAddress) {
+    const struct {
+        const char *street, *address, *shown;
+    } cases[] = {
+        {"ул. Шипка", "5", "ул. Шипка 5"},
+        {"ул. \"Марица\"", "ул. \"Марица\" 3", "ул. \"Марица\" 3"},
+        {"ул. \"Марица\"", "гр. Пловдив, ул. \"Марица\" 3", "гр. Пловдив, ул. \"Марица\" 3"},
+        {"ул. Шипка", "УЛ. ШИПКА 5", "УЛ. ШИПКА 5"},
+        {"ул. Вит", "ул. Витоша 3", "ул. Вит ул. Витоша 3"},
+        {"ул. \"Марица\"", "бул. \"Марица\" 3", "ул. \"Марица\" бул. \"Марица\" 3"},
+        {"", "бл. 1", " бл. 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(penalty::StreetAddress(QString::fromUtf8(c.street), QString::fromUtf8(c.address)),
+                  QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(PenaltyTest, TheSearchWindowStopsMidwayAndSearchesAgain) {
     constexpr int kMany = 400;
     {
