@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <atomic>
@@ -563,7 +564,15 @@ TEST_F(PenaltyTest, TheRecentTextsKeepTenAndTheListIsSavedAndAppended) {
         file.close();
         EXPECT_TRUE(once.contains(QStringLiteral("8001010008                     ")));
         EXPECT_TRUE(once.contains(QStringLiteral("Иван Петров")));
-        EXPECT_TRUE(once.contains(QStringLiteral("\r\n*** Егн [дан.N:] (")));
+        // Headed by the moment it was written, as the system writes moments.
+        const QRegularExpressionMatch heading =
+            QRegularExpression(
+                QStringLiteral("\r\n\\*\\*\\* Егн \\[дан\\.N:\\] \\(([0-9]{2}\\.[0-9]{2}\\.[0-9]{4}) "
+                               "([0-9]{2}:[0-9]{2}:[0-9]{2})\\) \\*\\*\\*\r\n"))
+                .match(once);
+        ASSERT_TRUE(heading.hasMatch()) << once.left(80).toStdString();
+        EXPECT_TRUE(QDate::fromString(heading.captured(1), QStringLiteral("dd.MM.yyyy")).isValid());
+        EXPECT_TRUE(QTime::fromString(heading.captured(2), QStringLiteral("hh:mm:ss")).isValid());
         f.SaveClick();
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(fb::fromWin1251(file.readAll()).count(QStringLiteral("Иван Петров")), 2);
