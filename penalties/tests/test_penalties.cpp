@@ -841,7 +841,9 @@ TEST_F(PenaltyTest, TheCeilingOfADecreeHoldsPerRowPerSumAndInsideTheTransaction)
     p1->exec(QStringLiteral("delete from NPPAID"));
     p1->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 20"));
     EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
-    EXPECT_TRUE(rec->lastText().startsWith(penalty::texts::kAboveDue)) << rec->lastText().toStdString();
+    EXPECT_EQ(rec->lastText(), penalty::texts::kPaidMeanwhile.arg(
+                                   QStringLiteral("15"), QStringLiteral("03.02.2026"),
+                                   QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00")));
     EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID")).toInt(), 0);
 }
 
