@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -469,12 +468,10 @@ void TfrmSrchF::WriteList(const QString& path, bool append) {
         ShowError(QStringLiteral("Грешка при запис във файла %1: %2").arg(path, f.errorString()));
         return;
     }
-    const QLocale locale;
-    const QDateTime now = sys::now();
-    QString block = QStringLiteral("\r\n*** %1 (%2) ***\r\n\r\n")
-                        .arg(QStringLiteral("Егн [дан.N:]"),
-                             locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" ") +
-                                 locale.toString(now.time(), QLocale::LongFormat));
+    // The moment as the system writes moments, whatever the computer's locale.
+    QString block =
+        QStringLiteral("\r\n*** %1 (%2) ***\r\n\r\n")
+            .arg(QStringLiteral("Егн [дан.N:]"), sys::now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     const auto line = [](const QString& a, const QString& b, const QString& c) {
         return a.leftJustified(30) + QStringLiteral(" ") + b.leftJustified(30) + QStringLiteral(" ") +
                c.leftJustified(30) + QStringLiteral(" \r\n");

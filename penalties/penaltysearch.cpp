@@ -1,5 +1,7 @@
 #include "penalties/penaltysearch.h"
 
+#include <QRegularExpression>
+
 #include "foundation/base/rulerror.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
@@ -156,6 +158,17 @@ std::optional<TSearchStatement> SearchStatement(const TPenaltyModel& model, int 
     return s;
 }
 
+QString StreetAddress(const QString& street, const QString& address) {
+    // The street as a whole name: "ул. Вит" is not in "ул. Витоша 3", nor "ул. Марица" in
+    // "бул. Марица 3".
+    const QRegularExpression named(
+        QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(street)),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (!street.isEmpty() && named.match(address).hasMatch())
+        return address;
+    return street + QStringLiteral(" ") + address;
+}
+
 TSrchCust ReadSrchCust(const TPenaltyModel& model, const fb::Query& q, bool schemaOf21) {
     TSrchCust c;
     c.Id = integer(q, QStringLiteral("CUST_ID"));
@@ -177,10 +190,10 @@ TSrchCust ReadSrchCust(const TPenaltyModel& model, const fb::Query& q, bool sche
         c.CustType = 3;
     if (model.streets) {
         c.Name = c.Name.toUpper();
-        QString addr = text(q, QStringLiteral("ULINAME")).trimmed();
-        if (!q.value(QStringLiteral("ADDR")).isNull())
-            addr += QStringLiteral(" ") + text(q, QStringLiteral("ADDR")).trimmed();
-        c.Addr = addr;
+        const QString street = text(q, QStringLiteral("ULINAME")).trimmed();
+        c.Addr = q.value(QStringLiteral("ADDR")).isNull()
+                     ? street
+                     : StreetAddress(street, text(q, QStringLiteral("ADDR")).trimmed());
     }
     c.rowEgn = text(q, QStringLiteral("EGN"));
     c.rowBulstat = text(q, QStringLiteral("BULSTAT"));

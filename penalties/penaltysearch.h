@@ -75,6 +75,10 @@ struct TSearchStatement {
 std::optional<TSearchStatement> SearchStatement(const TPenaltyModel& model, int kindId, SearchType type,
                                                 const QString& text, bool anywhere, QString* refusal);
 
+// A person's address in a database with a register of streets: the street's name, then the
+// address, unless the address was entered with that street in it already.
+QString StreetAddress(const QString& street, const QString& address);
+
 // The record of the current row of a search.
 TSrchCust ReadSrchCust(const TPenaltyModel& model, const fb::Query& q, bool schemaOf21);
 

@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-# Clones in other folders share the cache; precompiled headers need the sloppiness.
+# The cache serves rebuilds in this folder. A clone in another folder builds again: the
+# precompiled headers and the compile definitions hold absolute paths, which the base folder
+# does not make relative. Precompiled headers need the sloppiness.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 if [ ! -f build/build.ninja ]; then

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <atomic>
@@ -408,6 +409,26 @@ TEST_F(PenaltyTest, EachSearchTypeFindsByItsBoundText) {
     EXPECT_EQ(noName[0].Addr, QStringLiteral(" бл. 1"));
 }
 
+// The address a person of a database with streets is taken with: its street once.
+TEST(PenaltyStreetAddress, TheStreetIsWrittenOnceBeforeTheAddress) {
+    const struct {
+        const char *street, *address, *shown;
+    } cases[] = {
+        {"ул. Шипка", "5", "ул. Шипка 5"},
+        {"ул. \"Марица\"", "ул. \"Марица\" 3", "ул. \"Марица\" 3"},
+        {"ул. \"Марица\"", "гр. Пловдив, ул. \"Марица\" 3", "гр. Пловдив, ул. \"Марица\" 3"},
+        {"ул. Шипка", "УЛ. ШИПКА 5", "УЛ. ШИПКА 5"},
+        {"ул. Вит", "ул. Витоша 3", "ул. Вит ул. Витоша 3"},
+        {"ул. \"Марица\"", "бул. \"Марица\" 3", "ул. \"Марица\" бул. \"Марица\" 3"},
+        {"", "бл. 1", " бл. 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(penalty::StreetAddress(QString::fromUtf8(c.street), QString::fromUtf8(c.address)),
+                  QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(PenaltyTest, TheSearchWindowStopsMidwayAndSearchesAgain) {
     constexpr int kMany = 400;
     {
@@ -543,7 +564,15 @@ TEST_F(PenaltyTest, TheRecentTextsKeepTenAndTheListIsSavedAndAppended) {
         file.close();
         EXPECT_TRUE(once.contains(QStringLiteral("8001010008                     ")));
         EXPECT_TRUE(once.contains(QStringLiteral("Иван Петров")));
-        EXPECT_TRUE(once.contains(QStringLiteral("\r\n*** Егн [дан.N:] (")));
+        // Headed by the moment it was written, as the system writes moments.
+        const QRegularExpressionMatch heading =
+            QRegularExpression(
+                QStringLiteral("\r\n\\*\\*\\* Егн \\[дан\\.N:\\] \\(([0-9]{2}\\.[0-9]{2}\\.[0-9]{4}) "
+                               "([0-9]{2}:[0-9]{2}:[0-9]{2})\\) \\*\\*\\*\r\n"))
+                .match(once);
+        ASSERT_TRUE(heading.hasMatch()) << once.left(80).toStdString();
+        EXPECT_TRUE(QDate::fromString(heading.captured(1), QStringLiteral("dd.MM.yyyy")).isValid());
+        EXPECT_TRUE(QTime::fromString(heading.captured(2), QStringLiteral("hh:mm:ss")).isValid());
         f.SaveClick();
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(fb::fromWin1251(file.readAll()).count(QStringLiteral("Иван Петров")), 2);
@@ -812,7 +841,9 @@ TEST_F(PenaltyTest, TheCeilingOfADecreeHoldsPerRowPerSumAndInsideTheTransaction)
     p1->exec(QStringLiteral("delete from NPPAID"));
     p1->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 20"));
     EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
-    EXPECT_TRUE(rec->lastText().startsWith(penalty::texts::kAboveDue)) << rec->lastText().toStdString();
+    EXPECT_EQ(rec->lastText(), penalty::texts::kPaidMeanwhile.arg(
+                                   QStringLiteral("15"), QStringLiteral("03.02.2026"),
+                                   QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00")));
     EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID")).toInt(), 0);
 }
 

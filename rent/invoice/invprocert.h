@@ -32,6 +32,8 @@ inline const QString kFailed = QStringLiteral(
 inline const QString kPosted = QStringLiteral("Осчетоводена е операция %1 за месец %2 [документ N: %3 ] ");
 inline const QString kTaken =
     QStringLiteral("Документ N: %1 вече е платен или анулиран от друго работно място");
+// The invoice is no longer there: another desk removed it since its list was read.
+inline const QString kGone = QStringLiteral("Фактурата вече е премахната от друго работно място");
 
 // One row of the list: an InvPro row with its kind's name and the tick.
 struct TInvProRow {

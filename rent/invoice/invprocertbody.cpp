@@ -375,7 +375,7 @@ std::optional<invprorev::TInvoiceRecord> TCertificationWindow::CurrentInvoice() 
     tr.commit();
     if (!inv) {
         // Removed at another desk since the list was read.
-        ShowWarning(kAnnulled);
+        ShowWarning(kGone);
         LoadCertificationList();
     }
     return inv;

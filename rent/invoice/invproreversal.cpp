@@ -97,9 +97,10 @@ std::optional<TLockedState> LockInvoice(fb::Transaction& tr, int id) {
 void ClaimForAnnulment(fb::Transaction& tr, int id, bool refusePaid) {
     const std::optional<TLockedState> s = LockInvoice(tr, id);
     if (!s)
-        throw RuleError(invpro::kAnnulled);
+        throw RuleError(invpro::kGone);
+    // The window chose the annulment for a valid invoice: another desk has annulled or credited it.
     if (s->isValid != 1)
-        throw RuleError(invpro::kAnnulled);
+        throw RuleError(reversaltexts::ReversedMeanwhile(s->number));
     // A paid invoice voided while its payment stays booked would leave the books disagreeing
     // with the register of invoices.
     if (refusePaid && s->isPaid >= 1)
@@ -209,7 +210,7 @@ void RemoveInvoice(fb::Transaction& tr, int id) {
     // decided by the state read under the lock.
     const std::optional<TLockedState> s = LockInvoice(tr, id);
     if (!s)
-        throw RuleError(invpro::kAnnulled);
+        throw RuleError(invpro::kGone);
     if (s->isPaid >= 1)
         throw RuleError(kPaidNotRemovable);
     if (s->byHand > 0)
@@ -252,7 +253,7 @@ int AddCreditNoteRow(fb::Transaction& tr, int id, QDate today, QDate documentDat
     ClaimForAnnulment(tr, id, refusePaid);
     const std::optional<TInvoiceRecord> inv = ReadInvoice(tr, id);
     if (!inv)
-        throw RuleError(invpro::kAnnulled);
+        throw RuleError(invpro::kGone);
     const bool invoice = inv->Int(QStringLiteral("VIDDOCID")) == kViddocInvoiceKind;
     Row row = DerivedRow(*inv, -1);
     row[QStringLiteral("DOCOSN")] = inv->value(QStringLiteral("DOCOSN"));
@@ -470,10 +471,11 @@ void TInvoicePosting::claim(fb::Transaction& tr) {
     if (kind_ == Kind::Storno) {
         const std::optional<TLockedState> s = LockInvoice(tr, id);
         if (!s)
-            throw RuleError(invpro::kAnnulled);
-        // The desk read it paid: unpaid now, its payment was taken back at another desk.
+            throw RuleError(invpro::kGone);
+        // The desk read it paid: unpaid now, its payment was taken back at another desk (only a
+        // storno takes it back).
         if (s->isPaid < 1)
-            throw RuleError(kNotPaid);
+            throw RuleError(kStornoedElsewhere.arg(s->number));
         // Paid again, by a document other than the one whose share is taken back.
         if (s->orderIdP != sourceOrder_)
             throw RuleError(kPaidElsewhere.arg(s->number));
@@ -481,7 +483,7 @@ void TInvoicePosting::claim(fb::Transaction& tr) {
                                        "ORDER_ID_P = :p"));
         q.bind(QStringLiteral("id"), id).bind(QStringLiteral("p"), sourceOrder_).exec();
         if (q.rowsAffected() != 1)
-            throw RuleError(kNotPaid);
+            throw RuleError(kStornoedElsewhere.arg(s->number));
     } else {
         // Chosen for an unpaid invoice: one paid at another desk since is refused.
         ClaimForAnnulment(tr, id, inv_.Int(QStringLiteral("ISPAID")) < 1);

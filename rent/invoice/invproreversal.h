@@ -54,6 +54,10 @@ inline const QString kAnnulDone =
 // Another desk has certified the invoice again with a payment of its own since the list was read.
 inline const QString kPaidElsewhere =
     QStringLiteral("Документ N: %1 вече е платен или анулиран от друго работно място");
+// The storno of a payment that another desk (or an earlier press) has taken back since the list
+// was read.
+inline const QString kStornoedElsewhere =
+    QStringLiteral("Документ N: %1 вече е сторниран от друго работно място");
 
 // One InvPro row as it stands in the database, by column name in capitals.
 struct TInvoiceRecord {
@@ -75,8 +79,8 @@ std::optional<TInvoiceRecord> ReadInvoice(fb::Transaction& tr, int id);
 
 // The refusal of removing the row as it was read, or empty.
 QString RemovalRefusal(const TInvoiceRecord& r, const TEmplRights& rights);
-// Deletes the invoice when it is still there, unpaid and not issued by hand (RuleError with the
-// refusal otherwise). Nothing is posted: its VAT document stays.
+// Deletes the invoice when it is still there (invpro::kGone), unpaid and not issued by hand
+// (RuleError with the refusal otherwise). Nothing is posted: its VAT document stays.
 void RemoveInvoice(fb::Transaction& tr, int id);
 
 // ---------------------------------------------------------------- annulment
@@ -94,9 +98,10 @@ TAnnulChoice ChooseAnnulment(const TInvoiceRecord& r, const TEmplRights& rights,
                              bool refusePaid = true);
 
 // Zeroes a still valid invoice and marks it annulled; nothing is posted. The invoice is
-// locked and its state read under the lock first: one removed or annulled meanwhile is refused
-// (kAnnulled), and with `refusePaid` (the window's choice, ChooseAnnulment) one paid meanwhile
-// (kPaidElsewhere).
+// locked and its state read under the lock first: one removed meanwhile is refused
+// (invpro::kGone), one annulled or credited meanwhile by its number
+// (reversaltexts::ReversedMeanwhile), and with `refusePaid` (the window's choice, ChooseAnnulment)
+// one paid meanwhile (kPaidElsewhere).
 void AnnulInvoiceRow(fb::Transaction& tr, int id, bool refusePaid = false);
 // Marks a still valid invoice annulled and adds its negative credit-note row of today's year
 // and month dated `documentDate`, with the next invoice number; nothing is posted. Returns the

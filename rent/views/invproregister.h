@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "rent/invoice/invprocert.h"
+
 namespace fb {
 class Transaction;
 }
@@ -24,7 +26,7 @@ inline const QString kByHand = QStringLiteral(
     "Тази фактура не е от месечно приключване и изтриването и е забранено.Въведена е като издадена "
     "фактура за задължение!");
 inline const QString kConfirmRemoval = QStringLiteral("Потвърдете премахването на фактурата");
-inline const QString kGone = QStringLiteral("Фактурата вече е премахната от друго работно място");
+using invpro::kGone;
 inline const QString kBadKinds = QStringLiteral("Невалиден списък на видове договори: %1");
 
 // What "Добре" of the kinds dialog decides: a warning, nothing (no month), or the choice.

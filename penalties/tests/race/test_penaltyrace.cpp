@@ -12,6 +12,7 @@
 #include "cashdesk/reversal.h"
 #include "foundation/base/application.h"
 #include "foundation/base/ulog.h"
+#include "ledger/postingrun.h"
 #include "ledger/tests/ledgercheck.h"
 #include "penalties/penaltyreversal.h"
 #include "penalties/tests/race/racepenalty.h"
@@ -304,12 +305,15 @@ TEST_F(PenaltyRace, TheSameDecreePaidInFullAtTwoDesksIsPaidOnce) {
             },
             [&, kind = kind](const testsupport::TRaceRound& round) {
                 const testsupport::Params d{{QStringLiteral("d"), decree}};
-                EXPECT_TRUE(
-                    round.loserText().contains(penalty::texts::kAboveDue) &&
-                    round.loserText().contains(QStringLiteral("N: %1%2/")
-                                                   .arg(kind == kKind0 ? QStringLiteral("НП-") : QString())
-                                                   .arg(decree)))
-                    << round.describe();
+                // Asked to confirm, then told that the other desk has just paid it, by its number and
+                // what is left of it; not the row dialog's warning of a sum above the due one.
+                const QString paidMeanwhile = penalty::texts::kPaidMeanwhile.arg(
+                    (kind == kKind0 ? QStringLiteral("НП-") : QString()) + QString::number(decree),
+                    QStringLiteral("03.02.2026"), QStringLiteral("50.00"), QStringLiteral("50.00"),
+                    QStringLiteral("0.00"));
+                EXPECT_EQ(round.loserText().toStdString(),
+                          (ledger::PostingDialogue().confirmText + QStringLiteral(" | ") + paidMeanwhile)
+                              .toStdString());
                 EXPECT_EQ(
                     count(main,
                           QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = :k"),
@@ -352,10 +356,20 @@ TEST_F(PenaltyRace, TheSameDocumentReversedAtTwoDesksIsReversedOnce) {
     };
     for (const auto& f : families) {
         Paid paid;
+        QString number;  // the reversed document's, as the desks name it
         race(
             f.name,
             [&] {
                 paid = newPayment(f.kind, f.invoice);
+                number =
+                    f.invoice
+                        ? scalar(main, QStringLiteral("select trim(INVNUM) from INVOICES where ID = :i"),
+                                 {{QStringLiteral("i"), paid.invoice}})
+                              .toString()
+                        : scalar(main,
+                                 QStringLiteral("select trim(INVOICE_NUM) from NORDERS where ORDER_ID = :o"),
+                                 {{QStringLiteral("o"), paid.order}})
+                              .toString();
                 return QStringList{QString::fromLatin1(f.press),
                                    QString::number(f.kind == kKind0   ? 0
                                                    : f.kind == kKind1 ? 1
@@ -364,10 +378,12 @@ TEST_F(PenaltyRace, TheSameDocumentReversedAtTwoDesksIsReversedOnce) {
             },
             [&](const testsupport::TRaceRound& round) {
                 const testsupport::Params d{{QStringLiteral("d"), paid.decree}};
-                // Told by the reversal's claim of the document, or by the family's own guard behind it.
-                EXPECT_TRUE(round.loserText().contains(reversaltexts::kAnnulled) ||
-                            round.loserText().contains(QStringLiteral("вече е анулиран")))
-                    << round.describe();
+                // Asked to confirm, then told that the other desk has just reversed it, by its number.
+                const QString& confirm =
+                    f.invoice ? reversaltexts::kConfirmAnnul : reversaltexts::kConfirmPkoAnnul;
+                EXPECT_EQ(round.loserText().toStdString(),
+                          (confirm + QStringLiteral(" | ") + reversaltexts::ReversedMeanwhile(number))
+                              .toStdString());
                 // The payment and its one reversal: the decree is as it was before both.
                 EXPECT_EQ(count(main,
                                 QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = "

@@ -112,11 +112,13 @@ class InvoiceRace : public ::testing::Test {
         guard.commit();
         return orderId;
     }
+    // The number of the invoice made `nr`th.
+    static QString Number(int nr) { return QString::number(300 + nr).rightJustified(10, QLatin1Char('0')); }
     // An invoice of the contract dated `date`, unpaid; its basis names it alone. With `own` it
     // was issued with an accounting document of its own.
     int Invoice(int nr, QDate date, bool own = false) {
         const int orderM = own ? OwnDocument(100.0 + nr, 20.0) : 0;
-        const QString num = QString::number(300 + nr).rightJustified(10, QLatin1Char('0'));
+        const QString num = Number(nr);
         d->exec(
             u("insert into INVPRO (NY, NM, MASTERDEAL, DOGRENT_ID, N_DOG, INVNUM, INVDATE, OSN, DOCOSN, "
               "AMAUNT_ITEMS, AMAUNT_DDS, AMAUNT_TOTAL, DDSRATE, AMOUNT_DDS_BASE, VIDDOCID, DANTYPE, ISPAID, "
@@ -186,7 +188,8 @@ TEST_F(InvoiceRace, StornoOfOneInvoicesPaymentIsPostedOnce) {
             return QStringList{u("storno"), QString::number(invoices[size_t(round)])};
         },
         [&](int round, const testsupport::TRaceRound& r) {
-            EXPECT_EQ(r.loserText(), invprorev::kNotPaid);
+            // Told that the other desk has just taken the payment back, by the invoice's number.
+            EXPECT_EQ(r.loserText(), invprorev::kStornoedElsewhere.arg(Number(round)));
             // One storno document, and the invoice unpaid with it as its last document.
             EXPECT_EQ(Count("select count(*) from NORDERS"), documents + round + 1);
             EXPECT_EQ(Count("select count(*) from INVPRO i join NORDERS n on n.ORDER_ID = i.ORDER_ID_P where "
@@ -217,7 +220,8 @@ TEST_F(InvoiceRace, AnnulmentOfOneInvoiceIsMadeOnce) {
             return QStringList{u("annul"), QString::number(invoices[size_t(round)])};
         },
         [&](int round, const testsupport::TRaceRound& r) {
-            EXPECT_EQ(r.loserText(), invpro::kAnnulled);
+            // Told that the other desk has just annulled or credited it, by its number.
+            EXPECT_EQ(r.loserText(), reversaltexts::ReversedMeanwhile(Number(round)));
             const int id = invoices[size_t(round)];
             EXPECT_EQ(Count("select count(*) from INVPRO where ID = :id and ISVALID = 0", {{u("id"), id}}),
                       1);
@@ -246,16 +250,14 @@ TEST_F(InvoiceRace, RemovalOfOneInvoiceIsMadeOnce) {
     std::vector<int> invoices;
     for (int i = 0; i < 2 * kRounds; ++i) invoices.push_back(Invoice(i, QDate(WorkYear, today.month(), 1)));
     ASSERT_TRUE(StartDesks());
-    const QString gone = u("Фактурата вече е премахната от друго работно място");
     RaceRounds(
         *desks, "removal of one invoice", 0,
         [&](int round) {
             return QStringList{u("remove"), QString::number(invoices[size_t(round)])};
         },
         [&](int round, const testsupport::TRaceRound& r) {
-            // Each window's own words for an invoice removed since its list was read.
-            const QString lost = r.loserText();
-            EXPECT_TRUE(lost == invpro::kAnnulled || lost == gone) << lost.toStdString();
+            // Both windows tell an invoice removed since their list was read in the same words.
+            EXPECT_EQ(r.loserText(), invpro::kGone);
             EXPECT_EQ(
                 Count("select count(*) from INVPRO where ID = :id", {{u("id"), invoices[size_t(round)]}}), 0);
         },

@@ -233,7 +233,7 @@ TEST_F(InvProReversalTest, RemovalDeletesOnlyAnUnpaidInvoiceNotIssuedByHand) {
     // The VAT document of the removed invoice stays.
     EXPECT_EQ(Documents(), documents);
     // Gone meanwhile, or paid meanwhile since the row was read: refused inside the transaction.
-    EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, unpaid); }), invpro::kAnnulled);
+    EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, unpaid); }), invpro::kGone);
     const int later = Invoice({u("0000000205"), thisMonth});
     const invprorev::TInvoiceRecord read = Record(later);
     d->exec(u("update INVPRO set ISPAID = 1 where ID = :id"), {{u("id"), later}});
@@ -365,11 +365,14 @@ TEST_F(InvProReversalTest, ZeroingAndCreditNoteRowPostNothing) {
     tr.commit();
     EXPECT_GT(noteId, credited);
     EXPECT_EQ(Documents(), documents);
-    // An annulled invoice is refused by both, and nothing is drawn or written.
-    for (int id : {zeroed, credited}) {
-        EXPECT_EQ(Refusal([&](fb::Transaction& t) { invprorev::AnnulInvoiceRow(t, id); }), invpro::kAnnulled);
+    // An invoice annulled or credited since it was read is refused by both, by its number, and
+    // nothing is drawn or written.
+    for (const auto& [id, number] :
+         {std::pair{zeroed, u("0000000201")}, std::pair{credited, u("0000000202")}}) {
+        const QString told = reversaltexts::ReversedMeanwhile(number);
+        EXPECT_EQ(Refusal([&](fb::Transaction& t) { invprorev::AnnulInvoiceRow(t, id); }), told);
         EXPECT_EQ(Refusal([&](fb::Transaction& t) { invprorev::AddCreditNoteRow(t, id, today, today); }),
-                  invpro::kAnnulled);
+                  told);
     }
     EXPECT_EQ(d->count(u("select count(*) from INVPRO")), 5);
 }
@@ -433,13 +436,13 @@ TEST_F(InvProReversalTest, StornoOfOneOfThreeInvoicesCertifiedTogether) {
               1);
     ExpectBooksSound();
 
-    // The same storno again from the list as it was read: the invoice is no longer paid.
+    // The same storno again from the list as it was read: the invoice's payment is taken back.
     const int documents = Documents();
     try {
         Post(p);
         ADD_FAILURE() << "posted twice";
     } catch (const RuleError& e) {
-        EXPECT_EQ(e.message(), invprorev::kNotPaid);
+        EXPECT_EQ(e.message(), invprorev::kStornoedElsewhere.arg(u("0000000202")));
     }
     EXPECT_EQ(Documents(), documents);
     // Certified again meanwhile with another payment: the old payment is not taken back.
