@@ -27,6 +27,7 @@
 #include "ledger/postingrun.h"
 #include "persons/frmklif.h"
 #include "persons/frmrefregisters.h"
+#include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
@@ -599,6 +600,12 @@ bool PreparePosting(const QString& refusal, const std::function<void(fb::Transac
         prepare(tr);
     } catch (const RuleError& e) {
         ShowWarning(e.message());
+        return false;
+    } catch (const fb::Error& e) {
+        // A row the reads meet in limbo, waiting for a database out of reach: refused as the
+        // posting would refuse it.
+        if (!ledger::ShowInLimboRefusal(e))
+            throw;
         return false;
     }
     tr.commit();

@@ -286,8 +286,8 @@ bool ConfirmCancelRows(int counter);
 bool ConfirmCloseWithRows(int counter);
 
 // The refusals a payment's posting finds before anything is written: the accounts it was given
-// (`refusal`), then what `prepare` reads in a read-only transaction of its own. Each is told to the
-// user; false when refused.
+// (`refusal`), then what `prepare` reads in a read-only transaction of its own, a row in limbo
+// among them (ledger::ShowInLimboRefusal). Each is told to the user; false when refused.
 bool PreparePosting(const QString& refusal, const std::function<void(fb::Transaction&)>& prepare);
 
 // The print dialog of a posted document.

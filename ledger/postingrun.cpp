@@ -22,6 +22,10 @@ const QString kClosedMonthText = QStringLiteral(
     "Не мога да осчетоводя операцията в текущия календарен ден, защото намирам информация, че сте приключили "
     "счетоводно този период?");
 const QString kNoArticlesText = QStringLiteral("Няма въведени операции за осчетоводяване");
+
+namespace {
+const QString kNotWrittenText = QStringLiteral("Документът не е записан.");
+}  // namespace
 const QString kOutcomeUnknownText = QStringLiteral(
     "Връзката със сървъра прекъсна и не е известно дали документът е записан! Когато сървърът е отново "
     "достъпен, натиснете бутона за осчетоводяване в същия прозорец: ще бъде установено дали документът е "
@@ -220,6 +224,29 @@ void ShowRefusal(const RuleError& refusal) {
     for (const QString& text : refusal.messages()) ShowWarning(text);
 }
 
+QString JoinSentences(const QString& first, const QString& second) {
+    const QString head = first.trimmed();
+    const QString tail = second.trimmed();
+    if (head.isEmpty() || tail.isEmpty())
+        return head.isEmpty() ? tail : head;
+    const QChar last = head.back();
+    const bool ended = last == u'.' || last == u'!' || last == u'?';
+    return head + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + tail;
+}
+
+std::optional<QString> InLimboRefusalText(const fb::Error& e) {
+    if (!e.isInLimbo())
+        return std::nullopt;
+    return JoinSentences(kNotWrittenText, e.message());
+}
+
+bool ShowInLimboRefusal(const fb::Error& e) {
+    const std::optional<QString> text = InLimboRefusalText(e);
+    if (text)
+        ShowWarning(*text);
+    return text.has_value();
+}
+
 std::optional<PostedDocument> PostDocumentInteractive(
     DocumentHeader& header, const std::vector<Article>& articles, int month, const PostingProfile& profile,
     const PostingDialogue& dialogue, const std::function<void(Poster&, DocumentHeader&)>& numbering,
@@ -366,6 +393,18 @@ std::optional<PostedDocument> PostDocumentInteractive(
         }
     }
     if (failure) {
+        // A row in limbo is refused in its own words, as a refusal of the rules is.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const fb::Error& e) {
+            if (const std::optional<QString> text = InLimboRefusalText(e)) {
+                ShowWarning(*text);
+                if (dialogue.passErrorOn)
+                    throw RuleError(*text);
+                return std::nullopt;
+            }
+        } catch (...) {
+        }
         if (dialogue.refusalsAlone) {
             try {
                 std::rethrow_exception(failure);
@@ -377,7 +416,8 @@ std::optional<PostedDocument> PostDocumentInteractive(
             } catch (...) {
             }
         }
-        ShowError(dialogue.withErrorText ? dialogue.failureText + ErrorText(failure) : dialogue.failureText);
+        ShowError(dialogue.withErrorText ? JoinSentences(dialogue.failureText, ErrorText(failure))
+                                         : dialogue.failureText);
         if (dialogue.passErrorOn)
             std::rethrow_exception(failure);
         return std::nullopt;

@@ -11,6 +11,10 @@
 
 class RuleError;
 
+namespace fb {
+class Error;
+}
+
 namespace ledger {
 
 struct PostingDialogue {
@@ -19,7 +23,7 @@ struct PostingDialogue {
     QString failureText = QStringLiteral(
         "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете бутона за "
         "осчетоводяване отново!");
-    // The failure text is followed at once, without a separator, by the error's own text.
+    // The failure text is followed by the error's own text, as a sentence of its own.
     bool withErrorText = false;
     bool passErrorOn = false;  // the fee invoice passes the error on to its caller
     // A refusal of the rules (RuleError) met inside the transaction (an invoice number range
@@ -52,6 +56,17 @@ extern const QString kServerUnreachableText;
 
 // Shows a refusal in its own words, each of its messages in a warning box.
 void ShowRefusal(const RuleError& refusal);
+
+// Two texts told as one: the second a sentence of its own after the first.
+QString JoinSentences(const QString& first, const QString& second);
+
+// A document refused for a row met in limbo (fb::Error::isInLimbo, which the data layer words
+// with the databases the row waits for): the text that says so, or nothing for another error. It
+// stands alone, without a failure text that invites a new press: that helps only once the
+// database waited for is back, which it says.
+std::optional<QString> InLimboRefusalText(const fb::Error& e);
+// The same refusal shown as a warning; false for another error.
+bool ShowInLimboRefusal(const fb::Error& e);
 
 // What became of a posting under `token` whose connection broke: connects the data module
 // again and looks the token up (for the writes that run their own transaction).

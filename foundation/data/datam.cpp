@@ -203,22 +203,21 @@ void reportLimbo(const fb::ConnectParams& params, const fb::LimboOutcome& outcom
     if (outcome.resolved > 0)
         WriteLog(QStringLiteral("Limbo transactions resolved in ") + params.database + QStringLiteral(": ") +
                  QString::number(outcome.resolved));
-    if (nameUnread && outcome.unresolved.empty() && !outcome.failure.isEmpty()) {
+    if (outcome.unresolved.empty() && !outcome.failure.isEmpty()) {
         // The database itself could not be read (its server went away): no transaction is known
         // to wait, so none is told of. The main database's start takes its failed connection's
         // path; an outside database meets the loss at its next use.
         WriteLog(QStringLiteral("Limbo transactions of ") + params.database +
                  QStringLiteral(" not read: the database could not be read"));
-        if (Datam && Datam->db.isConnected() && Datam->db.params().database == params.database)
+        if (nameUnread && Datam && Datam->db.isConnected() && Datam->db.params().database == params.database)
             Datam->ConnectionFailed(fb::Error(fb::kConnectionLostText, -902, {isc_network_error}));
         return;
     }
     if (!outcome.settled()) {
         WriteLog(QStringLiteral("Limbo transactions left in ") + params.database +
                  QStringLiteral(", waiting for ") + outcome.waitsFor());
-        // A database the recovery could not read right after the program attached it is met
-        // by the program itself, which names it; messages go from the user-interface thread only.
-        if ((outcome.unresolved.empty() && !nameUnread) || !QCoreApplication::instance() ||
+        // Messages go from the user-interface thread only.
+        if (!QCoreApplication::instance() ||
             QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         {

@@ -21,6 +21,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/fb/writeretry.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
@@ -178,6 +179,40 @@ TEST_F(StartupTest, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsL
         EXPECT_EQ(WorkYear, 2027);
     }
     EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
+}
+
+// The log says what a database's transactions in limbo wait for, and of a database the recovery
+// could not read that it was not read: never the database itself as what it waits for.
+TEST_F(StartupTest, TheLogNamesWhatTheLimboWaitsForAndNeverTheUnreadDatabaseItself) {
+    const QString mainPath = databaseWithConfig();
+    const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+    testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, {});
+    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
+    writeIni(mainPath);
+    ui::ScopedRecordingUi rec;
+    {
+        TDatam datam;
+        ASSERT_TRUE(datam.db.isConnected());
+        // The main database's file moved away under the attachment: its recovery cannot read it.
+        ASSERT_TRUE(QFile::rename(mainPath, mainPath + QStringLiteral(".away")));
+        fb::RecoverAfterLimboRead(datam.db);
+        ASSERT_TRUE(QFile::rename(mainPath + QStringLiteral(".away"), mainPath));
+    }
+    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
+    const QString log = readLog(logPath);
+    struct Case {
+        QString line;
+        bool written;
+    } cases[] = {
+        {QStringLiteral("Limbo transactions left in %1, waiting for %2\r\n").arg(mainPath, outsidePath),
+         true},
+        {QStringLiteral("Limbo transactions of %1 not read: the database could not be read\r\n")
+             .arg(mainPath),
+         true},
+        {QStringLiteral(", waiting for %1\r\n").arg(mainPath), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(log.contains(c.line), c.written) << c.line.toStdString() << "\n" << log.toStdString();
 }
 
 TEST_F(StartupTest, MissingSettingsFileEndsAfterOfferingTheDialog) {

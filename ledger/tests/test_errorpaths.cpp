@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include "foundation/base/rulerror.h"
 #include "foundation/base/toolbox.h"
@@ -9,6 +10,7 @@
 #include "ledger/postingrun.h"
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/error.h"
+#include "platform/fb/twophase.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
@@ -127,7 +129,7 @@ TEST_F(ErrorPathsTest, PostingFailureTextWithOrWithoutTheErrorsOwnText) {
         const char* what;
         Article bad;
         bool withErrorText;
-        QString after;  // what follows the failure text at once: its start, or all of it
+        QString after;  // what follows the failure text, a sentence of its own: its start, or all of it
         bool whole;
     } cases[] = {
         {"refusal", MakeArticle(chart.cash.side(), chart.receivable.side(0), 10), false, QString(), true},
@@ -136,7 +138,7 @@ TEST_F(ErrorPathsTest, PostingFailureTextWithOrWithoutTheErrorsOwnText) {
         {"database error", MakeArticle(chart.cash.side(), chart.revenue.side(), 10, QString(101, u'О')),
          false, QString(), true},
         {"database error", MakeArticle(chart.cash.side(), chart.revenue.side(), 10, QString(101, u'О')), true,
-         QStringLiteral("Dynamic SQL Error"), false},
+         QStringLiteral(". Dynamic SQL Error"), false},
     };
     const int month = sys::today().month();
     for (const Case& c : cases) {
@@ -173,6 +175,30 @@ TEST_F(ErrorPathsTest, PostingFailureTextWithOrWithoutTheErrorsOwnText) {
     }
 }
 
+// Two texts told as one: the second begins a sentence of its own, after the first one's own end
+// or a full stop, and nothing is lost or doubled.
+TEST(JoinSentences, TheSecondTextIsASentenceOfItsOwn) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* joined;
+    } cases[] = {
+        {"Данните не са записани", "Записът е от незавършена транзакция.",
+         "Данните не са записани. Записът е от незавършена транзакция."},
+        {"Данните не са записани!", "Записът е зает", "Данните не са записани! Записът е зает"},
+        {"Данните не са записани.", "Записът е зает", "Данните не са записани. Записът е зает"},
+        {"Можете ли?", "Да", "Можете ли? Да"},
+        {"Грешка при осчетоводяване ", " Записът е зает", "Грешка при осчетоводяване. Записът е зает"},
+        {"Грешка при осчетоводяване", "", "Грешка при осчетоводяване"},
+        {"", "Записът е зает", "Записът е зает"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joined);
+        EXPECT_EQ(ledger::JoinSentences(QString::fromUtf8(c.first), QString::fromUtf8(c.second)),
+                  QString::fromUtf8(c.joined));
+    }
+}
+
 // A family that passes the error on gets a refusal as a refusal, not as a database failure.
 TEST_F(ErrorPathsTest, PassedOnRefusalKeepsItsType) {
     ledger::PostingDialogue dialogue;
@@ -184,6 +210,58 @@ TEST_F(ErrorPathsTest, PassedOnRefusalKeepsItsType) {
                                                  month, PostingProfile::ManualEntry(), dialogue),
                  RuleError);
     EXPECT_EQ(count("Norders"), 0);
+}
+
+// A row met in limbo inside the posting is refused alone, as a warning in its own words: no
+// failure text inviting a new press, for a family that shows the error's text or not, and a
+// family that passes errors on gets it as a refusal. Nothing is written.
+TEST_F(ErrorPathsTest, ARowInLimboInsideThePostingIsARefusalInItsOwnWords) {
+    const QString failure = QStringLiteral(
+        "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете бутона за "
+        "осчетоводяване отново");
+    // Met at each attempt; the recovery finds nothing to decide, so the refusal offers a new try.
+    const QString refusal = QStringLiteral("Документът не е записан. ") + fb::InLimboText({}, 0);
+    struct Case {
+        const char* what;
+        bool withErrorText;
+        bool passErrorOn;
+    } cases[] = {{"the failure text alone", false, false},
+                 {"the failure text with the error's", true, false},
+                 {"the error passed on", false, true}};
+    const int month = sys::today().month();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec->messages.clear();
+        ledger::PostingDialogue dialogue;
+        dialogue.failureText = failure;
+        dialogue.withErrorText = c.withErrorText;
+        dialogue.passErrorOn = c.passErrorOn;
+        DocumentHeader h;
+        h.dateO = QDate(WorkYear, month, 1);
+        const auto post = [&] {
+            return ledger::PostDocumentInteractive(
+                h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 5)}, month,
+                PostingProfile::ManualEntry(), dialogue, [](ledger::Poster&, DocumentHeader&) {
+                    throw fb::Error(QStringLiteral("record from transaction 12 is stuck in limbo"), -902,
+                                    {isc_rec_in_limbo});
+                });
+        };
+        if (c.passErrorOn) {
+            try {
+                post();
+                ADD_FAILURE() << "posted";
+            } catch (const RuleError& e) {
+                EXPECT_EQ(e.message(), refusal);
+            }
+        } else {
+            EXPECT_FALSE(post().has_value());
+        }
+        EXPECT_EQ(count("Norders"), 0);
+        ASSERT_FALSE(rec->messages.isEmpty());
+        EXPECT_EQ(rec->lastText(), refusal);
+        EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Внимание"));
+        EXPECT_FALSE(rec->texts().join(QString()).contains(failure));
+    }
 }
 
 }  // namespace

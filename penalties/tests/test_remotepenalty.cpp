@@ -5,12 +5,15 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
+#include "cashdesk/deskdocument.h"
 #include "cashdesk/tests/feefixture.h"
 #include "foundation/base/inifile.h"
 #include "foundation/shell/mainmenu.h"
@@ -577,6 +580,77 @@ TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAf
         1);
     EXPECT_EQ(countIn(remotePath, QStringLiteral("select cast(NDEBIT as integer) from PARTB where ID = 3")),
               25 * (documents + 1));
+}
+
+// A remote invoice payment killed between the phases of its commit leaves the desk's usual
+// accounts in limbo in the main database, waiting for the remote accounting database; with that
+// database away, the next invoice payment of the desk meets the account's row before its write
+// transaction: refused in the system's words naming that database once, nothing written, the
+// desk going on; once the database is back, the next press posts.
+TEST_F(RemotePenaltyTest, AnAccountInLimboWaitingForTheRemoteDatabaseRefusesTheNextPaymentNamingIt) {
+    // The test keeps no attachment of the databases the desk dies in (the embedded engine).
+    desk->disconnect();
+    datam = nullptr;
+    remoteDb.close();
+    pen->db.close();
+    remote->db.close();
+    QString output;
+    const auto [status, exit] = runRemoteDesk(
+        {dbPath, pen->path, remote->path, QStringLiteral("20"), QStringLiteral("1"), QString::number(cash),
+         QString::number(fees), QString::number(WorkYear), QString::number(kLocalPartida),
+         QString::number(kRemotePartida), QString::number(kRemoteAccount), QStringLiteral("die-between"),
+         QStringLiteral("invoice")},
+        &output);
+    ASSERT_EQ(status, QProcess::CrashExit) << exit << ": " << output.toStdString();
+    const QString away = remote->path + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(remote->path, away));
+    auto back = qScopeGuard([&] { QFile::rename(away, remote->path); });
+    desk->connect();
+    datam = &desk->datam();
+    ASSERT_TRUE(datam->db.isConnected()) << rec->lastText().toStdString();
+    pen->db.open(testsupport::connectParams(pen->path));
+    ASSERT_EQ(fb::ListLimbo(testsupport::connectParams(dbPath)).size(), 1u);
+
+    TFeeRows rows;
+    rows.AddFromTemp(rowOf(feetest::kTaxable, 2));
+    const auto press = [&] {
+        TFeePosting posting(document(rows), accounts(kDocInvoiceAndPko), InstitutionConfig.RDDSRATE);
+        if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
+            return false;
+        return PostFeeDocumentInteractive(posting).has_value();
+    };
+    const QString refusal =
+        QStringLiteral(
+            "Документът не е записан. Записът е от незавършена транзакция между три бази "
+            "данни, която чака базата данни:\n%1\nЗаписът ще бъде достъпен, когато тя е на "
+            "разположение.")
+            .arg(remote->path);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "the first press" : "the press again");
+        rec->messages.clear();
+        EXPECT_FALSE(press());
+        ASSERT_FALSE(rec->messages.isEmpty());
+        EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Внимание"));
+        EXPECT_EQ(rec->lastText(), refusal);
+        for (const QString& text : rec->texts()) {
+            EXPECT_FALSE(text.contains(QStringLiteral("limbo"))) << text.toStdString();
+            EXPECT_EQ(text.count(remote->path), text.contains(remote->path) ? 1 : 0) << text.toStdString();
+        }
+    }
+    EXPECT_FALSE(datam->trWrite.isActive());
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(dbPath)).size(), 1u);
+
+    // Back: the press decides the killed payment (prepared in the three, so committed) and posts.
+    back.dismiss();
+    ASSERT_TRUE(QFile::rename(away, remote->path));
+    remote->db.open(testsupport::connectParams(remote->path));
+    rec->messages.clear();
+    EXPECT_TRUE(press()) << rec->lastText().toStdString();
+    for (const QString& path : {dbPath, pen->path, remote->path})
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty()) << path.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS where REGTYPE = 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS")), 2);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from NORDERS")).toInt(), 1);
 }
 
 // The annulment of a remote model's invoice writes the main database and the base's penalty

@@ -673,13 +673,34 @@ bool RepeatableAfter(const Error& e, Query::Impl* d, Transaction& tr) {
     return e.isConnectionLost() && d->isRead() && !tr.mayHaveWritten();
 }
 
-// A read that met a row in limbo in a transaction that wrote nothing: the recovery decides the
-// row's transaction, and the read runs again, once.
-bool RecoveredFromLimbo(const Error& e, Query::Impl* d, Transaction& tr) {
-    if (!e.isInLimbo() || !d->isRead() || tr.mayHaveWritten() || !RecoverAfterLimboRead(d->db))
-        return false;
+// A read that met a row in limbo: the recovery decides the row's transaction and, in a
+// transaction that wrote nothing, the read runs again, once (AfterLimboRecovery). One that may
+// have written is not run again away from the work before it: refused in the system's words
+// (a write transaction repeats itself whole, fb::RunWriteTransaction).
+std::optional<LimboOutcome> RecoveredFromLimbo(const Error& e, Query::Impl* d, Transaction& tr) {
+    if (!e.isInLimbo() || !d->isRead())
+        return std::nullopt;
+    std::optional<LimboOutcome> outcome = RecoverAfterLimboRead(d->db);
+    if (!outcome)
+        return std::nullopt;
+    if (tr.mayHaveWritten())
+        throw InLimboRefusal(e, {*outcome});
     tr.restartForRead();
-    return true;
+    return outcome;
+}
+
+// Runs the read again after the recovery: a row still in limbo waits for what the recovery
+// named, and is refused in those words, wherever the read is made (before a write transaction,
+// in a window, in a report), never with the engine's.
+template <typename Read>
+auto AfterLimboRecovery(const LimboOutcome& outcome, Read read) {
+    try {
+        return read();
+    } catch (const Error& e) {
+        if (!e.isInLimbo())
+            throw;
+        throw InLimboRefusal(e, {outcome});
+    }
 }
 }  // namespace
 
@@ -691,8 +712,8 @@ void Query::exec() {
         execOnce();
         return;
     } catch (const Error& e) {
-        if (RecoveredFromLimbo(e, d_.get(), tr_)) {
-            execOnce();
+        if (const std::optional<LimboOutcome> outcome = RecoveredFromLimbo(e, d_.get(), tr_)) {
+            AfterLimboRecovery(*outcome, [&] { execOnce(); });
             return;
         }
         if (!RepeatableAfter(e, d_.get(), tr_))
@@ -801,13 +822,15 @@ bool Query::next() {
     try {
         return fetchRow();
     } catch (const Error& e) {
-        if (RecoveredFromLimbo(e, d_.get(), tr_)) {
+        if (const std::optional<LimboOutcome> outcome = RecoveredFromLimbo(e, d_.get(), tr_)) {
             // The rows already taken are read again and passed over.
-            execOnce();
-            for (int i = 0; i < taken; ++i)
-                if (!fetchRow())
-                    return false;
-            return fetchRow();
+            return AfterLimboRecovery(*outcome, [&] {
+                execOnce();
+                for (int i = 0; i < taken; ++i)
+                    if (!fetchRow())
+                        return false;
+                return fetchRow();
+            });
         }
         if (!RepeatableAfter(e, d_.get(), tr_))
             throw;

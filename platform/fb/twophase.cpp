@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -296,8 +297,6 @@ std::vector<Intent> readIntents(Database& db) {
 
 QString LimboOutcome::waitsFor() const {
     QStringList names;
-    if (!failure.isEmpty())
-        names << failure;
     for (const LimboTransaction& t : unresolved) {
         for (const QString& d : t.databases) {
             if (!names.contains(d))
@@ -336,17 +335,18 @@ LimboReport currentReport() {
     return attachmentReport();
 }
 
-void recoverAndReport(const ConnectParams& params) {
+LimboOutcome recoverAndReport(const ConnectParams& params) {
     LimboOutcome outcome;
     try {
         outcome = RecoverLimbo(params);
     } catch (const Error&) {
-        return;  // the program meets the database's trouble itself, and names it
+        return outcome;  // the program meets the database's trouble itself, and names it
     }
     if (outcome.resolved == 0 && outcome.settled())
-        return;
+        return outcome;
     if (const LimboReport report = currentReport())
         report(params, outcome);
+    return outcome;
 }
 
 // One number read on the attachment by the client library itself, so that a failure marks nothing
@@ -410,11 +410,66 @@ bool RecoversAtEveryAttachment() {
     return static_cast<bool>(attachmentReport());
 }
 
-bool RecoverAfterLimboRead(Database& db) {
+std::optional<LimboOutcome> RecoverAfterLimboRead(Database& db) {
     if (t_recovering > 0 || db.params().database.isEmpty())
-        return false;
-    recoverAndReport(db.params());
-    return true;
+        return std::nullopt;
+    return recoverAndReport(db.params());
+}
+
+namespace {
+// "две", "три", ... as a count of databases is said; a larger one in figures.
+QString DatabasesCount(int n) {
+    static const char* const kWords[] = {"две",   "три",  "четири", "пет",  "шест",
+                                         "седем", "осем", "девет",  "десет"};
+    if (n >= 2 && n <= 10)
+        return QString::fromUtf8(kWords[n - 2]);
+    return QString::number(n);
+}
+}  // namespace
+
+QString InLimboText(const QStringList& waitsFor, int partners) {
+    const QString between = partners >= 2
+                                ? QStringLiteral("между %1 бази данни").arg(DatabasesCount(partners))
+                                : QStringLiteral("между няколко бази данни");
+    QStringList names;
+    for (const QString& name : waitsFor)
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    if (names.isEmpty()) {
+        // Decided by the recovery meanwhile, or left to the program that runs it: a new
+        // attempt reads it decided.
+        return QStringLiteral(
+                   "Записът е от транзакция %1, която не беше приключила, когато той беше "
+                   "прочетен. Опитайте отново.")
+            .arg(between);
+    }
+    if (names.size() == 1)
+        return QStringLiteral(
+                   "Записът е от незавършена транзакция %1, която чака базата данни:\n%2\n"
+                   "Записът ще бъде достъпен, когато тя е на разположение.")
+            .arg(between, names.first());
+    return QStringLiteral(
+               "Записът е от незавършена транзакция %1, която чака базите данни:\n%2\n"
+               "Записът ще бъде достъпен, когато те са на разположение.")
+        .arg(between, names.join(QLatin1Char('\n')));
+}
+
+Error InLimboRefusal(const Error& met, const std::vector<LimboOutcome>& outcomes) {
+    QStringList names;
+    int partners = 0;
+    bool oneCount = true;
+    for (const LimboOutcome& outcome : outcomes) {
+        for (const LimboTransaction& t : outcome.unresolved) {
+            names << t.databases;
+            if (partners != 0 && t.partners != partners)
+                oneCount = false;
+            partners = std::max(partners, t.partners);
+        }
+        // A database of the transaction that could not be read is one it waits for.
+        if (!outcome.failure.isEmpty())
+            names << outcome.failure;
+    }
+    return Error(InLimboText(names, oneCount ? partners : 0), met.sqlCode(), met.gdsCodes());
 }
 
 LimboOutcome RecoverLimbo(const ConnectParams& params) {
@@ -536,6 +591,7 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
         }
         if (limboLeft) {
             waiting.multiDatabase = true;
+            waiting.partners = static_cast<int>(intent.names.size());
             if (waiting.databases.isEmpty())
                 waiting.databases = unreachable;
             outcome.unresolved.push_back(waiting);

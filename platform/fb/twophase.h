@@ -13,12 +13,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/fb/database.h"
 
 namespace fb {
 
+class Error;
 class Transaction;
 
 // A transaction prepared in a database whose commit never came (the program or its connection
@@ -27,6 +29,7 @@ struct LimboTransaction {
     qint64 id = 0;
     bool multiDatabase = false;
     QStringList databases;  // the databases it waits for
+    int partners = 0;       // how many databases take part in it (0: not known)
 };
 
 struct LimboOutcome {
@@ -37,8 +40,19 @@ struct LimboOutcome {
     // Set when the database itself could not be read: its name.
     QString failure;
     bool settled() const { return unresolved.empty() && failure.isEmpty(); }
-    QString waitsFor() const;  // the databases the unresolved ones name, one per line
+    // The databases the unresolved ones name, each once, one per line; empty when none waits
+    // (the database itself unread is `failure`, not a database waited for).
+    QString waitsFor() const;
 };
+
+// The refusal of a row in limbo the recovery could not decide: its transaction over `partners`
+// databases (0 when not known) waits for `waitsFor` (each named once); with none named it is
+// still being finished, and the user may try again.
+QString InLimboText(const QStringList& waitsFor, int partners);
+// The same as an error of the statement that met the row (`met`, which keeps its codes), from
+// the outcomes of the recoveries that ran for it: the databases they wait for and those they
+// could not read.
+Error InLimboRefusal(const Error& met, const std::vector<LimboOutcome>& outcomes);
 
 // Decides and resolves every commit over several databases that the database's journal holds
 // and that no running program finishes (see the top of this file). A program runs it for its
@@ -56,9 +70,10 @@ void RecoverAtEveryAttachment(LimboReport report);
 // Whether RecoverAtEveryAttachment is in force.
 bool RecoversAtEveryAttachment();
 
-// The recovery of a read that met a row in limbo (Query runs it, then reads again once): false,
-// running nothing, inside a recovery of this thread.
-bool RecoverAfterLimboRead(Database& db);
+// The recovery of a read that met a row in limbo (Query runs it, then reads again once, and
+// refuses with InLimboRefusal when the row is still in limbo): its outcome, or nothing, running
+// nothing, inside a recovery of this thread.
+std::optional<LimboOutcome> RecoverAfterLimboRead(Database& db);
 
 // Creates the journal's tables and procedure in the attached database when they are missing
 // (an outside database gets them at the start of its first transaction over several databases).

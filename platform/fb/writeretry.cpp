@@ -140,30 +140,27 @@ long long nowMs() {
 }
 
 // A row left by a two-phase commit that never ended: its limbo is resolved in every database of
-// the transaction, once; a row still in limbo afterwards waits for a database out of reach,
-// which the error names.
+// the transaction; a row still in limbo afterwards waits for a database out of reach, which the
+// refusal names (once, however many of the databases wait for it). The transaction is repeated
+// once: a row met in limbo again is refused in the same words.
 void recoverLimboOf(Transaction& tr, const Error& met, bool& recovered) {
-    if (recovered)
-        throw met;
-    recovered = true;
     std::vector<Database*> databases{&tr.database()};
     databases.insert(databases.end(), tr.joinedDatabases().begin(), tr.joinedDatabases().end());
-    QStringList waitsFor;
+    std::vector<LimboOutcome> outcomes;
+    bool waits = false;
     for (Database* db : databases) {
+        LimboOutcome outcome;
         try {
-            const LimboOutcome outcome = RecoverLimbo(db->params());
-            if (!outcome.settled())
-                waitsFor << (outcome.waitsFor().isEmpty() ? db->params().database : outcome.waitsFor());
+            outcome = RecoverLimbo(db->params());
         } catch (const Error&) {
-            waitsFor << db->params().database;
+            outcome.failure = db->params().database;
         }
+        waits = waits || !outcome.settled();
+        outcomes.push_back(outcome);
     }
-    if (!waitsFor.isEmpty()) {
-        throw Error(QStringLiteral("Записът е от незавършена транзакция между две бази данни, която "
-                                   "чака базата данни:\n") +
-                        waitsFor.join(QLatin1Char('\n')),
-                    met.sqlCode(), met.gdsCodes());
-    }
+    if (waits || recovered)
+        throw InLimboRefusal(met, outcomes);
+    recovered = true;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+#include "platform/fb/error.h"
 #include "platform/ui/uiservice.h"
 
 namespace sys {
@@ -132,6 +133,10 @@ SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(argc, ar
 bool SafeApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const fb::Error& e) {
+        // A row in limbo that a window's or a report's read met is refused in the data layer's
+        // words, naming the database it waits for: a refusal, not a fault.
+        reportUncaught(e.message(), e.isInLimbo());
     } catch (const std::exception& e) {
         reportUncaught(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -140,12 +145,12 @@ bool SafeApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void reportUncaught(const QString& text) {
+void reportUncaught(const QString& text, bool refusal) {
     ui::MessageRequest r;
     r.owner = QApplication::activeWindow();
-    r.caption = QStringLiteral("Грешка");
+    r.caption = refusal ? QStringLiteral("Внимание") : QStringLiteral("Грешка");
     r.text = text;
-    r.icon = ui::Icon::Error;
+    r.icon = refusal ? ui::Icon::Warning : ui::Icon::Error;
     ui::UiService::instance().message(r);
 }
 

@@ -56,7 +56,8 @@ class SafeApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows the text of an exception that no handler caught (used by SafeApplication).
-void reportUncaught(const QString& text);
+// Shows the text of an exception that no handler caught (used by SafeApplication); a refusal
+// in the system's words (a row in limbo) as a warning.
+void reportUncaught(const QString& text, bool refusal = false);
 
 }  // namespace sys

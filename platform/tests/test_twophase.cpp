@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <array>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -304,6 +305,153 @@ TEST_F(TwoPhaseTest, AReadMeetingALimboRowRecoversOnceAndReadsAgain) {
         tr.commit();
         for (const QString& path : {mainPath, otherPath})
             EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+    }
+}
+
+// A row in limbo whose other database is away cannot be decided: whatever meets it, a read in a
+// transaction that wrote nothing (as a statement and as a cursor), a read in one that may have
+// written, a write over the one database or over both, is refused in the system's words,
+// naming the database it waits for once; once it is back, the row reads decided.
+TEST_F(TwoPhaseTest, ARowInLimboWaitingForADatabaseAwayIsRefusedNamingItOnce) {
+    dieBetweenPhases(42);
+    const QString away = otherPath + QStringLiteral(".away");
+    // `other` stays attached to the file moved away: a transaction over both still starts, and
+    // the recovery cannot reach the database by its name.
+    ASSERT_TRUE(QFile::rename(otherPath, away));
+    auto back = qScopeGuard([&] { QFile::rename(away, otherPath); });
+    const QString refusal = fb::InLimboText({otherPath}, 2);
+    struct Case {
+        const char* name;
+        std::function<void()> meet;
+    };
+    const Case cases[] = {
+        {"a read",
+         [&] {
+             fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+             tr.start();
+             fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar();
+         }},
+        {"a read by a cursor",
+         [&] {
+             fb::Transaction tr(main, fb::Isolation::Snapshot);
+             tr.start();
+             fb::Query q(tr, QStringLiteral("select V from T_TWO"));
+             q.exec();
+             while (q.next()) {
+             }
+         }},
+        {"a read in a transaction that may have written",
+         [&] {
+             fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+             fb::TransactionGuard guard(tr);
+             fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar();
+         }},
+        {"a write",
+         [&] {
+             fb::Transaction tr(main);
+             fb::RunWriteTransaction(
+                 tr, [&](int) { setIn(tr, 8); }, {}, fb::RetryPolicy{3, 1, 1, 300});
+         }},
+        {"a write over both databases",
+         [&] {
+             fb::Transaction tr(main);
+             tr.join(other);
+             fb::RunWriteTransaction(
+                 tr,
+                 [&](int) {
+                     setIn(tr.on(other), 8);
+                     setIn(tr, 8);
+                 },
+                 {}, fb::RetryPolicy{3, 1, 1, 300});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.meet();
+            ADD_FAILURE() << "the row in limbo was passed";
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.isInLimbo());
+            EXPECT_EQ(e.message(), refusal);
+            EXPECT_EQ(e.message().count(otherPath), 1);
+        }
+    }
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    back.dismiss();
+    ASSERT_TRUE(QFile::rename(away, otherPath));
+    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    tr.start();
+    EXPECT_EQ(fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt(), 42);
+    tr.commit();
+    for (const QString& path : {mainPath, otherPath})
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+}
+
+// The refusal of a row in limbo: the true number of databases of its transaction, each database
+// it waits for named once, and a new attempt offered only when nothing is waited for.
+TEST(InLimboText, SaysTheDatabasesOnceTheirNumberAndWhenToTryAgain) {
+    const QString a = QStringLiteral("/data/remote.fdb"), b = QStringLiteral("srv/3050:/data/fines.fdb");
+    struct Case {
+        QStringList waitsFor;
+        int partners;
+        QString text;
+    } cases[] = {
+        {{a},
+         2,
+         QStringLiteral("Записът е от незавършена транзакция между две бази данни, която чака базата данни:\n"
+                        "/data/remote.fdb\nЗаписът ще бъде достъпен, когато тя е на разположение.")},
+        {{a, a},
+         3,
+         QStringLiteral("Записът е от незавършена транзакция между три бази данни, която чака базата данни:\n"
+                        "/data/remote.fdb\nЗаписът ще бъде достъпен, когато тя е на разположение.")},
+        {{a, b, a},
+         3,
+         QStringLiteral("Записът е от незавършена транзакция между три бази данни, която чака базите данни:\n"
+                        "/data/remote.fdb\nsrv/3050:/data/fines.fdb\nЗаписът ще бъде достъпен, когато те са "
+                        "на разположение.")},
+        {{a},
+         12,
+         QStringLiteral("Записът е от незавършена транзакция между 12 бази данни, която чака базата данни:\n"
+                        "/data/remote.fdb\nЗаписът ще бъде достъпен, когато тя е на разположение.")},
+        {{a, QString()},
+         0,
+         QStringLiteral("Записът е от незавършена транзакция между няколко бази данни, която чака базата "
+                        "данни:\n/data/remote.fdb\nЗаписът ще бъде достъпен, когато тя е на разположение.")},
+        {{},
+         2,
+         QStringLiteral("Записът е от транзакция между две бази данни, която не беше приключила, когато той "
+                        "беше прочетен. Опитайте отново.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(fb::InLimboText(c.waitsFor, c.partners), c.text);
+    }
+}
+
+// What a recovery names as waited for: each database once, never the database it could not read.
+TEST(LimboOutcome, WaitsForTheDatabasesOfTheUnresolvedOnlyEachOnce) {
+    const QString a = QStringLiteral("/data/a.fdb"), b = QStringLiteral("/data/b.fdb");
+    const auto waiting = [](std::initializer_list<QStringList> each) {
+        fb::LimboOutcome o;
+        for (const QStringList& databases : each) o.unresolved.push_back({1, true, databases, 2});
+        return o;
+    };
+    fb::LimboOutcome unread;
+    unread.failure = a;
+    struct Case {
+        const char* name;
+        fb::LimboOutcome outcome;
+        QString waitsFor;
+    } cases[] = {
+        {"nothing waits", fb::LimboOutcome{}, QString()},
+        {"the database itself unread", unread, QString()},
+        {"one waits", waiting({{a}}), a},
+        {"two wait for the same", waiting({{a}, {a}}), a},
+        {"two wait for two", waiting({{a}, {b, a}}), a + QStringLiteral("\n") + b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outcome.waitsFor(), c.waitsFor);
     }
 }
 
