@@ -9,6 +9,7 @@
 #include "administration/inputquery.h"
 #include "foundation/base/application.h"
 #include "foundation/base/messages.h"
+#include "foundation/shell/startwait.h"
 #include "platform/fb/database.h"
 
 namespace admin {
@@ -34,7 +35,12 @@ int RunAdminProgram() {
         AppTerminate();
         QApplication::closeAllWindows();
     });
-    auto datam = std::make_unique<TDatam>();
+    std::unique_ptr<TDatam> datam;
+    {
+        // The engine may keep an attachment waiting without end: the start says so.
+        const ScopedStartWait wait;
+        datam = std::make_unique<TDatam>();
+    }
     int rc = 0;
     if (!AppTerminated()) {
         auto mainWindow = std::make_unique<TfrmMainf>();

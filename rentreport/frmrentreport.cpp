@@ -20,6 +20,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/basedbtr.h"
 #include "foundation/data/limborecovery.h"
+#include "foundation/shell/startwait.h"
 #include "foundation/viewers/waitwindows.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "platform/fb/error.h"
@@ -283,6 +284,8 @@ int RunRentReportProgram() {
     const auto recovery = qScopeGuard([] { InstallLimboRecovery(false); });
     std::unique_ptr<TfrmMainF> window;
     try {
+        // The engine may keep an attachment waiting without end: the start says so.
+        const ScopedStartWait wait;
         window = std::make_unique<TfrmMainF>(ini);
     } catch (const fb::Error& e) {
         ShowError(e.message());

@@ -9,6 +9,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/shell/frmmainf.h"
 #include "foundation/shell/frmsplash.h"
+#include "foundation/shell/startwait.h"
 #include "foundation/viewers/frmrecording.h"
 #include "foundation/viewers/waitwindows.h"
 #include "platform/fb/database.h"
@@ -67,7 +68,12 @@ int RunDeskProgram() {
     // A desk that died between the two phases of a commit over several databases left its
     // transaction in limbo: the data module resolves it as its first step after each
     // attachment, before the configuration or anything else is read.
-    auto datam = std::make_unique<TDatam>();
+    std::unique_ptr<TDatam> datam;
+    {
+        // The engine may keep an attachment waiting without end: the start says so.
+        const ScopedStartWait wait;
+        datam = std::make_unique<TDatam>();
+    }
     std::unique_ptr<TfrmMainf> mainWindow;
     int rc = 0;
     if (!AppTerminated()) {

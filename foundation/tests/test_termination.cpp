@@ -12,6 +12,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/programfolder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -23,20 +24,6 @@ QString readLog(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-// The desks attached to the database, this test's own look not counted.
-int attachments(const QString& dbPath) {
-    fb::Database db;
-    db.open(testsupport::connectParams(dbPath));
-    fb::Transaction tr(db, fb::Isolation::ReadCommittedNoWait);
-    tr.start();
-    fb::Query q(tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
-                                   "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-    const int n = q.scalar().toInt();
-    q.close();
-    tr.commit();
-    return n;
-}
-
 // A termination signal (a session logging out, a service stopping the desk) ends the desk
 // program through its own shut-down: the connection is closed and the log says so.
 TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
@@ -45,27 +32,7 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
     testsupport::DeskFixture desk(o);
     // The program finds its settings beside itself, so it runs from a folder of its own.
     const QString folder = desk.folder + QStringLiteral("/prog");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(QFile::copy(testsupport::binFolder() + QStringLiteral("/Zorvan"),
-                            folder + QStringLiteral("/Zorvan")));
-    QFile::setPermissions(folder + QStringLiteral("/Zorvan"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // The engine's configuration beside it: a real folder (the engine refuses a character-set
-    // module reached through a linked root), its entries linked or copied as in the build.
-    const QDir fbSource(testsupport::binFolder() + QStringLiteral("/firebird"));
-    const QString fbTarget = folder + QStringLiteral("/firebird");
-    QDir().mkpath(fbTarget + QStringLiteral("/intl"));
-    for (const QFileInfo& e :
-         fbSource.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
-        const QString to = fbTarget + QLatin1Char('/') + e.fileName();
-        if (e.isSymLink())
-            QFile::link(e.symLinkTarget(), to);
-        else if (e.isDir())
-            for (const QFileInfo& f : QDir(e.filePath()).entryInfoList(QDir::Files))
-                QFile::copy(f.filePath(), to + QLatin1Char('/') + f.fileName());
-        else
-            QFile::copy(e.filePath(), to);
-    }
+    ASSERT_FALSE(testsupport::CopyProgramInto(folder, QStringLiteral("Zorvan")).isEmpty());
     const QString log = folder + QStringLiteral("/Selvaro.log");
     IniFile ini(desk.folder + QStringLiteral("/Selvaro.ini"));
     ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"), log);
@@ -88,7 +55,8 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
         while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000)
             QThread::msleep(20);
         // The login dialog comes up once the desk is attached to its database.
-        while (atLogin && attachments(desk.dbPath) == 0 && t.elapsed() < 20000) QThread::msleep(20);
+        while (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0 && t.elapsed() < 20000)
+            QThread::msleep(20);
         ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
         if (!desk1.waitForFinished(20000)) {
             desk1.kill();

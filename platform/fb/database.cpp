@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <type_traits>
 
 #include "platform/fb/codec.h"
@@ -213,7 +214,7 @@ Database::~Database() {
 }
 
 namespace {
-isc_db_handle attach(const ConnectParams& params) {
+isc_db_handle attachNow(const ConnectParams& params) {
     const StatementTimer timer("attach ", params.database);
     ISC_STATUS_ARRAY status;
     const std::string dpb = buildDpb(params, false);
@@ -234,6 +235,66 @@ isc_db_handle attach(const ConnectParams& params) {
     return h;
 }
 
+QMutex g_runnerLock;
+AttachRunner& attachRunner() {
+    static AttachRunner runner;
+    return runner;
+}
+
+// An attachment made through the runner: its result, or, when the wait was given up, nobody's.
+struct PendingAttach {
+    QMutex lock;
+    isc_db_handle handle = 0;
+    std::optional<Error> error;
+    bool abandoned = false;
+};
+
+void detachQuietly(isc_db_handle h) {
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &h);
+}
+
+isc_db_handle attach(const ConnectParams& params) {
+    AttachRunner runner;
+    {
+        QMutexLocker guard(&g_runnerLock);
+        runner = attachRunner();
+    }
+    if (!runner)
+        return attachNow(params);
+    auto pending = std::make_shared<PendingAttach>();
+    try {
+        runner(params, [pending, params] {
+            isc_db_handle h = 0;
+            std::optional<Error> error;
+            try {
+                h = attachNow(params);
+            } catch (const Error& e) {
+                error = e;
+            }
+            QMutexLocker guard(&pending->lock);
+            if (pending->abandoned) {
+                if (h)
+                    detachQuietly(h);
+                return;
+            }
+            pending->handle = h;
+            pending->error = std::move(error);
+        });
+    } catch (...) {
+        QMutexLocker guard(&pending->lock);
+        pending->abandoned = true;
+        if (pending->handle)
+            detachQuietly(pending->handle);
+        pending->handle = 0;
+        throw;
+    }
+    QMutexLocker guard(&pending->lock);
+    if (pending->error)
+        throw *pending->error;
+    return pending->handle;
+}
+
 // The server's number of the attachment (0 when it does not say).
 qint64 serverAttachmentOf(isc_db_handle& h) {
     ISC_STATUS_ARRAY status;
@@ -251,6 +312,29 @@ qint64 serverAttachmentOf(isc_db_handle& h) {
 // How long a reconnection waits for the server to end the program's lost attachment.
 constexpr int kLostAttachmentEndMs = 10000;
 }  // namespace
+
+ScopedAttachRunner::ScopedAttachRunner(AttachRunner runner) {
+    QMutexLocker guard(&g_runnerLock);
+    saved_ = std::move(attachRunner());
+    attachRunner() = std::move(runner);
+}
+
+ScopedAttachRunner::~ScopedAttachRunner() {
+    QMutexLocker guard(&g_runnerLock);
+    attachRunner() = std::move(saved_);
+}
+
+bool IsEmbeddedConnection(const QString& connection) {
+    const QString c = connection.trimmed();
+    // inet://, xnet://, wnet:// and the like go through a server, the local one too.
+    if (c.contains(QStringLiteral("://")) || c.startsWith(QStringLiteral("\\\\")))
+        return false;
+    const int colon = c.indexOf(QLatin1Char(':'));
+    // "C:\\..." is a drive; "host:path" and "host/port:path" name a server.
+    if (colon < 0 || (colon == 1 && c.at(0).isLetter()))
+        return true;
+    return c.startsWith(QLatin1Char('/'));
+}
 
 void Database::letLostGo() {
     if (!handle_)

@@ -103,6 +103,28 @@ class Database {
 // One for the process; empty removes it.
 void SetOnEveryAttachment(std::function<void(Database&)> hook);
 
+// Makes the engine's call of an attachment: `attach` makes it. A program's start sets one that
+// makes the call off its window's thread and keeps a window answering meanwhile: on the embedded
+// engine the call may wait without end (a program of this computer stopped inside the engine holds
+// the lock table that all of them share). `attach` needs nothing of its caller's and lets go of its
+// own attachment when the wait was given up. The runner returns once `attach` has run; it throws
+// (or ends the program) when the wait is given up.
+using AttachRunner = std::function<void(const ConnectParams& params, std::function<void()> attach)>;
+class ScopedAttachRunner {
+  public:
+    explicit ScopedAttachRunner(AttachRunner runner);
+    ~ScopedAttachRunner();
+    ScopedAttachRunner(const ScopedAttachRunner&) = delete;
+    ScopedAttachRunner& operator=(const ScopedAttachRunner&) = delete;
+
+  private:
+    AttachRunner saved_;
+};
+
+// True when the connection string names a database that the program's own engine opens (a file
+// of this computer, no server in between).
+bool IsEmbeddedConnection(const QString& connection);
+
 // For tests only: runs `hook` after every successful open of a database by the program (not
 // after a reconnection), as a server that goes away at that moment would leave it.
 class ScopedAfterOpenHook {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
@@ -47,8 +48,35 @@ int dieInSql(int argc, char** argv) {
     return 0;
 }
 
+// "hold DATABASE": attaches, starts and commits a transaction (which leaves the database's header
+// page in this process's cache under its lock), says "held" and keeps the attachment until its
+// standard input ends. Stopped meanwhile (SIGSTOP), it holds every other process of the
+// database's embedded lock table that needs that page: a test's means of a program stopped
+// inside the engine.
+int hold(char** argv) {
+    try {
+        fb::Database db;
+        db.open({QString::fromLocal8Bit(argv[2]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+        fb::Transaction tr(db);
+        tr.start();
+        fb::Query(tr, QStringLiteral("select count(*) from RDB$DATABASE")).scalar();
+        tr.commit();
+        QTextStream(stdout) << "held" << Qt::endl;
+        char c;
+        while (std::fread(&c, 1, 1, stdin) == 1) {
+        }
+        db.close();
+        return 0;
+    } catch (const fb::Error& e) {
+        QTextStream(stderr) << e.message() << Qt::endl;
+        return 1;
+    }
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "hold")
+        return hold(argv);
     if ((argc == 7 || argc == 9) && QByteArray(argv[1]) == "twophase-sql")
         return dieInSql(argc, argv);
     if ((argc == 5 || argc == 7) && QByteArray(argv[1]) == "twophase") {

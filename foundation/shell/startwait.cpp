@@ -1,0 +1,163 @@
+#include "foundation/shell/startwait.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+#include <atomic>
+#include <thread>
+
+#include "foundation/base/ulog.h"
+
+QString StartWaitingText(const QString& database) {
+    return QStringLiteral("Програмата изчаква базата данни:\n%1").arg(database);
+}
+
+QString StartStalledText(const QString& database) {
+    if (fb::IsEmbeddedConnection(database))
+        return QStringLiteral(
+                   "Базата данни %1 не отговаря.\n"
+                   "Възможно е друга програма на системата на този компютър да е спряла, докато е работила "
+                   "с базата данни, и да я задържа.\n"
+                   "Затворете всички програми на системата на този компютър и стартирайте програмата "
+                   "отново. Данните в базата данни не се губят.")
+            .arg(database);
+    return QStringLiteral(
+               "Сървърът на базата данни %1 не отговаря.\n"
+               "Можете да продължите да чакате или да затворите програмата и да я стартирате отново "
+               "по-късно.")
+        .arg(database);
+}
+
+TfrmStartWait::TfrmStartWait(const QString& database, QWidget* parent)
+    : QDialog(parent), database_(database) {
+    setObjectName(QStringLiteral("frmStartWait"));
+    setWindowTitle(QCoreApplication::applicationName());
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    lbText = new QLabel(StartWaitingText(database), this);
+    lbText->setObjectName(QStringLiteral("lbText"));
+    lbText->setWordWrap(true);
+    lbText->setMinimumWidth(460);
+    btnEnd = new QPushButton(QStringLiteral("Затвори програмата"), this);
+    btnEnd->setObjectName(QStringLiteral("btnEnd"));
+    btnEnd->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbText);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(btnEnd);
+    layout->addLayout(row);
+    connect(btnEnd, &QPushButton::clicked, this, &TfrmStartWait::endRequested);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmStartWait::showStalled() {
+    lbText->setText(StartStalledText(database_));
+    btnEnd->show();
+    btnEnd->setDefault(true);
+    btnEnd->setFocus();
+    adjustSize();
+}
+
+void TfrmStartWait::closeEvent(QCloseEvent* e) {
+    // The window goes with the wait; closing it before the button is there does not end it.
+    if (btnEnd->isVisible())
+        emit endRequested();
+    e->ignore();
+}
+
+void TfrmStartWait::reject() {
+    if (btnEnd->isVisible())
+        emit endRequested();
+}
+
+namespace {
+
+// How long a termination signal leaves the attachment to fail by itself.
+constexpr int kSignalGraceMs = 3000;
+
+void endProcess() {
+    WriteLog(QStringLiteral("Start ended while waiting for the database"));
+    FlushLog();
+    // The attachment waits inside the engine on another thread: the usual shut-down would wait
+    // with it.
+    ::_exit(1);
+}
+
+}  // namespace
+
+ScopedStartWait::ScopedStartWait(Times times, std::function<void()> endProgram)
+    : times_(times), endProgram_(endProgram ? std::move(endProgram) : std::function<void()>(endProcess)) {
+    runner_ = std::make_unique<fb::ScopedAttachRunner>(
+        [this](const fb::ConnectParams& params, std::function<void()> attach) {
+            run(params, std::move(attach));
+        });
+}
+
+ScopedStartWait::~ScopedStartWait() = default;
+
+void ScopedStartWait::run(const fb::ConnectParams& params, std::function<void()> attach) {
+    // Another thread's attachment (a worker's) has no window to keep answering.
+    if (!qApp || QThread::currentThread() != qApp->thread()) {
+        attach();
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([attach = std::move(attach), done] {
+        attach();
+        done->store(true);
+    }).detach();
+
+    // A loop of its own rather than a nested event loop: a quit of the application (its last
+    // window closed by a termination signal) would end that one while the call still waits.
+    QElapsedTimer waited;
+    waited.start();
+    std::unique_ptr<TfrmStartWait> window;
+    bool stalled = false;
+    bool endAsked = false;
+    QElapsedTimer signalled;
+    const auto askEnd = [&] {
+        if (endAsked)
+            return;
+        endAsked = true;
+        endProgram_();
+    };
+    while (!done->load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done->load())
+            break;
+        QThread::msleep(10);
+        // A termination signal fails an attachment being made: the start then ends through its own
+        // shut-down. One the engine keeps waiting ends here.
+        if (fb::terminationSignalled()) {
+            if (!signalled.isValid())
+                signalled.start();
+            if (signalled.elapsed() >= kSignalGraceMs)
+                askEnd();
+            continue;
+        }
+        if (!window && waited.elapsed() >= times_.noticeMs) {
+            WriteLog(QStringLiteral("Waiting for the database ") + params.database);
+            window = std::make_unique<TfrmStartWait>(params.database);
+            QObject::connect(window.get(), &TfrmStartWait::endRequested, window.get(), askEnd);
+            window->show();
+        }
+        if (window && !stalled && waited.elapsed() >= times_.stallMs) {
+            stalled = true;
+            WriteLog(QStringLiteral("The database does not answer: ") + params.database);
+            FlushLog();
+            window->showStalled();
+        }
+    }
+}
