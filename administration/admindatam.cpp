@@ -117,8 +117,10 @@ TDatam::TDatam() {
         ConnectAdminDatabase();
     if (db.isConnected() && !AppTerminated()) {
         try {
-            Transaction.ensureStarted();
-            LoadAdminConfig();
+            ReadAtStart(db, [this] {
+                Transaction.ensureStarted();
+                LoadAdminConfig();
+            });
         } catch (const fb::Error& e) {
             // The server went away after the connection was made (or a termination signal shut
             // the connection under the read): the start ends as a failed connection does.

@@ -115,19 +115,19 @@ TfrmMainF::TfrmMainF(const rentrep::ReportIni& ini, QWidget* parent) : QDialog(p
     rbModel1->setObjectName(QStringLiteral("rbModel1"));
     rbModel0->setChecked(true);
 
-    {
-        fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
-        FillComboFromQuery(cbKind, tr, QStringLiteral("select CODE, NAME from VIDNA order by CODE"), {},
-                           QStringLiteral("CODE"), QStringLiteral("NAME"));
-        tr.commitIfActive();
-    }
-    {
+    ReadAtStart(db_, [this] {
+        {
+            fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
+            FillComboFromQuery(cbKind, tr, QStringLiteral("select CODE, NAME from VIDNA order by CODE"), {},
+                               QStringLiteral("CODE"), QStringLiteral("NAME"));
+            tr.commitIfActive();
+        }
         // The configuration row as last committed: a desk's commit over several databases that
         // waits for one out of reach keeps its invoice numbers in limbo (see TDatam's start).
         fb::Transaction tr(db_, fb::Isolation::ReadPastLimbo);
         owner_ = rentrep::LoadOwnerHeader(tr);
         tr.commitIfActive();
-    }
+    });
 
     auto* kind = new QGridLayout;
     kind->addWidget(new QLabel(QStringLiteral("Наемно отношение"), this), 0, 0);

@@ -26,6 +26,7 @@
 #include "tests/support/cfglimbo.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/lostconnection.h"
+#include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
 #include "tests/support/testsupport.h"
 
@@ -211,6 +212,48 @@ TEST(AdminStartup, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConnec
     EXPECT_EQ(ui->texts(), QStringList{u("Моля стартирайте програмата отново")});
 }
 
+// The settings file of a start through the tests' server.
+void PrepareAdminStart(admintest::AdminFixture& f, const QString& ini, const QString& database) {
+    IniFile file(ini);
+    file.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), database);
+    ASSERT_TRUE(file.save(ini));
+    sys::setProgramFolder(f.folder());
+    ResetAppTerminated();
+}
+
+// A start, with the server perhaps killed under it: what it showed. A start that reaches the main
+// window is ended there.
+testsupport::StartSeen KilledAdminStart() {
+    ui::ScopedRecordingUi ui;
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMainWindow*>(w) && w->isVisible() && !QApplication::activeModalWidget())
+                w->close();
+    });
+    close.start(20);
+    admin::RunAdminProgram();
+    return {ui->texts(), testsupport::StartOutcome(ui->texts(), ui->shownDialogs)};
+}
+
+// Something at the server's address accepts the connection and closes it at once: the start ends
+// as a failed connection, never with the engine's text.
+TEST(AdminStartup, AConnectionRejectedAtTheFirstOpenEndsTheStartAsAFailedConnection) {
+    testsupport::RejectingListener listener;
+    ASSERT_NE(listener.port(), 0);
+    admintest::AdminFixture f(false);
+    const QString name = QApplication::applicationName(), shown = QApplication::applicationDisplayName();
+    PrepareAdminStart(f, f.folder() + QStringLiteral("/Selvaro.ini"),
+                      listener.connectionString(QStringLiteral("/nowhere/selvaro.fdb")));
+    const testsupport::StartSeen seen = KilledAdminStart();
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationDisplayName(shown);
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_EQ(seen.outcome, testsupport::StartOutcome({u("Моля стартирайте програмата отново")},
+                                                      {u("Регистрация на база данни")}));
+    testsupport::ExpectNoEngineText(seen.texts, {});
+}
+
 // The server dies at one request of the start after another: every start ends in the system's
 // words, never the engine's, and without a limbo warning.
 TEST(AdminStartup, AServerKilledAtAnyRequestOfTheStartShowsNoEngineTextNorLimbo) {
@@ -223,27 +266,28 @@ TEST(AdminStartup, AServerKilledAtAnyRequestOfTheStartShowsNoEngineTextNorLimbo)
     const QString database = server.connectionString(f.dbPath());
     const QString name = QApplication::applicationName(), shown = QApplication::applicationDisplayName();
     testsupport::KillAtEveryRequest(
-        server, "Kelmit's start",
-        [&] {
-            IniFile file(ini);
-            file.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), database);
-            ASSERT_TRUE(file.save(ini));
-            sys::setProgramFolder(f.folder());
-            ResetAppTerminated();
-        },
-        [&] {
-            ui::ScopedRecordingUi ui;
-            // A start that reaches the main window is ended there.
-            QTimer close;
-            QObject::connect(&close, &QTimer::timeout, [] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (qobject_cast<QMainWindow*>(w) && w->isVisible() && !QApplication::activeModalWidget())
-                        w->close();
-            });
-            close.start(20);
-            admin::RunAdminProgram();
-            return ui->texts();
-        });
+        server, "Kelmit's start", [&] { PrepareAdminStart(f, ini, database); },
+        [&] { return KilledAdminStart().texts; });
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationDisplayName(shown);
+}
+
+// The server dies at random moments of the start: while the attachment is made, 0-1 s after it,
+// or within the first requests. Every start ends in the system's words, never the engine's, and
+// never says that the sound configuration cannot be read. ZV_STARTUP_KILLS sets the number of
+// starts (a long run: 100 and more).
+TEST(AdminStartup, AServerKilledAtRandomMomentsOfTheStartShowsNoEngineTextNorAnUntrueOne) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    admintest::AdminFixture f(false);
+    const QString ini = f.folder() + QStringLiteral("/Selvaro.ini");
+    const QString database = server.connectionString(f.dbPath());
+    const QString name = QApplication::applicationName(), shown = QApplication::applicationDisplayName();
+    testsupport::KillAtRandomMoments(
+        server, "Kelmit's start", [&] { PrepareAdminStart(f, ini, database); },
+        [] { return KilledAdminStart(); }, testsupport::StartupKills(21));
     QApplication::setApplicationName(name);
     QApplication::setApplicationDisplayName(shown);
 }

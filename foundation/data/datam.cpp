@@ -78,7 +78,9 @@ TDatam::TDatam() {
     if (!db.isConnected() || AppTerminated())
         return;
     try {
-        if (!LoadInstitutionConfig())
+        bool loaded = false;
+        ReadAtStart(db, [&] { loaded = LoadInstitutionConfig(); });
+        if (!loaded)
             AppTerminate();
     } catch (const fb::Error& e) {
         // The server went away after the connection was made (or a termination signal shut the
@@ -261,6 +263,20 @@ QString UnreadConfigurationText(const fb::Error& e) {
                "Конфигурационният запис на институцията (таблица Cfg) не може да бъде прочетен:\n%1\n"
                "Програмата ще бъде затворена.")
         .arg(e.message());
+}
+
+void ReadAtStart(fb::Database& db, const std::function<void()>& reads) {
+    try {
+        reads();
+        return;
+    } catch (const fb::Error& e) {
+        if (e.isConnectionLost() || fb::terminationSignalled())
+            throw;
+        WriteLog(QStringLiteral("Start-up read failed, read again after asking the server: ") +
+                 e.engineText());
+        db.markLost();
+    }
+    reads();
 }
 
 void InstallLimboRecovery(bool install) {

@@ -3,10 +3,12 @@
 // administration and the report program alike).
 
 #include <QString>
+#include <functional>
 
 namespace fb {
+class Database;
 class Error;
-}
+}  // namespace fb
 
 // Makes every attachment of the program (the desk's, the licences', each penalty base's, the
 // remote accounting database's, and each reconnection of them) recover its database's limbo
@@ -18,3 +20,11 @@ void InstallLimboRecovery(bool install = true);
 // The message of a start whose configuration cannot be read although the connection was made
 // (the settings are not at fault).
 QString UnreadConfigurationText(const fb::Error& e);
+
+// Runs a start's first reads after its connection was made. A failure that is not already a lost
+// connection is decided by whether the server answers a fresh request, not by the client's code (a
+// server that dies under a request may leave any code): the attachment is taken for lost and the
+// reads run once more, their transaction's start asking the server first and connecting again when
+// the attachment does not answer (fb::Database::ensureAlive). A server gone gives a lost connection;
+// one that answers gives the reads' own failure, which is then true.
+void ReadAtStart(fb::Database& db, const std::function<void()>& reads);

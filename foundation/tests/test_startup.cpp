@@ -28,6 +28,7 @@
 #include "platform/ui/recordingui.h"
 #include "tests/support/cfglimbo.h"
 #include "tests/support/fbserver.h"
+#include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
 #include "tests/support/testsupport.h"
 
@@ -78,6 +79,13 @@ class StartupTest : public ::testing::Test {
             .exec();
         tr.commit();
         return path;
+    }
+    // A start whose login is cancelled, with the server perhaps killed under it: what it showed.
+    testsupport::StartSeen killedStart() {
+        ui::ScopedRecordingUi rec;  // the login is cancelled: the start ends there
+        RunDeskProgram();
+        for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TfrmMainf*>(w), nullptr);
+        return {rec->texts(), testsupport::StartOutcome(rec->texts(), rec->shownDialogs)};
     }
     QString folder;
     QString logPath;
@@ -355,6 +363,22 @@ TEST_F(StartupTest, AServerLostRightAfterTheConnectionEndsTheStartAsAFailedConne
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Selvaro.ini")));
 }
 
+// Something at the server's address accepts the connection and closes it at once: the start ends
+// as a failed connection, the engine's text in the log only.
+TEST_F(StartupTest, AConnectionRejectedAtTheFirstOpenEndsTheStartAsAFailedConnection) {
+    testsupport::RejectingListener listener;
+    ASSERT_NE(listener.port(), 0);
+    writeIni(listener.connectionString(QStringLiteral("/nowhere/selvaro.fdb")));
+    const testsupport::StartSeen seen = killedStart();
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_EQ(seen.outcome, testsupport::StartOutcome({QStringLiteral("Моля стартирайте програмата отново")},
+                                                      {QStringLiteral("Регистрация на база данни")}));
+    testsupport::ExpectNoEngineText(seen.texts, {});
+    const QString log = readLog(logPath);
+    EXPECT_TRUE(log.contains(QStringLiteral(" | DB connecting failed "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("rejected"))) << log.toStdString();
+}
+
 // The server dies at one request of the start after another (before it is sent, or on its way):
 // every start ends in the system's words, never the engine's, and without a limbo warning
 // (nothing is in limbo: the server is gone).
@@ -370,13 +394,26 @@ TEST_F(StartupTest, AServerKilledAtAnyRequestOfTheStartShowsNoEngineTextNorLimbo
             ResetAppTerminated();
             writeIni(database);
         },
+        [&] { return killedStart().texts; });
+}
+
+// The server dies at random moments of the start: while the attachment is made, 0-1 s after it,
+// or within the first requests. Every start ends in the system's words (a failed connection when
+// the server is gone), never the engine's, and never says that the sound configuration cannot be
+// read. ZV_STARTUP_KILLS sets the number of starts (a long run: 100 and more).
+TEST_F(StartupTest, AServerKilledAtRandomMomentsOfTheStartShowsNoEngineTextNorAnUntrueOne) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString database = server.connectionString(databaseWithConfig());
+    testsupport::KillAtRandomMoments(
+        server, "Zorvan's start",
         [&] {
-            ui::ScopedRecordingUi rec;  // the login is cancelled: the start ends there
-            RunDeskProgram();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                EXPECT_EQ(qobject_cast<TfrmMainf*>(w), nullptr);
-            return rec->texts();
-        });
+            ResetAppTerminated();
+            writeIni(database);
+        },
+        [&] { return killedStart(); }, testsupport::StartupKills(21));
 }
 
 }  // namespace

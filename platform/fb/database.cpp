@@ -226,11 +226,14 @@ isc_db_handle attachNow(const ConnectParams& params) {
         if (!e.hasCode(isc_connect_reject))
             throw e;
         // A server that dies while it takes the connection rejects it as a server that refuses
-        // the client would: asked once more, a dead server is not reached at all.
+        // the client would: asked once more, a dead server is not reached at all. Rejected again
+        // (something listens there but takes no client), no server is reached either.
         h = 0;
         if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &h,
-                                static_cast<short>(dpb.size()), dpb.data()))
-            throw Error::fromStatus(status);
+                                static_cast<short>(dpb.size()), dpb.data())) {
+            const Error again = Error::fromStatus(status);
+            throw again.hasCode(isc_connect_reject) ? again.asConnectionLost() : again;
+        }
     }
     return h;
 }
@@ -453,9 +456,7 @@ void Database::ensureAlive() {
             throw;
         // Whatever else refused it, the program's connection is gone: the caller reads it as
         // such, and the next use tries again.
-        std::vector<long> codes = e.gdsCodes();
-        codes.push_back(isc_network_error);
-        throw Error(kConnectionLostText, e.sqlCode(), std::move(codes));
+        throw e.asConnectionLost();
     }
     handle_ = h;
     attachment_ = ++g_attachments;

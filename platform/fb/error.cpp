@@ -91,20 +91,46 @@ Error Error::decode(const long* status, const QString& context) {
     return e;
 }
 
-Error Error::fromRequest(const long* status, unsigned int* attachment) {
-    Error e = decode(status, QString());
-    if (e.isConnectionLost() || !e.mayMeanConnectionLost() || !attachment || !*attachment)
-        return observed(e);
+namespace {
+// Whether the server answers a fresh request through the attachment: its number, then a
+// transaction started and ended. The number alone is not enough: a server that is going away may
+// still answer it from the attachment's own thread while the request that failed met it dying; a
+// transaction needs the engine itself (its lock table and the transaction inventory).
+bool answersFreshRequest(unsigned int* attachment) {
     ISC_STATUS_ARRAY probe;
     const char items[] = {isc_info_attachment_id, isc_info_end};
     char buffer[32];
-    if (isc_database_info(probe, attachment, sizeof items, items, sizeof buffer, buffer) == 0)
-        return observed(e);  // the server answers: the request itself was at fault
-    std::vector<long> codes = e.gdsCodes();
+    if (isc_database_info(probe, attachment, sizeof items, items, sizeof buffer, buffer))
+        return false;
+    isc_tr_handle tr = 0;
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    if (isc_start_transaction(probe, &tr, 1, attachment, static_cast<unsigned short>(sizeof tpb), tpb))
+        return false;
+    return isc_rollback_transaction(probe, &tr) == 0;
+}
+}  // namespace
+
+Error Error::fromRequest(const long* status, unsigned int* attachment) {
+    const Error e = decode(status, QString());
+    if (e.isConnectionLost() || !e.mayMeanConnectionLost())
+        return observed(e);
+    // Without an attachment (let go after a lost connection, its statements with it) nothing of
+    // the request reached a server; with one, the server answering a fresh request means the
+    // request itself was at fault.
+    if (attachment && *attachment && answersFreshRequest(attachment))
+        return observed(e);
+    return observed(e.asConnectionLost());
+}
+
+Error Error::asConnectionLost() const {
+    if (isConnectionLost() && message_ == kConnectionLostText)
+        return *this;
+    std::vector<long> codes = gdsCodes_;
     codes.push_back(isc_network_error);
-    Error lost(kConnectionLostText, e.sqlCode(), std::move(codes));
-    lost.engineText_ = e.engineText();
-    return observed(lost);
+    Error lost(kConnectionLostText, sqlCode_, std::move(codes));
+    lost.engineText_ = engineText();
+    return lost;
 }
 
 Error Error::atCommit() const {

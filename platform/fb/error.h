@@ -16,9 +16,12 @@ class Error : public std::runtime_error {
     static Error fromStatus(const long* status, const QString& context = QString());
     // The same for a request on an attachment (isc_db_handle). Some codes the client gives both
     // for a fault of the program (a statement used after it was freed) and for a server or link
-    // that died in the middle of the request (see mayMeanConnectionLost): the attachment, asked
-    // whether it still answers, tells which, so that a live attachment's fault stays one.
+    // that died in the middle of the request (see mayMeanConnectionLost): a fresh request through
+    // the attachment tells which, so that a live attachment's fault stays one. With no attachment
+    // left (let go after a lost connection) nothing reaches a server: the connection is lost.
     static Error fromRequest(const long* status, unsigned int* attachment);
+    // This error told as a lost connection: the system's text, the engine's kept for the log.
+    Error asConnectionLost() const;
 
     // The text for the user. A lost connection has the system's own text (see
     // kConnectionLostText), never the engine's, which engineText() keeps for the log.

@@ -7,6 +7,7 @@
 #include "platform/fb/transaction.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/lostconnection.h"
+#include "tests/support/rejectinglistener.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -103,8 +104,9 @@ TEST(LostConnection, OnlyATransactionThatChangedNothingReadsAgainAfterTheConnect
 }
 
 // A code the client gives both for a program's fault and for a server that died mid-request is a
-// lost connection only when the attachment no longer answers: a live attachment's "invalid
-// statement handle" stays the program's fault, with the engine's text for the log.
+// lost connection only when the attachment no longer answers a fresh request: a live attachment's
+// "invalid statement handle" stays the program's fault, with the engine's text for the log. With no
+// attachment left (let go after a lost connection) nothing reaches a server: a lost connection.
 TEST(LostConnection, AnAmbiguousCodeIsALostConnectionOnlyWhenTheAttachmentNoLongerAnswers) {
     testsupport::FirebirdServer server;
     QString why;
@@ -121,7 +123,7 @@ TEST(LostConnection, AnAmbiguousCodeIsALostConnectionOnlyWhenTheAttachmentNoLong
         Attachment attachment;
         bool lost;
     } cases[] = {
-        {isc_bad_stmt_handle, Attachment::Live, false}, {isc_bad_stmt_handle, Attachment::None, false},
+        {isc_bad_stmt_handle, Attachment::Live, false}, {isc_bad_stmt_handle, Attachment::None, true},
         {isc_bad_stmt_handle, Attachment::Dead, true},  {isc_connect_reject, Attachment::Live, false},
         {isc_connect_reject, Attachment::Dead, true},   {isc_bad_trans_handle, Attachment::Live, false},
         {isc_bad_trans_handle, Attachment::Dead, true}, {isc_bad_req_handle, Attachment::Dead, true},
@@ -144,6 +146,26 @@ TEST(LostConnection, AnAmbiguousCodeIsALostConnectionOnlyWhenTheAttachmentNoLong
             EXPECT_EQ(e.message(), e.engineText());
         }
     }
+}
+
+// Something that accepts the connection and closes it at once, at the first open as at a
+// reconnection: a lost connection in the system's words, the engine's text for the log only.
+TEST(LostConnection, AConnectionRejectedAtTheFirstOpenIsALostConnection) {
+    testsupport::RejectingListener listener;
+    ASSERT_NE(listener.port(), 0);
+    fb::Database db;
+    try {
+        db.open({listener.connectionString(QStringLiteral("/nowhere/rejected.fdb")), QStringLiteral("SYSDBA"),
+                 QStringLiteral("masterkey")});
+        ADD_FAILURE() << "opened through a listener that rejects every connection";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_TRUE(e.hasCode(isc_connect_reject));
+        EXPECT_EQ(e.message(), fb::kConnectionLostText);
+        EXPECT_TRUE(e.engineText().contains(QStringLiteral("rejected"))) << e.engineText().toStdString();
+    }
+    EXPECT_FALSE(db.isConnected());
+    EXPECT_GE(listener.accepted(), 1);
 }
 
 }  // namespace

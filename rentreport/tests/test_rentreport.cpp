@@ -27,6 +27,7 @@
 #include "tests/support/cfglimbo.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
 #include "tests/support/testsupport.h"
 
@@ -361,6 +362,40 @@ TEST(RentReportStart, AServerLostRightAfterTheConnectionEndsWithTheSystemsMessag
     EXPECT_EQ(rec->texts(), QStringList{fb::kConnectionLostText});
 }
 
+// A program folder whose settings file names `database`.
+QString DruselFolder(const QString& name, const QString& database) {
+    const QString folder = testsupport::scratchDir() + QLatin1Char('/') + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    IniFile f;
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), database);
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+    EXPECT_TRUE(f.save(folder + QStringLiteral("/selvaro.ini")));
+    return folder;
+}
+
+// A start, with the server perhaps killed under it: what it showed. The window is closed as soon
+// as it is shown.
+testsupport::StartSeen KilledDruselStart() {
+    ui::ScopedRecordingUi rec;
+    drusel::RunRentReportProgram();
+    return {rec->texts(), testsupport::StartOutcome(rec->texts(), rec->shownDialogs)};
+}
+
+// Something at the server's address accepts the connection and closes it at once: the start says
+// that there is no connection, in the system's words.
+TEST(RentReportStart, AConnectionRejectedAtTheFirstOpenEndsWithTheSystemsMessage) {
+    testsupport::RejectingListener listener;
+    ASSERT_NE(listener.port(), 0);
+    sys::setProgramFolder(DruselFolder(QStringLiteral("drusel-rejected"),
+                                       listener.connectionString(QStringLiteral("/nowhere/selvaro.fdb"))));
+    const testsupport::StartSeen seen = KilledDruselStart();
+    sys::setProgramFolder(QString());
+    EXPECT_EQ(seen.texts, QStringList{fb::kConnectionLostText});
+    EXPECT_GE(listener.accepted(), 1);
+}
+
 // The server dies at one request of the start after another: every start ends in the system's
 // words, never the engine's.
 TEST(RentReportStart, AServerKilledAtAnyRequestOfTheStartShowsNoEngineText) {
@@ -368,22 +403,29 @@ TEST(RentReportStart, AServerKilledAtAnyRequestOfTheStartShowsNoEngineText) {
     QString why;
     if (!server.start(&why))
         GTEST_SKIP() << why.toStdString();
-    const QString folder = testsupport::scratchDir() + QStringLiteral("/drusel-killed");
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    IniFile f;
-    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"),
-                  server.connectionString(server.freshDatabase(QStringLiteral("druselkilled"))));
-    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
-    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("masterkey"));
-    ASSERT_TRUE(f.save(folder + QStringLiteral("/selvaro.ini")));
+    const QString folder =
+        DruselFolder(QStringLiteral("drusel-killed"),
+                     server.connectionString(server.freshDatabase(QStringLiteral("druselkilled"))));
     testsupport::KillAtEveryRequest(
         server, "Drusel's start", [&] { sys::setProgramFolder(folder); },
-        [&] {
-            ui::ScopedRecordingUi rec;  // the window is closed as soon as it is shown
-            drusel::RunRentReportProgram();
-            return rec->texts();
-        });
+        [&] { return KilledDruselStart().texts; });
+    sys::setProgramFolder(QString());
+}
+
+// The server dies at random moments of the start: while the attachment is made, 0-1 s after it,
+// or within the first requests (the owner's line among them). Every start ends in the system's
+// words, never the engine's. ZV_STARTUP_KILLS sets the number of starts (a long run: 100 and more).
+TEST(RentReportStart, AServerKilledAtRandomMomentsOfTheStartShowsNoEngineText) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString folder =
+        DruselFolder(QStringLiteral("drusel-random"),
+                     server.connectionString(server.freshDatabase(QStringLiteral("druselrandom"))));
+    testsupport::KillAtRandomMoments(
+        server, "Drusel's start", [&] { sys::setProgramFolder(folder); }, [] { return KilledDruselStart(); },
+        testsupport::StartupKills(21));
     sys::setProgramFolder(QString());
 }
 

@@ -12,12 +12,19 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
+#include <thread>
 
+#include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statementclock.h"
 #include "tests/support/fbserver.h"
@@ -146,8 +153,9 @@ inline void ExpectNoEngineText(const QStringList& shown, const std::vector<fb::E
         EXPECT_FALSE(kEngineWords.match(text).hasMatch()) << text.toStdString();
         for (const fb::Error& e : notLost) {
             const QString first = e.engineText().section(QLatin1Char('\n'), 0, 0);
-            if (!first.isEmpty())
+            if (!first.isEmpty()) {
                 EXPECT_FALSE(text.contains(first)) << text.toStdString();
+            }
         }
     }
 }
@@ -202,6 +210,208 @@ inline void KillAtEveryRequest(FirebirdServer& server, const char* title,
     QString why;
     ASSERT_TRUE(server.restart(&why)) << why.toStdString();
     std::printf("%s: %d runs, %d requests each\n", title, runs, requests);
+    table.print(title);
+}
+
+// What one start showed: the texts the user read and a short name of how it ended, for the table.
+struct StartSeen {
+    QStringList texts;
+    QString outcome;
+};
+
+// The short name of how a start ended, from the texts it showed and the dialogs it opened.
+inline QString StartOutcome(const QStringList& texts, const QStringList& dialogs) {
+    if (texts.isEmpty())
+        return dialogs.isEmpty() ? QStringLiteral("started, no message")
+                                 : QStringLiteral("started, no message (dialogs: %1)")
+                                       .arg(dialogs.join(QStringLiteral(", ")));
+    if (dialogs == QStringList{QStringLiteral("Регистрация на база данни")} &&
+        texts == QStringList{QStringLiteral("Моля стартирайте програмата отново")})
+        return QStringLiteral("failed connection: the connection dialog, \"start again\"");
+    if (dialogs.isEmpty() && texts == QStringList{fb::kConnectionLostText})
+        return QStringLiteral("failed connection: \"Няма връзка със сървъра...\"");
+    return QStringLiteral("dialogs [%1], texts [%2]")
+        .arg(dialogs.join(QStringLiteral(" | ")),
+             texts.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
+// The text of a configuration that cannot be read: untrue whenever the row is sound.
+inline void ExpectNoUnreadConfiguration(const QStringList& shown) {
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains(QStringLiteral("(таблица Cfg) не може да бъде прочетен")))
+            << text.toStdString();
+}
+
+// How many starts a run at random moments makes: ZV_STARTUP_KILLS when set (a long run), else
+// `byDefault`.
+inline int StartupKills(int byDefault) {
+    const QByteArray v = qgetenv("ZV_STARTUP_KILLS");
+    return v.isEmpty() ? byDefault : std::max(1, v.toInt());
+}
+
+// Kills the server from a thread of its own once a delay has passed since it was armed, unless
+// the piece of work ended first.
+class DelayedKill {
+  public:
+    explicit DelayedKill(qint64 pid) : pid_(static_cast<pid_t>(pid)) {}
+    ~DelayedKill() { disarm(); }
+    DelayedKill(const DelayedKill&) = delete;
+    DelayedKill& operator=(const DelayedKill&) = delete;
+    // Once only: later calls do nothing.
+    void arm(std::chrono::microseconds delay) {
+        if (armed_.exchange(true))
+            return;
+        thread_ = std::thread([this, delay] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (wake_.wait_for(lock, delay, [this] { return disarmed_; }))
+                return;
+            lock.unlock();
+            KillAndWait(pid_);
+            killed_ = true;
+        });
+    }
+    // Stops a kill not yet made, and waits for one under way.
+    void disarm() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            disarmed_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool killed() const { return killed_; }
+
+  private:
+    pid_t pid_;
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> killed_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool disarmed_ = false;
+    std::thread thread_;
+};
+
+// The moments of a start at which the server dies in a run at random moments.
+enum class StartMoment { WhileAttaching, AfterAttachment, InFirstRequests };
+
+inline const char* StartMomentName(StartMoment m) {
+    switch (m) {
+        case StartMoment::WhileAttaching:
+            return "before/while attaching";
+        case StartMoment::AfterAttachment:
+            return "0-1 s after the attachment";
+        case StartMoment::InFirstRequests:
+            return "within the first requests";
+    }
+    return "";
+}
+
+// Runs `run` (a program's start) `starts` times against the server, each with the server killed
+// at a random moment of one of the three kinds in turn: while the attachment is being made (from
+// just before it is sent to its answer), 0.1 ms to 1 s after the first attachment, or 0-5 ms after
+// one of the first requests. No start shows an engine text, the text of an unreadable configuration
+// (the row is sound) or a limbo warning; the table of what each moment showed is printed.
+inline void KillAtRandomMoments(FirebirdServer& server, const char* title,
+                                const std::function<void()>& prepare, const std::function<StartSeen()>& run,
+                                int starts) {
+    LostCodeTable table;
+    // A start left alone: how many requests it makes and how long its attachment takes.
+    int requests = 0;
+    long long attachUs = 0;
+    {
+        prepare();
+        std::atomic<int> counted{0};
+        std::chrono::steady_clock::time_point attachStarted;
+        const fb::ScopedBeforeRequestHook count([&](const QString& request) {
+            ++counted;
+            if (request.startsWith(QStringLiteral("attach ")) && attachUs == 0)
+                attachStarted = std::chrono::steady_clock::now();
+        });
+        const fb::ScopedAfterOpenHook opened([&](fb::Database&) {
+            if (attachUs == 0)
+                attachUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - attachStarted)
+                               .count();
+        });
+        const StartSeen seen = run();
+        requests = counted;
+        EXPECT_TRUE(seen.texts.isEmpty()) << seen.texts.join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_GT(requests, 1);
+    ASSERT_GT(attachUs, 0);
+    const QByteArray seedText = qgetenv("ZV_STARTUP_SEED");
+    const quint64 seed = seedText.isEmpty() ? std::random_device{}() : seedText.toULongLong();
+    std::printf("%s: ZV_STARTUP_SEED=%llu, %d requests, attachment %lld us\n", title,
+                static_cast<unsigned long long>(seed), requests, attachUs);
+    std::mt19937_64 random(seed);
+    const auto uniform = [&](long long low, long long high) {
+        return std::uniform_int_distribution<long long>(low, high)(random);
+    };
+    // Evenly over the orders of magnitude from 0.1 ms to 1 s: a start's own requests follow its
+    // attachment within milliseconds, and a later kill finds it ended.
+    const auto spread = [&](double lowUs, double highUs) {
+        return static_cast<long long>(
+            std::exp(std::uniform_real_distribution<double>(std::log(lowUs), std::log(highUs))(random)));
+    };
+    std::map<std::pair<int, QString>, int> seenAt;
+    for (int i = 0; i < starts; ++i) {
+        const auto moment = static_cast<StartMoment>(i % 3);
+        const std::chrono::microseconds delay(moment == StartMoment::WhileAttaching    ? uniform(0, attachUs)
+                                              : moment == StartMoment::AfterAttachment ? spread(100, 1000000)
+                                                                                       : uniform(0, 5000));
+        const int point = static_cast<int>(uniform(2, std::min(requests, 16)));
+        SCOPED_TRACE(QStringLiteral("%1: start %2, %3, %4 us%5")
+                         .arg(QString::fromUtf8(title))
+                         .arg(i + 1)
+                         .arg(QString::fromUtf8(StartMomentName(moment)))
+                         .arg(delay.count())
+                         .arg(moment == StartMoment::InFirstRequests
+                                  ? QStringLiteral(" after request %1").arg(point)
+                                  : QString())
+                         .toStdString());
+        QString why;
+        ASSERT_TRUE(server.restart(&why)) << why.toStdString();
+        prepare();
+        StartSeen seen;
+        bool killed = false;
+        {
+            DelayedKill kill(server.pid());
+            std::atomic<int> counted{0};
+            const fb::ScopedBeforeRequestHook hook([&](const QString& request) {
+                const int n = ++counted;
+                if ((moment == StartMoment::WhileAttaching &&
+                     request.startsWith(QStringLiteral("attach "))) ||
+                    (moment == StartMoment::InFirstRequests && n == point))
+                    kill.arm(delay);
+            });
+            const fb::ScopedAfterOpenHook opened([&](fb::Database&) {
+                if (moment == StartMoment::AfterAttachment)
+                    kill.arm(delay);
+            });
+            const fb::ScopedErrorObserver observer([&table](const fb::Error& e) {
+                table.add(e);
+                if (!e.isConnectionLost())
+                    table.noteNotLost(e);
+            });
+            seen = run();
+            kill.disarm();
+            killed = kill.killed();
+        }
+        ExpectNoEngineText(seen.texts, table.notLost());
+        ExpectNoUnreadConfiguration(seen.texts);
+        ExpectNoLimboWarning(seen.texts);
+        ++seenAt[{static_cast<int>(moment),
+                  killed ? seen.outcome : seen.outcome + QStringLiteral(" (the kill came after the start)")}];
+    }
+    QString why;
+    ASSERT_TRUE(server.restart(&why)) << why.toStdString();
+    std::printf("%s: %d starts killed at random moments\n", title, starts);
+    std::printf("  %-28s %5s  %s\n", "moment", "runs", "what the start showed");
+    for (const auto& [key, count] : seenAt)
+        std::printf("  %-28s %5d  %s\n", StartMomentName(static_cast<StartMoment>(key.first)), count,
+                    key.second.toUtf8().constData());
+    std::fflush(stdout);
     table.print(title);
 }
 
