@@ -1,5 +1,6 @@
 #include "tests/support/fbserver.h"
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -129,8 +130,11 @@ void FirebirdServer::stop() {
         return;
     server_->terminate();
     if (!server_->waitForFinished(10000)) {
+        // Alone in its lock table (its own lock folder), the server is killed without holding
+        // anyone up.
         server_->kill();
-        server_->waitForFinished(5000);
+        if (!server_->waitForFinished(10000))
+            ADD_FAILURE() << "the test's Firebird server did not end within 10 s of its kill";
     }
     server_.reset();
 }
@@ -139,7 +143,8 @@ void FirebirdServer::kill() {
     if (!server_)
         return;
     server_->kill();
-    server_->waitForFinished(10000);
+    if (!server_->waitForFinished(10000))
+        ADD_FAILURE() << "the test's Firebird server did not end within 10 s of its kill";
     server_.reset();
 }
 
