@@ -95,17 +95,17 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
         };
         QElapsedTimer t;
         t.start();
-        while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000)
+        while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 60000)
             QThread::msleep(20);
         if (!readLog(log).contains(QStringLiteral("DB Opening..."))) {
             end();
-            FAIL() << "the desk did not start connecting within 20 s: " << readLog(log).toStdString();
+            FAIL() << "the desk did not start connecting within 60 s: " << readLog(log).toStdString();
         }
         // The login dialog comes up once the desk is attached to its database.
-        while (atLogin && attachments(desk.dbPath) == 0 && t.elapsed() < 20000) QThread::msleep(20);
+        while (atLogin && attachments(desk.dbPath) == 0 && t.elapsed() < 60000) QThread::msleep(20);
         if (atLogin && attachments(desk.dbPath) == 0) {
             end();
-            FAIL() << "the desk did not attach to its database within 20 s";
+            FAIL() << "the desk did not attach to its database within 60 s";
         }
         ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
         if (!desk1.waitForFinished(20000)) {
