@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -90,6 +91,7 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
     std::atomic<bool> attached{false};
     std::atomic<int> deskAttachments{-1};
     std::atomic<qint64> pid{0};
+    std::atomic<bool> killed{false};
     std::thread watcher([&] {
         QElapsedTimer t;
         t.start();
@@ -102,13 +104,25 @@ TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
             }
             QThread::msleep(100);
         }
-        if (pid != 0)
-            ::kill(static_cast<pid_t>(pid.load()), SIGTERM);
+        if (pid == 0)
+            return;
+        ::kill(static_cast<pid_t>(pid.load()), SIGTERM);
+        // Ended (its file no longer its process's) within a deadline, or killed: only once the
+        // test's look has let go too (the desk lets go while it waits), so that the program,
+        // killed, is alone in the engine's lock table and leaves it locked for nobody.
+        const QDeadlineTimer deadline(30000);
+        while (processOf(program) == pid && !deadline.hasExpired()) QThread::msleep(50);
+        if (processOf(program) == pid) {
+            db.close();
+            ::kill(static_cast<pid_t>(pid.load()), SIGKILL);
+            killed = true;
+        }
     });
     ui::ScopedRecordingUi ui;
     RunAdministratorItem();
     watcher.join();
     sys::setProgramFolder(desk.folder);
+    ASSERT_FALSE(killed) << "the administration program did not end within 30 s of the termination signal";
     EXPECT_NE(pid.load(), 0);
     EXPECT_TRUE(attached);
     EXPECT_EQ(deskAttachments.load(), 0);

@@ -479,7 +479,7 @@ TEST(Restore, AnAttachedProgramWithoutANameIsNamedByWhatTheServerKnows) {
         EXPECT_TRUE(text.endsWith(u(kUnchanged))) << text.toStdString();
     }
     tool.closeWriteChannel();
-    tool.waitForFinished(30000);
+    EXPECT_TRUE(tool.waitForFinished(30000)) << "the command-line tool did not end within 30 s";
     EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
     EXPECT_EQ(o.listing(), o.files);
 }

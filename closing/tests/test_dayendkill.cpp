@@ -75,8 +75,7 @@ TEST_F(DayEndKillTest, ABookingKilledMidwayAndRunAgainBooksEachContractOnce) {
            t.elapsed() < 120000)
         QThread::msleep(20);
     ASSERT_NE(first->state(), QProcess::NotRunning) << "the run ended before it was killed";
-    first->kill();
-    first->waitForFinished();
+    testsupport::KillDesk(*first);
     WaitForOtherAttachmentsToEnd(db);
     const int atKill = ScalarOf(db, docs).toInt();
     ASSERT_GT(atKill, 0);
@@ -127,8 +126,7 @@ TEST_F(DayEndKillTest, AnAccrualKilledWhileSavingLeavesAllOrNothing) {
                 .toInt() < 100 &&
         first->state() != QProcess::NotRunning && t.elapsed() < 60000)
         QThread::msleep(5);
-    first->kill();
-    first->waitForFinished();
+    testsupport::KillDesk(*first);
     WaitForOtherAttachmentsToEnd(db);
     const int moved = ScalarOf(db, u("select count(*) from LDOGRENT where LASTOLIX = '2026-12-10'")).toInt();
     EXPECT_TRUE(moved == 0 || moved == contracts) << moved;
@@ -155,8 +153,7 @@ TEST_F(DayEndKillTest, TheSecondDeskIsRefusedWhileTheFirstRuns) {
     } catch (const RuleError& e) {
         EXPECT_EQ(e.message(), dayend::kBusyText);
     }
-    first->kill();
-    first->waitForFinished();
+    testsupport::KillDesk(*first);
     WaitForOtherAttachmentsToEnd(db);
     lock.take();
     EXPECT_TRUE(lock.held());

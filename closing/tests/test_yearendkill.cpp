@@ -1,8 +1,8 @@
 // The month end, the year end and the plan update killed midway by the loss of their desk: the
-// killed run leaves nothing of itself, and the run made again does the work once.
+// killed run leaves nothing of itself, and the run made again does the work once. The desk works
+// on a server of the test's own, so that the test keeps its attachment while the desk is killed.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,6 +12,7 @@
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/killdesk.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -21,8 +22,10 @@ constexpr int kRows = 2000;
 
 enum class Kill { AtStart, OnceWaiting, Never };
 
-// Runs the desk; returns its output.
-QByteArray runDesk(const testsupport::DeskFixture& desk, const QStringList& work, Kill kill) {
+// Runs the desk; returns its output. A killed desk's attachment is let go by the server before
+// it returns.
+QByteArray runDesk(const testsupport::DeskFixture& desk, fb::Database& db, const QStringList& work,
+                   Kill kill) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral(ZV_YEARENDDESK),
@@ -42,8 +45,8 @@ QByteArray runDesk(const testsupport::DeskFixture& desk, const QStringList& work
         if (kill == Kill::OnceWaiting) {
             EXPECT_TRUE(testsupport::waitForRunningStatement(testsupport::connectParams(desk.dbPath)));
         }
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        EXPECT_TRUE(p.waitForFinished(30000));
+        testsupport::KillDesk(p);
+        testsupport::WaitForOtherAttachmentsToEnd(db);
         out += p.readAllStandardOutput();
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         EXPECT_FALSE(out.contains("done")) << "the run ended before it was killed";
@@ -59,8 +62,12 @@ QByteArray runDesk(const testsupport::DeskFixture& desk, const QStringList& work
 class YearEndKillTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        QString why;
+        if (!server.start(&why))
+            GTEST_SKIP() << why.toStdString();
         testsupport::DeskFixture::Options o;
         o.connect = false;
+        o.database = server.connectionString(server.freshDatabase(QStringLiteral("yearend")));
         desk = std::make_unique<testsupport::DeskFixture>(o);
         desk->exec(QStringLiteral(
             "insert into Empl (ID, NAME, SHORTUNAME, CANMODIFY) values (5, 'Мария', 'МИ', 1)"));
@@ -87,6 +94,8 @@ class YearEndKillTest : public ::testing::Test {
         }
         tr.commit();
     }
+    QByteArray work(const QStringList& args, Kill kill) { return runDesk(*desk, db, args, kill); }
+    testsupport::FirebirdServer server;
     std::unique_ptr<testsupport::DeskFixture> desk;
     fb::Database db;
 };
@@ -95,11 +104,11 @@ class YearEndKillTest : public ::testing::Test {
 // once with the history of every account; a third run is refused.
 TEST_F(YearEndKillTest, AKilledMonthEndLeavesTheMonthOpenAndTheRerunClosesItOnce) {
     addAccounts(kRows);
-    runDesk(*desk, {QStringLiteral("month"), QStringLiteral("2")}, Kill::AtStart);
+    work({QStringLiteral("month"), QStringLiteral("2")}, Kill::AtStart);
     EXPECT_EQ(count(QStringLiteral("select coalesce(M2, 0) from Mend where NY = 2026")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from AnsHist")), 0);
 
-    const QByteArray out = runDesk(*desk, {QStringLiteral("month"), QStringLiteral("2")}, Kill::Never);
+    const QByteArray out = work({QStringLiteral("month"), QStringLiteral("2")}, Kill::Never);
     EXPECT_TRUE(out.contains(QByteArray("done ") + QByteArray::number(kRows))) << out.toStdString();
     EXPECT_EQ(count(QStringLiteral("select M2 from Mend where NY = 2026")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from AnsHist where NY = 2026")), kRows);
@@ -108,8 +117,7 @@ TEST_F(YearEndKillTest, AKilledMonthEndLeavesTheMonthOpenAndTheRerunClosesItOnce
                              "abs(h.D2 - round(a.NDEBIT, 2)) > 0.001 or abs(h.K2 - round(a.NKREDIT, 2)) > "
                              "0.001 or h.D1 <> 0 or h.D3 <> 0")),
         0);
-    EXPECT_TRUE(
-        runDesk(*desk, {QStringLiteral("month"), QStringLiteral("2")}, Kill::Never).contains("refused"));
+    EXPECT_TRUE(work({QStringLiteral("month"), QStringLiteral("2")}, Kill::Never).contains("refused"));
 }
 
 // Killed while it waits inside its transaction (the procedures done, the marks of the kinds of
@@ -123,9 +131,8 @@ TEST_F(YearEndKillTest, AKilledYearEndLeavesTheOldYearAndTheRerunOpensTheNewOnce
         holder.setLockTimeout(10);
         holder.start();
         fb::Query(holder, QStringLiteral("update VIDNA set NAME = NAME where CODE = 5")).exec();
-        runDesk(*desk, {QStringLiteral("yearend"), QStringLiteral("2027")}, Kill::OnceWaiting);
-        // The rollback may wait for pages the killed desk held, until the engine finds it dead
-        // (its deadlock scan, DeadlockTimeout of the engine's configuration).
+        work({QStringLiteral("yearend"), QStringLiteral("2027")}, Kill::OnceWaiting);
+        // The killed desk's locks went with its attachment: the rollback does not wait for them.
         QElapsedTimer rollback;
         rollback.start();
         holder.rollback();
@@ -136,7 +143,7 @@ TEST_F(YearEndKillTest, AKilledYearEndLeavesTheOldYearAndTheRerunOpensTheNewOnce
     EXPECT_EQ(count(QStringLiteral("select count(*) from AnsHist")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Ans where DTS <> 0 or KTS <> 0")), 0);
 
-    const QByteArray out = runDesk(*desk, {QStringLiteral("yearend"), QStringLiteral("2027")}, Kill::Never);
+    const QByteArray out = work({QStringLiteral("yearend"), QStringLiteral("2027")}, Kill::Never);
     EXPECT_TRUE(out.contains("done 1")) << out.toStdString();
     EXPECT_EQ(count(QStringLiteral("select NYEAR from Cfg")), 2027);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Mend where NY = 2027")), 1);
@@ -145,8 +152,7 @@ TEST_F(YearEndKillTest, AKilledYearEndLeavesTheOldYearAndTheRerunOpensTheNewOnce
                                    "NKREDIT) > 0.001 or abs(NSALDO - (KTS - DTS)) > 0.001")),
               0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from VIDNA where M1 is not null")), 0);
-    EXPECT_TRUE(
-        runDesk(*desk, {QStringLiteral("yearend"), QStringLiteral("2027")}, Kill::Never).contains("refused"));
+    EXPECT_TRUE(work({QStringLiteral("yearend"), QStringLiteral("2027")}, Kill::Never).contains("refused"));
     EXPECT_EQ(count(QStringLiteral("select NYEAR from Cfg")), 2027);
 }
 
@@ -175,13 +181,13 @@ TEST_F(YearEndKillTest, AKilledPlanUpdateCopiesNothingAndTheRerunCopiesEachPlanO
         }
         tr.commit();
     }
-    runDesk(*desk, {QStringLiteral("plans"), QStringLiteral("2027")}, Kill::AtStart);
+    work({QStringLiteral("plans"), QStringLiteral("2027")}, Kill::AtStart);
     EXPECT_EQ(count(QStringLiteral("select count(*) from DeptHist")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Dept where NY <> 2026 or M02 <> 0")), 0);
 
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        const QByteArray out = runDesk(*desk, {QStringLiteral("plans"), QStringLiteral("2027")}, Kill::Never);
+        const QByteArray out = work({QStringLiteral("plans"), QStringLiteral("2027")}, Kill::Never);
         EXPECT_TRUE(out.contains(QByteArray("done ") + QByteArray::number(kRows))) << out.toStdString();
         EXPECT_EQ(count(QStringLiteral("select count(*) from DeptHist where NY = 2026")), kRows);
         EXPECT_EQ(count(QStringLiteral("select count(distinct DOGRENT_ID) from DeptHist")), kRows);

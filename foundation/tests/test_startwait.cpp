@@ -73,6 +73,12 @@ class StoppedHolder {
         return ended_;
     }
 
+    // Killed with every other process of the lock table (the test keeps no attachment).
+    void kill() {
+        p_.kill();
+        p_.waitForFinished(10000);
+    }
+
   private:
     QProcess p_;
     bool stopped_ = false;
@@ -208,7 +214,8 @@ TEST(StartWait, TheDeskProgramWaitingForTheEngineEndsAndStartsAgainOnceTheHolder
         ::kill(static_cast<pid_t>(zorvan.processId()), SIGTERM);
         const bool ended = zorvan.waitForFinished(30000);
         if (!ended) {
-            // Every process of the lock table goes together: the holder is still stopped.
+            // Every process of the lock table goes together, the holder with the desk.
+            holder.kill();
             zorvan.kill();
             zorvan.waitForFinished(10000);
         }

@@ -50,18 +50,36 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
         desk1.setProcessEnvironment(env);
         desk1.start(folder + QStringLiteral("/Zorvan"), {});
         ASSERT_TRUE(desk1.waitForStarted(10000));
+        // Ends the desk when a wait below fails: asked first, then killed. The test keeps no
+        // attachment by then (each look lets go of its own), so the desk, killed, is alone in the
+        // engine's lock table and leaves it locked for nobody.
+        const auto end = [&desk1] {
+            ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
+            if (!desk1.waitForFinished(20000)) {
+                desk1.kill();
+                desk1.waitForFinished(20000);
+            }
+        };
         QElapsedTimer t;
         t.start();
-        while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 20000)
+        while (!readLog(log).contains(QStringLiteral("DB Opening...")) && t.elapsed() < 60000)
             QThread::msleep(20);
+        if (!readLog(log).contains(QStringLiteral("DB Opening..."))) {
+            end();
+            FAIL() << "the desk did not start connecting within 60 s: " << readLog(log).toStdString();
+        }
         // The login dialog comes up once the desk is attached to its database.
-        while (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0 && t.elapsed() < 20000)
+        while (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0 && t.elapsed() < 60000)
             QThread::msleep(20);
+        if (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0) {
+            end();
+            FAIL() << "the desk did not attach to its database within 60 s";
+        }
         ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
         if (!desk1.waitForFinished(20000)) {
             desk1.kill();
-            desk1.waitForFinished();
-            FAIL() << "the desk did not end";
+            desk1.waitForFinished(20000);
+            FAIL() << "the desk did not end within 20 s of the termination signal";
         }
         EXPECT_TRUE(readLog(log).endsWith(QStringLiteral(" | == Database Disconneted=======\r\n")))
             << readLog(log).toStdString();

@@ -69,8 +69,7 @@ TEST(TrashCalculateKill, AKilledRunLeavesEveryObligationAsItWasAndTheRerunRecalc
            t.elapsed() < 120000)
         QThread::msleep(5);
     ASSERT_NE(desk.state(), QProcess::NotRunning) << "the run ended before it was killed";
-    desk.kill();
-    desk.waitForFinished();
+    testsupport::KillDesk(desk);
     holder.rollback();
     testsupport::WaitForOtherAttachmentsToEnd(db);
 

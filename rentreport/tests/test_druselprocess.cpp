@@ -59,9 +59,13 @@ TEST_F(DruselProcess, AUserTypesTheConditionsAndGetsTheReport) {
     drusel.start(program + QStringLiteral("/Drusel"), {});
     ASSERT_TRUE(drusel.waitForStarted(20000));
     if (!drusel.waitForFinished(90000)) {
+        // Killed only once the test has let go of the database: alone in the engine's lock
+        // table, the program leaves it locked for nobody.
+        desk->disconnect();
+        datam = nullptr;
         drusel.kill();
-        drusel.waitForFinished();
-        FAIL() << "the program did not end: " << drusel.readAllStandardError().toStdString();
+        drusel.waitForFinished(20000);
+        FAIL() << "the program did not end within 90 s: " << drusel.readAllStandardError().toStdString();
     }
     const QString told = QString::fromUtf8(drusel.readAllStandardError());
     EXPECT_EQ(drusel.exitStatus(), QProcess::NormalExit) << told.toStdString();

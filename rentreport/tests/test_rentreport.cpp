@@ -320,6 +320,10 @@ TEST_F(RentReport, EnterReachesAndPressesOk) {
 TEST_F(RentReport, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsLastCommitted) {
     exec(QStringLiteral("update CFG set INSTITUTION = 'Община Тест'"));
     const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+    // The process that leaves the row dies inside the engine: the desk lets go of the database
+    // first, so that the dying process is alone in the engine's lock table.
+    desk->disconnect();
+    datam = nullptr;
     testsupport::LeaveCfgInLimbo(dbPath, outsidePath, 2027, {});
     ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
     InstallLimboRecovery();

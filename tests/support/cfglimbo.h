@@ -3,6 +3,8 @@
 // row and writes a row of an outside database in one transaction over both, and dies between the
 // two phases of its commit (or at a step of it), as a desk killed while it drew an invoice or a
 // protocol number from that row leaves it. The test program names the process (ZV_FBPEER).
+// The caller keeps no attachment to either database meanwhile: the process dies inside the
+// engine, and may leave the lock table it shares with them locked.
 
 #include <gtest/gtest.h>
 

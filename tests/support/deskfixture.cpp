@@ -21,7 +21,7 @@ DeskFixture::DeskFixture(const Options& o) {
     folder = scratchDir() + QStringLiteral("/desk-%1").arg(++counter);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    dbPath = freshDatabase(QStringLiteral("desk"));
+    dbPath = o.database.isEmpty() ? freshDatabase(QStringLiteral("desk")) : o.database;
     IniFile ini;
     const QString s = QStringLiteral("SELVARO");
     ini.writeString(s, QStringLiteral("LogFileName"), folder + QStringLiteral("/Selvaro.log"));

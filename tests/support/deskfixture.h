@@ -23,6 +23,9 @@ class DeskFixture {
         QString invFormChar;
         double ddsRate = 20;
         bool connect = true;  // create the data module
+        // A database made elsewhere, by its connection string (a server's, for a test that kills
+        // a desk working on it): the settings file points there instead of at a fresh file.
+        QString database;
     };
     DeskFixture();
     explicit DeskFixture(const Options& options);

@@ -1,6 +1,7 @@
 #include "tests/support/fbserver.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -175,8 +176,11 @@ void FirebirdServer::stop() {
         return;
     server_->terminate();
     if (!server_->waitForFinished(10000)) {
+        // Alone in its lock table (its own lock folder), the server is killed without holding
+        // anyone up.
         server_->kill();
-        server_->waitForFinished(5000);
+        if (!server_->waitForFinished(10000))
+            ADD_FAILURE() << "the test's Firebird server did not end within 10 s of its kill";
     }
     server_.reset();
 }
@@ -185,7 +189,8 @@ void FirebirdServer::kill() {
     if (!server_)
         return;
     server_->kill();
-    server_->waitForFinished(10000);
+    if (!server_->waitForFinished(10000))
+        ADD_FAILURE() << "the test's Firebird server did not end within 10 s of its kill";
     server_.reset();
 }
 

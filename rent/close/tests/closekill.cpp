@@ -50,8 +50,7 @@ void CloseKillTest::killMidway(int due, int& atKill) {
     while (documents() < due / 3 && first->state() != QProcess::NotRunning && t.elapsed() < 120000)
         QThread::msleep(20);
     ASSERT_NE(first->state(), QProcess::NotRunning) << "the run ended before it was killed";
-    first->kill();
-    first->waitForFinished();
+    testsupport::KillDesk(*first);
     // A commit the killed desk had already sent is still carried out by the server: count only
     // once the server has let the killed desk's attachment go.
     testsupport::WaitForOtherAttachmentsToEnd(db);

@@ -46,8 +46,11 @@ TEST_F(RealCloseKill, RerunAfterAKilledRunPostsExactlyWhatIsMissing) {
 }
 
 // On one computer without a server (the programs' own engine, shared by the desks' processes), a
-// desk killed in the middle of its close leaves its lock held by a process that is gone: a desk
-// that has been working all along tells it, once the engine has noticed, as left behind.
+// desk killed in the middle of its close leaves its lock held by a process that is gone: the next
+// desk tells it as left behind. The test lets go of the database before the kill, so that the
+// killed desk is alone in the engine's lock table, as when every program of the computer ends at
+// once: a process that kept the database would wait for ever on a lock table the killed desk may
+// have left locked.
 TEST(RealCloseKillLocal, ALockLeftByADeskKilledOnThisComputerIsToldAsLeftBehind) {
     testsupport::DeskFixture desk;
     {
@@ -56,8 +59,7 @@ TEST(RealCloseKillLocal, ALockLeftByADeskKilledOnThisComputerIsToldAsLeftBehind)
         realclosedata::WriteSetup(db);
         realclosedata::WriteContracts(db, 50);
     }
-    TCloseLock probe(desk.datam().db, TCloseLock::Table::Rent, 5);
-    EXPECT_EQ(probe.state(), TCloseLock::State::Free);
+    EXPECT_EQ(TCloseLock(desk.datam().db, TCloseLock::Table::Rent, 5).state(), TCloseLock::State::Free);
     auto close =
         testsupport::StartKillableDesk(QStringLiteral(ZV_REALCLOSEDESK),
                                        {desk.folder + QStringLiteral("/close"), desk.dbPath, u("pauseat=3")});
@@ -70,10 +72,12 @@ TEST(RealCloseKillLocal, ALockLeftByADeskKilledOnThisComputerIsToldAsLeftBehind)
         out += close->readAllStandardOutput();
     }
     ASSERT_TRUE(out.contains("paused")) << out.toStdString();
-    EXPECT_EQ(probe.state(), TCloseLock::State::Running);
-    close->kill();
-    close->waitForFinished();
-    EXPECT_EQ(probe.state(), TCloseLock::State::Left);
+    EXPECT_EQ(TCloseLock(desk.datam().db, TCloseLock::Table::Rent, 5).state(), TCloseLock::State::Running);
+    desk.disconnect();
+    testsupport::KillDesk(*close);
+    desk.connect();
+    ASSERT_TRUE(desk.datam().db.isConnected());
+    EXPECT_EQ(TCloseLock(desk.datam().db, TCloseLock::Table::Rent, 5).state(), TCloseLock::State::Left);
     try {
         TCloseLock(desk.datam().db, TCloseLock::Table::Rent, 5).take();
         ADD_FAILURE() << "taken over a lock left behind";

@@ -1,8 +1,9 @@
 // The mass rent change killed midway by the loss of its desk: the killed run leaves every
 // rent and plan as it was and no history row; the run made again changes each contract once.
+// The desk works on a server of the test's own: a desk killed inside the embedded engine could
+// leave its lock table held against the test's next attachment.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include "platform/fb/transaction.h"
 #include "rent/contract/mass/rentmass.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/killdesk.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -113,8 +115,13 @@ void runDesk(const testsupport::DeskFixture& desk, bool killAtStart) {
             ASSERT_NE(p.state(), QProcess::NotRunning) << out.toStdString();
         }
         ASSERT_TRUE(out.contains("started")) << out.toStdString();
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
-        ASSERT_TRUE(p.waitForFinished(30000));
+        testsupport::KillDesk(p);
+        {
+            // A commit the killed desk had already sent is still carried out by the server.
+            fb::Database db;
+            db.open(testsupport::connectParams(desk.dbPath));
+            testsupport::WaitForOtherAttachmentsToEnd(db);
+        }
         out += p.readAllStandardOutput();
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         EXPECT_FALSE(out.contains("done")) << "the run ended before it was killed";
@@ -128,8 +135,13 @@ void runDesk(const testsupport::DeskFixture& desk, bool killAtStart) {
 }
 
 TEST(RentMassKill, AKilledRunLeavesNothingAndTheRunAgainChangesEachContractOnce) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
     testsupport::DeskFixture::Options o;
     o.connect = false;
+    o.database = server.connectionString(server.freshDatabase(QStringLiteral("masskill")));
     testsupport::DeskFixture desk(o);
     desk.exec(QStringLiteral(
         "insert into Empl (ID, NAME, SHORTUNAME, CANMODIFY) values (5, 'Мария Иванова', 'МИ', 1)"));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -60,10 +61,8 @@ class InvoiceAfterKilledCloseTest : public testsupport::KillDeskTest {
   protected:
     void TearDown() override {
         for (auto& desk : desks_) {
-            if (desk->state() != QProcess::NotRunning) {
-                desk->kill();
-                desk->waitForFinished();
-            }
+            if (desk->state() != QProcess::NotRunning)
+                testsupport::KillDesk(*desk);
         }
         datam_.reset();
         sys::setProgramFolder(QString());
@@ -214,14 +213,16 @@ class InvoiceAfterKilledCloseTest : public testsupport::KillDeskTest {
     // Kills the desk and waits until the server has let its attachment go.
     void kill(QProcess* desk) {
         const qint64 pid = desk->processId();
-        desk->kill();
-        desk->waitForFinished();
-        QElapsedTimer t;
-        t.start();
-        while (count(u("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PID = :pid"),
-                     {{u("pid"), pid}}) > 0 &&
-               t.elapsed() < 30000)
+        testsupport::KillDesk(*desk);
+        const QString kept = u("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PID = :pid");
+        const QDeadlineTimer deadline(30000);
+        while (count(kept, {{u("pid"), pid}}) > 0) {
+            if (deadline.hasExpired()) {
+                ADD_FAILURE() << "30 s on, the server still kept the killed desk's attachment";
+                return;
+            }
             QThread::msleep(50);
+        }
     }
 
     struct Seen {

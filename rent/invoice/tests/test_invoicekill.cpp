@@ -1,10 +1,10 @@
 // The creation of the monthly invoices killed midway by the loss of its desk, and run again:
 // every debtor contract then has exactly one valid invoice, with its VAT document when it bills
 // VAT, the invoice numbers are unique and without a gap, the kinds are marked and the books
-// add up.
+// add up. The desk works on a server of the test's own, so that a desk killed inside the engine
+// never holds up the test's reads.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -19,6 +19,7 @@
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
 #include "tests/support/deskfixture.h"
+#include "tests/support/killdesk.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -156,17 +157,27 @@ DeskRun RunDesk(testsupport::DeskFixture& desk, bool kill) {
         while (desk.scalar(u("select count(*) from InvPro")).toInt() < kContracts / 6 &&
                p.state() != QProcess::NotRunning && t.elapsed() < 120000)
             QThread::msleep(20);
-        ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+        testsupport::KillDesk(p);
+        // A commit the killed desk had already sent is still carried out by the server.
+        fb::Database db;
+        db.open(testsupport::connectParams(desk.dbPath));
+        testsupport::WaitForOtherAttachmentsToEnd(db);
+    } else {
+        EXPECT_TRUE(p.waitForFinished(120000));
     }
-    EXPECT_TRUE(p.waitForFinished(120000));
     r.out += p.readAllStandardOutput();
     r.crashed = p.exitStatus() == QProcess::CrashExit;
     return r;
 }
 
 TEST(InvoiceCreationKill, RerunAfterAKilledRunBillsEachDebtorOnce) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
     testsupport::DeskFixture::Options o;
     o.connect = false;
+    o.database = server.connectionString(server.freshDatabase(u("invoicekill")));
     testsupport::DeskFixture desk(o);
     const QDate day = sys::today();
     WriteContracts(desk.dbPath, kContracts, day);
