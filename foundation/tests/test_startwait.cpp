@@ -14,7 +14,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include "foundation/base/inifile.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/startwait.h"
 #include "platform/ui/recordingui.h"
@@ -184,22 +183,11 @@ TEST(StartWait, TheDeskProgramWaitingForTheEngineEndsAndStartsAgainOnceTheHolder
     testsupport::DeskFixture::Options o;
     o.connect = false;
     testsupport::DeskFixture desk(o);
-    const QString folder = desk.folder + QStringLiteral("/prog");
-    ASSERT_FALSE(testsupport::CopyProgramInto(folder, QStringLiteral("Zorvan")).isEmpty());
+    const QString folder = testsupport::DeskProgramFolder(desk.folder);
+    ASSERT_FALSE(folder.isEmpty());
     const QString log = folder + QStringLiteral("/Selvaro.log");
-    IniFile ini(desk.folder + QStringLiteral("/Selvaro.ini"));
-    ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"), log);
-    ASSERT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
     const QByteArray iniBefore = readFile(folder + QStringLiteral("/Selvaro.ini"));
-    const auto start = [&](QProcess& p) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("FIREBIRD"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(folder + QStringLiteral("/Zorvan"), {});
-        return p.waitForStarted(10000);
-    };
+    const auto start = [&](QProcess& p) { return testsupport::StartDeskProgram(p, folder); };
     const auto logSays = [&](const char* text) {
         return QString::fromUtf8(readFile(log)).contains(QString::fromUtf8(text));
     };

@@ -31,12 +31,9 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
     o.connect = false;
     testsupport::DeskFixture desk(o);
     // The program finds its settings beside itself, so it runs from a folder of its own.
-    const QString folder = desk.folder + QStringLiteral("/prog");
-    ASSERT_FALSE(testsupport::CopyProgramInto(folder, QStringLiteral("Zorvan")).isEmpty());
+    const QString folder = testsupport::DeskProgramFolder(desk.folder);
+    ASSERT_FALSE(folder.isEmpty());
     const QString log = folder + QStringLiteral("/Selvaro.log");
-    IniFile ini(desk.folder + QStringLiteral("/Selvaro.ini"));
-    ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"), log);
-    ASSERT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
 
     // Once while the connection is still being made (the signal fails the attachment), once
     // with the login dialog up.
@@ -44,12 +41,7 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
         SCOPED_TRACE(atLogin ? "at the login dialog" : "while connecting");
         QFile::remove(log);
         QProcess desk1;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("FIREBIRD"));
-        desk1.setProcessEnvironment(env);
-        desk1.start(folder + QStringLiteral("/Zorvan"), {});
-        ASSERT_TRUE(desk1.waitForStarted(10000));
+        ASSERT_TRUE(testsupport::StartDeskProgram(desk1, folder));
         // Ends the desk when a wait below fails: asked first, then killed. The test keeps no
         // attachment by then (each look lets go of its own), so the desk, killed, is alone in the
         // engine's lock table and leaves it locked for nobody.

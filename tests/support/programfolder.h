@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
+#include "foundation/base/inifile.h"
 #include "platform/fb/database.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -39,6 +41,30 @@ inline QString CopyProgramInto(const QString& folder, const QString& program) {
             QFile::copy(e.filePath(), to);
     }
     return target;
+}
+
+// The desk program run from a folder of its own, "prog" under the desk fixture's folder: its settings
+// file is the fixture's, with the log beside the program ("Selvaro.log"). The folder; empty when
+// the program or its settings could not be written.
+inline QString DeskProgramFolder(const QString& deskFolder) {
+    const QString folder = deskFolder + QStringLiteral("/prog");
+    if (CopyProgramInto(folder, QStringLiteral("Zorvan")).isEmpty())
+        return QString();
+    IniFile ini(deskFolder + QStringLiteral("/Selvaro.ini"));
+    ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"),
+                    folder + QStringLiteral("/Selvaro.log"));
+    return ini.save(folder + QStringLiteral("/Selvaro.ini")) ? folder : QString();
+}
+
+// Starts the desk program of `folder` offscreen, on the engine's configuration beside it.
+inline bool StartDeskProgram(QProcess& p, const QString& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("FIREBIRD"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(folder + QStringLiteral("/Zorvan"), {});
+    return p.waitForStarted(10000);
 }
 
 // The programs attached to the database, this look's own attachment not counted.
