@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -174,22 +175,48 @@ bool FirebirdServer::launch(QString* why) {
 void FirebirdServer::stop() {
     if (!server_)
         return;
-    server_->terminate();
-    if (!server_->waitForFinished(10000)) {
-        // Alone in its lock table (its own lock folder), the server is killed without holding
-        // anyone up.
-        server_->kill();
-        if (!server_->waitForFinished(10000))
-            ADD_FAILURE() << "the test's Firebird server did not end within 10 s of its kill";
+    if (server_->state() != QProcess::NotRunning) {
+        server_->terminate();
+        if (!server_->waitForFinished(10000) && server_->state() != QProcess::NotRunning)
+            // Alone in its lock table (its own lock folder), the server is killed without holding
+            // anyone up.
+            kill();
     }
     server_.reset();
 }
 
+namespace {
+
+// True once the process has ended (gone, or a zombie left for its parent to reap).
+bool processEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'Z' || line.at(close + 2) == 'X';
+}
+
+}  // namespace
+
 void FirebirdServer::kill() {
     if (!server_)
         return;
+    const qint64 pid = server_->processId();
     server_->kill();
-    if (!server_->waitForFinished(10000))
+    // A test may kill the server from a thread of its own (at a request another thread sends),
+    // where the process object cannot wait: the process's state tells it there.
+    // One already seen ended (its end taken by an event loop meanwhile) is not waited for: the wait
+    // would say false.
+    bool ended = server_->state() == QProcess::NotRunning;
+    if (!ended && QThread::currentThread() == server_->thread()) {
+        ended = server_->waitForFinished(10000) || server_->state() == QProcess::NotRunning;
+    } else if (!ended) {
+        QElapsedTimer t;
+        t.start();
+        while (!(ended = processEnded(pid)) && t.elapsed() < 10000) QThread::msleep(10);
+    }
+    if (!ended)
         ADD_FAILURE() << "the test's Firebird server did not end within 10 s of its kill";
     server_.reset();
 }
