@@ -48,6 +48,26 @@ qint64 processOf(const QString& program) {
     return 0;
 }
 
+// The process of the restore started by the desk on the folder given (0 when none): the test
+// program itself, told by its test filter and the folder in its environment.
+qint64 restoringProcess(const QString& folder) {
+    const QByteArray mark = "ZV_KELMIT_FOLDER=" + folder.toLocal8Bit();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile cmd(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        QFile env(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
+        if (!cmd.open(QIODevice::ReadOnly) || !env.open(QIODevice::ReadOnly))
+            continue;
+        if (cmd.readAll().contains("DISABLED_RestoreOfTheProgramStartedByTheDesk") &&
+            env.readAll().split('\0').contains(mark))
+            return pid;
+    }
+    return 0;
+}
+
 TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {
     testsupport::DeskFixture desk;
     const QString folder = desk.folder + QStringLiteral("/prog");
@@ -200,9 +220,27 @@ TEST(KelmitProcess, ARestoreFromTheDesksMenuOnTheDemoDatabase) {
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // The desk waits for the program as long as it works; the test does not: a program still at
+    // work after 5 minutes is killed. The desk has let go of the database meanwhile and the test
+    // keeps no attachment, so the program is alone in the engine's lock table.
+    std::atomic<bool> done{false};
+    std::atomic<bool> killed{false};
+    std::thread watchdog([&] {
+        const QDeadlineTimer deadline(300000);
+        while (!done && !deadline.hasExpired()) QThread::msleep(100);
+        if (done)
+            return;
+        if (const qint64 pid = restoringProcess(desk.folder)) {
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+            killed = true;
+        }
+    });
     ui::ScopedRecordingUi ui;
     RunAdministratorItem();
+    done = true;
+    watchdog.join();
     QDir::setCurrent(cwd);
+    ASSERT_FALSE(killed) << "the administration program did not end within 5 minutes";
     EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(
         readLog(desk.folder + QStringLiteral("/kelmit.out")).contains(QStringLiteral("[  PASSED  ] 1 test")))

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,14 +68,18 @@ class StoppedHolder {
         p_.closeWriteChannel();
         ended_ = p_.waitForFinished(30000) && p_.exitStatus() == QProcess::NormalExit && p_.exitCode() == 0;
         if (!ended_) {
-            // Left alone it would keep the test's lock table held.
-            p_.kill();
-            p_.waitForFinished(10000);
+            // Left alone it keeps the lock table held; killed alone it may leave it held for ever
+            // while this test's own attachment waits there. Every process of the lock table goes
+            // together, as in a power cut: the holder, then this test program, failing.
+            std::fprintf(stderr, "FAILED: the stopped program did not end once let go; it and this test end\n");
+            std::fflush(stderr);
+            ::kill(static_cast<pid_t>(p_.processId()), SIGKILL);
+            std::_Exit(1);
         }
         return ended_;
     }
 
-    // Killed with every other process of the lock table (the test keeps no attachment).
+    // Killed with every other process of the lock table; only while the test keeps no attachment.
     void kill() {
         p_.kill();
         p_.waitForFinished(10000);
@@ -202,9 +209,9 @@ TEST(StartWait, TheDeskProgramWaitingForTheEngineEndsAndStartsAgainOnceTheHolder
         ::kill(static_cast<pid_t>(zorvan.processId()), SIGTERM);
         const bool ended = zorvan.waitForFinished(30000);
         if (!ended) {
-            // Every process of the lock table goes together, the holder with the desk.
-            holder.kill();
+            // Every process of the lock table goes together, the desk with the holder.
             zorvan.kill();
+            holder.kill();
             zorvan.waitForFinished(10000);
         }
         ASSERT_TRUE(ended) << "the waiting desk did not end";
