@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +13,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "foundation/data/datam.h"
 #include "foundation/shell/startwait.h"
@@ -71,7 +70,8 @@ class StoppedHolder {
             // Left alone it keeps the lock table held; killed alone it may leave it held for ever
             // while this test's own attachment waits there. Every process of the lock table goes
             // together, as in a power cut: the holder, then this test program, failing.
-            std::fprintf(stderr, "FAILED: the stopped program did not end once let go; it and this test end\n");
+            std::fprintf(stderr,
+                         "FAILED: the stopped program did not end once let go; it and this test end\n");
             std::fflush(stderr);
             ::kill(static_cast<pid_t>(p_.processId()), SIGKILL);
             std::_Exit(1);
