@@ -442,9 +442,12 @@ void Database::ensureAlive() {
         lost_ = false;
         return;
     }
-    // A program told to end is ending: its connections were closed on purpose.
-    if (g_signalled)
-        throw Error(kConnectionLostText, -902, {isc_att_shutdown});
+    // A program told to end is ending: its connections were closed on purpose. The log reads the
+    // engine's own words for it, not those of a server gone away.
+    if (g_signalled) {
+        const ISC_STATUS shutDown[] = {isc_arg_gds, isc_att_shutdown, isc_arg_end};
+        throw Error::fromStatus(shutDown);
+    }
     // The old attachment's transactions and statements go with it; the server ends its work once
     // it finds the link broken, or when the new attachment tells it to (endLostAttachment).
     letLostGo();
