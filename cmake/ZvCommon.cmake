@@ -33,9 +33,12 @@ endfunction()
 
 # A GoogleTest program run by CTest. Tests get a fresh offscreen display. A large program is
 # run as SHARDS CTest entries, each a slice of its tests, so the slices share the cores and no
-# single run comes near the time-out.
+# single run comes near the time-out (TIMEOUT seconds, 600 unless given; LABELS for each entry).
 function(zv_test name)
-    cmake_parse_arguments(A "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "SHARDS;TIMEOUT;LABELS" "SOURCES;LIBS" ${ARGN})
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 600)
+    endif()
     add_executable(${name} ${A_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE zv_options zv_testsupport ${A_LIBS} GTest::gtest)
@@ -44,7 +47,10 @@ function(zv_test name)
     set(env "QT_QPA_PLATFORM=offscreen;ZV_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
     if(NOT A_SHARDS OR A_SHARDS LESS 2)
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+        if(A_LABELS)
+            set_tests_properties(${name} PROPERTIES LABELS ${A_LABELS})
+        endif()
         return()
     endif()
     math(EXPR last "${A_SHARDS} - 1")
@@ -53,7 +59,10 @@ function(zv_test name)
         add_test(NAME ${name}_${n}of${A_SHARDS} COMMAND ${name})
         set_tests_properties(${name}_${n}of${A_SHARDS} PROPERTIES
             ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}"
-            TIMEOUT 600)
+            TIMEOUT ${A_TIMEOUT})
+        if(A_LABELS)
+            set_tests_properties(${name}_${n}of${A_SHARDS} PROPERTIES LABELS ${A_LABELS})
+        endif()
     endforeach()
 endfunction()
 

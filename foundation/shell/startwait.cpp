@@ -139,11 +139,13 @@ void ScopedStartWait::run(const fb::ConnectParams& params, std::function<void()>
             break;
         QThread::msleep(10);
         // A termination signal fails an attachment being made: the start then ends through its own
-        // shut-down. One the engine keeps waiting ends here.
+        // shut-down. One the engine keeps waiting ends here, but only once the wait counts as gone on
+        // too long: an attachment merely slow (a busy machine) may be inside the engine's shared
+        // lock table, and a process ended there would leave it held for the other programs.
         if (fb::terminationSignalled()) {
             if (!signalled.isValid())
                 signalled.start();
-            if (signalled.elapsed() >= kSignalGraceMs)
+            if (signalled.elapsed() >= kSignalGraceMs && waited.elapsed() >= times_.stallMs)
                 askEnd();
             continue;
         }

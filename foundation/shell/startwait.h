@@ -48,9 +48,10 @@ struct StartWaitTimes {
 class ScopedStartWait {
   public:
     using Times = StartWaitTimes;
-    // `endProgram` ends the program when the user asks (or a termination signal comes) while an
-    // attachment still waits: by default it writes the log and ends the process at once, since the
-    // waiting call cannot be taken back from the engine. A test's own returns, and the wait goes on.
+    // `endProgram` ends the program when the user asks (or a termination signal has come) while an
+    // attachment still waits and the wait counts as gone on too long: by default it writes the log
+    // and ends the process at once, since the waiting call cannot be taken back from the engine. A
+    // test's own returns, and the wait goes on.
     explicit ScopedStartWait(Times times = Times(), std::function<void()> endProgram = {});
     ~ScopedStartWait();
     ScopedStartWait(const ScopedStartWait&) = delete;
