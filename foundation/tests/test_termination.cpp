@@ -65,7 +65,7 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
             QThread::msleep(20);
         if (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0) {
             end();
-            FAIL() << "the desk did not attach to its database within 60 s";
+            FAIL() << "the desk did not attach to its database within 60 s: " << readLog(log).toStdString();
         }
         ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
         if (!desk1.waitForFinished(20000)) {
