@@ -67,10 +67,11 @@ function(zv_test name)
 endfunction()
 
 # A subsystem folder: its *.cpp (and those of the subfolders named by DIRS) form the library
-# zv_<name>, its tests/test_*.cpp the test program test_<name> (in SHARDS slices when given).
+# zv_<name>, its tests/test_*.cpp the test program test_<name> (in SHARDS slices when given, each
+# with TIMEOUT seconds).
 # Nothing is created while the folder has no sources.
 function(zv_subsystem name)
-    cmake_parse_arguments(A "" "SHARDS" "LIBS;TEST_LIBS;DIRS" ${ARGN})
+    cmake_parse_arguments(A "" "SHARDS;TIMEOUT" "LIBS;TEST_LIBS;DIRS" ${ARGN})
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(dir IN LISTS A_DIRS)
         list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -81,6 +82,7 @@ function(zv_subsystem name)
     endif()
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tests AND sources)
-        zv_test(test_${name} SOURCES ${tests} LIBS zv_${name} zv_deskfixture ${A_TEST_LIBS} SHARDS ${A_SHARDS})
+        zv_test(test_${name} SOURCES ${tests} LIBS zv_${name} zv_deskfixture ${A_TEST_LIBS} SHARDS ${A_SHARDS}
+            TIMEOUT ${A_TIMEOUT})
     endif()
 endfunction()
