@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "administration/admindatam.h"
@@ -35,37 +36,39 @@ QString readLog(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-// The process running the program file given (0 when none).
-qint64 processOf(const QString& program) {
-    const QString target = QFileInfo(program).canonicalFilePath();
+// The first other process whose folder under /proc meets `test` (0 when none).
+qint64 processWhere(const std::function<bool(const QString& procFolder)>& test) {
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
-        if (number &&
-            QFileInfo(QStringLiteral("/proc/") + entry + QStringLiteral("/exe")).symLinkTarget() == target)
+        if (number && pid != QCoreApplication::applicationPid() && test(QStringLiteral("/proc/") + entry))
             return pid;
     }
     return 0;
+}
+
+QByteArray readProc(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The process running the program file given (0 when none).
+qint64 processOf(const QString& program) {
+    const QString target = QFileInfo(program).canonicalFilePath();
+    return processWhere([&](const QString& proc) {
+        return QFileInfo(proc + QStringLiteral("/exe")).symLinkTarget() == target;
+    });
 }
 
 // The process of the restore started by the desk on the folder given (0 when none): the test
 // program itself, told by its test filter and the folder in its environment.
 qint64 restoringProcess(const QString& folder) {
     const QByteArray mark = "ZV_KELMIT_FOLDER=" + folder.toLocal8Bit();
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || pid == QCoreApplication::applicationPid())
-            continue;
-        QFile cmd(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        QFile env(QStringLiteral("/proc/") + entry + QStringLiteral("/environ"));
-        if (!cmd.open(QIODevice::ReadOnly) || !env.open(QIODevice::ReadOnly))
-            continue;
-        if (cmd.readAll().contains("DISABLED_RestoreOfTheProgramStartedByTheDesk") &&
-            env.readAll().split('\0').contains(mark))
-            return pid;
-    }
-    return 0;
+    return processWhere([&](const QString& proc) {
+        return readProc(proc + QStringLiteral("/cmdline"))
+                   .contains("DISABLED_RestoreOfTheProgramStartedByTheDesk") &&
+               readProc(proc + QStringLiteral("/environ")).split('\0').contains(mark);
+    });
 }
 
 TEST(KelmitProcess, StartedByTheDeskItWorksOnTheDesksFile) {

@@ -185,10 +185,7 @@ void FirebirdServer::stop() {
     server_.reset();
 }
 
-namespace {
-
-// True once the process has ended (gone, or a zombie left for its parent to reap).
-bool processEnded(qint64 pid) {
+bool ProcessEnded(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return true;
@@ -196,8 +193,6 @@ bool processEnded(qint64 pid) {
     const int close = line.lastIndexOf(')');
     return close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'Z' || line.at(close + 2) == 'X';
 }
-
-}  // namespace
 
 void FirebirdServer::kill() {
     if (!server_)
@@ -214,7 +209,7 @@ void FirebirdServer::kill() {
     } else if (!ended) {
         QElapsedTimer t;
         t.start();
-        while (!(ended = processEnded(pid)) && t.elapsed() < 10000) QThread::msleep(10);
+        while (!(ended = ProcessEnded(pid)) && t.elapsed() < 10000) QThread::msleep(10);
     }
     if (!ended)
         ADD_FAILURE() << "the test's Firebird server did not end within 10 s of its kill";

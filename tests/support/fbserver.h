@@ -51,4 +51,7 @@ class FirebirdServer {
     std::unique_ptr<QProcess> server_;
 };
 
+// True once the process has ended (gone, or a zombie left for its parent to reap).
+bool ProcessEnded(qint64 pid);
+
 }  // namespace testsupport

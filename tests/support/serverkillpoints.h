@@ -81,16 +81,7 @@ class LostCodeTable {
 inline void KillAndWait(pid_t pid) {
     ::kill(pid, SIGKILL);
     QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0 || line.mid(close + 2, 1) == "Z")
-            return;
-        QThread::msleep(1);
-    }
+    while (!ProcessEnded(pid) && !deadline.hasExpired()) QThread::msleep(1);
 }
 
 // While alive: the server dies at the request numbered `point` (from 1) of this thread and
