@@ -31,9 +31,14 @@
 
 namespace {
 
-QString readLog(const QString& path) {
+// The file's bytes (empty when it cannot be read: a log not yet written, a process gone).
+QByteArray readFile(const QString& path) {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString readLog(const QString& path) {
+    return QString::fromUtf8(readFile(path));
 }
 
 // The first other process whose folder under /proc meets `test` (0 when none).
@@ -45,11 +50,6 @@ qint64 processWhere(const std::function<bool(const QString& procFolder)>& test) 
             return pid;
     }
     return 0;
-}
-
-QByteArray readProc(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The process running the program file given (0 when none).
@@ -65,9 +65,9 @@ qint64 processOf(const QString& program) {
 qint64 restoringProcess(const QString& folder) {
     const QByteArray mark = "ZV_KELMIT_FOLDER=" + folder.toLocal8Bit();
     return processWhere([&](const QString& proc) {
-        return readProc(proc + QStringLiteral("/cmdline"))
+        return readFile(proc + QStringLiteral("/cmdline"))
                    .contains("DISABLED_RestoreOfTheProgramStartedByTheDesk") &&
-               readProc(proc + QStringLiteral("/environ")).split('\0').contains(mark);
+               readFile(proc + QStringLiteral("/environ")).split('\0').contains(mark);
     });
 }
 
