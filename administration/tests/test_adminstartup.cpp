@@ -312,32 +312,36 @@ TEST(AdminStartup, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
     }
 }
 
-// While the outside database the row waits for is out of reach, the administration program
-// starts with the row as last committed and names the database; the next start decides it.
-TEST(AdminStartup, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsLastCommitted) {
-    admintest::AdminFixture f(false);
-    const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
-    testsupport::LeaveCfgInLimbo(f.dbPath(), outsidePath, 2027, {});
-    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
-    {
-        ui::ScopedRecordingUi ui;
-        f.connect();
-        EXPECT_FALSE(AppTerminated());
-        EXPECT_TRUE(f.datam().db.isConnected());
-        EXPECT_EQ(f.datam().InstitutionConfig.RNYear, 2026);
-        EXPECT_TRUE(ui->shownDialogs.isEmpty());
-        const QStringList texts = ui->texts();
-        ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(texts[0].contains(outsidePath)) << texts[0].toStdString();
+// While the outside database of the commit is out of reach, the administration program's start
+// decides the configuration row without it and says nothing; the next start, with it back, decides
+// its share too.
+TEST(AdminStartup, AConfigurationOfACommitWhoseOutsideDatabaseIsOutOfReachIsDecidedWithoutIt) {
+    for (const testsupport::CfgLimboCase& c : testsupport::CfgLimboCases(2026, 2027)) {
+        SCOPED_TRACE(c.name);
+        admintest::AdminFixture f(false);
+        const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+        testsupport::LeaveCfgInLimbo(f.dbPath(), outsidePath, 2027, c.at);
+        ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
+        {
+            ui::ScopedRecordingUi ui;
+            f.connect();
+            EXPECT_FALSE(AppTerminated());
+            EXPECT_TRUE(f.datam().db.isConnected());
+            EXPECT_EQ(f.datam().InstitutionConfig.RNYear, c.year);
+            EXPECT_TRUE(ui->shownDialogs.isEmpty());
+            EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(f.dbPath())).empty());
+        }
+        ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
+        {
+            ui::ScopedRecordingUi ui;
+            f.connect();
+            EXPECT_EQ(f.datam().InstitutionConfig.RNYear, c.year);
+            EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
+        }
+        for (const QString& path : {f.dbPath(), outsidePath})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty()) << path.toStdString();
     }
-    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
-    {
-        ui::ScopedRecordingUi ui;
-        f.connect();
-        EXPECT_EQ(f.datam().InstitutionConfig.RNYear, 2027);
-        EXPECT_TRUE(ui->messages.isEmpty()) << ui->texts().join(QLatin1Char('\n')).toStdString();
-    }
-    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(f.dbPath())).empty());
 }
 
 TEST(AdminStartup, NullColumnsOfTheConfigurationLeaveEmptyFields) {

@@ -140,84 +140,98 @@ TEST_F(StartupTest, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
     }
 }
 
-// While the outside database of the transaction cannot be reached, the row stays in limbo: the
-// start names the database it waits for and goes on with the row as last committed (the settings
-// are right and nothing else waits); once it is back, the next start decides the row.
-TEST_F(StartupTest, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsLastCommitted) {
-    const QString mainPath = databaseWithConfig();
-    {
-        fb::Database db;
-        db.open(testsupport::connectParams(mainPath));
-        fb::Transaction tr(db);
-        tr.start();
-        fb::Query(tr, QStringLiteral("update Cfg set INVFROMNUM = 1000000001, INVTONUM = 1000009999")).exec();
-        tr.commit();
-    }
-    const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
-    testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, {});
-    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
-    writeIni(mainPath);
-    ui::ScopedRecordingUi rec;
-    {
-        TDatam datam;
-        EXPECT_FALSE(AppTerminated());
-        EXPECT_TRUE(datam.db.isConnected());
-        EXPECT_EQ(WorkYear, 2026);
-        // Only an invoice number drawn meanwhile waits: refused at once, naming the database.
-        fb::Transaction tr(datam.db, fb::Isolation::ReadCommitted);
-        try {
-            fb::RunWriteTransaction(tr, [&](int) { NumberSource(tr).invoiceNumber(); });
-            ADD_FAILURE() << "a number was drawn from a row in limbo";
-        } catch (const fb::Error& e) {
-            EXPECT_TRUE(e.message().contains(outsidePath)) << e.message().toStdString();
+// While the outside database of the transaction cannot be reached, the desk database decides
+// alone: the start says nothing, reads the configuration as decided, leaves nothing of the desk
+// database in limbo, and a number drawn from the row is drawn at once (nothing the office draws
+// from waits for the outside database); once it is back, the next start decides its share too.
+TEST_F(StartupTest, AConfigurationOfACommitWhoseOutsideDatabaseIsOutOfReachIsDecidedWithoutIt) {
+    for (const testsupport::CfgLimboCase& c : testsupport::CfgLimboCases(2026, 2027)) {
+        SCOPED_TRACE(c.name);
+        const QString mainPath = databaseWithConfig();
+        {
+            fb::Database db;
+            db.open(testsupport::connectParams(mainPath));
+            fb::Transaction tr(db);
+            tr.start();
+            fb::Query(tr, QStringLiteral("update Cfg set INVFROMNUM = 1000000001, INVTONUM = 1000009999"))
+                .exec();
+            tr.commit();
         }
+        const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
+        testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, c.at);
+        ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
+        writeIni(mainPath);
+        ui::ScopedRecordingUi rec;
+        {
+            TDatam datam;
+            EXPECT_FALSE(AppTerminated());
+            EXPECT_TRUE(datam.db.isConnected());
+            EXPECT_EQ(WorkYear, c.year);
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
+            fb::Transaction tr(datam.db, fb::Isolation::ReadCommitted);
+            qint64 drawn = 0;
+            fb::RunWriteTransaction(tr, [&](int) { drawn = NumberSource(tr).invoiceNumber(); });
+            EXPECT_GE(drawn, 1000000001);
+        }
+        EXPECT_TRUE(rec->shownDialogs.isEmpty());
+        EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+        // Once it is back, the next start decides its share as the desk database decided.
+        ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
+        ResetAppTerminated();
+        {
+            TDatam datam;
+            EXPECT_FALSE(AppTerminated());
+            EXPECT_EQ(WorkYear, c.year);
+        }
+        for (const QString& path : {mainPath, outsidePath})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty()) << path.toStdString();
+        fb::Database outside;
+        outside.open(testsupport::connectParams(outsidePath));
+        fb::Transaction tr(outside, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from Cfg where INSTITUTION = 'Външна'"))
+                      .scalar()
+                      .toInt(),
+                  c.year == 2027 ? 1 : 0);
+        tr.commit();
+        ResetAppTerminated();
     }
-    EXPECT_TRUE(rec->shownDialogs.isEmpty());
-    const QStringList texts = rec->texts();
-    EXPECT_FALSE(texts.contains(QStringLiteral("Моля стартирайте програмата отново")));
-    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(texts[0].contains(outsidePath)) << texts[0].toStdString();
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
-    // Once it is back, the next start decides the row and starts.
-    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
-    ResetAppTerminated();
-    {
-        TDatam datam;
-        EXPECT_FALSE(AppTerminated());
-        EXPECT_EQ(WorkYear, 2027);
-    }
-    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
 }
 
 // The log says what a database's transactions in limbo wait for, and of a database the recovery
-// could not read that it was not read: never the database itself as what it waits for.
+// could not read that it was not read: never the database itself as what it waits for. (The desk
+// database never waits: an outside database's share waits for it while it is away.)
 TEST_F(StartupTest, TheLogNamesWhatTheLimboWaitsForAndNeverTheUnreadDatabaseItself) {
     const QString mainPath = databaseWithConfig();
     const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
     testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, {});
-    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
     writeIni(mainPath);
     ui::ScopedRecordingUi rec;
     {
         TDatam datam;
         ASSERT_TRUE(datam.db.isConnected());
-        // The main database's file moved away under the attachment: its recovery cannot read it.
+        // The main database's file moved away under the attachment: its recovery cannot read it,
+        // and the outside database's share, met by an attachment of the program, waits for it.
         ASSERT_TRUE(QFile::rename(mainPath, mainPath + QStringLiteral(".away")));
         fb::RecoverAfterLimboRead(datam.db);
+        {
+            fb::Database outside;
+            outside.open(testsupport::connectParams(outsidePath));
+        }
         ASSERT_TRUE(QFile::rename(mainPath + QStringLiteral(".away"), mainPath));
     }
-    ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
     const QString log = readLog(logPath);
     struct Case {
         QString line;
         bool written;
     } cases[] = {
-        {QStringLiteral("Limbo transactions left in %1, waiting for %2\r\n").arg(mainPath, outsidePath),
+        {QStringLiteral("Limbo transactions left in %1, waiting for %2\r\n").arg(outsidePath, mainPath),
          true},
         {QStringLiteral("Limbo transactions of %1 not read: the database could not be read\r\n")
              .arg(mainPath),
          true},
-        {QStringLiteral(", waiting for %1\r\n").arg(mainPath), false},
+        {QStringLiteral("Limbo transactions left in %1, waiting for %1\r\n").arg(mainPath), false},
+        {QStringLiteral("Limbo transactions left in %1,").arg(mainPath), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(log.contains(c.line), c.written) << c.line.toStdString() << "\n" << log.toStdString();

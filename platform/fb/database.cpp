@@ -89,6 +89,12 @@ std::string buildDpb(const ConnectParams& p, bool forCreate) {
         const int dialect = 1;
         dpb.append(reinterpret_cast<const char*>(&dialect), 4);
     }
+    if (p.connectTimeoutSeconds) {
+        dpb.push_back(isc_dpb_connect_timeout);
+        dpb.push_back(4);
+        const int seconds = *p.connectTimeoutSeconds;
+        dpb.append(reinterpret_cast<const char*>(&seconds), 4);
+    }
     if (p.forcedWrites) {
         dpb.push_back(isc_dpb_force_write);
         dpb.push_back(1);

@@ -19,6 +19,8 @@ struct ConnectParams {
     // Sets the database's forced writes (synchronous writes) on or off when given; kept
     // by the database file. Only the owner may change it.
     std::optional<bool> forcedWrites;
+    // How long a connection to a server waits for it to answer, when not the client's own default.
+    std::optional<int> connectTimeoutSeconds;
 };
 
 // Asks the client library, when a termination signal (SIGTERM, SIGINT) reaches the process,

@@ -362,20 +362,33 @@ void Transaction::commit() {
     handle_ = 0;
 }
 
-// Every database first makes the work durable and promises to keep it; only then is it
-// committed. The journal written before the prepare (MarkTwoPhase) tells a recovery what was
-// decided when the program dies or a link breaks on the way (see fb::RecoverLimbo).
+std::vector<TwoPhaseMoment> TwoPhaseSteps(int databases) {
+    std::vector<TwoPhaseMoment> all;
+    for (int i = 1; i < databases; ++i) {
+        all.push_back({TwoPhaseStep::BeforePrepare, i});
+        all.push_back({TwoPhaseStep::AfterPrepare, i});
+    }
+    for (int i = 0; i < databases; ++i) {
+        all.push_back({TwoPhaseStep::BeforeCommit, i});
+        all.push_back({TwoPhaseStep::AfterCommit, i});
+    }
+    return all;
+}
+
+// The rule of the commit over several databases is at the top of twophase.h: every partner
+// prepares, then the desk's own database commits in one phase, and that commit is the decision;
+// the partners follow it. The desk's own database is never prepared, so nothing of it is ever left
+// in limbo for the rest of the office to meet, whatever database is away.
 void Transaction::commitTwoPhase() {
     const QString token = MarkTwoPhase(*this);
     const std::vector<Transaction*> all = parts();
-    for (size_t i = 0; i < all.size(); ++i) {
+    for (size_t i = 1; i < all.size(); ++i) {
         step(TwoPhaseStep::BeforePrepare, i);
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = all[i]->handle_;
         if (isc_prepare_transaction(status, &h)) {
-            // Nothing is committed anywhere yet: the whole is rolled back (a database that
-            // prepared and cannot be reached is rolled back by the recovery, which finds this
-            // one gone).
+            // Nothing is decided yet: the whole is rolled back (a partner that prepared and
+            // cannot be reached follows the desk's database, which then never committed).
             const Error error = Error::fromRequest(status, all[i]->db_.handlePtr());
             abandon();
             throw error;
@@ -384,25 +397,41 @@ void Transaction::commitTwoPhase() {
     }
     if (betweenPhases())
         betweenPhases()();
-    // Decided: every database is committed, whichever of them fails; one that failed stays
-    // prepared for the recovery, which commits it because the others did.
-    std::optional<Error> failed;
-    for (size_t i = 0; i < all.size(); ++i) {
+    step(TwoPhaseStep::BeforeCommit, 0);
+    {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle h = handle_;
+        if (isc_commit_transaction(status, &h)) {
+            const Error error = Error::fromRequest(status, db_.handlePtr());
+            // A lost connection leaves it unknown whether the decision was taken: the prepared
+            // partners wait for the recovery, which reads it in the desk's database. Any other
+            // failure leaves the transaction running here: the whole is rolled back.
+            if (!error.isConnectionLost())
+                abandon();
+            throw error;
+        }
+        handle_ = 0;
+    }
+    step(TwoPhaseStep::AfterCommit, 0);
+    // Decided and kept: each partner is committed; one that fails stays prepared, and the
+    // recovery at its database's next attachment commits it because the desk's database did.
+    // Its attachment is let go, so that the server no longer counts that transaction as a
+    // living program's.
+    for (size_t i = 1; i < all.size(); ++i) {
         step(TwoPhaseStep::BeforeCommit, i);
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = all[i]->handle_;
-        if (isc_commit_transaction(status, &h)) {
-            if (!failed)
-                failed = Error::fromRequest(status, all[i]->db_.handlePtr());
-        }
+        if (isc_commit_transaction(status, &h))
+            all[i]->db_.markLost();
         all[i]->handle_ = 0;
         step(TwoPhaseStep::AfterCommit, i);
     }
-    if (failed)
-        throw *failed;
     std::vector<Database*> databases{&db_};
-    databases.insert(databases.end(), joined_.begin(), joined_.end());
-    ForgetTwoPhase(databases, token);
+    for (size_t i = 1; i < all.size(); ++i)
+        if (!all[i]->db_.isLost())
+            databases.push_back(&all[i]->db_);
+    if (databases.size() == all.size())
+        ForgetTwoPhase(databases, token);
 }
 
 void Transaction::commitRetaining() {

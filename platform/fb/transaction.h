@@ -31,9 +31,10 @@ class Transaction {
     Transaction& operator=(const Transaction&) = delete;
 
     // Makes `other` a second attachment of this transaction: it starts in both and commits in
-    // two phases (prepared in both, then committed), so that a write here and its write there
-    // are kept or lost together; the journal of `twophase.h` lets a recovery decide one that a
-    // death or a lost connection broke off. Only between transactions.
+    // two phases (`other` prepared, then this one's own database committed, which decides, then
+    // `other` committed), so that a write here and its write there are kept or lost together;
+    // the journal of `twophase.h` lets a recovery decide one that a death or a lost connection
+    // broke off. Only between transactions.
     void join(Database& other);
     // The same transaction bound to `db` (this one's own database or a joined one): queries,
     // prepared statements and every routine that takes a transaction work on it unchanged.
@@ -144,8 +145,9 @@ class Transaction {
     quint64 shapeUses_ = 0;
 };
 
-// For tests only: runs `hook` in every two-phase commit after both databases prepared and
-// before either committed, as a program that dies at that moment would have left them.
+// For tests only: runs `hook` in every two-phase commit after every joined database prepared and
+// before the transaction's own database committed, as a program that dies at that moment would
+// have left them.
 class ScopedBetweenPhasesHook {
   public:
     explicit ScopedBetweenPhasesHook(std::function<void()> hook);
@@ -159,8 +161,16 @@ class ScopedBetweenPhasesHook {
 
 // For tests only: runs `hook` at each step of every two-phase commit, with the database of the
 // step (0 the transaction's own, then the joined ones in their order), so that a test can cut
-// one database's link or end the program at that moment.
+// one database's link or end the program at that moment. The steps come in the order of
+// TwoPhaseSteps: the transaction's own database is never prepared, only committed.
 enum class TwoPhaseStep { BeforePrepare, AfterPrepare, BeforeCommit, AfterCommit };
+struct TwoPhaseMoment {
+    TwoPhaseStep step;
+    int database;
+};
+// Every step of a commit over `databases` databases (the transaction's own and the joined ones),
+// in the order the commit takes them.
+std::vector<TwoPhaseMoment> TwoPhaseSteps(int databases);
 class ScopedTwoPhaseStepHook {
   public:
     explicit ScopedTwoPhaseStepHook(std::function<void(TwoPhaseStep, int database)> hook);

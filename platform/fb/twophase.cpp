@@ -216,14 +216,21 @@ struct Partner {
     bool hasIntent = false;
 };
 
+// How long the recovery waits for the server of another database of a commit: the recovery runs
+// at every attachment of the desk's database, which must not wait long for a server that is down.
+constexpr int kPartnerConnectSeconds = 10;
+
 ConnectParams paramsOf(const QString& name, const ConnectParams& reading) {
-    QMutexLocker guard(&journalLock());
-    const auto it = knownConnections().find(name);
-    if (it != knownConnections().end())
-        return it->second;
     ConnectParams p = reading;
+    {
+        QMutexLocker guard(&journalLock());
+        const auto it = knownConnections().find(name);
+        if (it != knownConnections().end())
+            p = it->second;
+    }
     p.database = name;
     p.forcedWrites.reset();
+    p.connectTimeoutSeconds = kPartnerConnectSeconds;
     return p;
 }
 
@@ -306,12 +313,12 @@ QString LimboOutcome::waitsFor() const {
     return names.join(QLatin1Char('\n'));
 }
 
-// Decides each commit the database's journal names: committed anywhere, it is committed
-// everywhere; gone anywhere (rolled back, or never prepared), it is rolled back everywhere;
-// prepared everywhere and decided nowhere, it is committed, the outcome its program was about
-// to reach. A commit some program still runs is left to that program. While a partner cannot
-// be reached and nothing decides it, the transactions wait and the partner is named; they are
-// decided at the next recovery that reaches it.
+// Decides each commit the database's journal names by the desk's database (see the top of
+// twophase.h): committed there, or anywhere, it is committed everywhere; not committed there and
+// not run by a living program, it is rolled back everywhere. A commit some program still runs is
+// left to that program. A share in a database out of reach is decided at the next recovery that
+// reaches it, and its journal kept till then; only while the desk's database itself cannot be
+// reached and no share tells the decision do the prepared shares wait, naming it.
 namespace {
 
 // The recoveries this thread is running: their own attachments and reads are not recovered.
@@ -513,7 +520,7 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
     };
     for (const Intent& intent : intents) {
         std::vector<Partner> partners(static_cast<size_t>(intent.names.size()));
-        bool anyCommitted = false, anyGone = false, anyLive = false;
+        bool anyCommitted = false, anyGone = false, anyLive = false;  // among the shares
         QStringList unreachable;
         for (int i = 0; i < intent.names.size(); ++i) {
             Partner& p = partners[static_cast<size_t>(i)];
@@ -553,11 +560,19 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
                     break;
             }
         }
-        if (anyLive)
+        // The desk's database (the first of the commit) decides; a program still running its
+        // transaction is left to finish it.
+        const Partner& desk = partners.front();
+        if (desk.state == PartnerState::Live)
             continue;
-        bool decided = anyCommitted || anyGone || unreachable.isEmpty();
-        const bool commit = anyCommitted || !anyGone;
+        // A share committed anywhere means the desk's did: it commits first. A share that never
+        // prepared or was rolled back means the desk's never committed: it commits only once
+        // every other share is prepared. A desk share gone, or left prepared by a program of the
+        // time when the desk's database prepared too, was never committed: nothing anywhere was.
+        const bool commit = anyCommitted;
+        const bool decided = anyCommitted || anyGone || desk.state == PartnerState::InLimbo;
         bool limboLeft = false;
+        bool pending = anyLive;  // a share still run by a living program: its journal is kept
         LimboTransaction waiting;
         if (decided) {
             for (Partner& p : partners) {
@@ -578,9 +593,12 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
                         waiting.id = p.tx;
                         waiting.databases << p.name;
                     }
+                    pending = pending || p.state == PartnerState::Live;
                 }
             }
         } else {
+            // The desk's database cannot be reached and no share tells the decision: what is
+            // prepared waits for it.
             for (const Partner& p : partners) {
                 if (p.state == PartnerState::InLimbo) {
                     limboLeft = true;
@@ -599,7 +617,7 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
         }
         // Nothing of it is in limbo any more: the journal of a commit that ended in every
         // database is cleared; while a partner is out of reach it is kept for that partner.
-        if (unreachable.isEmpty()) {
+        if (unreachable.isEmpty() && !pending) {
             std::vector<Database*> all;
             for (const Partner& p : partners)
                 if (p.db)

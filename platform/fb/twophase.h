@@ -1,14 +1,28 @@
 #pragma once
 // The journal of commits over several databases, and the recovery that decides by it.
 //
-// Before a transaction over several databases is prepared, each database gets two rows under
-// one token: an intent, committed at once on its own (the token, this database's transaction
-// and every database of the commit), and a mark written by the transaction itself. A database
-// whose mark is visible committed; one whose mark a read meets as "in limbo" is prepared and
-// waits; one whose transaction is gone and whose mark is not there rolled back or never got
-// to its prepare. The recovery reads the intents of a database, finds each partner's state
-// the same way and resolves the transactions in limbo itself, in each database, by their
-// numbers: it never needs the server to reach the other databases.
+// The rule: the desk's own database (the transaction's, the first of the commit) coordinates and
+// decides alone; the others follow it (presumed abort). Every other database prepares first; then
+// the desk's database commits in one phase, and that commit is the decision, durable before any
+// other database commits; then the others commit. So "the desk's share committed" means committed
+// everywhere, and "the desk's share never committed" (rolled back, or its program died before its
+// commit) means committed nowhere: every share left prepared is rolled back. The desk's database is
+// never prepared, so nothing of it (the counters, the configuration row, the day's rows that every
+// document draws from) is ever left in limbo waiting for another database: while one of the
+// others is away, everything that does not need it goes on. A share left prepared elsewhere waits
+// only for the desk's database, which the office reaches whenever it works at all.
+//
+// Before the prepare, each database gets two rows under one token: an intent, committed at once
+// on its own (the token, this database's transaction and every database of the commit, the desk's
+// first), and a mark written by the transaction itself. A database whose mark is visible
+// committed; one whose mark a read meets as "in limbo" is prepared and waits; one whose
+// transaction is gone and whose mark is not there rolled back or never got to its prepare. The
+// recovery reads the intents of a database, finds the desk database's state the same way and
+// resolves the transactions left prepared itself, in each database, by their numbers: it never
+// needs the server to reach the other databases. A desk database found prepared (left by a
+// program of the time when it prepared too, which committed it first in the second phase, so that
+// no other database had committed yet) is decided the same way without asking the others: rolled
+// back, unless another database reached shows its share committed.
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,11 @@
 // joined transaction and dies between the two phases of its commit; with "... STEP DATABASE" it
 // dies at that step of the commit (fb::TwoPhaseStep) in that database instead; with
 // "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE [STEP DATABASE]" the same with a statement of
-// each, VALUE bound to their parameter :v.
+// each, VALUE bound to their parameter :v; with "prepared-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE
+// [alone]" it leaves what a program of the earlier commit, which prepared the desk's database too,
+// left when it died after both prepared (or after the desk's database prepared alone).
+#include <ibase.h>
+
 #include <QCoreApplication>
 #include <QTextStream>
 #include <csignal>
@@ -14,6 +18,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 
 // "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE [STEP DATABASE]": runs one statement in each
 // database, VALUE bound to its :v, in one joined transaction and dies between the phases (or at
@@ -41,6 +46,38 @@ int dieInSql(int argc, char** argv) {
                 std::raise(SIGKILL);
         });
         tr.commit();
+    } catch (const fb::Error& e) {
+        QTextStream(stderr) << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// "prepared-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE [alone]": the statements as above, the journal
+// as every commit writes it, then the desk's database prepared (and the other, unless "alone"),
+// and death.
+int dieDeskPrepared(int argc, char** argv) {
+    try {
+        fb::Database main;
+        fb::Database other;
+        main.open({QString::fromLocal8Bit(argv[2]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+        other.open({QString::fromLocal8Bit(argv[3]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
+        fb::Transaction tr(main);
+        tr.join(other);
+        tr.start();
+        const int value = QByteArray(argv[6]).toInt();
+        fb::Query(tr, QString::fromUtf8(argv[4])).bind(QStringLiteral("v"), value).exec();
+        fb::Query(tr.on(other), QString::fromUtf8(argv[5])).bind(QStringLiteral("v"), value).exec();
+        fb::MarkTwoPhase(tr);
+        std::vector<fb::Transaction*> prepared{&tr};
+        if (argc == 7)
+            prepared.push_back(&tr.on(other));
+        for (fb::Transaction* part : prepared) {
+            ISC_STATUS_ARRAY status;
+            if (isc_prepare_transaction(status, part->handlePtr()))
+                throw fb::Error::fromStatus(status);
+        }
+        std::raise(SIGKILL);
     } catch (const fb::Error& e) {
         QTextStream(stderr) << e.message() << "\n";
         return 1;
@@ -77,6 +114,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "hold")
         return hold(argv);
+    if ((argc == 7 || (argc == 8 && QByteArray(argv[7]) == "alone")) && QByteArray(argv[1]) == "prepared-sql")
+        return dieDeskPrepared(argc, argv);
     if ((argc == 7 || argc == 9) && QByteArray(argv[1]) == "twophase-sql")
         return dieInSql(argc, argv);
     if ((argc == 5 || argc == 7) && QByteArray(argv[1]) == "twophase") {

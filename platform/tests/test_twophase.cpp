@@ -53,13 +53,20 @@ class TwoPhaseTest : public ::testing::Test {
             .exec();
     }
     // A process that sets the row to `v` in both databases and dies between the phases (or at
-    // the step of the commit in the database given).
+    // the step of the commit in the database given; or, with "prepared" ["alone"], having
+    // prepared both databases (the main one alone), as a program of the earlier commit did).
     void dieBetweenPhases(int v, const QStringList& at = {}) {
         main.close();
         other.close();
         QProcess peer;
-        peer.start(QStringLiteral(ZV_FBPEER),
-                   QStringList{QStringLiteral("twophase"), mainPath, otherPath, QString::number(v)} + at);
+        const QString set = QStringLiteral("update T_TWO set V = :v where ID = 1");
+        if (!at.isEmpty() && at.first() == QStringLiteral("prepared"))
+            peer.start(QStringLiteral(ZV_FBPEER), QStringList{QStringLiteral("prepared-sql"), mainPath,
+                                                              otherPath, set, set, QString::number(v)} +
+                                                      at.mid(1));
+        else
+            peer.start(QStringLiteral(ZV_FBPEER),
+                       QStringList{QStringLiteral("twophase"), mainPath, otherPath, QString::number(v)} + at);
         ASSERT_TRUE(peer.waitForFinished(60000));
         ASSERT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardError().toStdString();
         main.open(testsupport::connectParams(mainPath));
@@ -133,58 +140,93 @@ TEST_F(TwoPhaseTest, ConflictInTheJoinedDatabaseRepeatsTheWhole) {
     EXPECT_EQ(fb::Query(check, QStringLiteral("select N from T_LOG")).scalar().toInt(), 2);
 }
 
-TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsListedAndRecoveredAtTheNextStart) {
-    dieBetweenPhases(42);
-    for (const QString& path : {mainPath, otherPath}) {
-        const auto limbo = fb::ListLimbo(testsupport::connectParams(path));
-        ASSERT_EQ(limbo.size(), 1u);
-        EXPECT_GT(limbo[0].id, 0);
-    }
-    // With the other database out of reach it stays, named by the database it waits for.
-    const QString away = otherPath + QStringLiteral(".away");
-    other.close();
-    ASSERT_TRUE(QFile::rename(otherPath, away));
-    const fb::LimboOutcome waiting = fb::RecoverLimbo(testsupport::connectParams(mainPath));
-    EXPECT_EQ(waiting.resolved, 0);
-    EXPECT_FALSE(waiting.settled());
-    EXPECT_TRUE(waiting.waitsFor().contains(QStringLiteral("twoother"))) << waiting.waitsFor().toStdString();
-    ASSERT_TRUE(QFile::rename(away, otherPath));
+// A death between the phases leaves the other database's share prepared and nothing of the main
+// database's: the main database decides alone, even while the other is away, and its rows read and
+// take writes meanwhile; once the other is back, its share follows the main database's decision.
+// A main database left prepared by a program of the earlier commit is decided alone the same way.
+TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsDecidedByTheMainDatabaseWhileTheOtherIsAway) {
+    const struct {
+        const char* name;
+        QStringList at;
+        size_t inLimboInMain;
+    } cases[] = {
+        {"between the phases", {}, 0},
+        {"the main database prepared by an earlier program", {QStringLiteral("prepared")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dieBetweenPhases(42, c.at);
+        EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), c.inLimboInMain);
+        EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(otherPath)).size(), 1u);
+        const QString away = otherPath + QStringLiteral(".away");
+        other.close();
+        ASSERT_TRUE(QFile::rename(otherPath, away));
+        const fb::LimboOutcome decided = fb::RecoverLimbo(testsupport::connectParams(mainPath));
+        EXPECT_EQ(decided.resolved, static_cast<int>(c.inLimboInMain));
+        EXPECT_TRUE(decided.settled()) << decided.waitsFor().toStdString();
+        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
+        EXPECT_EQ(valueIn(mainPath), 0);
+        {
+            fb::Transaction tr(main, fb::Isolation::ReadCommittedNoWait);
+            fb::TransactionGuard guard(tr);
+            setIn(tr, 5);
+            guard.commit();
+        }
+        EXPECT_EQ(valueIn(mainPath), 5);
+        ASSERT_TRUE(QFile::rename(away, otherPath));
 
-    // Both databases had prepared it: the recovery commits it in the one and the other alike.
-    const fb::LimboOutcome outcome = fb::RecoverLimbo(testsupport::connectParams(mainPath));
-    EXPECT_EQ(outcome.resolved, 2);
-    EXPECT_TRUE(outcome.settled());
-    EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(otherPath)).settled());
-    for (const QString& path : {mainPath, otherPath}) {
-        EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
-        EXPECT_EQ(valueIn(path), 42);
+        // Back: its share is rolled back, as the main database decided.
+        const fb::LimboOutcome outcome = fb::RecoverLimbo(testsupport::connectParams(otherPath));
+        EXPECT_EQ(outcome.resolved, 1);
+        EXPECT_TRUE(outcome.settled());
+        EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(mainPath)).settled());
+        for (const QString& path : {mainPath, otherPath})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
+        EXPECT_EQ(valueIn(otherPath), 0);
+        for (const QString& path : {mainPath, otherPath}) {
+            fb::Database db;
+            db.open(testsupport::connectParams(path));
+            fb::Transaction tr(db);
+            tr.start();
+            setIn(tr, 0);
+            EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from TPC_INTENT")).scalar().toInt(), 0);
+            tr.commit();
+        }
+        other.open(testsupport::connectParams(otherPath));
     }
 }
 
 // Whatever step of the commit the program dies at, the recovery, run from either database,
-// leaves the write in both or in neither: committed once any database committed it or all
-// prepared it, rolled back when one never prepared; nothing stays in limbo and the journal is
-// cleared.
+// leaves the write in both or in neither: committed once the main database committed it, rolled
+// back otherwise; nothing stays in limbo and the journal is cleared.
 TEST_F(TwoPhaseTest, DeathAtAnyStepOfTheCommitIsWholeOrAbsentAfterRecovery) {
     using Step = fb::TwoPhaseStep;
     struct Case {
         const char* name;
-        Step step;
-        int database;
+        QStringList at;
         bool recoverFromOther;
         int expected;
     };
-    const Case cases[] = {
-        {"before the first prepare", Step::BeforePrepare, 0, false, 0},
-        {"the main database prepared alone", Step::AfterPrepare, 0, false, 0},
-        {"the main database prepared alone, read from the other", Step::AfterPrepare, 0, true, 0},
-        {"both prepared", Step::AfterPrepare, 1, true, 9},
-        {"the main database committed", Step::AfterCommit, 0, false, 9},
-        {"the main database committed, read from the other", Step::AfterCommit, 0, true, 9},
-        {"both committed", Step::AfterCommit, 1, false, 9},
+    const auto at = [](Step step, int database) {
+        return QStringList{QString::number(static_cast<int>(step)), QString::number(database)};
     };
+    // Every step the commit takes, from each database.
+    std::vector<Case> cases;
+    for (const fb::TwoPhaseMoment& m : fb::TwoPhaseSteps(2)) {
+        const bool kept = m.database == 0 ? m.step == Step::AfterCommit : m.step >= Step::BeforeCommit;
+        for (const bool fromOther : {false, true})
+            cases.push_back({"a step", at(m.step, m.database), fromOther, kept ? 9 : 0});
+    }
+    for (const bool fromOther : {false, true}) {
+        cases.push_back({"both prepared by an earlier program", {QStringLiteral("prepared")}, fromOther, 0});
+        cases.push_back({"the main database prepared alone by an earlier program",
+                         {QStringLiteral("prepared"), QStringLiteral("alone")},
+                         fromOther,
+                         0});
+    }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.at.join(QLatin1Char(' ')).toStdString()
+                                        << (c.recoverFromOther ? ", recovered from the other" : ""));
         // Each case starts from both rows at 0.
         for (const QString& path : {mainPath, otherPath}) {
             fb::Database db;
@@ -194,8 +236,7 @@ TEST_F(TwoPhaseTest, DeathAtAnyStepOfTheCommitIsWholeOrAbsentAfterRecovery) {
             setIn(tr, 0);
             tr.commit();
         }
-        dieBetweenPhases(c.expected == 0 ? 9 : c.expected,
-                         {QString::number(static_cast<int>(c.step)), QString::number(c.database)});
+        dieBetweenPhases(9, c.at);
         const QString& first = c.recoverFromOther ? otherPath : mainPath;
         const QString& second = c.recoverFromOther ? mainPath : otherPath;
         EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(first)).settled());
@@ -288,9 +329,11 @@ TEST_F(TwoPhaseTest, AReadMeetingALimboRowRecoversOnceAndReadsAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ++v;
-        dieBetweenPhases(v);
-        ASSERT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
-        fb::Transaction tr(main, c.isolation);
+        // The main database committed, the other left prepared: the read there commits it.
+        dieBetweenPhases(
+            v, {QString::number(static_cast<int>(fb::TwoPhaseStep::AfterCommit)), QStringLiteral("0")});
+        ASSERT_EQ(fb::ListLimbo(testsupport::connectParams(otherPath)).size(), 1u);
+        fb::Transaction tr(other, c.isolation);
         tr.start();
         fb::Query q(tr, QStringLiteral("select V from T_TWO where ID = 1"));
         int read = -1;
@@ -308,18 +351,19 @@ TEST_F(TwoPhaseTest, AReadMeetingALimboRowRecoversOnceAndReadsAgain) {
     }
 }
 
-// A row in limbo whose other database is away cannot be decided: whatever meets it, a read in a
+// A row in limbo whose main database is away cannot be decided: whatever meets it, a read in a
 // transaction that wrote nothing (as a statement and as a cursor), a read in one that may have
 // written, a write over the one database or over both, is refused in the system's words,
 // naming the database it waits for once; once it is back, the row reads decided.
 TEST_F(TwoPhaseTest, ARowInLimboWaitingForADatabaseAwayIsRefusedNamingItOnce) {
-    dieBetweenPhases(42);
-    const QString away = otherPath + QStringLiteral(".away");
-    // `other` stays attached to the file moved away: a transaction over both still starts, and
+    dieBetweenPhases(42,
+                     {QString::number(static_cast<int>(fb::TwoPhaseStep::AfterCommit)), QStringLiteral("0")});
+    const QString away = mainPath + QStringLiteral(".away");
+    // `main` stays attached to the file moved away: a transaction over both still starts, and
     // the recovery cannot reach the database by its name.
-    ASSERT_TRUE(QFile::rename(otherPath, away));
-    auto back = qScopeGuard([&] { QFile::rename(away, otherPath); });
-    const QString refusal = fb::InLimboText({otherPath}, 2);
+    ASSERT_TRUE(QFile::rename(mainPath, away));
+    auto back = qScopeGuard([&] { QFile::rename(away, mainPath); });
+    const QString refusal = fb::InLimboText({mainPath}, 2);
     struct Case {
         const char* name;
         std::function<void()> meet;
@@ -327,13 +371,13 @@ TEST_F(TwoPhaseTest, ARowInLimboWaitingForADatabaseAwayIsRefusedNamingItOnce) {
     const Case cases[] = {
         {"a read",
          [&] {
-             fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+             fb::Transaction tr(other, fb::Isolation::ReadCommitted);
              tr.start();
              fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar();
          }},
         {"a read by a cursor",
          [&] {
-             fb::Transaction tr(main, fb::Isolation::Snapshot);
+             fb::Transaction tr(other, fb::Isolation::Snapshot);
              tr.start();
              fb::Query q(tr, QStringLiteral("select V from T_TWO"));
              q.exec();
@@ -342,13 +386,13 @@ TEST_F(TwoPhaseTest, ARowInLimboWaitingForADatabaseAwayIsRefusedNamingItOnce) {
          }},
         {"a read in a transaction that may have written",
          [&] {
-             fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+             fb::Transaction tr(other, fb::Isolation::ReadCommitted);
              fb::TransactionGuard guard(tr);
              fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar();
          }},
         {"a write",
          [&] {
-             fb::Transaction tr(main);
+             fb::Transaction tr(other);
              fb::RunWriteTransaction(
                  tr, [&](int) { setIn(tr, 8); }, {}, fb::RetryPolicy{3, 1, 1, 300});
          }},
@@ -359,8 +403,8 @@ TEST_F(TwoPhaseTest, ARowInLimboWaitingForADatabaseAwayIsRefusedNamingItOnce) {
              fb::RunWriteTransaction(
                  tr,
                  [&](int) {
-                     setIn(tr.on(other), 8);
                      setIn(tr, 8);
+                     setIn(tr.on(other), 8);
                  },
                  {}, fb::RetryPolicy{3, 1, 1, 300});
          }},
@@ -373,13 +417,13 @@ TEST_F(TwoPhaseTest, ARowInLimboWaitingForADatabaseAwayIsRefusedNamingItOnce) {
         } catch (const fb::Error& e) {
             EXPECT_TRUE(e.isInLimbo());
             EXPECT_EQ(e.message(), refusal);
-            EXPECT_EQ(e.message().count(otherPath), 1);
+            EXPECT_EQ(e.message().count(mainPath), 1);
         }
     }
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(otherPath)).size(), 1u);
     back.dismiss();
-    ASSERT_TRUE(QFile::rename(away, otherPath));
-    fb::Transaction tr(main, fb::Isolation::ReadCommitted);
+    ASSERT_TRUE(QFile::rename(away, mainPath));
+    fb::Transaction tr(other, fb::Isolation::ReadCommitted);
     tr.start();
     EXPECT_EQ(fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt(), 42);
     tr.commit();
@@ -463,11 +507,14 @@ TEST_F(TwoPhaseTest, EveryAttachmentRecoversBeforeItsFirstStatement) {
         resolved.push_back(outcome.resolved);
     });
     const auto uninstall = qScopeGuard([] { fb::RecoverAtEveryAttachment({}); });
-    dieBetweenPhases(51);  // opens both again
+    // Opens both again: the main database committed, the other left prepared.
+    dieBetweenPhases(51,
+                     {QString::number(static_cast<int>(fb::TwoPhaseStep::AfterCommit)), QStringLiteral("0")});
     EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
     EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(otherPath)).empty());
-    EXPECT_EQ(resolved, (std::vector<int>{2}));  // both decided from the first database opened
+    EXPECT_EQ(resolved, (std::vector<int>{1}));  // decided from the first database opened
     EXPECT_EQ(valueIn(mainPath), 51);
+    EXPECT_EQ(valueIn(otherPath), 51);
 }
 
 // A program that died while it made the journal of a database leaves the objects made so far:

@@ -315,23 +315,23 @@ TEST_F(RentReport, EnterReachesAndPressesOk) {
         QStringLiteral("За избрания от Вас вид договорни отношения не намирам въвеждани в базата данни"));
 }
 
-// A desk's commit over several databases left the configuration row in limbo, waiting for a
-// database out of reach: the report starts with the row as last committed, naming the database.
-TEST_F(RentReport, AConfigurationWaitingForAnOutsideDatabaseOutOfReachIsReadAsLastCommitted) {
+// A desk's commit over several databases was broken off while its outside database is out of
+// reach: the report starts with the configuration as the desk database decided, saying nothing.
+TEST_F(RentReport, AConfigurationOfACommitWhoseOutsideDatabaseIsOutOfReachIsDecidedWithoutIt) {
     exec(QStringLiteral("update CFG set INSTITUTION = 'Община Тест'"));
     const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
     // The process that leaves the row dies inside the engine: the desk lets go of the database
     // first, so that the dying process is alone in the engine's lock table.
     desk->disconnect();
     datam = nullptr;
-    testsupport::LeaveCfgInLimbo(dbPath, outsidePath, 2027, {});
+    testsupport::LeaveCfgInLimbo(dbPath, outsidePath, 2027, {QStringLiteral("prepared")});
     ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
     InstallLimboRecovery();
     const auto recovery = qScopeGuard([] { InstallLimboRecovery(false); });
     drusel::TfrmMainF w(ini());
     EXPECT_TRUE(w.ownerHeader().startsWith(QStringLiteral("Община Тест"))) << w.ownerHeader().toStdString();
-    ASSERT_EQ(rec->texts().size(), 1) << rec->texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(rec->texts()[0].contains(outsidePath)) << rec->texts()[0].toStdString();
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(dbPath)).empty());
     ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
 }
 

@@ -20,28 +20,45 @@ namespace testsupport {
 // A way to leave the row in limbo, and the year the recovery decides for it.
 struct CfgLimboCase {
     const char* name;
-    QStringList at;  // the step and the database of the death; empty: between the phases
+    QStringList at;  // how the process dies (see LeaveCfgInLimbo)
     int year;        // the year read once the recovery decided
 };
 
-// Both prepared (committed by the recovery), or the desk database prepared alone (rolled back).
+// The desk database decides: killed before its commit (after the outside database prepared), the
+// row is rolled back and only the outside database is left in limbo; killed after it, the row is
+// committed and the outside database's share too. A desk database left prepared by a program of
+// the earlier commit, which prepared it too, was never committed anywhere: rolled back.
 inline std::vector<CfgLimboCase> CfgLimboCases(int oldYear, int newYear) {
-    return {{"between the phases", {}, newYear},
-            {"the desk database prepared alone", {QStringLiteral("1"), QStringLiteral("0")}, oldYear}};
+    return {{"between the phases", {}, oldYear},
+            {"after the desk database committed", {QStringLiteral("3"), QStringLiteral("0")}, newYear},
+            {"the desk database prepared by an earlier program, with the outside one",
+             {QStringLiteral("prepared")},
+             oldYear},
+            {"the desk database prepared alone by an earlier program",
+             {QStringLiteral("prepared"), QStringLiteral("alone")},
+             oldYear}};
 }
 
+// Leaves the configuration row's year `year` in a commit over the desk database `mainPath` and the
+// outside database `outsidePath`, the process killed as `at` says: empty, between the phases; a step
+// and a database (fb::TwoPhaseStep as a number), at that step; "prepared" ("alone"), both databases
+// (the desk database alone) prepared, as a program of the earlier commit left them.
 inline void LeaveCfgInLimbo(const QString& mainPath, const QString& outsidePath, int year,
                             const QStringList& at) {
+    const bool prepared = !at.isEmpty() && at.first() == QStringLiteral("prepared");
     QProcess peer;
     peer.start(QStringLiteral(ZV_FBPEER),
-               QStringList{QStringLiteral("twophase-sql"), mainPath, outsidePath,
-                           QStringLiteral("update Cfg set NYEAR = :v"),
+               QStringList{prepared ? QStringLiteral("prepared-sql") : QStringLiteral("twophase-sql"),
+                           mainPath, outsidePath, QStringLiteral("update Cfg set NYEAR = :v"),
                            QStringLiteral("insert into Cfg (INSTITUTION, NYEAR) values ('Външна', :v)"),
                            QString::number(year)} +
-                   at);
+                   (prepared ? at.mid(1) : at));
     ASSERT_TRUE(peer.waitForFinished(60000));
     ASSERT_EQ(peer.exitStatus(), QProcess::CrashExit) << peer.readAllStandardError().toStdString();
-    ASSERT_EQ(fb::ListLimbo(connectParams(mainPath)).size(), 1u);
+    const size_t inMain = fb::ListLimbo(connectParams(mainPath)).size();
+    const size_t outside = fb::ListLimbo(connectParams(outsidePath)).size();
+    ASSERT_EQ(inMain, prepared ? 1u : 0u);
+    ASSERT_EQ(outside, prepared && at.size() > 1 ? 0u : 1u);
 }
 
 }  // namespace testsupport
