@@ -395,8 +395,6 @@ void Transaction::commitTwoPhase() {
         }
         step(TwoPhaseStep::AfterPrepare, i);
     }
-    if (betweenPhases())
-        betweenPhases()();
     step(TwoPhaseStep::BeforeCommit, 0);
     {
         ISC_STATUS_ARRAY status;
@@ -413,6 +411,8 @@ void Transaction::commitTwoPhase() {
         handle_ = 0;
     }
     step(TwoPhaseStep::AfterCommit, 0);
+    if (betweenPhases())
+        betweenPhases()();
     // Decided and kept: each partner is committed; one that fails stays prepared, and the
     // recovery at its database's next attachment commits it because the desk's database did.
     // Its attachment is let go, so that the server no longer counts that transaction as a

@@ -145,9 +145,9 @@ class Transaction {
     quint64 shapeUses_ = 0;
 };
 
-// For tests only: runs `hook` in every two-phase commit after every joined database prepared and
-// before the transaction's own database committed, as a program that dies at that moment would
-// have left them.
+// For tests only: runs `hook` in every two-phase commit once it is decided and before any joined
+// database committed (every joined database prepared, the transaction's own committed), as a
+// program that dies at that moment would have left them.
 class ScopedBetweenPhasesHook {
   public:
     explicit ScopedBetweenPhasesHook(std::function<void()> hook);

@@ -140,18 +140,23 @@ TEST_F(TwoPhaseTest, ConflictInTheJoinedDatabaseRepeatsTheWhole) {
     EXPECT_EQ(fb::Query(check, QStringLiteral("select N from T_LOG")).scalar().toInt(), 2);
 }
 
-// A death between the phases leaves the other database's share prepared and nothing of the main
+// A death in the commit leaves the other database's share prepared and nothing of the main
 // database's: the main database decides alone, even while the other is away, and its rows read and
 // take writes meanwhile; once the other is back, its share follows the main database's decision.
 // A main database left prepared by a program of the earlier commit is decided alone the same way.
-TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsDecidedByTheMainDatabaseWhileTheOtherIsAway) {
+TEST_F(TwoPhaseTest, ACommitBrokenOffIsDecidedByTheMainDatabaseWhileTheOtherIsAway) {
     const struct {
         const char* name;
         QStringList at;
         size_t inLimboInMain;
+        int expected;
     } cases[] = {
-        {"between the phases", {}, 0},
-        {"the main database prepared by an earlier program", {QStringLiteral("prepared")}, 1},
+        {"between the phases, once the main database committed", {}, 0, 42},
+        {"before the main database committed",
+         {QString::number(static_cast<int>(fb::TwoPhaseStep::BeforeCommit)), QStringLiteral("0")},
+         0,
+         0},
+        {"the main database prepared by an earlier program", {QStringLiteral("prepared")}, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +170,7 @@ TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsDecidedByTheMainDatabaseWhileTheOthe
         EXPECT_EQ(decided.resolved, static_cast<int>(c.inLimboInMain));
         EXPECT_TRUE(decided.settled()) << decided.waitsFor().toStdString();
         EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
-        EXPECT_EQ(valueIn(mainPath), 0);
+        EXPECT_EQ(valueIn(mainPath), c.expected);
         {
             fb::Transaction tr(main, fb::Isolation::ReadCommittedNoWait);
             fb::TransactionGuard guard(tr);
@@ -175,14 +180,14 @@ TEST_F(TwoPhaseTest, DeathBetweenThePhasesIsDecidedByTheMainDatabaseWhileTheOthe
         EXPECT_EQ(valueIn(mainPath), 5);
         ASSERT_TRUE(QFile::rename(away, otherPath));
 
-        // Back: its share is rolled back, as the main database decided.
+        // Back: its share follows the main database's decision.
         const fb::LimboOutcome outcome = fb::RecoverLimbo(testsupport::connectParams(otherPath));
         EXPECT_EQ(outcome.resolved, 1);
         EXPECT_TRUE(outcome.settled());
         EXPECT_TRUE(fb::RecoverLimbo(testsupport::connectParams(mainPath)).settled());
         for (const QString& path : {mainPath, otherPath})
             EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty());
-        EXPECT_EQ(valueIn(otherPath), 0);
+        EXPECT_EQ(valueIn(otherPath), c.expected);
         for (const QString& path : {mainPath, otherPath}) {
             fb::Database db;
             db.open(testsupport::connectParams(path));

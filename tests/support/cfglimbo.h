@@ -24,13 +24,14 @@ struct CfgLimboCase {
     int year;        // the year read once the recovery decided
 };
 
-// The desk database decides: killed before its commit (after the outside database prepared), the
-// row is rolled back and only the outside database is left in limbo; killed after it, the row is
-// committed and the outside database's share too. A desk database left prepared by a program of
-// the earlier commit, which prepared it too, was never committed anywhere: rolled back.
+// The desk database decides: killed after its commit (between the phases, the outside database
+// prepared), the row is committed and the outside database's share too; killed before it, the row
+// is rolled back and only the outside database is left in limbo, rolled back too. A desk database
+// left prepared by a program of the earlier commit, which prepared it too, was never committed
+// anywhere: rolled back.
 inline std::vector<CfgLimboCase> CfgLimboCases(int oldYear, int newYear) {
-    return {{"between the phases", {}, oldYear},
-            {"after the desk database committed", {QStringLiteral("3"), QStringLiteral("0")}, newYear},
+    return {{"between the phases", {}, newYear},
+            {"before the desk database committed", {QStringLiteral("2"), QStringLiteral("0")}, oldYear},
             {"the desk database prepared by an earlier program, with the outside one",
              {QStringLiteral("prepared")},
              oldYear},
@@ -40,7 +41,8 @@ inline std::vector<CfgLimboCase> CfgLimboCases(int oldYear, int newYear) {
 }
 
 // Leaves the configuration row's year `year` in a commit over the desk database `mainPath` and the
-// outside database `outsidePath`, the process killed as `at` says: empty, between the phases; a step
+// outside database `outsidePath`, the process killed as `at` says: empty, between the phases (the
+// desk database committed, the outside one prepared); a step
 // and a database (fb::TwoPhaseStep as a number), at that step; "prepared" ("alone"), both databases
 // (the desk database alone) prepared, as a program of the earlier commit left them.
 inline void LeaveCfgInLimbo(const QString& mainPath, const QString& outsidePath, int year,

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "platform/fb/transaction.h"
 
@@ -47,6 +48,28 @@ inline std::optional<fb::TwoPhaseStep> StepNamed(const QByteArray& name) {
         if (name == StepName(s))
             return s;
     return std::nullopt;
+}
+
+// Every step of a commit over `databases` databases, by name, with its database, in the order
+// the commit takes them (fb::TwoPhaseSteps).
+struct NamedStep {
+    const char* step;
+    int database;
+};
+inline std::vector<NamedStep> StepsOfACommit(int databases) {
+    std::vector<NamedStep> all;
+    for (const fb::TwoPhaseMoment& m : fb::TwoPhaseSteps(databases))
+        all.push_back({StepName(m.step), m.database});
+    return all;
+}
+
+// Whether a payment whose program died, or whose link to `database` was cut, at `step` of its
+// commit is kept: once the desk's database (0) committed it, the decision, and never before.
+// A joined database's link cut after its prepare does not stop the desk's commit.
+inline bool KeptWhenBrokenOffAt(const QByteArray& step, int database) {
+    if (database == 0)
+        return step == StepName(fb::TwoPhaseStep::AfterCommit);
+    return step != StepName(fb::TwoPhaseStep::BeforePrepare);
 }
 
 // Where the link is cut: at `step` for the database `database` (0 the desk's own, then the

@@ -25,6 +25,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/support/twophaseadmin.h"
 #include "tests/support/twophasecut.h"
+#include "tests/support/twophasedesk.h"
 #include "tests/support/twophasekill.h"
 #include "tests/support/twophasestart.h"
 
@@ -534,24 +535,23 @@ TEST(LicTwoPhaseJournal, APaymentIntoADatabaseWhoseJournalWasLeftHalfMadePosts) 
 }
 
 // The link to one database (0 the desk's, 1 the licences) cut at each step of the commit, through
-// a relay between the desk and the server. Cut before that database prepared, the payment is
-// absent; cut later, every database has prepared and the payment is decided: the recovery
-// commits it where the cut left it prepared.
+// a relay between the desk and the server. The desk's database decides: cut before it committed
+// (the licences database cut before its prepare), the payment is absent; cut later, it is kept and
+// the recovery commits it where the cut left it prepared.
 TEST(LicTwoPhaseCut, APaymentWhoseLinkIsCutAtEachStepIsWholeOrAbsentAfterTheRecovery) {
     testsupport::FirebirdServer server;
     QString why;
     if (!server.start(&why))
         GTEST_SKIP() << why.toStdString();
     testsupport::TcpRelay relay(server.port());
-    const struct {
+    struct Case {
         const char* step;
         int database;
         bool posted;
-    } cases[] = {
-        {"before-prepare", 0, false}, {"after-prepare", 0, true},   {"before-commit", 0, true},
-        {"after-commit", 0, true},    {"before-prepare", 1, false}, {"after-prepare", 1, true},
-        {"before-commit", 1, true},   {"after-commit", 1, true},
     };
+    std::vector<Case> cases;
+    for (const testdesk::NamedStep& at : testdesk::StepsOfACommit(2))
+        cases.push_back({at.step, at.database, testdesk::KeptWhenBrokenOffAt(at.step, at.database)});
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("cut at %1 of database %2")
@@ -613,7 +613,6 @@ TEST(LicTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEveryTab
     if (!server.start(&why))
         GTEST_SKIP() << why.toStdString();
     testsupport::TcpRelay relay(server.port());
-    const char* const steps[] = {"before-prepare", "after-prepare", "before-commit", "after-commit"};
     struct Case {
         tp::LinkCut how;
         int database;
@@ -623,10 +622,12 @@ TEST(LicTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEveryTab
     // The licences database first, then the desk's own; cut at both ends, then at the desk's.
     for (const tp::LinkCut how : {tp::LinkCut::BothEnds, tp::LinkCut::DeskEnd})
         for (const int database : {1, 0})
-            for (const char* step : steps) cases.push_back({how, database, step});
+            for (const testdesk::NamedStep& at : testdesk::StepsOfACommit(2))
+                if (at.database == database)
+                    cases.push_back({how, database, at.step});
     int n = 0;
     for (const Case& c : cases) {
-        const bool posted = QByteArray(c.step) != "before-prepare";
+        const bool posted = testdesk::KeptWhenBrokenOffAt(c.step, c.database);
         SCOPED_TRACE(QStringLiteral("cut at %1 of database %2 (%3)")
                          .arg(QLatin1String(c.step))
                          .arg(c.database)

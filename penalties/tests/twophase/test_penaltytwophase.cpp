@@ -27,6 +27,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/support/twophaseadmin.h"
 #include "tests/support/twophasecut.h"
+#include "tests/support/twophasedesk.h"
 #include "tests/support/twophasekill.h"
 #include "tests/support/twophasestart.h"
 
@@ -646,25 +647,23 @@ TEST(PenaltyTwoPhaseCheck, ADocumentSplitOrDoubledInAnyDatabaseFailsTheCheck) {
 
 // The link to one database of the remote model's payment (0 the desk's, 1 the penalty database,
 // 2 the remote accounting database) cut at each step of the commit, through a relay between the
-// desk and the server. Cut before that database prepared, the payment is absent; cut later, every
-// database has prepared and the payment is decided: the recovery commits it where the cut left
-// it prepared.
+// desk and the server. The desk's database decides: cut before it committed (an outside database
+// cut before its prepare), the payment is absent; cut later, it is kept and the recovery commits it
+// where the cut left it prepared.
 TEST(PenaltyTwoPhaseCut, ARemotePaymentWhoseLinkIsCutAtEachStepIsWholeOrAbsentAfterTheRecovery) {
     testsupport::FirebirdServer server;
     QString why;
     if (!server.start(&why))
         GTEST_SKIP() << why.toStdString();
     testsupport::TcpRelay relay(server.port());
-    const char* const steps[] = {"before-prepare", "after-prepare", "before-commit", "after-commit"};
     struct Case {
         const char* step;
         int database;
         bool posted;
     };
     std::vector<Case> cases;
-    for (int database = 0; database < 3; ++database)
-        for (const char* step : steps)
-            cases.push_back({step, database, QByteArray(step) != "before-prepare"});
+    for (const testdesk::NamedStep& at : testdesk::StepsOfACommit(3))
+        cases.push_back({at.step, at.database, testdesk::KeptWhenBrokenOffAt(at.step, at.database)});
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("cut at %1 of database %2")
@@ -744,7 +743,7 @@ TEST(PenaltyTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEver
             for (const char* step : steps) cases.push_back({how, model, database, step});
     int n = 0;
     for (const Case& c : cases) {
-        const bool posted = QByteArray(c.step) != "before-prepare";
+        const bool posted = testdesk::KeptWhenBrokenOffAt(c.step, c.database);
         const char* model = c.model == Model::Remote ? "remote" : "model 0";
         SCOPED_TRACE(QStringLiteral("%1, cut at %2 of database %3 (%4)")
                          .arg(QLatin1String(model), QLatin1String(c.step))
