@@ -1005,7 +1005,8 @@ TEST(PenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentAfterTheNextStart)
     EXPECT_EQ(runDesk(payment + QStringList{QStringLiteral("die-between")}, &output).first,
               QProcess::CrashExit)
         << output.toStdString();
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    // The desk's database committed it, and is never left in limbo: the penalty database waits.
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
     EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(penPath)).size(), 1u);
 
     const auto [status, exit] = runDesk({mainPath, penPath, QStringLiteral("recover")}, &output);

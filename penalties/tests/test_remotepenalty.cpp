@@ -555,8 +555,9 @@ TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAf
     EXPECT_EQ(runRemoteDesk(payment + QStringList{QStringLiteral("die-between")}, &output).first,
               QProcess::CrashExit)
         << output.toStdString();
+    // The desk's database committed it, and is never left in limbo: the other two wait.
     for (const QString& path : databases)
-        EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(path)).size(), 1u);
+        EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(path)).size(), path == mainPath ? 0u : 1u);
 
     const auto [status, exit] = runRemoteDesk(databases + QStringList{QStringLiteral("recover")}, &output);
     EXPECT_EQ(status, QProcess::NormalExit);
@@ -582,12 +583,12 @@ TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAf
               25 * (documents + 1));
 }
 
-// A remote invoice payment killed between the phases of its commit leaves the desk's usual
-// accounts in limbo in the main database, waiting for the remote accounting database; with that
-// database away, the next invoice payment of the desk meets the account's row before its write
-// transaction: refused in the system's words naming that database once, nothing written, the
-// desk going on; once the database is back, the next press posts.
-TEST_F(RemotePenaltyTest, AnAccountInLimboWaitingForTheRemoteDatabaseRefusesTheNextPaymentNamingIt) {
+// A remote invoice payment killed between the phases of its commit, its desk database committed
+// and the other two left prepared, with the remote accounting database away: nothing of the desk's
+// database waits for it, so the desk's next invoice payment, which needs only the desk's database,
+// posts at once with the next numbers and no message of the killed payment; once the remote
+// database is back, its attachment decides the killed payment there, and it is whole in the three.
+TEST_F(RemotePenaltyTest, WhileTheRemoteDatabaseIsAwayTheDesksNextPaymentPostsAndTheKilledOneIsWholeOnceItIsBack) {
     // The test keeps no attachment of the databases the desk dies in (the embedded engine).
     desk->disconnect();
     datam = nullptr;
@@ -609,43 +610,26 @@ TEST_F(RemotePenaltyTest, AnAccountInLimboWaitingForTheRemoteDatabaseRefusesTheN
     datam = &desk->datam();
     ASSERT_TRUE(datam->db.isConnected()) << rec->lastText().toStdString();
     pen->db.open(testsupport::connectParams(pen->path));
-    ASSERT_EQ(fb::ListLimbo(testsupport::connectParams(dbPath)).size(), 1u);
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(dbPath)).empty());
+    // The killed payment's document id was drawn and kept: the next document takes the next one.
+    const int lastOrder = count(QStringLiteral("select max(ORDER_ID) from NORDERS"));
 
     TFeeRows rows;
     rows.AddFromTemp(rowOf(feetest::kTaxable, 2));
-    const auto press = [&] {
-        TFeePosting posting(document(rows), accounts(kDocInvoiceAndPko), InstitutionConfig.RDDSRATE);
-        if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
-            return false;
-        return PostFeeDocumentInteractive(posting).has_value();
-    };
-    const QString refusal =
-        QStringLiteral(
-            "Документът не е записан. Записът е от незавършена транзакция между три бази "
-            "данни, която чака базата данни:\n%1\nЗаписът ще бъде достъпен, когато тя е на "
-            "разположение.")
-            .arg(remote->path);
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "the first press" : "the press again");
-        rec->messages.clear();
-        EXPECT_FALSE(press());
-        ASSERT_FALSE(rec->messages.isEmpty());
-        EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Внимание"));
-        EXPECT_EQ(rec->lastText(), refusal);
-        for (const QString& text : rec->texts()) {
-            EXPECT_FALSE(text.contains(QStringLiteral("limbo"))) << text.toStdString();
-            EXPECT_EQ(text.count(remote->path), text.contains(remote->path) ? 1 : 0) << text.toStdString();
-        }
-    }
+    TFeePosting posting(document(rows), accounts(kDocInvoiceAndPko), InstitutionConfig.RDDSRATE);
+    ASSERT_TRUE(desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
+        << rec->lastText().toStdString();
+    EXPECT_TRUE(PostFeeDocumentInteractive(posting).has_value()) << rec->lastText().toStdString();
+    for (const QString& text : rec->texts())
+        EXPECT_FALSE(text.contains(remote->path)) << text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select max(ORDER_ID) from NORDERS")), lastOrder + 1);
     EXPECT_FALSE(datam->trWrite.isActive());
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(dbPath)).size(), 1u);
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(dbPath)).empty());
 
-    // Back: the press decides the killed payment (prepared in the three, so committed) and posts.
+    // Back: the remote database's next attachment decides its share as the desk's database did.
     back.dismiss();
     ASSERT_TRUE(QFile::rename(away, remote->path));
     remote->db.open(testsupport::connectParams(remote->path));
-    rec->messages.clear();
-    EXPECT_TRUE(press()) << rec->lastText().toStdString();
     for (const QString& path : {dbPath, pen->path, remote->path})
         EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty()) << path.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from NORDERS where REGTYPE = 0")), 1);
@@ -705,7 +689,7 @@ TEST(RemotePenaltyInvoiceReversalKill, KilledBetweenThePhasesIsWholeOrAbsentInBo
     EXPECT_EQ(runRemoteDesk(desk + QStringList{QStringLiteral("annul-invoice-die-between")}, &output).first,
               QProcess::CrashExit)
         << output.toStdString();
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
     EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(penPath)).size(), 1u);
     EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(remotePath)).empty());
 

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSet>
 #include <QThread>
@@ -219,6 +220,34 @@ struct Partner {
 // How long the recovery waits for the server of another database of a commit: the recovery runs
 // at every attachment of the desk's database, which must not wait long for a server that is down.
 constexpr int kPartnerConnectSeconds = 10;
+
+// A database whose server did not answer at all (the attempt ran into its time-out) is not tried
+// again by this program's recoveries for a while: they run at every attachment of the desk's
+// database, which must not wait for it each time. One refused at once is tried every time.
+constexpr qint64 kSlowFailureMs = 2000;
+constexpr qint64 kSlowFailureRestMs = 60000;
+
+std::map<QString, QDeadlineTimer>& slowFailures() {
+    static std::map<QString, QDeadlineTimer> failures;
+    return failures;
+}
+
+bool slowToFail(const QString& name) {
+    QMutexLocker guard(&journalLock());
+    const auto it = slowFailures().find(name);
+    if (it == slowFailures().end())
+        return false;
+    if (it->second.hasExpired()) {
+        slowFailures().erase(it);
+        return false;
+    }
+    return true;
+}
+
+void noteSlowFailure(const QString& name) {
+    QMutexLocker guard(&journalLock());
+    slowFailures()[name] = QDeadlineTimer(kSlowFailureRestMs);
+}
 
 ConnectParams paramsOf(const QString& name, const ConnectParams& reading) {
     ConnectParams p = reading;
@@ -503,15 +532,19 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
     std::map<QString, std::unique_ptr<Database>> attached;
     QSet<QString> outOfReach;
     const auto reach = [&](const QString& name) -> Database* {
-        if (outOfReach.contains(name))
+        if (outOfReach.contains(name) || slowToFail(name))
             return nullptr;
         auto it = attached.find(name);
         if (it == attached.end()) {
             auto partner = std::make_unique<Database>();
+            QElapsedTimer waited;
+            waited.start();
             try {
                 partner->open(paramsOf(name, params));
             } catch (const Error&) {
                 outOfReach.insert(name);
+                if (waited.elapsed() >= kSlowFailureMs)
+                    noteSlowFailure(name);
                 return nullptr;
             }
             it = attached.emplace(name, std::move(partner)).first;
