@@ -73,7 +73,8 @@ TEST(LicTransferKill, KilledMidwayAndBetweenThePhasesThenRunAgain) {
     EXPECT_EQ(count(mainPath, QStringLiteral("select count(*) from LICREG")), 7);
     EXPECT_EQ(runDesk(dbs + QStringList{QStringLiteral("die-between"), QStringLiteral("5")}).first,
               QProcess::CrashExit);
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    // The desk's database committed it and is never left in limbo: the licences database waits.
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
     EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(licPath)).size(), 1u);
 
     QString output;
@@ -138,7 +139,8 @@ TEST(LicPaymentKill, KilledBetweenThePhasesIsRecoveredWhole) {
             .first,
         QProcess::CrashExit)
         << output.toStdString();
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    // The desk's database committed it and is never left in limbo: the licences database waits.
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
     EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(licPath)).size(), 1u);
 
     const auto [status, exit] =
@@ -214,7 +216,8 @@ TEST(LicPaymentKill, AnAnnulmentKilledBetweenThePhasesIsWholeOrAbsent) {
             .first,
         QProcess::CrashExit)
         << output.toStdString();
-    EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(mainPath)).size(), 1u);
+    // The desk's database committed it and is never left in limbo: the licences database waits.
+    EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(mainPath)).empty());
     EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(licPath)).size(), 1u);
 
     const auto [status, exit] =

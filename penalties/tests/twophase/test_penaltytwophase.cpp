@@ -530,7 +530,8 @@ TEST_P(PenaltyTwoPhaseKill, EachKindKilledBetweenThePhasesIsWholeAfterTheNextSta
                 recovered = dbs.kindCount(kind);
         };
         // The databases left in limbo by the kill, before anything recovers them: each that the
-        // document's commit joined (an invoice's reversal leaves the remote accounting database out).
+        // document's commit joined to the desk's (an invoice's reversal leaves the remote accounting
+        // database out); never the desk's own, which committed it before the others.
         QStringList limbo;
         bool listed = false;
         run.deskStart = [&, start = run.deskStart] {
@@ -545,7 +546,7 @@ TEST_P(PenaltyTwoPhaseKill, EachKindKilledBetweenThePhasesIsWholeAfterTheNextSta
         EXPECT_EQ(recovered - before, 1) << "the document killed between the phases, after the recovery";
         const bool invoiceReversal =
             kind == QStringLiteral("creditnote") || kind == QStringLiteral("invoiceannul");
-        EXPECT_EQ(limbo.size(), dbs.model == Model::Remote && !invoiceReversal ? 3 : 2)
+        EXPECT_EQ(limbo.size(), dbs.model == Model::Remote && !invoiceReversal ? 2 : 1)
             << limbo.join(QLatin1Char('\n')).toStdString();
         std::printf(
             "%s %s killed between the phases: %d document(s) of the kind after the recovery, %lld ms\n",
