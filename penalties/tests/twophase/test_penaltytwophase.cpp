@@ -548,6 +548,8 @@ TEST_P(PenaltyTwoPhaseKill, EachKindKilledBetweenThePhasesIsWholeAfterTheNextSta
             kind == QStringLiteral("creditnote") || kind == QStringLiteral("invoiceannul");
         EXPECT_EQ(limbo.size(), dbs.model == Model::Remote && !invoiceReversal ? 2 : 1)
             << limbo.join(QLatin1Char('\n')).toStdString();
+        for (const QString& left : limbo)
+            EXPECT_FALSE(left.startsWith(dbs.main + QStringLiteral(": "))) << left.toStdString();
         std::printf(
             "%s %s killed between the phases: %d document(s) of the kind after the recovery, %lld ms\n",
             GetParam().name, name, recovered - before, static_cast<long long>(t.elapsed()));
