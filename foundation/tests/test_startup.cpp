@@ -205,6 +205,8 @@ TEST_F(StartupTest, TheLogNamesWhatTheLimboWaitsForAndNeverTheUnreadDatabaseItse
     const QString mainPath = databaseWithConfig();
     const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
     testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, {});
+    // Away while the program starts, so that its share is still prepared afterwards.
+    ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));
     writeIni(mainPath);
     ui::ScopedRecordingUi rec;
     {
@@ -213,6 +215,7 @@ TEST_F(StartupTest, TheLogNamesWhatTheLimboWaitsForAndNeverTheUnreadDatabaseItse
         // The main database's file moved away under the attachment: its recovery cannot read it,
         // and the outside database's share, met by an attachment of the program, waits for it.
         ASSERT_TRUE(QFile::rename(mainPath, mainPath + QStringLiteral(".away")));
+        ASSERT_TRUE(QFile::rename(outsidePath + QStringLiteral(".away"), outsidePath));
         fb::RecoverAfterLimboRead(datam.db);
         {
             fb::Database outside;
