@@ -66,16 +66,20 @@ class StartupTest : public ::testing::Test {
         ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("masterkey"));
         ASSERT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
     }
-    QString databaseWithConfig() {
+    // With `invoices`, a range of invoice numbers to draw from.
+    QString databaseWithConfig(bool invoices = false) {
         const QString path = testsupport::freshDatabase();
         fb::Database db;
         db.open(testsupport::connectParams(path));
         fb::Transaction tr(db);
         tr.start();
-        fb::Query(tr, QStringLiteral("insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC) values "
-                                     "(:i, :y, 20, 1)"))
+        fb::Query(
+            tr, QStringLiteral("insert into Cfg (INSTITUTION, NYEAR, DDSRATE, HASLIC, INVFROMNUM, INVTONUM) "
+                               "values (:i, :y, 20, 1, :from, :to)"))
             .bind(QStringLiteral("i"), QStringLiteral("Община Тест"))
             .bind(QStringLiteral("y"), 2026)
+            .bind(QStringLiteral("from"), invoices ? 1000000001 : 1)
+            .bind(QStringLiteral("to"), invoices ? 1000009999 : 100000)
             .exec();
         tr.commit();
         return path;
@@ -147,16 +151,7 @@ TEST_F(StartupTest, AConfigurationLeftInLimboIsRecoveredBeforeTheStartReadsIt) {
 TEST_F(StartupTest, AConfigurationOfACommitWhoseOutsideDatabaseIsOutOfReachIsDecidedWithoutIt) {
     for (const testsupport::CfgLimboCase& c : testsupport::CfgLimboCases(2026, 2027)) {
         SCOPED_TRACE(c.name);
-        const QString mainPath = databaseWithConfig();
-        {
-            fb::Database db;
-            db.open(testsupport::connectParams(mainPath));
-            fb::Transaction tr(db);
-            tr.start();
-            fb::Query(tr, QStringLiteral("update Cfg set INVFROMNUM = 1000000001, INVTONUM = 1000009999"))
-                .exec();
-            tr.commit();
-        }
+        const QString mainPath = databaseWithConfig(true);
         const QString outsidePath = testsupport::freshDatabase(QStringLiteral("outside"));
         testsupport::LeaveCfgInLimbo(mainPath, outsidePath, 2027, c.at);
         ASSERT_TRUE(QFile::rename(outsidePath, outsidePath + QStringLiteral(".away")));

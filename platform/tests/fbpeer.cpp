@@ -20,21 +20,30 @@
 #include "platform/fb/transaction.h"
 #include "platform/fb/twophase.h"
 
-// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE [STEP DATABASE]": runs one statement in each
-// database, VALUE bound to its :v, in one joined transaction and dies between the phases (or at
-// the step given).
-int dieInSql(int argc, char** argv) {
-    try {
-        fb::Database main;
-        fb::Database other;
+// MAIN and OTHER of the arguments attached, and one statement run in each (SQL-MAIN, SQL-OTHER,
+// VALUE bound to their :v) in one joined transaction, not yet committed.
+struct JoinedWrite {
+    explicit JoinedWrite(char** argv) {
         main.open({QString::fromLocal8Bit(argv[2]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
         other.open({QString::fromLocal8Bit(argv[3]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
-        fb::Transaction tr(main);
         tr.join(other);
         tr.start();
         const int value = QByteArray(argv[6]).toInt();
         fb::Query(tr, QString::fromUtf8(argv[4])).bind(QStringLiteral("v"), value).exec();
         fb::Query(tr.on(other), QString::fromUtf8(argv[5])).bind(QStringLiteral("v"), value).exec();
+    }
+    fb::Database main;
+    fb::Database other;
+    fb::Transaction tr{main};
+};
+
+// "twophase-sql MAIN OTHER SQL-MAIN SQL-OTHER VALUE [STEP DATABASE]": runs one statement in each
+// database, VALUE bound to its :v, in one joined transaction and dies between the phases (or at
+// the step given).
+int dieInSql(int argc, char** argv) {
+    try {
+        JoinedWrite w(argv);
+        fb::Transaction& tr = w.tr;
         const int step = argc == 9 ? QByteArray(argv[7]).toInt() : -1;
         const int database = argc == 9 ? QByteArray(argv[8]).toInt() : -1;
         fb::ScopedBetweenPhasesHook between([step] {
@@ -58,20 +67,12 @@ int dieInSql(int argc, char** argv) {
 // and death.
 int dieDeskPrepared(int argc, char** argv) {
     try {
-        fb::Database main;
-        fb::Database other;
-        main.open({QString::fromLocal8Bit(argv[2]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
-        other.open({QString::fromLocal8Bit(argv[3]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
-        fb::Transaction tr(main);
-        tr.join(other);
-        tr.start();
-        const int value = QByteArray(argv[6]).toInt();
-        fb::Query(tr, QString::fromUtf8(argv[4])).bind(QStringLiteral("v"), value).exec();
-        fb::Query(tr.on(other), QString::fromUtf8(argv[5])).bind(QStringLiteral("v"), value).exec();
+        JoinedWrite w(argv);
+        fb::Transaction& tr = w.tr;
         fb::MarkTwoPhase(tr);
         std::vector<fb::Transaction*> prepared{&tr};
         if (argc == 7)
-            prepared.push_back(&tr.on(other));
+            prepared.push_back(&tr.on(w.other));
         for (fb::Transaction* part : prepared) {
             ISC_STATUS_ARRAY status;
             if (isc_prepare_transaction(status, part->handlePtr()))

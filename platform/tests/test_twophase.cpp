@@ -52,6 +52,17 @@ class TwoPhaseTest : public ::testing::Test {
             .bind(QStringLiteral("v"), v)
             .exec();
     }
+    // Both rows back to 0, each in a transaction of its own.
+    void resetBoth() {
+        for (const QString& path : {mainPath, otherPath}) {
+            fb::Database db;
+            db.open(testsupport::connectParams(path));
+            fb::Transaction tr(db);
+            tr.start();
+            setIn(tr, 0);
+            tr.commit();
+        }
+    }
     // A process that sets the row to `v` in both databases and dies between the phases (or at
     // the step of the commit in the database given; or, with "prepared" ["alone"], having
     // prepared both databases (the main one alone), as a program of the earlier commit did).
@@ -193,10 +204,9 @@ TEST_F(TwoPhaseTest, ACommitBrokenOffIsDecidedByTheMainDatabaseWhileTheOtherIsAw
             db.open(testsupport::connectParams(path));
             fb::Transaction tr(db);
             tr.start();
-            setIn(tr, 0);
             EXPECT_EQ(fb::Query(tr, QStringLiteral("select count(*) from TPC_INTENT")).scalar().toInt(), 0);
-            tr.commit();
         }
+        resetBoth();
         other.open(testsupport::connectParams(otherPath));
     }
 }
@@ -232,15 +242,7 @@ TEST_F(TwoPhaseTest, DeathAtAnyStepOfTheCommitIsWholeOrAbsentAfterRecovery) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.at.join(QLatin1Char(' ')).toStdString()
                                         << (c.recoverFromOther ? ", recovered from the other" : ""));
-        // Each case starts from both rows at 0.
-        for (const QString& path : {mainPath, otherPath}) {
-            fb::Database db;
-            db.open(testsupport::connectParams(path));
-            fb::Transaction tr(db);
-            tr.start();
-            setIn(tr, 0);
-            tr.commit();
-        }
+        resetBoth();  // each case starts from both rows at 0
         dieBetweenPhases(9, c.at);
         const QString& first = c.recoverFromOther ? otherPath : mainPath;
         const QString& second = c.recoverFromOther ? mainPath : otherPath;
