@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "administration/admindatam.h"
@@ -463,118 +465,94 @@ mode_t BackupMode(const struct stat* database, const struct stat& file) {
     return mode;
 }
 
-// Makes the backup's file before the engine writes into it (the engine keeps a file it finds),
-// with the database's owner, group and mode, so that it is never more open while it grows: the
-// engine has on it the rights it has on the database. When the owner cannot be given, the file
-// is kept only if this program's user is the one who writes it (embedded). False, no file left,
-// otherwise: the engine makes it and it is narrowed afterwards.
-bool PrepareBackupFile(const QString& database, const QString& file, bool writtenByThisUser) {
-    struct stat db {};
-    if (::stat(QFile::encodeName(database).constData(), &db) != 0)
-        return false;
+// The folder on the way to `path` that this program's user may not enter, the nearest to the
+// root; empty when it may enter every one.
+QString ClosedFolderOnTheWay(const QString& path) {
+    const QStringList parts = QFileInfo(path).absolutePath().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (qsizetype i = 0;; ++i) {
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0 &&
+            errno == EACCES)
+            return folder;
+        if (i == parts.size())
+            return QString();
+        folder += (i ? QStringLiteral("/") : QString()) + parts.at(i);
+    }
+}
+
+// The database file as the engine opened it: a server's alias, or a name this program may not
+// see, leads to the file. `answered` tells whether the engine was asked; the name of the settings
+// when it was not.
+QString DatabaseFile(const DbConnectionSettings& c, bool* answered = nullptr) {
+    if (answered)
+        *answered = false;
+    try {
+        fb::Database db;
+        db.open(Params(c, c.databaseName));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        const QString file = fb::Query(tr, QStringLiteral("select MON$DATABASE_NAME from MON$DATABASE"))
+                                 .scalar()
+                                 .toString()
+                                 .trimmed();
+        tr.commit();
+        if (!file.isEmpty()) {
+            if (answered)
+                *answered = true;
+            return file;
+        }
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("The database's file not asked of the engine: ") + e.engineText());
+    }
+    return c.databaseName;
+}
+
+// Makes the backup's file, empty, before a byte of the backup is in it: this program's user's
+// alone, then given the database file's owner and group where this program may give them (the
+// group alone, to a member of it) and the mode BackupMode gives, so that it is never more open
+// than the database. An unknown database leaves it this program's user's alone. -1, with errno,
+// when it cannot be made.
+int MakeBackupFile(const QString& file, const struct stat* database) {
     const QByteArray f = QFile::encodeName(file);
     const int fd = ::open(f.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
-    bool kept = ::fchown(fd, db.st_uid, db.st_gid) == 0;
-    if (!kept && writtenByThisUser) {
-        ::fchown(fd, uid_t(-1), db.st_gid);  // the group alone, which a member may give
-        kept = true;
-    }
-    struct stat have {};
-    kept = kept && ::fstat(fd, &have) == 0 && ::fchmod(fd, BackupMode(&db, have)) == 0;
-    ::close(fd);
-    if (!kept)
-        ::unlink(f.constData());
-    return kept;
-}
-
-// Puts a copy of this program's user in place of a file it may read but not change, with the
-// database's group where it may give it and the mode BackupMode gives; the copy's name is given
-// back in `file`.
-bool ReplaceWithOwnCopy(QString& file, const struct stat* database) {
-    QString copy = file + QStringLiteral(".own");
-    for (int n = 1; QFileInfo::exists(copy); ++n) copy = file + QStringLiteral(".own") + QString::number(n);
-    const QByteArray c = QFile::encodeName(copy);
-    QFile in(file);
-    const int fd = ::open(c.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || !in.open(QIODevice::ReadOnly)) {
-        WriteLog(QStringLiteral("Backup: no copy of the file made: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(c.constData());
-        }
-        return false;
-    }
-    if (database)
-        ::fchown(fd, uid_t(-1), database->st_gid);
-    struct stat own {};
-    bool ok = ::fstat(fd, &own) == 0 && ::fchmod(fd, BackupMode(database, own)) == 0;
-    std::vector<char> buffer(1 << 20);
-    while (ok) {
-        const qint64 n = in.read(buffer.data(), static_cast<qint64>(buffer.size()));
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (qint64 done = 0; ok && done < n;) {
-            const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
-            ok = w > 0;
-            done += std::max<ssize_t>(w, 0);
-        }
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        WriteLog(QStringLiteral("Backup: the copy of the file not written: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
-        ::unlink(c.constData());
-        return false;
-    }
-    RemoveOwnFile(file);
-    file = copy;
-    return true;
-}
-
-// Gives a complete backup the database file's owner, group and mode. Where the owner cannot be
-// given (a user other than root), the mode is never more open than the database's; a file this
-// program may not change (made by the server's user) is put back as a copy of its own. The log
-// says what the file got. False when it would stay more open than the database.
-bool MakeBackupPrivate(const QString& database, QString& file) {
-    struct stat db {};
-    const bool known = ::stat(QFile::encodeName(database).constData(), &db) == 0;
-    if (!known)
-        WriteLog(QStringLiteral("Backup: the database's owner not read: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
-    const auto statOf = [](const QString& path, struct stat* st) {
-        return ::stat(QFile::encodeName(path).constData(), st) == 0;
-    };
-    struct stat have {};
-    if (!statOf(file, &have))
-        return false;
-    if (known && (have.st_uid != db.st_uid || have.st_gid != db.st_gid) &&
-        ::chown(QFile::encodeName(file).constData(), db.st_uid, db.st_gid) != 0) {
+        return -1;
+    if (database && ::fchown(fd, database->st_uid, database->st_gid) != 0) {
+        const int error = errno;
+        struct stat own {};
+        ::fstat(fd, &own);
         WriteLog(QStringLiteral("Backup: the file not given to %1 (it is %2): %3")
-                     .arg(OwnerText(db), OwnerText(have), QString::fromLocal8Bit(strerror(errno))));
-        if (have.st_gid != db.st_gid)
-            ::chown(QFile::encodeName(file).constData(), uid_t(-1), db.st_gid);
+                     .arg(OwnerText(*database), OwnerText(own), QString::fromLocal8Bit(strerror(error))));
+        ::fchown(fd, uid_t(-1), database->st_gid);
     }
-    if (!statOf(file, &have))
-        return false;
-    const mode_t mode = BackupMode(known ? &db : nullptr, have);
-    if ((have.st_mode & 07777) != mode && ::chmod(QFile::encodeName(file).constData(), mode) != 0) {
-        WriteLog(QStringLiteral("Backup: the file's mode not changed (it is %1): %2")
-                     .arg(OwnerText(have), QString::fromLocal8Bit(strerror(errno))));
-        // Narrower than the database's stays as it is; more open is copied into a file of ours.
-        if ((have.st_mode & 07777 & ~mode) != 0 && !ReplaceWithOwnCopy(file, known ? &db : nullptr))
+    // After the owner: a change of owner may clear the set-id bits.
+    struct stat have {};
+    if (::fstat(fd, &have) != 0 || ::fchmod(fd, BackupMode(database, have)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(f.constData());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Writes the whole piece; false, with errno, when the file takes no more.
+bool WriteAll(int fd, QByteArrayView piece) {
+    for (qsizetype done = 0; done < piece.size();) {
+        const ssize_t n = ::write(fd, piece.data() + done, static_cast<size_t>(piece.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             return false;
+        done += n;
     }
-    if (!statOf(file, &have))
-        return false;
-    WriteLog(QStringLiteral("Backup: the file is %1, the database %2")
-                 .arg(OwnerText(have), known ? OwnerText(db) : QStringLiteral("unknown")));
     return true;
+}
+
+// "Потребителят nobody, с който работи програмата, няма право " + what
+QString NoRight(const QString& user, const QString& what) {
+    return u("Потребителят ") + user + u(", с който работи програмата, няма право ") + what;
 }
 
 }  // namespace
@@ -702,6 +680,19 @@ QString RestoreMessage(const RestoreOutcome& outcome) {
                    u("), а без тях сървърът на базата данни може да не успее да я отвори. Изпълнете "
                      "възстановяването като потребител, който има право да ги даде (например root).") +
                    unchanged;
+        case RestoreResult::DatabaseFolderClosed:
+            return NoRight(outcome.user, u("за достъп до папката ") + outcome.detail +
+                                             u(", в която е базата данни ") + outcome.file + u(".")) +
+                   unchanged;
+        case RestoreResult::BackupFolderClosed:
+            return NoRight(outcome.user, u("за достъп до папката ") + outcome.detail +
+                                             u(", в която е архивният файл ") + outcome.file + u(".")) +
+                   unchanged;
+        case RestoreResult::BackupNotReadable:
+            return NoRight(outcome.user, u("за четене на архивния файл ") +
+                                             QFileInfo(outcome.file).fileName() + u(" в папката ") +
+                                             outcome.detail + u(".")) +
+                   unchanged;
         case RestoreResult::NotHere:
             return u("Базата данни не е на този компютър: възстановяването се прави на компютъра, на който "
                      "е базата данни.") +
@@ -785,19 +776,45 @@ QString AttachmentText(const QString& process, const QString& address, int pid, 
 
 RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gbak,
                                const QString& backupFile) {
-    const QString live = c.databaseName;
     // The files are swapped by name on this computer: a server elsewhere reads a path of its own
     // computer, even where this one has a file of the same name.
     if (!ServerOnThisComputer(c.kindProtocol, c.serverName)) {
         WriteLog(QStringLiteral("Restore: the server %1 is not on this computer").arg(c.serverName));
         return {RestoreResult::NotHere, QString()};
     }
-    if (!QFileInfo(live).isFile())
+    // The file as the engine names it: the settings may name it by the server's alias. The
+    // service manager and the connections are given the settings' name, the files are swapped by
+    // the file's.
+    bool answered = false;
+    const QString live = DatabaseFile(c, &answered);
+    const QString self = UserName(::geteuid());
+    struct stat st {};
+    if (::stat(QFile::encodeName(live).constData(), &st) != 0) {
+        const int error = errno;
+        WriteLog(QStringLiteral("Restore: the database's file %1 not seen: %2")
+                     .arg(live, QString::fromLocal8Bit(strerror(error))));
+        const QString closed = error == EACCES ? ClosedFolderOnTheWay(live) : QString();
+        if (!closed.isEmpty())
+            return {RestoreResult::DatabaseFolderClosed, closed, self, false, live};
+        // A file that the engine, asked, names and this computer does not have is another's.
+        return {answered ? RestoreResult::NotHere : RestoreResult::Failed, QString()};
+    }
+    if (!S_ISREG(st.st_mode))
         return {RestoreResult::NotHere, QString()};
     const QString folder = QFileInfo(live).absolutePath();
     if (!FolderWritable(folder))
-        return {RestoreResult::Permission, folder, UserName(::geteuid()), false};
+        return {RestoreResult::Permission, folder, self, false};
+    // The tool reads the backup as this program's user.
+    if (::stat(QFile::encodeName(backupFile).constData(), &st) != 0 && errno == EACCES) {
+        const QString closed = ClosedFolderOnTheWay(backupFile);
+        if (!closed.isEmpty())
+            return {RestoreResult::BackupFolderClosed, closed, self, false, backupFile};
+    }
     const QFileInfo backup(backupFile);
+    if (backup.isFile() &&
+        ::faccessat(AT_FDCWD, QFile::encodeName(backupFile).constData(), R_OK, AT_EACCESS) != 0 &&
+        errno == EACCES)
+        return {RestoreResult::BackupNotReadable, backup.absolutePath(), self, false, backupFile};
     if (!backup.isFile() || !backup.isReadable() || backup.size() == 0)
         return {RestoreResult::Unreadable, QString()};
     // The restored copy stands beside the database until they swap: about as large as the
@@ -823,7 +840,7 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     // replace. Attached programs are named and nothing is cut.
     // The service manager of the named server is given the path as that server reads it: the
     // server form ("srv:path") names a database to a client, and the manager refuses it.
-    const QString serverLive = live;
+    const QString serverLive = c.databaseName;
     try {
         const QStringList attached = AttachedPrograms(c);
         if (!attached.isEmpty())
@@ -890,7 +907,7 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     if (!inPlace)
         WriteLog(QStringLiteral("Restore: the restored database not moved in: ") +
                  QString::fromLocal8Bit(strerror(errno)));
-    if (inPlace && !Opens(c, live)) {
+    if (inPlace && !Opens(c, c.databaseName)) {
         inPlace = false;
         if (!RenameNoReplace(live, trial))
             WriteLog(QStringLiteral("Restore: the restored database not moved out: ") +
@@ -911,91 +928,161 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     return {RestoreResult::Done, QString()};
 }
 
-void RunBackup(TDatam& dm, const QString& backupFile) {
-    const DbConnectionSettings& c = dm.settings.db;
-    if (c.databaseName.isEmpty() || backupFile.isEmpty())
-        return;
-    // Written under a name of its own while it grows; the chosen name is given only to a
-    // complete backup, so a broken one never looks whole (or takes the place of a good one).
-    QString partial = backupFile + QStringLiteral(".incomplete");
-    for (int n = 1; QFileInfo::exists(partial); ++n)
-        partial = backupFile + QStringLiteral(".incomplete") + QString::number(n);
-    const bool localFile = QFileInfo(QFileInfo(backupFile).absolutePath()).isDir();
-    const QString written = localFile ? partial : backupFile;
-    // A server on this computer makes the backup through its service manager, with the paths as
-    // it reads them: it reads the database and writes the file as its own user, where the tool,
-    // given a file in the server form, could not write it. A server elsewhere gets the server
-    // forms of both.
-    const bool throughService = c.kindProtocol >= 0 && ServerOnThisComputer(c.kindProtocol, c.serverName);
-    const QString source =
-        throughService ? c.databaseName : ServerPath(c.kindProtocol, c.serverName, c.databaseName);
-    const QString target = throughService ? written : ServerPath(c.kindProtocol, c.serverName, written);
-    SetProgramFolderCurrent();
+namespace {
+
+void WarnOfANamedServer() {
+    ShowWarning(
+        u("Внимание!!! Архивирането от този компютър е възможно да не завърши успешно, защото "
+          "базата данни е регистрирана на друг компютър\rДобре е да правите Архивни копия и "
+          "възстановяване от сървъра на който сте инсталирали базата данни или да ползвате "
+          "IBconsole.exe за тези служебни функции"));
+}
+
+// A server on another computer writes the backup there, in the file its path names: the tool
+// gives it the server forms of both.
+void RunBackupElsewhere(const DbConnectionSettings& c, const QString& backupFile) {
     const QString gbak = FindGbak();
     if (gbak.isEmpty()) {
         ShowError(u("Липсва файл gbak.exe! Архивирането е невъзможно без наличието на този файл"));
         return;
     }
-    if (c.kindProtocol >= 0)
-        ShowWarning(
-            u("Внимание!!! Архивирането от този компютър е възможно да не завърши успешно, защото "
-              "базата данни е регистрирана на друг компютър\rДобре е да правите Архивни копия и "
-              "възстановяване от сървъра на който сте инсталирали базата данни или да ползвате "
-              "IBconsole.exe за тези служебни функции"));
-    // A file on this computer is made as private as the database before the engine writes into
-    // it, or narrowed once complete; the folder's right is the writer's (the server's user, or
-    // this program's).
-    const bool here = localFile && (c.kindProtocol < 0 || throughService);
-    const QString folder = QFileInfo(backupFile).absolutePath();
-    const uid_t self = ::geteuid();
-    Writer writer;
-    bool prepared = false;
-    if (here) {
-        if (!UserMayWrite(self, folder)) {
-            WriteLog(
-                QStringLiteral("Backup: the folder %1 is not writable by this program's user").arg(folder));
-            ShowError(NoWriteRight(UserName(self), false, u("папката ") + folder) +
-                      u(". Архивът не е направен."));
-            return;
-        }
-        writer = WriterOf(c);
-        prepared = PrepareBackupFile(c.databaseName, partial,
-                                     !writer.server || (writer.known && writer.uid == self));
-        if (!prepared)
-            WriteLog(QStringLiteral("Backup: the engine makes the file ") + partial);
-    }
-    QStringList arguments = BackupArguments(source, target);
-    if (throughService)
-        arguments << QStringLiteral("-se") << ServiceManager(c);
-    const ToolRun run = RunAndWait(gbak, arguments, GbakEnvironment(c.userName, c.password));
+    WarnOfANamedServer();
+    const ToolRun run = RunAndWait(gbak,
+                                   BackupArguments(ServerPath(c.kindProtocol, c.serverName, c.databaseName),
+                                                   ServerPath(c.kindProtocol, c.serverName, backupFile)),
+                                   GbakEnvironment(c.userName, c.password));
     LogRun(QStringLiteral("Backup into ") + backupFile, run);
-    bool done = run.exitCode == 0 && !run.output.contains(QStringLiteral("gbak: ERROR"));
-    if (localFile) {
-        if (done && !(QFileInfo(partial).isFile() && QFileInfo(partial).size() > 0)) {
-            WriteLog(QStringLiteral("Backup: the tool wrote no file ") + partial);
-            done = false;
-        }
-        if (done && here && !MakeBackupPrivate(c.databaseName, partial)) {
-            WriteLog(QStringLiteral("Backup: the file would be more open than the database"));
-            done = false;
-        }
-        // rename(2) replaces an older backup of the same name in one step.
-        if (done && ::rename(QFile::encodeName(partial).constData(),
-                             QFile::encodeName(backupFile).constData()) != 0) {
-            WriteLog(QStringLiteral("Backup: not renamed to ") + backupFile + QStringLiteral(": ") +
-                     QString::fromLocal8Bit(strerror(errno)));
-            done = false;
-        }
-        if (!done)
-            RemoveOwnFile(partial);
-    }
-    if (done)
+    if (run.exitCode == 0 && !run.output.contains(QStringLiteral("gbak: ERROR")))
         ShowInfo(u("Процеса завърши"));
-    else if (here && !prepared && writer.known && !UserMayWrite(writer.uid, folder))
-        ShowError(NoWriteRight(writer.name(), writer.server, u("папката ") + folder) +
-                  u(". Архивът не е направен."));
     else
         ShowError(u("Процеса завърши с грешка! Опитайте отново или се обадете на автора"));
+}
+
+}  // namespace
+
+void RunBackup(TDatam& dm, const QString& backupFile) {
+    const DbConnectionSettings& c = dm.settings.db;
+    if (c.databaseName.isEmpty() || backupFile.isEmpty())
+        return;
+    SetProgramFolderCurrent();
+    if (!ServerOnThisComputer(c.kindProtocol, c.serverName)) {
+        RunBackupElsewhere(c, backupFile);
+        return;
+    }
+    if (c.kindProtocol >= 0)
+        WarnOfANamedServer();
+    // The server (or, embedded, the engine in this program) sends the backup here and this program
+    // writes the file: a file it made itself, as private as the database before its first byte,
+    // in a folder where only its own user's right counts.
+    const QString notMade = u(". Архивът не е направен.");
+    const QString folder = QFileInfo(backupFile).absolutePath();
+    const QString self = UserName(::geteuid());
+    struct stat st {};
+    const int seen = ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? 0 : errno;
+    if (seen != 0 || !S_ISDIR(st.st_mode)) {
+        const QString closed = seen == EACCES ? ClosedFolderOnTheWay(backupFile) : QString();
+        WriteLog(
+            QStringLiteral("Backup: the folder %1 not seen: %2")
+                .arg(folder, seen ? QString::fromLocal8Bit(strerror(seen)) : QStringLiteral("not a folder")));
+        ShowError(closed.isEmpty() ? u("Папката ") + folder + u(" не съществува") + notMade
+                                   : NoRight(self, u("за достъп до папката ") + closed) + notMade);
+        return;
+    }
+    if (!UserMayWrite(::geteuid(), folder)) {
+        WriteLog(QStringLiteral("Backup: the folder %1 is not writable by this program's user").arg(folder));
+        ShowError(NoWriteRight(self, false, u("папката ") + folder) + notMade);
+        return;
+    }
+    const QString failed = u("Процеса завърши с грешка! Опитайте отново или се обадете на автора");
+    std::unique_ptr<fb::Service> service;
+    try {
+        service = std::make_unique<fb::Service>(ServiceManager(c), c.userName, c.password);
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("Backup: the service manager not reached: ") + e.engineText());
+        ShowError(failed);
+        return;
+    }
+    // The file's owner, group and mode are the database file's, as the engine names it.
+    const QString database = DatabaseFile(c);
+    struct stat db {};
+    const bool known = ::stat(QFile::encodeName(database).constData(), &db) == 0;
+    if (!known)
+        WriteLog(QStringLiteral("Backup: the database's file %1 not seen (%2): the backup is this program's "
+                                "user's alone")
+                     .arg(database, QString::fromLocal8Bit(strerror(errno))));
+    // Written under a name of its own while it grows; the chosen name is given only to a
+    // complete backup, so a broken one never looks whole (or takes the place of a good one).
+    QString partial = backupFile + QStringLiteral(".incomplete");
+    for (int n = 1; QFileInfo::exists(partial); ++n)
+        partial = backupFile + QStringLiteral(".incomplete") + QString::number(n);
+    const int fd = MakeBackupFile(partial, known ? &db : nullptr);
+    if (fd < 0) {
+        const int error = errno;
+        WriteLog(QStringLiteral("Backup: the file %1 not made: %2")
+                     .arg(partial, QString::fromLocal8Bit(strerror(error))));
+        ShowError(ErrnoFault(error) == RestoreResult::Permission
+                      ? NoWriteRight(self, false, u("папката ") + folder) + notMade
+                      : failed);
+        return;
+    }
+    qint64 bytes = 0;
+    int writeError = 0;
+    QElapsedTimer painted;
+    painted.start();
+    bool done = false;
+    try {
+        done = service->backUpTo(c.databaseName, [&](QByteArrayView piece) {
+            if (!WriteAll(fd, piece)) {
+                writeError = errno;
+                return false;
+            }
+            bytes += piece.size();
+            // The windows keep painting while the backup comes; input to them waits.
+            if (painted.elapsed() >= 50) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                painted.restart();
+            }
+            return true;
+        });
+    } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("Backup: the server's backup failed: ") + e.engineText());
+    }
+    service.reset();
+    if (writeError)
+        WriteLog(QStringLiteral("Backup: the file %1 not written: %2")
+                     .arg(partial, QString::fromLocal8Bit(strerror(writeError))));
+    if (done && bytes == 0) {
+        WriteLog(QStringLiteral("Backup: the server sent nothing"));
+        done = false;
+    }
+    if (done && ::fsync(fd) != 0) {
+        WriteLog(QStringLiteral("Backup: the file not written to the disk: ") +
+                 QString::fromLocal8Bit(strerror(errno)));
+        done = false;
+    }
+    done = ::close(fd) == 0 && done;
+    QString refusal = failed;
+    // rename(2) replaces an older backup of the same name in one step.
+    if (done &&
+        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(backupFile).constData()) != 0) {
+        const int error = errno;
+        WriteLog(QStringLiteral("Backup: not renamed to ") + backupFile + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(strerror(error)));
+        if (ErrnoFault(error) == RestoreResult::Permission)
+            refusal = NoRight(self, u("да замени файла ") + backupFile) + notMade;
+        done = false;
+    }
+    if (!done) {
+        RemoveOwnFile(partial);
+        ShowError(refusal);
+        return;
+    }
+    struct stat made {};
+    ::stat(QFile::encodeName(backupFile).constData(), &made);
+    WriteLog(QStringLiteral("Backup: %1 bytes into %2; the file is %3, the database %4")
+                 .arg(bytes)
+                 .arg(backupFile, OwnerText(made), known ? OwnerText(db) : QStringLiteral("unknown")));
+    ShowInfo(u("Процеса завърши"));
 }
 
 void RunRestore(TDatam& dm, const QString& backupFile) {

@@ -71,15 +71,19 @@ void SetFreeSpaceProbe(FreeSpaceProbe probe);
 // How a restore ended; every outcome but Done leaves the database as it was.
 enum class RestoreResult {
     Done,
-    NoRoom,      // no room on the disk for the restored copy
-    NotOurs,     // the backup is not of this system's database
-    Unreadable,  // the backup is damaged or cannot be read
-    InUse,       // programs are attached to the database (named in the detail)
-    Permission,  // no right to write in the database's folder (named in the detail)
-    NotHere,     // the database file is not on this computer
-    Ownership,   // the restored file cannot be given the owner, group and mode of the file it
-                 // replaces (named in the detail)
-    Failed,      // anything else: the general message
+    NoRoom,                // no room on the disk for the restored copy
+    NotOurs,               // the backup is not of this system's database
+    Unreadable,            // the backup is damaged or cannot be read
+    InUse,                 // programs are attached to the database (named in the detail)
+    Permission,            // no right to write in the database's folder (named in the detail)
+    NotHere,               // the database file is not on this computer
+    DatabaseFolderClosed,  // this program's user may not enter a folder on the way to the database
+                           // (the folder in the detail, the database's file in `file`)
+    BackupFolderClosed,    // nor one on the way to the backup (the backup in `file`)
+    BackupNotReadable,     // nor read the backup (`file`; its folder in the detail)
+    Ownership,             // the restored file cannot be given the owner, group and mode of the file it
+                           // replaces (named in the detail)
+    Failed,                // anything else: the general message
 };
 struct RestoreOutcome {
     RestoreResult result = RestoreResult::Failed;
@@ -89,11 +93,15 @@ struct RestoreOutcome {
     // this program's.
     QString user;
     bool serverUser = false;
+    // The file that the refusal is about, where the detail names its folder.
+    QString file;
 };
 // The message of an outcome.
 QString RestoreMessage(const RestoreOutcome& outcome);
 
-// The restore without the user: the database taken out of use (refused while any program is
+// The restore without the user: the database's file found as the engine names it (a server's alias
+// leads to it; a folder on the way that this program's user may not enter is named with that
+// user), the backup's right to be read checked, the database taken out of use (refused while any program is
 // attached), the backup restored once into a new file beside it and checked (it opens, it is
 // this system's database, its page size) and given the owner, group and mode of the file it
 // replaces (the server may run under a user of its own: refused, nothing changed, when they
@@ -112,13 +120,16 @@ QStringList AttachedPrograms(const DbConnectionSettings& c);
 QString AttachmentText(const QString& process, const QString& address, int pid, const QString& protocol,
                        const QString& user, const QDateTime& since, int enginePid = 0);
 
-// "Create Backup Arhive" with the settings of the data module: the missing tool, the warning
-// for a named server, the tool, and its result. The tool writes under a temporary name that
-// takes the chosen one only when the backup is complete, so a broken backup never looks whole.
-// On this computer the file is as private as the database: the database file's owner, group and
-// mode (never more open than the database's mode, when the owner cannot be given; the log says
-// so). A folder the writer (the server's user, or this program's) cannot write is named with
-// that user.
+// "Create Backup Arhive" with the settings of the data module: the warning for a named server,
+// the backup, and its result. A database on this computer (embedded, or through a server here)
+// is backed up by its service manager, which sends the backup to this program: the program writes
+// the file, one it made itself before the first byte with the database file's owner (where it may
+// give it), group (where it may) and mode, so that the file is never more open than the
+// database, whoever runs the program and however the settings name the database. A folder this
+// program's user may not enter or write in is named with that user. A server on another computer
+// writes the file there, with the tool (missing: said so). The file is written under a temporary
+// name that takes the chosen one only when the backup is complete, so a broken backup never
+// looks whole.
 void RunBackup(TDatam& dm, const QString& backupFile);
 // "Restore Database": the extension, the missing tool, the confirmation, the connection closed
 // and reopened in every case, ReplaceDatabase, and the message of its outcome.

@@ -280,7 +280,13 @@ TEST(Maintenance, RefusalsBeforeAnythingIsRun) {
     {
         NoToolOnPath noPath;
         ui::ScopedRecordingUi ui;
+        // A server on another computer writes the backup with the tool; the restore reads the file
+        // with it.
+        f.datam().settings.db.kindProtocol = 0;
+        f.datam().settings.db.serverName = QStringLiteral("192.0.2.7/3050");
         admin::RunBackup(f.datam(), dir + QStringLiteral("/x.gbk"));
+        f.datam().settings.db.kindProtocol = -1;
+        f.datam().settings.db.serverName.clear();
         admin::RunRestore(f.datam(), dir + QStringLiteral("/x.gbk"));
         // The extension is checked before the tool.
         admin::RunRestore(f.datam(), dir + QStringLiteral("/ARCHIVE.GBK"));
@@ -290,6 +296,15 @@ TEST(Maintenance, RefusalsBeforeAnythingIsRun) {
                          u("Липсва файл gbak.exe! Деархивирането е невъзможно без наличието на този файл"),
                          u("Избери база данни с разширение GBK")}));
         EXPECT_EQ(QDir::currentPath(), QDir(f.folder()).absolutePath());
+        EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/x.gbk")));
+    }
+    {
+        // The engine on this computer sends the backup to the program, which needs no tool for it.
+        NoToolOnPath noPath;
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(f.datam(), dir + QStringLiteral("/own.gbk"));
+        EXPECT_EQ(ui->texts(), QStringList{u(kDone)});
+        EXPECT_GT(QFileInfo(dir + QStringLiteral("/own.gbk")).size(), 0);
     }
     {
         // An empty field does nothing; a "No" to the confirmation stops with the database open.

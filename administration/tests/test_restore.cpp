@@ -1,9 +1,12 @@
 // The restore on real databases: each case checks what the office's database holds before and
 // after, the message, and that no file is left behind beside the database.
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -19,9 +22,14 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "administration/maintenance.h"
 #include "administration/tests/adminfixture.h"
@@ -517,6 +525,28 @@ TEST(Restore, ADeskThatComesDuringTheRestoreIsKeptOut) {
 
 namespace {
 
+// Files of this process may grow to `bytes` at most while it lives: a write past that fails
+// (EFBIG), its signal ignored.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+        rlimit less = saved_;
+        less.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &less), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*signal_)(int);
+};
+
 TEST(Backup, ABrokenBackupNeverTakesTheNameOfAWholeOne) {
     Office o;  // holds a whole backup of the database at o.backup
     QFile whole(o.backup);
@@ -524,27 +554,29 @@ TEST(Backup, ABrokenBackupNeverTakesTheNameOfAWholeOne) {
     const QByteArray before = whole.readAll();
     whole.close();
 
-    // The disk fills while the tool writes the next backup of the same name.
-    o.limitTheTool(2048);
-    QStringList folder = QDir(o.f.folder()).entryList(QDir::Files, QDir::Name);
+    // The disk fills while the program writes the next backup of the same name.
+    const QStringList folder = QDir(o.f.folder()).entryList(QDir::Files, QDir::Name);
     o.exec(QStringLiteral("create table T_BULK (ID integer, TXT varchar(1000))"));
     o.exec(
         QStringLiteral("insert into T_BULK select first 4000 1, lpad('', 1000, uuid_to_char(gen_uuid())) "
                        "from RDB$FIELDS a cross join RDB$FIELDS b"));
     {
+        // Files of this process past the backup's first 2 MB are refused, as a full disk would refuse
+        // them (the database and the engine's lock table are written only below their sizes).
+        FileSizeLimit full(2 << 20);
         ui::ScopedRecordingUi ui;
         admin::RunBackup(o.f.datam(), o.backup);
         EXPECT_EQ(ui->texts(),
                   QStringList{u("Процеса завърши с грешка! Опитайте отново или се обадете на автора")});
     }
+    EXPECT_TRUE(ReadLog(o.f.folder()).contains(QStringLiteral("File too large")))
+        << ReadLog(o.f.folder()).right(2000).toStdString();
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     EXPECT_EQ(whole.readAll(), before);
     whole.close();
     EXPECT_EQ(QDir(o.f.folder()).entryList(QDir::Files, QDir::Name), folder);  // no partial file left
 
     // A backup that completes takes the name.
-    QFile::remove(o.f.folder() + QStringLiteral("/gbak"));
-    folder.removeOne(QStringLiteral("gbak"));
     {
         ui::ScopedRecordingUi ui;
         admin::RunBackup(o.f.datam(), o.backup);
@@ -755,10 +787,13 @@ class Umask {
 };
 
 // "root:root, 0640"
-QString OwnerText(const QString& path) {
-    const struct stat st = StatOf(path);
+QString OwnerText(const struct stat& st) {
     return UserName(st.st_uid) + u(":") + GroupName(st.st_gid) +
            QStringLiteral(", %1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+QString OwnerText(const QString& path) {
+    return OwnerText(StatOf(path));
 }
 
 QString BackupRefused(const QString& user, bool server, const QString& folder) {
@@ -834,11 +869,10 @@ TEST(Backup, AFolderTheProgramMayNotWriteInIsNamedWithItsUser) {
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
-// The office's server runs as a user of its own ("firebird") and writes the backup through its
-// service manager: the file gets the database file's owner, group and mode (made so before the
-// server writes into it), whatever the umask. A program that may not give files away keeps a
-// copy of its own, never more open than the database; where the server's user may not write,
-// the refusal names it and the folder.
+// The office's server runs as a user of its own ("firebird") and sends the backup through its
+// service manager to the program, which writes it: the file gets the database file's owner, group
+// and mode, whatever the umask, and the folder needs the program's right alone. A program that
+// may not give files away keeps the file its own, never more open than the database.
 TEST(Backup, ThroughAServerOfItsOwnUserTheBackupIsAsPrivateAsTheDatabase) {
     const passwd* firebird = ::getpwnam("firebird");
     if (::geteuid() != 0 || !firebird)
@@ -847,7 +881,7 @@ TEST(Backup, ThroughAServerOfItsOwnUserTheBackupIsAsPrivateAsTheDatabase) {
     if (!o.started)
         GTEST_SKIP() << "no Firebird server";
     ASSERT_EQ(UserName(StatOf(QStringLiteral("/proc/%1").arg(o.server.pid())).st_uid), u("firebird"));
-    // Root's folder, 0755: the server's user may not write in it. The server's own folder.
+    // Root's folder, 0755, where the server's user may not write. The server's own folder.
     const QString rootFolder = o.f->folder() + QStringLiteral("/backups");
     const QString serverFolder = o.f->folder() + QStringLiteral("/shared");
     for (const QString& folder : {rootFolder, serverFolder}) {
@@ -861,17 +895,16 @@ TEST(Backup, ThroughAServerOfItsOwnUserTheBackupIsAsPrivateAsTheDatabase) {
         mode_t mode;
         bool mayChown;
         QString folder;
-        bool done;
         QString owner;  // the backup's; empty: the database's
     };
     const std::vector<Case> cases = {
-        {"0640, into root's folder", 0640, true, rootFolder, true, QString()},
-        {"0600, into root's folder", 0600, true, rootFolder, true, QString()},
-        {"0660, into the server's folder", 0660, true, serverFolder, true, QString()},
+        {"0640, into root's folder", 0640, true, rootFolder, QString()},
+        {"0600, into root's folder", 0600, true, rootFolder, QString()},
+        {"0660, into the server's folder", 0660, true, serverFolder, QString()},
         {"0640, the program may not give files away, into the server's folder", 0640, false, serverFolder,
-         true, mine + u(", 0600")},
-        {"0640, the program may not give files away, into root's folder", 0640, false, rootFolder, false,
-         QString()},
+         mine + u(", 0600")},
+        {"0640, the program may not give files away, into root's folder", 0640, false, rootFolder,
+         mine + u(", 0600")},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -891,16 +924,11 @@ TEST(Backup, ThroughAServerOfItsOwnUserTheBackupIsAsPrivateAsTheDatabase) {
             text = ui->texts().last();
         }
         const QString log = ReadLog(o.f->folder()).right(3000);
+        EXPECT_EQ(text, u("Процеса завърши")) << log.toStdString();
+        EXPECT_EQ(OwnerText(backup), c.owner.isEmpty() ? OwnerText(o.live) : c.owner) << log.toStdString();
         QStringList after = before;
-        if (c.done) {
-            EXPECT_EQ(text, u("Процеса завърши")) << log.toStdString();
-            EXPECT_EQ(OwnerText(backup), c.owner.isEmpty() ? OwnerText(o.live) : c.owner)
-                << log.toStdString();
-            after << QFileInfo(backup).fileName();
-            after.sort();
-        } else {
-            EXPECT_EQ(text, BackupRefused(u("firebird"), true, c.folder)) << log.toStdString();
-        }
+        after << QFileInfo(backup).fileName();
+        after.sort();
         EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), after);
     }
 }
@@ -939,6 +967,465 @@ TEST(Restore, AFolderTheServersUserMayNotWriteInIsNamedWithThatUser) {
     EXPECT_EQ(o.shutdownMode(), 0);
     EXPECT_EQ(o.listing(), files);
     EXPECT_TRUE(o.f->datam().db.isConnected());
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the program of another user
+
+// The administration program of the settings in the folder ZV_KELMIT_FOLDER, as the user this
+// process runs as: its backup or restore (ZV_KELMIT_ACTION) of the file ZV_KELMIT_FILE, and what it
+// said, one message a line, in "said.txt" of that folder. Run only by RunProgramAs.
+TEST(Backup, DISABLED_TheProgramOfAnotherUser) {
+    const QString folder = qEnvironmentVariable("ZV_KELMIT_FOLDER");
+    const QString action = qEnvironmentVariable("ZV_KELMIT_ACTION");
+    const QString file = qEnvironmentVariable("ZV_KELMIT_FILE");
+    ASSERT_FALSE(folder.isEmpty());
+    sys::setProgramFolder(folder);
+    // A message of the start would otherwise wait for a user who is not there.
+    ui::ScopedRecordingUi ui;
+    admin::TDatam dm;
+    ASSERT_TRUE(dm.db.isConnected()) << ui->texts().join(QLatin1Char('\n')).toStdString();
+    if (action == QStringLiteral("backup"))
+        admin::RunBackup(dm, file);
+    else
+        admin::RunRestore(dm, file);
+    QFile said(folder + QStringLiteral("/said.txt"));
+    ASSERT_TRUE(said.open(QIODevice::WriteOnly));
+    said.write(ui->texts().join(QLatin1Char('\n')).toUtf8());
+}
+
+// An ordinary user of the computer, in none of the server's groups.
+const char* const kOrdinaryUser = "nobody";
+
+// A user's ids, copied: the next look-up overwrites getpwnam's answer.
+struct Account {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+std::optional<Account> AccountOf(const char* name) {
+    const passwd* pw = ::getpwnam(name);
+    if (!pw)
+        return std::nullopt;
+    return Account{pw->pw_uid, pw->pw_gid};
+}
+
+// A program folder of the user's own with the settings of a database (a path or an alias; through
+// the server of `port`, or embedded when 0), as the administration program of that user has it.
+QString ProgramFolderOf(const QString& user, const QString& folder, const QString& database, int port) {
+    EXPECT_TRUE(QDir().mkpath(folder));
+    IniFile ini;
+    const QString s = QStringLiteral("SELVARO");
+    ini.writeString(s, QStringLiteral("LogFileName"), folder + QStringLiteral("/Selvaro.log"));
+    ini.writeString(s, QStringLiteral("database_name"), database);
+    ini.writeInteger(s, QStringLiteral("KindProtocol"), port ? 0 : -1);
+    if (port)
+        ini.writeString(s, QStringLiteral("SrvName"), QStringLiteral("127.0.0.1/%1").arg(port));
+    ini.writeString(s, QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    ini.writeString(s, QStringLiteral("Password"), QStringLiteral("masterkey"));
+    EXPECT_TRUE(ini.save(folder + QStringLiteral("/Selvaro.ini")));
+    const passwd* pw = ::getpwnam(user.toLocal8Bit().constData());
+    EXPECT_NE(pw, nullptr);
+    for (const QString& path : {folder, folder + QStringLiteral("/Selvaro.ini")})
+        EXPECT_EQ(::chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid), 0);
+    return folder;
+}
+
+struct ProgramRun {
+    bool ended = false;
+    QStringList said;
+    QString output;
+};
+
+// This test program run as `user` (its groups its own alone, umask 022) in the test above: the
+// administration program of `folder` backs up into, or restores from, `file`. Waited for at most
+// five minutes. Its embedded engine keeps a lock table of its own in the folder: the test holds
+// no attachment to an embedded database meanwhile.
+ProgramRun RunProgramAs(const QString& user, const QString& folder, const QString& action,
+                        const QString& file) {
+    ProgramRun run;
+    const passwd* pw = ::getpwnam(user.toLocal8Bit().constData());
+    if (!pw) {
+        ADD_FAILURE() << "no user " << user.toStdString();
+        return run;
+    }
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    QFile::remove(folder + QStringLiteral("/said.txt"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The child runs its one test whole, not the slice of tests this CTest entry runs.
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    env.insert(QStringLiteral("ZV_KELMIT_FOLDER"), folder);
+    env.insert(QStringLiteral("ZV_KELMIT_ACTION"), action);
+    env.insert(QStringLiteral("ZV_KELMIT_FILE"), file);
+    env.insert(QStringLiteral("ZV_TEST_TMP"), folder + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), folder + QStringLiteral("/lock"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setChildProcessModifier([uid, gid] {
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(126);
+        ::umask(022);
+    });
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=Backup.DISABLED_TheProgramOfAnotherUser"),
+             QStringLiteral("--gtest_also_run_disabled_tests")});
+    run.ended = p.waitForFinished(300000);
+    if (!run.ended) {
+        p.kill();
+        p.waitForFinished(30000);
+    }
+    run.output = QString::fromLocal8Bit(p.readAll());
+    EXPECT_TRUE(run.ended) << "the program of " << user.toStdString() << " did not end within 5 minutes";
+    EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << run.output.toStdString() << ReadLog(folder).right(3000).toStdString();
+    QFile said(folder + QStringLiteral("/said.txt"));
+    if (said.open(QIODevice::ReadOnly))
+        run.said = QString::fromUtf8(said.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return run;
+}
+
+// Every state that the files of a folder whose names begin with `prefix` take while the watch
+// runs, looked at as often as the machine lets it: each change of a file's inode, owner, group or
+// mode kept once, in order.
+class FileWatch {
+  public:
+    struct Look {
+        QString name;
+        ino_t inode = 0;
+        uid_t uid = 0;
+        gid_t gid = 0;
+        mode_t mode = 0;
+        bool operator==(const Look&) const = default;
+    };
+    FileWatch(const QString& folder, const QString& prefix)
+        : folder_(QFile::encodeName(folder)),
+          prefix_(QFile::encodeName(prefix)),
+          thread_([this] { watch(); }) {}
+    ~FileWatch() { stop(); }
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+    std::vector<Look> stop() {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return looks_;
+    }
+
+  private:
+    void watch() {
+        std::map<QString, Look> last;
+        while (!done_) {
+            DIR* dir = ::opendir(folder_.constData());
+            if (!dir)
+                return;
+            while (const dirent* e = ::readdir(dir)) {
+                if (std::strncmp(e->d_name, prefix_.constData(), static_cast<size_t>(prefix_.size())) != 0)
+                    continue;
+                struct stat st {};
+                if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                const Look look{QFile::decodeName(e->d_name), st.st_ino, st.st_uid, st.st_gid,
+                                st.st_mode & 07777};
+                if (last[look.name] != look) {
+                    last[look.name] = look;
+                    looks_.push_back(look);
+                }
+            }
+            ::closedir(dir);
+            std::this_thread::yield();
+        }
+    }
+    QByteArray folder_;
+    QByteArray prefix_;
+    std::atomic<bool> done_{false};
+    std::vector<Look> looks_;
+    std::thread thread_;
+};
+
+QString LookText(const FileWatch::Look& l) {
+    return QStringLiteral("%1 %2:%3 %4 inode %5")
+        .arg(l.name, UserName(l.uid), GroupName(l.gid))
+        .arg(l.mode, 4, 8, QLatin1Char('0'))
+        .arg(l.inode);
+}
+
+// Whether the file lets somebody read it whom the database file does not: its owner, unless the
+// database's or the program's user; the members of its group, who are others to the database when
+// the group is another; the others.
+bool MoreOpenThanTheDatabase(const FileWatch::Look& file, const struct stat& database, uid_t program) {
+    const mode_t others = database.st_mode & 07;
+    const mode_t group = file.gid == database.st_gid ? (database.st_mode >> 3) & 07 : others;
+    return (file.uid != database.st_uid && file.uid != program) || (file.mode & 07 & ~others) != 0 ||
+           ((file.mode >> 3) & 07 & ~group) != 0;
+}
+
+struct Watched {
+    QStringList said;
+    std::vector<FileWatch::Look> looks;
+};
+
+// The backup into a folder made for it, run by `backUp` (which gives what the program said) while
+// the folder is watched, under the umask 022 of an office's server.
+Watched WatchBackup(const QString& folder, const std::function<QStringList()>& backUp) {
+    Watched w;
+    Umask wide(022);
+    FileWatch watch(folder, QStringLiteral("office.gbk"));
+    w.said = backUp();
+    w.looks = watch.stop();
+    return w;
+}
+
+// The backup done, the one file made before its first byte that takes the chosen name at the end,
+// seen while it was written and never more open than the database; at the end `owner`'s.
+void ExpectNeverMoreOpen(const Watched& w, const QString& backup, const struct stat& database, uid_t program,
+                         const QString& owner) {
+    ASSERT_FALSE(w.said.isEmpty());
+    EXPECT_EQ(w.said.last(), u("Процеса завърши"));
+    EXPECT_EQ(OwnerText(backup), owner);
+    QStringList seen;
+    for (const FileWatch::Look& l : w.looks) seen << LookText(l);
+    ASSERT_FALSE(w.looks.empty());
+    EXPECT_EQ(w.looks.front().name, u("office.gbk.incomplete")) << seen.join(u("\n")).toStdString();
+    for (const FileWatch::Look& l : w.looks) {
+        EXPECT_FALSE(MoreOpenThanTheDatabase(l, database, program))
+            << LookText(l).toStdString() << "; the database " << OwnerText(database).toStdString();
+        EXPECT_EQ(l.inode, w.looks.front().inode) << seen.join(u("\n")).toStdString();
+    }
+    EXPECT_EQ(QDir(QFileInfo(backup).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u("office.gbk")});
+    EXPECT_GT(QFileInfo(backup).size(), 2000 * 1000);
+}
+
+// Rows enough that the backup takes a while to write.
+const char* const kBulkTable = "create table T_BULK (ID integer, TXT varchar(1000))";
+const char* const kBulkRows =
+    "insert into T_BULK select first 2000 1, lpad('', 1000, uuid_to_char(gen_uuid())) "
+    "from RDB$FIELDS a cross join RDB$FIELDS b";
+
+// The backup holds the employees' passwords: whoever runs the program and however the settings
+// name the database, through the office's server of its own user, the file is never more open
+// than the database at any moment of its writing.
+TEST(Backup, ThroughTheServerTheFileIsNeverMoreOpenThanTheDatabaseWhileItIsWritten) {
+    const std::optional<Account> firebird = AccountOf("firebird");
+    const std::optional<Account> ordinary = AccountOf(kOrdinaryUser);
+    if (::geteuid() != 0 || !firebird || !ordinary)
+        GTEST_SKIP() << "needs root, the server's user firebird and the user " << kOrdinaryUser;
+    const QString theOrdinary = QString::fromLatin1(kOrdinaryUser);
+    // The ordinary user may not give the file to the server's user, nor the group: the file stays
+    // the program's user's alone.
+    const QString ordinaryOwns = theOrdinary + u(":") + GroupName(ordinary->gid) + u(", 0600");
+    struct Case {
+        const char* name;
+        bool alias;   // the settings name the database by the server's alias
+        bool asRoot;  // else the program runs as the ordinary user
+        QString owner;
+    };
+    const std::vector<Case> cases = {
+        {"by its path, the program root", false, true, u("firebird:firebird, 0640")},
+        {"by its alias, the program root", true, true, u("firebird:firebird, 0640")},
+        {"by its path, the program an ordinary user", false, false, ordinaryOwns},
+        {"by its alias, the program an ordinary user", true, false, ordinaryOwns},
+    };
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    o.exec(QString::fromLatin1(kBulkTable));
+    o.exec(QString::fromLatin1(kBulkRows));
+    o.server.addAlias(QStringLiteral("office_alias"), o.live);
+    const struct stat db = StatOf(o.live);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = o.f->folder() + QStringLiteral("/backups%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        const QString backup = folder + QStringLiteral("/office.gbk");
+        const QString database = c.alias ? QStringLiteral("office_alias") : o.live;
+        uid_t program = 0;
+        Watched w;
+        if (c.asRoot) {
+            o.f->datam().settings.db.databaseName = database;
+            w = WatchBackup(folder, [&] {
+                ui::ScopedRecordingUi ui;
+                admin::RunBackup(o.f->datam(), backup);
+                return ui->texts();
+            });
+        } else {
+            program = ordinary->uid;
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), ordinary->uid, ordinary->gid), 0);
+            const QString programFolder =
+                ProgramFolderOf(theOrdinary, folder + QStringLiteral("-program"), database, o.server.port());
+            w = WatchBackup(folder, [&] {
+                return RunProgramAs(theOrdinary, programFolder, QStringLiteral("backup"), backup).said;
+            });
+        }
+        ExpectNeverMoreOpen(w, backup, db, program, c.owner);
+    }
+}
+
+// The same with the embedded engine, run by an ordinary user whose database it is.
+TEST(Backup, EmbeddedTheFileIsNeverMoreOpenThanTheDatabaseWhileItIsWritten) {
+    const std::optional<Account> ordinary = AccountOf(kOrdinaryUser);
+    if (::geteuid() != 0 || !ordinary)
+        GTEST_SKIP() << "needs root and the user " << kOrdinaryUser;
+    const QString theOrdinary = QString::fromLatin1(kOrdinaryUser);
+    KeepCurrentDir keepDir;
+    // The test holds no attachment while the program works: its engine has a lock table of its own.
+    admintest::AdminFixture f(false);
+    f.exec(QString::fromLatin1(kBulkTable));
+    f.exec(QString::fromLatin1(kBulkRows));
+    const QString data = f.folder() + QStringLiteral("/data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString live = data + QStringLiteral("/office.fdb");
+    ASSERT_TRUE(QFile::rename(f.dbPath(), live));
+    ASSERT_EQ(::chmod(QFile::encodeName(live).constData(), 0640), 0);
+    const QString folder = f.folder() + QStringLiteral("/backups");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {data, live, folder})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), ordinary->uid, ordinary->gid), 0);
+    const QString backup = folder + QStringLiteral("/office.gbk");
+    const QString programFolder =
+        ProgramFolderOf(theOrdinary, f.folder() + QStringLiteral("/program"), live, 0);
+    const Watched w = WatchBackup(folder, [&] {
+        return RunProgramAs(theOrdinary, programFolder, QStringLiteral("backup"), backup).said;
+    });
+    ExpectNeverMoreOpen(w, backup, StatOf(live), ordinary->uid,
+                        theOrdinary + u(":") + GroupName(ordinary->gid) + u(", 0640"));
+}
+
+// Every refusal of the backup and the restore to a program of an ordinary user names the user
+// whose right is missing, and the folder or file; nothing is made or changed. The database is on
+// this computer, served by the office's server, named by its path or by the server's alias.
+TEST(Backup, RefusalsToAnOrdinaryUserNameTheUserAndTheFolder) {
+    const std::optional<Account> firebird = AccountOf("firebird");
+    const std::optional<Account> ordinary = AccountOf(kOrdinaryUser);
+    if (::geteuid() != 0 || !firebird || !ordinary)
+        GTEST_SKIP() << "needs root, the server's user firebird and the user " << kOrdinaryUser;
+    const QString user = QString::fromLatin1(kOrdinaryUser);
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f->datam(), o.backup);
+        ASSERT_EQ(ui->texts().last(), u("Процеса завърши"))
+            << ReadLog(o.f->folder()).right(2000).toStdString();
+    }
+    o.exec(u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
+    o.server.addAlias(QStringLiteral("office_alias"), o.live);
+    const Digest before = o.digest();
+    const QStringList files = o.listing();
+    const QString data = QFileInfo(o.live).absolutePath();
+    const QString place = o.f->folder() + QStringLiteral("/places");
+    ASSERT_TRUE(QDir().mkpath(place));
+    // A folder of the test's (root's) with the mode given; `inside` a folder made in it.
+    const auto rootFolder = [&](const QString& name, mode_t mode) {
+        const QString folder = place + QLatin1Char('/') + name;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        return folder;
+    };
+    // The database's folder: the server's and closed to the others, or open to the ordinary user
+    // too (the program swaps the files in it).
+    const auto dataFolder = [&](bool closed) {
+        EXPECT_EQ(::chown(QFile::encodeName(data).constData(), closed ? firebird->uid : ordinary->uid,
+                          firebird->gid),
+                  0);
+        EXPECT_EQ(::chmod(QFile::encodeName(data).constData(), closed ? 0700 : 0770), 0);
+    };
+    // The backup, readable by the ordinary user or root's alone, at `folder`.
+    const auto backupIn = [&](const QString& folder, bool readable) {
+        const QString copy = folder + QStringLiteral("/office.gbk");
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(o.backup, copy));
+        EXPECT_EQ(::chown(QFile::encodeName(copy).constData(), 0, 0), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(copy).constData(), readable ? 0644 : 0600), 0);
+        return copy;
+    };
+    const QString notMade = u(". Архивът не е направен.");
+    const QString unchanged = u(" Базата данни не е променена.");
+    const QString who = u("Потребителят ") + user + u(", с който работи програмата, няма право ");
+    struct Case {
+        const char* name;
+        const char* action;
+        bool alias;
+        // Prepares the case: the file of the action, and the message expected.
+        std::function<std::pair<QString, QString>()> setup;
+    };
+    const std::vector<Case> cases = {
+        {"a backup into root's folder 0700", "backup", false,
+         [&] {
+             const QString f = rootFolder(u("closed"), 0700);
+             return std::pair{f + u("/office.gbk"), who + u("за запис в папката ") + f + notMade};
+         }},
+        {"a backup into root's folder 0750", "backup", false,
+         [&] {
+             const QString f = rootFolder(u("group"), 0750);
+             return std::pair{f + u("/office.gbk"), who + u("за запис в папката ") + f + notMade};
+         }},
+        {"a backup into a folder inside root's folder 0700", "backup", true,
+         [&] {
+             const QString f = rootFolder(u("outer"), 0755);
+             rootFolder(u("outer/inner"), 0755);
+             EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0700), 0);
+             return std::pair{f + u("/inner/office.gbk"), who + u("за достъп до папката ") + f + notMade};
+         }},
+        {"a restore into the database's folder closed to the program", "restore", false,
+         [&] {
+             dataFolder(true);
+             return std::pair{backupIn(rootFolder(u("open"), 0755), true),
+                              who + u("за достъп до папката ") + data + u(", в която е базата данни ") +
+                                  o.live + u(".") + unchanged};
+         }},
+        {"a restore into the database's folder closed to the program, the database named by its alias",
+         "restore", true,
+         [&] {
+             dataFolder(true);
+             return std::pair{backupIn(rootFolder(u("open"), 0755), true),
+                              who + u("за достъп до папката ") + data + u(", в която е базата данни ") +
+                                  o.live + u(".") + unchanged};
+         }},
+        {"a restore from a backup the program may not read", "restore", false,
+         [&] {
+             dataFolder(false);
+             const QString f = rootFolder(u("open"), 0755);
+             return std::pair{
+                 backupIn(f, false),
+                 who + u("за четене на архивния файл office.gbk в папката ") + f + u(".") + unchanged};
+         }},
+        {"a restore from a backup in root's folder 0700, the database named by its alias", "restore", true,
+         [&] {
+             dataFolder(false);
+             const QString f = rootFolder(u("hidden"), 0755);
+             const QString copy = backupIn(f, true);
+             EXPECT_EQ(::chmod(QFile::encodeName(f).constData(), 0700), 0);
+             return std::pair{copy, who + u("за достъп до папката ") + f + u(", в която е архивният файл ") +
+                                        copy + u(".") + unchanged};
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [file, message] = c.setup();
+        const QStringList around = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+        const QString programFolder =
+            ProgramFolderOf(user, o.f->folder() + QStringLiteral("/program%1").arg(++n),
+                            c.alias ? QStringLiteral("office_alias") : o.live, o.server.port());
+        const ProgramRun run = RunProgramAs(user, programFolder, QString::fromLatin1(c.action), file);
+        ASSERT_FALSE(run.said.isEmpty()) << run.output.toStdString();
+        EXPECT_EQ(run.said.last(), message) << ReadLog(programFolder).right(2000).toStdString();
+        dataFolder(true);
+        EXPECT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden), around);
+        EXPECT_EQ(o.digest(), before);
+        EXPECT_EQ(o.shutdownMode(), 0);
+        EXPECT_EQ(o.listing(), files);
+    }
 }
 
 }  // namespace

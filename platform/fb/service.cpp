@@ -171,6 +171,59 @@ std::vector<LimboTransaction> Service::listLimbo(const QString& database) {
     return parseLimbo(data);
 }
 
+bool Service::backUpTo(const QString& database, const std::function<bool(QByteArrayView piece)>& sink) {
+    std::string request;
+    request.push_back(isc_action_svc_backup);
+    addString(request, isc_spb_dbname, database.toLocal8Bit());
+    // "stdout" names no file: the server sends the backup through the service's own channel.
+    addString(request, isc_spb_bkp_file, QByteArrayLiteral("stdout"));
+    ISC_STATUS_ARRAY status;
+    isc_svc_handle h = handle_;
+    if (isc_service_start(status, &h, nullptr, static_cast<unsigned short>(request.size()), request.data()))
+        throw Error::fromStatus(status);
+    // Each query waits at most a second for the server.
+    const char send[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0, isc_info_end};
+    const char items[] = {isc_info_svc_to_eof};
+    std::vector<char> buffer(60000);
+    for (bool more = true; more;) {
+        if (isc_service_query(status, &h, nullptr, sizeof send, send, sizeof items, items,
+                              static_cast<unsigned short>(buffer.size()), buffer.data()))
+            throw Error::fromStatus(status);
+        more = false;
+        const char* p = buffer.data();
+        const char* const end = p + buffer.size();
+        while (p < end && *p != isc_info_end) {
+            const char tag = *p++;
+            if (tag == isc_info_svc_to_eof) {
+                if (end - p < 2)
+                    throw Error(QStringLiteral("Непълен отговор на сървъра при архивирането"));
+                // The length is unsigned: a long piece would read as negative.
+                const qsizetype length = static_cast<unsigned short>(isc_vax_integer(p, 2));
+                p += 2;
+                if (length > end - p)
+                    throw Error(QStringLiteral("Непълен отговор на сървъра при архивирането"));
+                if (length > 0) {
+                    if (!sink(QByteArrayView(p, length)))
+                        return false;
+                    more = true;
+                }
+                p += length;
+            } else if (tag == isc_info_svc_timeout || tag == isc_info_data_not_ready) {
+                if (!sink(QByteArrayView()))
+                    return false;
+                more = true;
+            } else if (tag == isc_info_truncated) {
+                // The rest of the backup waits for the next query.
+                more = true;
+                break;
+            } else {
+                throw Error(QStringLiteral("Непознат отговор на сървъра при архивирането: %1").arg(int(tag)));
+            }
+        }
+    }
+    return true;
+}
+
 void Service::shutDown(const QString& database, int waitSeconds) {
     std::string request;
     request.push_back(isc_action_svc_properties);

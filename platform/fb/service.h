@@ -1,9 +1,12 @@
 #pragma once
-// The server's service manager: taking a database out of use and bringing it back, and listing the
-// transactions a two-phase commit left in limbo (their recovery is in twophase.h).
+// The server's service manager: taking a database out of use and bringing it back, a backup sent
+// to this program, and listing the transactions a two-phase commit left in limbo (their recovery
+// is in twophase.h).
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "platform/fb/database.h"
@@ -27,6 +30,13 @@ class Service {
     void bringOnline(const QString& database);
 
     std::vector<LimboTransaction> listLimbo(const QString& database);
+
+    // A backup of the database whose bytes the server sends here as it makes them (it writes no
+    // file of its own): each piece goes to `sink` in order, and an empty piece whenever the server
+    // has had nothing to send for about a second, so that the caller may keep its windows
+    // painting. `sink` returns false to stop; the backup is then abandoned and false returned.
+    // The server's failure raises fb::Error.
+    bool backUpTo(const QString& database, const std::function<bool(QByteArrayView piece)>& sink);
 
   private:
     void run(const std::string& request);

@@ -227,6 +227,16 @@ QString FirebirdServer::connectionString(const QString& path) const {
     return QStringLiteral("127.0.0.1/%1:%2").arg(port_).arg(path);
 }
 
+void FirebirdServer::addAlias(const QString& alias, const QString& path) {
+    // The server reads the file again when it changes.
+    QFile conf(dir_ + QStringLiteral("/root/databases.conf"));
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Append))
+        ADD_FAILURE() << "the server's aliases cannot be written: " << conf.fileName().toStdString();
+    conf.write(QStringLiteral("%1 = %2\n").arg(alias, path).toUtf8());
+    conf.close();
+    giveToServerUser(conf.fileName());
+}
+
 QString FirebirdServer::freshDatabase(const QString& name) {
     const QString target = dir_ + QStringLiteral("/data/") + name + QStringLiteral(".fdb");
     QFile::remove(target);

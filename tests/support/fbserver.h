@@ -36,6 +36,9 @@ class FirebirdServer {
     qint64 pid() const { return server_ ? server_->processId() : 0; }
     // The thread that may stop the server through kill() (its process object's).
     QThread* thread() const { return server_ ? server_->thread() : nullptr; }
+    // Names a database file by an alias of this server (its databases.conf), as an office may
+    // name its database in the settings; after start().
+    void addAlias(const QString& alias, const QString& path);
     // The connection string of a database file for this server.
     QString connectionString(const QString& path) const;
     // A fresh main database in the server's data folder.
