@@ -588,7 +588,8 @@ TEST(RemotePenaltyPaymentKill, KilledBetweenThePhasesIsWholeOrAbsentInTheThreeAf
 // database waits for it, so the desk's next invoice payment, which needs only the desk's database,
 // posts at once with the next numbers and no message of the killed payment; once the remote
 // database is back, its attachment decides the killed payment there, and it is whole in the three.
-TEST_F(RemotePenaltyTest, WhileTheRemoteDatabaseIsAwayTheDesksNextPaymentPostsAndTheKilledOneIsWholeOnceItIsBack) {
+TEST_F(RemotePenaltyTest,
+       WhileTheRemoteDatabaseIsAwayTheDesksNextPaymentPostsAndTheKilledOneIsWholeOnceItIsBack) {
     // The test keeps no attachment of the databases the desk dies in (the embedded engine).
     desk->disconnect();
     datam = nullptr;
@@ -620,8 +621,7 @@ TEST_F(RemotePenaltyTest, WhileTheRemoteDatabaseIsAwayTheDesksNextPaymentPostsAn
     ASSERT_TRUE(desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
         << rec->lastText().toStdString();
     EXPECT_TRUE(PostFeeDocumentInteractive(posting).has_value()) << rec->lastText().toStdString();
-    for (const QString& text : rec->texts())
-        EXPECT_FALSE(text.contains(remote->path)) << text.toStdString();
+    for (const QString& text : rec->texts()) EXPECT_FALSE(text.contains(remote->path)) << text.toStdString();
     EXPECT_EQ(count(QStringLiteral("select max(ORDER_ID) from NORDERS")), lastOrder + 1);
     EXPECT_FALSE(datam->trWrite.isActive());
     EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(dbPath)).empty());
