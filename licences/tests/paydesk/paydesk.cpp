@@ -22,6 +22,8 @@
 //   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR die-between KIND    posts what KIND reverses, then
 //                                                                   that kind's document, killed between
 //                                                                   the two phases
+//   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR cut-kind KIND STEP DB   the same, its reversal
+//                                                                   waiting as "cut" does at that step
 // The kinds, by number: 0 invoice (a payment with an invoice), 1 invoiceannul (an invoice of this
 // month paid, then annulled), 2 cashorder (a payment by cash order alone), 3 cashorderannul (a cash
 // order paid, then annulled), 4 creditnote (an invoice of another month paid, then credited: the
@@ -332,7 +334,7 @@ void PostKind(fb::Database& main, fb::Database& licDb, const Payment& p, DocKind
 // as often as a payment's. "each-kind": every kind once. "die-between KIND": that kind's document
 // killed between the phases.
 int RunKinds(fb::Database& main, fb::Database& licDb, const Payment& p, const QByteArray& mode,
-             const QByteArray& arg) {
+             const QByteArray& arg, std::optional<testdesk::CutAt> cut = std::nullopt) {
     if (mode == "loop-kinds") {
         const testdesk::StepTrace trace;
         DocKind kind = DocKind(((arg.toInt() % kKinds) + kKinds) % kKinds);
@@ -352,6 +354,13 @@ int RunKinds(fb::Database& main, fb::Database& licDb, const Payment& p, const QB
     const std::optional<DocKind> kind = KindNamed(arg);
     if (!kind)
         return 2;
+    if (cut) {
+        // The payment it reverses runs to its end; only the reversal's own commit waits at the step.
+        const int reversed = PostReversed(main, licDb, p, *kind);
+        const testdesk::StepTrace trace(cut);
+        PostKind(main, licDb, p, *kind, reversed, false);
+        return 0;
+    }
     PostKind(main, licDb, p, *kind, PostReversed(main, licDb, p, *kind), true);
     return 0;
 }
@@ -395,6 +404,14 @@ int Run(int argc, char** argv) {
         licDb.open(params(argv[2]));
         if (mode == "loop-kinds" || mode == "each-kind" || (mode == "die-between" && argc > 8))
             return RunKinds(main, licDb, p, mode, argv[8]);
+        if (mode == "cut-kind") {
+            const std::optional<fb::TwoPhaseStep> step =
+                argc == 11 ? testdesk::StepNamed(argv[9]) : std::nullopt;
+            if (!step)
+                return 2;
+            return RunKinds(main, licDb, p, mode, argv[8],
+                            testdesk::CutAt{*step, QByteArray(argv[10]).toInt()});
+        }
         if (mode == "loop" || mode == "loop-annul") {
             const testdesk::StepTrace trace;
             testdesk::Say("start");

@@ -31,6 +31,8 @@
 //   ... die-between KIND   that kind's document (a reversal after the payment it reverses), killed
 //                          between the phases
 //   ... post KIND          the same, run to its end
+//   ... cut-kind KIND STEP DB   a reversal kind's document after its payment, waiting as "cut" does at
+//                          that step of the reversal's commit
 // The loops and the cut say each moment of a payment on the standard output (twophasedesk.h):
 // "start" once the start-up's recovery is done, then "body", "commit", "step ..." and "posted"
 // for each payment.
@@ -518,7 +520,7 @@ bool IsKindsMode(int argc, char** argv, int modeAt) {
     if (argc <= modeAt + 1)
         return false;
     const QByteArray mode = argv[modeAt];
-    return mode == "loop-kinds" || mode == "die-between" || mode == "post";
+    return mode == "loop-kinds" || mode == "die-between" || mode == "post" || mode == "cut-kind";
 }
 
 // "loop-kinds START": the kinds in turn from kind number START (modulo their count) until killed;
@@ -527,6 +529,22 @@ bool IsKindsMode(int argc, char** argv, int modeAt) {
 int RunKinds(const KindsDesk& desk, int argc, char** argv, int modeAt) {
     const QByteArray mode = argv[modeAt];
     const QByteArray arg = argv[modeAt + 1];
+    if (mode == "cut-kind") {
+        // The payment it reverses runs to its end; only the reversal's own commit waits at the step.
+        const std::optional<DocKind> kind = KindNamed(arg);
+        const std::optional<fb::TwoPhaseStep> step =
+            argc == modeAt + 4 ? testdesk::StepNamed(argv[modeAt + 2]) : std::nullopt;
+        if (!kind || !step || *kind == DocKind::Invoice || *kind == DocKind::CashOrder)
+            return 2;
+        const bool order = *kind == DocKind::CashOrderAnnul;
+        const PostedPayment paid =
+            SayPayment(desk, !order, PaymentDate(desk, *kind == DocKind::CreditNote), false);
+        const testdesk::StepTrace trace(testdesk::CutAt{*step, QByteArray(argv[modeAt + 3]).toInt()});
+        SayKind(*kind);
+        testdesk::Say("annulled " + QByteArray::number(PostReversal(
+                                        desk, *kind, order ? paid.orderId : paid.invoiceId, false)));
+        return 0;
+    }
     if (mode == "die-between" || mode == "post") {
         const std::optional<DocKind> kind = KindNamed(arg);
         if (!kind || argc != modeAt + 2)

@@ -1,0 +1,786 @@
+// The office goes on while a database that payments over several databases join is away. A desk
+// paying a licence fee, a fine of model 0 or 1 or of the remote model (or reversing one) is killed
+// at a step of its commit; then one of that payment's other databases is taken away, its file
+// moved or its server stopped. Meanwhile nothing of the desk's database is in limbo, the desk
+// program starts, a cash order of the desk alone and every payment that needs only the databases
+// still there post with the next numbers, and the payment that needs the absent database is refused
+// in the system's words, writing nothing. Once the database is back and the next start has
+// recovered, the killed payment is whole or absent in every database as its step decides (posted
+// once the desk's database committed), nothing is left in limbo and every number runs on without a
+// gap.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "cashdesk/feeinvoice.h"
+#include "cashdesk/postingaccounts.h"
+#include "foundation/base/application.h"
+#include "foundation/base/ulog.h"
+#include "foundation/data/datam.h"
+#include "ledger/posting.h"
+#include "ledger/tests/ledgercheck.h"
+#include "licences/licpayment.h"
+#include "penalties/penaltypayment.h"
+#include "platform/fb/database.h"
+#include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/transaction.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/system.h"
+#include "platform/ui/recordingui.h"
+#include "tests/support/fbserver.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/twophasekill.h"
+#include "tests/support/twophasestart.h"
+
+namespace {
+
+namespace tp = testsupport::twophase;
+
+// The office's databases: the desk's own and the outside ones the payments join.
+enum Db { Main, Lic, Pen0, Pen1, PenR, Remote, kDbs };
+constexpr const char* kDbNames[kDbs] = {
+    "the desk's",          "licences",         "penalty base of model 0", "penalty base of model 1",
+    "remote model's base", "remote accounting"};
+
+// The payments over several databases, each with its databases in the order of its commit (the
+// desk's first) and the revenue account its lines credit, which tells its documents apart.
+enum class Family { Licence, Model0, Model1, Remote };
+constexpr int kFamilies = 4;
+struct FamilyOf {
+    const char* name;
+    std::vector<Db> dbs;
+    const char* revenue;
+    const char* reversal;  // the reversal its desk can post ("cut-kind")
+};
+const FamilyOf& Of(Family f) {
+    static const FamilyOf families[kFamilies] = {{"licence", {Main, Lic}, "7048", "cashorderannul"},
+                                                 {"model 0", {Main, Pen0}, "7041", "cashorderannul"},
+                                                 {"model 1", {Main, Pen1}, "7042", "invoiceannul"},
+                                                 {"remote", {Main, PenR, Remote}, "7043", "cashorderannul"}};
+    return families[int(f)];
+}
+// The revenue account of a cash order of the desk alone.
+constexpr const char* kDeskRevenue = "7045";
+
+constexpr int kFirstInvoice = 1001;
+constexpr int kFirstProtocol = 501;
+
+// How the database is taken away: its file moved aside while its server runs, or its server down.
+enum class Away { FileMoved, ServerDown };
+
+// One row of the table: the family, a payment or its reversal, the step of the commit the desk is
+// killed at (an index into fb::TwoPhaseSteps of the family's databases) and the database taken away.
+struct Case {
+    Family family;
+    bool reversal;
+    int step;
+    Db away;
+    Away how;
+};
+
+QString StepText(fb::TwoPhaseMoment m) {
+    static const char* const names[] = {"before-prepare", "after-prepare", "before-commit", "after-commit"};
+    return QStringLiteral("%1 %2").arg(QLatin1String(names[int(m.step)])).arg(m.database);
+}
+
+fb::TwoPhaseMoment StepOf(const Case& c) {
+    return fb::TwoPhaseSteps(int(Of(c.family).dbs.size()))[size_t(c.step)];
+}
+
+// Killed at or before the desk's database's commit, the payment is absent; after it, posted.
+bool Posted(const Case& c) {
+    const std::vector<fb::TwoPhaseMoment> steps = fb::TwoPhaseSteps(int(Of(c.family).dbs.size()));
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].step == fb::TwoPhaseStep::AfterCommit && steps[i].database == 0)
+            return size_t(c.step) >= i;
+    return false;
+}
+
+std::vector<Case> Table() {
+    std::vector<Case> cases;
+    int turn = 0;
+    const auto add = [&](Family f, bool reversal, int step, Db away) {
+        cases.push_back({f, reversal, step, away, turn++ % 2 == 0 ? Away::FileMoved : Away::ServerDown});
+    };
+    // The licence payment at every step; the remote model's at every step, each of its two
+    // outside databases away in turn, and both away at the desk's commit and just after it.
+    for (int s = 0; s < 6; ++s) add(Family::Licence, false, s, Lic);
+    for (int s = 0; s < 10; ++s) add(Family::Remote, false, s, s % 2 == 0 ? PenR : Remote);
+    add(Family::Remote, false, 4, Remote);  // before-commit 0
+    add(Family::Remote, false, 5, PenR);    // after-commit 0
+    // Fines of models 0 and 1: prepared, at the desk's commit, after it, and at the last step.
+    for (int s : {1, 2, 3, 5}) add(Family::Model0, false, s, Pen0);
+    for (int s : {0, 2, 3, 4}) add(Family::Model1, false, s, Pen1);
+    // The reversals: prepared, at the desk's commit and after it; the remote model's with each of
+    // its outside databases away.
+    for (int s : {1, 2, 3}) add(Family::Licence, true, s, Lic);
+    for (int s : {2, 3}) add(Family::Model0, true, s, Pen0);
+    for (int s : {1, 3}) add(Family::Model1, true, s, Pen1);
+    add(Family::Remote, true, 3, PenR);
+    add(Family::Remote, true, 4, Remote);
+    add(Family::Remote, true, 5, PenR);
+    add(Family::Remote, true, 8, Remote);
+    if (qgetenv("ZV_PARTNER_AWAY") == "all")
+        return cases;
+    // A run of the suite takes the moments that decide: just before the desk's database commits
+    // and just after; ZV_PARTNER_AWAY=all runs every row.
+    std::vector<Case> deciding;
+    for (const Case& c : cases) {
+        const fb::TwoPhaseMoment m = StepOf(c);
+        if (m.database == 0)
+            deciding.push_back(c);
+    }
+    return deciding;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    const Case& c = info.param;
+    static const char* const families[] = {"Licence", "Model0", "Model1", "Remote"};
+    static const char* const dbs[] = {"Main", "Licences", "Penalty0", "Penalty1", "RemoteBase", "Accounting"};
+    return QStringLiteral("%1%2_Step%3_%4%5")
+        .arg(QLatin1String(families[int(c.family)]), QLatin1String(c.reversal ? "Reversal" : "Payment"))
+        .arg(c.step)
+        .arg(QLatin1String(dbs[c.away]), QLatin1String(c.how == Away::FileMoved ? "Moved" : "Down"))
+        .toStdString();
+}
+
+void Exec(const QString& connection, const QStringList& statements) {
+    fb::Database db;
+    db.open(tp::Params(connection));
+    fb::Transaction tr(db);
+    fb::TransactionGuard guard(tr);
+    for (const QString& sql : statements) fb::Query(tr, sql).exec();
+    guard.commit();
+}
+
+double N(const QString& connection, const QString& sql) {
+    return tp::Number(connection, sql);
+}
+
+// The office of one case: the desk's database and the outside ones on the office's server, the
+// one to be taken away on a server of its own.
+struct Office {
+    std::array<QString, kDbs> file, connection;
+    int year = sys::today().year();
+
+    QString code(const char* ans) const {
+        return QString::number(tp::ReadScalar(connection[Main],
+                                              QStringLiteral("select CODE from Ans where ANS = :ANS"),
+                                              {{QStringLiteral("ANS"), fb::Value(QString::fromLatin1(ans))}})
+                                   .toInt());
+    }
+
+    // The accounts, a person with a licence fee and a decree in each penalty base of far more than
+    // the runs pay, the kinds of fine, the remote model's partidas and the number ranges.
+    void fill() {
+        QStringList accounts;
+        for (const auto& [ans, name, har] :
+             std::vector<std::tuple<const char*, const char*, int>>{{"5011", "Каса", 1},
+                                                                    {"7041", "Приходи от глоби", 0},
+                                                                    {"7042", "Приходи от НП", 0},
+                                                                    {"7043", "Приходи от глоби НАП", 0},
+                                                                    {"7045", "Приходи от услуги", 0},
+                                                                    {"7048", "Приходи от такси", 0}})
+            accounts
+                << QStringLiteral(
+                       "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '%1', '', '%1', "
+                       "'%2', %3)")
+                       .arg(QLatin1String(ans), QString::fromUtf8(name))
+                       .arg(har);
+        Exec(connection[Main], accounts);
+        Exec(
+            connection[Main],
+            {QStringLiteral(
+                 "insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', 'Платец')"),
+             QStringLiteral("insert into LICREG (ID, DOCID, NY, KINDDOC, CUST_ID, SUMATOPAY, NS) values "
+                            "(1, 7, %1, 1, 1, 10000000, -10000000)")
+                 .arg(year),
+             QStringLiteral("update CFGLIC set ACCBYLIC = (select CODE from Ans where ANS = '7048'), "
+                            "MULTIPLE_LIC_ACC = 0"),
+             QStringLiteral("insert into PENALTYKIND (ID, NAME, ISENABLED) values (20, 'Глоби', 1)"),
+             QStringLiteral(
+                 "insert into PENALTYKIND (ID, NAME, ISENABLED) values (22, 'Наказателни постановления', 1)"),
+             QStringLiteral(
+                 "insert into PARTB (ID, CODEANS, ONR, NAME) values (5, (select CODE from Ans where "
+                 "ANS = '7043'), '00', 'Глоби')")});
+        tp::WriteConfigurationRow(connection[Main], year);
+        {
+            fb::Database db;
+            db.open(tp::Params(connection[Main]));
+            fb::Transaction tr(db);
+            fb::TransactionGuard guard(tr);
+            fb::Query(tr, QStringLiteral("update CFG set INVFROMNUM = :inv, INVTONUM = :invTo, PROTFROMNUM = "
+                                         ":prot, PROTTONUM = :protTo where ID = 1"))
+                .bind(QStringLiteral("inv"), kFirstInvoice)
+                .bind(QStringLiteral("invTo"), kFirstInvoice + 999999)
+                .bind(QStringLiteral("prot"), kFirstProtocol)
+                .bind(QStringLiteral("protTo"), kFirstProtocol + 999999)
+                .exec();
+            guard.commit();
+        }
+        Exec(connection[Pen0],
+             {QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME) values (1, 'Платец')"),
+              QStringLiteral("insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values "
+                             "(10, '1', 1, 10000000, 0)")});
+        Exec(
+            connection[Pen1],
+            {QStringLiteral(
+                 "insert into CUSTOMERS (CUST_ID, NAME, CUSTTYPE, RVID) values (1, 'Платец', 1, 0)"),
+             QStringLiteral("insert into MASTERENT (ID, SHORTNAME, NAME) values (1, 'КАТ', 'Пътна полиция')"),
+             QStringLiteral("insert into NP (ID, NPNUM, NPDATE, ACTNUM, CUST_ID, MASTERENT_ID, SUMATOPAY, "
+                            "PAIDSUMA) values (20, 15, '2026-02-03', 7, 1, 1, 10000000, 0)")});
+        Exec(connection[PenR],
+             {QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME) values (1, 'Платец')"),
+              QStringLiteral("insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values "
+                             "(10, 1, 1, 10000000, 0)")});
+        Exec(connection[Remote],
+             {QStringLiteral(
+                  "insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) values (7, '00', "
+                  "'7000', '', '7000', 'Глоби', 1, 1)"),
+              QStringLiteral(
+                  "insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR) values (8, '00', '7001', "
+                  "'', '7001', 'Приходи', 0)"),
+              QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', 'Глоби')")});
+    }
+
+    // The test desk of the family and its arguments before the mode.
+    QString program(Family f) const {
+        return f == Family::Licence ? QStringLiteral(ZV_LICPAYDESK) : QStringLiteral(ZV_PENALTYPAYDESK);
+    }
+    QStringList databases(Family f) const {
+        switch (f) {
+            case Family::Licence:
+                return {connection[Main], connection[Lic]};
+            case Family::Model0:
+                return {connection[Main], connection[Pen0]};
+            case Family::Model1:
+                return {QStringLiteral("model1"), connection[Main], connection[Pen1]};
+            case Family::Remote:
+                return {QStringLiteral("remote"), connection[Main], connection[PenR], connection[Remote]};
+        }
+        return {};
+    }
+    QStringList payment(Family f) const {
+        const QString cash = code("5011"), revenue = code(Of(f).revenue), year_ = QString::number(year);
+        switch (f) {
+            case Family::Licence:
+                return databases(f) + QStringList{QStringLiteral("1"), cash, revenue, year_};
+            case Family::Model0:
+                return databases(f) +
+                       QStringList{QStringLiteral("10"), QStringLiteral("1"), cash, revenue, year_};
+            case Family::Model1:
+                return databases(f) +
+                       QStringList{QStringLiteral("20"), QStringLiteral("1"), cash, revenue, year_};
+            case Family::Remote:
+                return databases(f) + QStringList{QStringLiteral("10"),
+                                                  QStringLiteral("1"),
+                                                  cash,
+                                                  revenue,
+                                                  year_,
+                                                  QStringLiteral("5"),
+                                                  QStringLiteral("3"),
+                                                  QStringLiteral("8")};
+        }
+        return {};
+    }
+    tp::DeskExit pay(Family f) const {
+        return tp::RunDesk(program(f), payment(f) + QStringList{QStringLiteral("pay")});
+    }
+    // The family's start-up recovery, started again while limbo is left (bounded).
+    tp::DeskExit recover(Family f) const {
+        return tp::RecoverAtStart(program(f), databases(f) + QStringList{QStringLiteral("recover")});
+    }
+
+    // The documents of a family in the desk's database (by the revenue account of their lines),
+    // and what they add up to.
+    static QString familyDocuments(const char* revenue, const char* what) {
+        return QStringLiteral(
+                   "select %1 from NORDERS n where exists (select 1 from OPER o where o.ORDER_ID = "
+                   "n.ORDER_ID and (o.KTANS = '%2' or o.DTANS = '%2'))")
+            .arg(QLatin1String(what), QLatin1String(revenue));
+    }
+    int documents(const char* revenue) const {
+        return int(N(connection[Main], familyDocuments(revenue, "count(*)")));
+    }
+    int documents(Family f) const { return documents(Of(f).revenue); }
+
+    // Every document of the family in each of its databases or in none: the payment rows of the
+    // outside databases (and the remote accounting database's documents and both budget partidas)
+    // against the documents of the desk's database.
+    void expectWhole(Family f) const {
+        const double docs = documents(f);
+        const double paid =
+            N(connection[Main], familyDocuments(Of(f).revenue, "coalesce(sum(n.AMAUNT_TOTAL), 0)"));
+        const auto rows = [&](Db db, const char* table) {
+            const QString where = QStringLiteral(" from %1").arg(QLatin1String(table));
+            EXPECT_EQ(N(connection[db], QStringLiteral("select count(*)") + where), docs)
+                << kDbNames[db] << ": payment rows against the documents";
+            EXPECT_EQ(N(connection[db], QStringLiteral("select coalesce(sum(PAIDSUMA), 0)") + where), paid)
+                << kDbNames[db] << ": paid by the rows against the documents";
+        };
+        switch (f) {
+            case Family::Licence:
+                rows(Lic, "PAIMENTS");
+                break;
+            case Family::Model0:
+                rows(Pen0, "NPPAID");
+                EXPECT_EQ(N(connection[Pen0], QStringLiteral("select PAIDSUMA from NP where ID = 10")), paid)
+                    << "the decree's paid sum";
+                break;
+            case Family::Model1:
+                rows(Pen1, "NPPAID");
+                break;
+            case Family::Remote:
+                rows(PenR, "NPPAID");
+                EXPECT_EQ(N(connection[Remote], QStringLiteral("select count(*) from NORDERS")), docs)
+                    << "the remote documents against the desk's";
+                EXPECT_EQ(N(connection[Remote],
+                            QStringLiteral("select coalesce(sum(AMAUNT_TOTAL), 0) from NORDERS")),
+                          paid);
+                EXPECT_EQ(
+                    N(connection[Main], QStringLiteral("select coalesce(NKREDIT, 0) - coalesce(NDEBIT, 0) "
+                                                       "from PARTB where ID = 5")),
+                    paid)
+                    << "the local budget partida";
+                EXPECT_EQ(
+                    N(connection[Remote], QStringLiteral("select coalesce(NDEBIT, 0) - coalesce(NKREDIT, 0) "
+                                                         "from PARTB where ID = 3")),
+                    paid)
+                    << "the remote budget partida";
+                break;
+        }
+    }
+
+    // The books of the desk's database and of the remote accounting database against their lines:
+    // every turnover and balance, every document whole, every counter's numbers used once without a
+    // gap (document ids, references, cash orders, the invoice range).
+    QStringList ledgerFaults() const {
+        const auto ofFamilies = [](const char* list) {
+            return QStringLiteral(
+                       "exists (select 1 from OPER o where o.ORDER_ID = n.ORDER_ID and (o.KTANS in "
+                       "(%1) or o.DTANS in (%1)))")
+                .arg(QLatin1String(list));
+        };
+        ledgertest::LedgerCheck check;
+        // A licence line names the fee, not a partida; models 1 and remote keep no OperM.
+        check.partidaDocuments = QStringLiteral("not ") + ofFamilies("'7048'");
+        check.operMDocuments = QStringLiteral("not ") + ofFamilies("'7042', '7043'");
+        check.budgetPartidaDocuments = QStringLiteral("n.KLI_ID > 0");
+        check.series.push_back(
+            {QStringLiteral("invoice number"), QStringLiteral("select cast(INVNUM as integer) from INVOICES"),
+             QStringLiteral("select INVFROMNUM - 1 from CFG where ID = 1"), kFirstInvoice});
+        check.series.push_back(
+            {QStringLiteral("cash receipt order number"),
+             QStringLiteral("select cast(INVOICE_NUM as integer) from NORDERS where TYPE_O = 1 "
+                            "and AMAUNT_TOTAL > 0"),
+             QStringLiteral("select NUM from VIDORDER where CODE = 1")});
+        ledgertest::LedgerCheck remote;
+        remote.budgetPartidaDocuments = QStringLiteral("1 = 1");
+        return faultsOf(connection[Main], check) + faultsOf(connection[Remote], remote);
+    }
+    static QStringList faultsOf(const QString& connection, const ledgertest::LedgerCheck& check) {
+        try {
+            fb::Database db;
+            db.open(tp::Params(connection));
+            fb::Transaction tr(db);
+            fb::TransactionGuard guard(tr);
+            QStringList found = ledgertest::LedgerFaults(tr, check);
+            guard.commit();
+            for (QString& f : found) f = connection + QStringLiteral(": ") + f;
+            return found;
+        } catch (const fb::Error& e) {
+            return {connection + QStringLiteral(": ") + e.message()};
+        }
+    }
+
+    // What a refused press must leave as it was: the desk's documents, counters and configuration
+    // row, and the payment rows of every outside database the family does not join (the recovery
+    // at the press may finish the killed payment's shares in its own).
+    QStringList figures(Family family) const {
+        QStringList f;
+        for (const char* sql :
+             {"select count(*) || ':' || coalesce(max(ORDER_ID), 0) from NORDERS",
+              "select NUM from VIDORDER where CODE = 1", "select INVFROMNUM || ':' || PROTFROMNUM from CFG",
+              "select count(*) from INVOICES", "select count(*) from OPER"})
+            f << tp::ReadScalar(connection[Main], QLatin1String(sql)).toString();
+        const std::vector<Db>& joined = Of(family).dbs;
+        for (Db db : {Lic, Pen0, Pen1, PenR, Remote}) {
+            if (std::find(joined.begin(), joined.end(), db) != joined.end())
+                continue;
+            f << QString::number(N(connection[db], db == Lic ? QStringLiteral("select count(*) from PAIMENTS")
+                                                   : db == Remote
+                                                       ? QStringLiteral("select count(*) from NORDERS")
+                                                       : QStringLiteral("select count(*) from NPPAID")));
+        }
+        return f;
+    }
+};
+
+// A cash order of the desk alone (a fee of 25.00 on its own revenue account), posted as the fee
+// window posts it: its number.
+QString PostDeskCashOrder(const Office& o) {
+    fb::Database db;
+    db.open(tp::Params(o.connection[Main]));
+    TFeeRow row;
+    row.id = 1;
+    row.codeAns = o.code(kDeskRevenue).toInt();
+    row.measure = QStringLiteral("бр.");
+    row.price = 25;
+    row.amount = 1;
+    row.value = 25;
+    row.name = QStringLiteral("Скица");
+    TFeeDocument d;
+    d.viddocId = 20;
+    d.danCode = QStringLiteral("01");
+    d.custId = 1;
+    d.custName = QStringLiteral("Платец");
+    d.date = QDate(o.year, sys::today().month(), 1);
+    d.dateText = d.date.toString(QStringLiteral("dd.MM.yyyy"));
+    d.serverDate = sys::today();
+    d.month = d.date.month();
+    d.paymentKind = kPayCash;
+    d.rows = {row};
+    TDTRec dt;
+    dt.KindPaiment = kPayCash;
+    dt.KindDoc = kDocPkoOnly;
+    dt.DtCode = o.code("5011").toInt();
+    dt.DtSins = dt.DtAns = QStringLiteral("5011");
+    TFeePosting posting(d, dt, 0);
+    EXPECT_TRUE(posting.Refusal().isEmpty()) << posting.Refusal().toStdString();
+    {
+        fb::Transaction read(db, fb::Isolation::ReadCommitted);
+        fb::TransactionGuard guard(read);
+        posting.Prepare(read);
+        guard.commit();
+    }
+    fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+    fb::TransactionGuard guard(tr);
+    ledger::Poster poster(tr, ledger::PostingContext{QStringLiteral("00"), o.year, 1, sys::today()});
+    posting.Post(poster);
+    guard.commit();
+    return posting.number.trimmed();
+}
+
+// The family's payment pressed as its window posts it, its outside databases given as the window
+// holds them (attached once, let go since): the warnings shown. The desk program's data module must
+// be running (the remote model asks it for the desk's database).
+QStringList PressPayment(const Office& o, Family f, std::array<fb::Database, kDbs>& outside) {
+    ui::ScopedRecordingUi rec;
+    const QDate date(o.year, sys::today().month(), 1);
+    TDTRec dt;
+    dt.KindDoc = kDocPkoOnly;
+    dt.KindPaiment = kPayCash;
+    dt.DtCode = o.code("5011").toInt();
+    dt.DtAns = dt.DtSins = QStringLiteral("5011");
+    const int revenue = o.code(Of(f).revenue).toInt();
+    if (f == Family::Licence) {
+        TLicSettings settings;
+        settings.AccByLic = revenue;
+        lic::TLicRows rows;
+        rows.AddFromTemp(
+            lic::LicRowTemp(settings, lic::LicPart::Fee, 25, QStringLiteral("Год. такса"), false, 0), 1,
+            lic::LicPart::Fee);
+        lic::TLicPaymentInput in;
+        in.custId = 1;
+        in.name = QStringLiteral("Платец");
+        in.date = date;
+        in.dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
+        in.serverDate = sys::today();
+        in.month = date.month();
+        lic::TLicPosting posting(in, rows.rows(), dt, 0, &outside[Lic]);
+        lic::PostLicPaymentInteractive(posting);
+        return rec->texts();
+    }
+    TPenaltyKind kind;
+    kind.id = f == Family::Model0 ? 20 : f == Family::Model1 ? 22 : 21;
+    kind.isEnabled = 1;
+    kind.accR7 = revenue;
+    std::optional<penalty::TRemotePenaltyTarget> target;
+    if (f == Family::Remote)
+        target = penalty::TRemotePenaltyTarget{5, 3, 8, &outside[Remote]};
+    penalty::TPenaltyRows rows;
+    rows.AddFromTemp(penalty::PenaltyRowTemp(kind, QStringLiteral("Платена сума по НП"), QString(), 1, 25,
+                                             false, 0, target ? QStringLiteral("5") : QString()),
+                     f == Family::Model1 ? 20 : 10);
+    penalty::TPenaltyPaymentInput in;
+    in.penaltyPersonId = 1;
+    in.custId = 1;
+    in.name = QStringLiteral("Платец");
+    in.date = date;
+    in.dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
+    in.serverDate = sys::today();
+    in.month = date.month();
+    in.lastDecree = f == Family::Model1 ? 20 : 10;
+    in.paymentKind = kPayCash;
+    in.danCode = QStringLiteral("01");
+    const penalty::TPenaltyModel& model = f == Family::Model0   ? penalty::TPenaltyModel::Model0()
+                                          : f == Family::Model1 ? penalty::TPenaltyModel::Model1()
+                                                                : penalty::TPenaltyModel::Remote();
+    const Db base = f == Family::Model0 ? Pen0 : f == Family::Model1 ? Pen1 : PenR;
+    penalty::TPenaltyPosting posting(model, kind, in, rows.rows(), dt, 0, &outside[base], target);
+    penalty::PostPenaltyPaymentInteractive(posting);
+    return rec->texts();
+}
+
+// The system's refusal of the family's payment while `away` is away, naming that database.
+QString RefusalText(const Office& o, Family f, Db away) {
+    switch (f) {
+        case Family::Licence:
+            return lic::texts::kLicDbUnreachable;
+        case Family::Model0:
+        case Family::Model1:
+            return penalty::texts::kDbUnreachable;
+        case Family::Remote:
+            return penalty::texts::kNoConnection.arg(o.connection[away]);
+    }
+    return {};
+}
+
+// The two servers every case of a slice uses: the office's, and the one that holds the database
+// taken away (stopped for a case whose database's server goes down).
+struct Servers {
+    testsupport::FirebirdServer office, partner;
+    QString why;
+    bool ok = false;
+};
+
+class PartnerAway : public ::testing::TestWithParam<Case> {
+  protected:
+    static void SetUpTestSuite() {
+        servers_ = std::make_unique<Servers>();
+        servers_->ok = servers_->office.start(&servers_->why) && servers_->partner.start(&servers_->why);
+    }
+    static void TearDownTestSuite() { servers_.reset(); }
+    static std::unique_ptr<Servers> servers_;
+};
+std::unique_ptr<Servers> PartnerAway::servers_;
+
+// The desk killed where it waits at the step ("cut"): through the test's servers, which end its
+// attachments and roll back what it had not prepared. What it said.
+tp::DeskExit KillAtTheStep(const QString& program, const QStringList& args) {
+    QProcess desk;
+    desk.start(program, args);
+    QElapsedTimer t;
+    t.start();
+    QByteArray said;
+    bool atStep = false;
+    while (!atStep && t.elapsed() < 120000 && desk.waitForReadyRead(int(120000 - t.elapsed()))) {
+        said += desk.readAllStandardOutput();
+        atStep = said.split('\n').contains("cut");
+    }
+    desk.kill();
+    tp::DeskExit e = tp::Finish(desk, 30000);
+    e.out = QString::fromLocal8Bit(said) + e.out;
+    e.finished = atStep;  // reached the step
+    return e;
+}
+
+// Runs its work when the scope ends, however it ends.
+class BringBack {
+  public:
+    explicit BringBack(std::function<void()> work) : work_(std::move(work)) {}
+    ~BringBack() { work_(); }
+    BringBack(const BringBack&) = delete;
+    BringBack& operator=(const BringBack&) = delete;
+
+  private:
+    std::function<void()> work_;
+};
+
+// Waits until no new attachment reaches `connection` (its server let the moved file go), within a
+// deadline: true when it cannot be reached.
+bool Unreachable(const QString& connection) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        try {
+            fb::Database db;
+            db.open(tp::Params(connection));
+        } catch (const fb::Error&) {
+            return true;
+        }
+        if (t.elapsed() > 30000)
+            return false;
+        QThread::msleep(100);
+    }
+}
+
+TEST_P(PartnerAway, TheOfficeGoesOnAndThePaymentIsWholeOrAbsentOnceItIsBack) {
+    if (!servers_->ok)
+        GTEST_SKIP() << servers_->why.toStdString();
+    const Case c = GetParam();
+    const FamilyOf& family = Of(c.family);
+    const bool posted = Posted(c);
+    SCOPED_TRACE(QStringLiteral("%1 %2 killed at %3, %4 database %5")
+                     .arg(QLatin1String(family.name), QLatin1String(c.reversal ? "reversal" : "payment"),
+                          StepText(StepOf(c)), QLatin1String(kDbNames[c.away]),
+                          QLatin1String(c.how == Away::FileMoved ? "moved away" : "on a server stopped"))
+                     .toStdString());
+    QElapsedTimer clock;
+    clock.start();
+
+    // The office: the desk's database and the outside ones on its server, the one taken away on
+    // the other server.
+    static int run = 0;
+    ++run;
+    Office o;
+    testsupport::FirebirdServer& office = servers_->office;
+    testsupport::FirebirdServer& partner = servers_->partner;
+    o.file[Main] = office.freshDatabase(QStringLiteral("awaymain%1").arg(run));
+    const char* kinds[kDbs] = {nullptr, "licences", "penalty", "penalty1", "penalty1", "remote"};
+    for (int db = Lic; db < kDbs; ++db)
+        o.file[db] = testsupport::freshExternalDatabase(QLatin1String(kinds[db]));
+    for (int db = Main; db < kDbs; ++db)
+        o.connection[db] = (db == c.away ? partner : office).connectionString(o.file[db]);
+    o.fill();
+
+    // Each family has one payment before the kill, so that the numbers after it run on from some.
+    int deskOrders = 0;
+    std::array<int, kFamilies> expected{};
+    for (int f = 0; f < kFamilies; ++f) {
+        const tp::DeskExit paid = o.pay(Family(f));
+        ASSERT_TRUE(paid.ok()) << Of(Family(f)).name << ": " << paid.text();
+        ++expected[f];
+    }
+
+    // Killed at the step.
+    const fb::TwoPhaseMoment step = StepOf(c);
+    QStringList cutArgs = o.payment(c.family);
+    if (c.reversal)
+        cutArgs << QStringLiteral("cut-kind") << QLatin1String(family.reversal);
+    else
+        cutArgs << QStringLiteral("cut");
+    cutArgs << StepText(step).split(QLatin1Char(' '));
+    const tp::DeskExit killed = KillAtTheStep(o.program(c.family), cutArgs);
+    ASSERT_TRUE(killed.finished) << "the desk never reached the step: " << killed.text();
+    // A reversal's desk posted the payment it reverses first.
+    expected[int(c.family)] += (c.reversal ? 1 : 0) + (posted ? 1 : 0);
+
+    // The outside databases as the payment window holds them: attached while they were there.
+    std::array<fb::Database, kDbs> outside;
+    for (Db db : family.dbs)
+        if (db != Main) {
+            outside[db].open(tp::Params(o.connection[db]));
+            outside[db].close();
+        }
+
+    // Taken away, and brought back however the case ends, for the next case of the slice.
+    const QString movedTo = o.file[c.away] + QStringLiteral(".away");
+    const BringBack back([&] {
+        if (QFile::exists(movedTo))
+            QFile::rename(movedTo, o.file[c.away]);
+        if (partner.pid() == 0)
+            partner.restart();
+    });
+    if (c.how == Away::FileMoved) {
+        ASSERT_TRUE(QFile::rename(o.file[c.away], movedTo));
+        ASSERT_TRUE(Unreachable(o.connection[c.away])) << "the moved file still reached";
+    } else {
+        partner.stop();
+    }
+    const qint64 awayAt = clock.elapsed();
+
+    {
+        SCOPED_TRACE("while the database is away");
+        QStringList limbo = tp::Limbo({o.connection[Main]});
+        EXPECT_TRUE(limbo.isEmpty()) << "the desk's database: "
+                                     << limbo.join(QLatin1Char('\n')).toStdString();
+        QStringList unread =
+            tp::Unreadable(o.connection[Main], {QStringLiteral("CFG"), QStringLiteral("VIDORDER"),
+                                                QStringLiteral("NORDERS"), QStringLiteral("OPER")});
+        EXPECT_TRUE(unread.isEmpty()) << unread.join(QLatin1Char('\n')).toStdString();
+
+        // The desk program starts with no message, and the payment that needs the absent database
+        // is refused in the system's words, writing nothing.
+        ASSERT_TRUE(tp::EnterProgramFolder(QStringLiteral("partneraway"), o.connection[Main]));
+        ResetAppTerminated();
+        {
+            ui::ScopedRecordingUi rec;
+            TDatam datam;
+            ASSERT_TRUE(!AppTerminated() && datam.db.isConnected());
+            EXPECT_TRUE(rec->texts().isEmpty() && rec->shownDialogs.isEmpty())
+                << "the desk program's start: "
+                << (rec->texts() + rec->shownDialogs).join(QLatin1Char('\n')).toStdString();
+            const QStringList before = o.figures(c.family);
+            const QStringList said = PressPayment(o, c.family, outside);
+            EXPECT_EQ(said, QStringList{RefusalText(o, c.family, c.away)});
+            EXPECT_EQ(o.figures(c.family), before) << "the refused payment wrote";
+        }
+        sys::setProgramFolder(QString());
+        ResetAppTerminated();
+        SetLogFileName(QString());
+
+        // A cash order of the desk alone takes the next number.
+        const double lastOrder =
+            N(o.connection[Main], QStringLiteral("select NUM from VIDORDER where CODE = 1"));
+        EXPECT_EQ(PostDeskCashOrder(o), QString::number(int(lastOrder) + 1));
+        ++deskOrders;
+        // Every payment whose databases are all there posts.
+        for (int f = 0; f < kFamilies; ++f) {
+            const std::vector<Db>& dbs = Of(Family(f)).dbs;
+            if (std::find(dbs.begin(), dbs.end(), c.away) != dbs.end())
+                continue;
+            const tp::DeskExit paid = o.pay(Family(f));
+            EXPECT_TRUE(paid.ok()) << Of(Family(f)).name << " while away: " << paid.text();
+            ++expected[f];
+        }
+        limbo = tp::Limbo({o.connection[Main]});
+        EXPECT_TRUE(limbo.isEmpty()) << "the desk's database: "
+                                     << limbo.join(QLatin1Char('\n')).toStdString();
+        // The killed payment's fate in the desk's database is decided already.
+        for (int f = 0; f < kFamilies; ++f)
+            EXPECT_EQ(o.documents(Family(f)), expected[f]) << Of(Family(f)).name;
+        EXPECT_EQ(o.documents(kDeskRevenue), deskOrders);
+    }
+    const qint64 backAt = clock.elapsed();
+
+    // Back; the next start recovers.
+    if (c.how == Away::FileMoved) {
+        ASSERT_TRUE(QFile::rename(movedTo, o.file[c.away]));
+    } else {
+        QString why;
+        ASSERT_TRUE(partner.restart(&why)) << why.toStdString();
+    }
+    const tp::DeskExit recovered = o.recover(c.family);
+    EXPECT_TRUE(recovered.ok()) << "the start-up's recovery: " << recovered.text();
+    QStringList all;
+    for (int db = Main; db < kDbs; ++db) all << o.connection[db];
+    const QStringList limbo = tp::Limbo(all);
+    EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+    for (int f = 0; f < kFamilies; ++f) {
+        EXPECT_EQ(o.documents(Family(f)), expected[f]) << Of(Family(f)).name;
+        o.expectWhole(Family(f));
+    }
+    QStringList faults = o.ledgerFaults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+
+    // The family's next payment posts, its numbers running on.
+    const tp::DeskExit next = o.pay(c.family);
+    EXPECT_TRUE(next.ok()) << "the next payment: " << next.text();
+    ++expected[int(c.family)];
+    EXPECT_EQ(o.documents(c.family), expected[int(c.family)]);
+    o.expectWhole(c.family);
+    faults = o.ledgerFaults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    std::printf("%s %s killed at %s, %s database %s: %s; away %.1f s, the case %.1f s\n", family.name,
+                c.reversal ? "reversal" : "payment", qPrintable(StepText(step)), kDbNames[c.away],
+                c.how == Away::FileMoved ? "moved away" : "on a server stopped", posted ? "posted" : "absent",
+                (backAt - awayAt) / 1000.0, clock.elapsed() / 1000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, PartnerAway, ::testing::ValuesIn(Table()), CaseName);
+
+}  // namespace
