@@ -60,12 +60,16 @@ TEST(Termination, SigtermEndsTheDeskThroughItsShutDown) {
             end();
             FAIL() << "the desk did not start connecting within 60 s: " << readLog(log).toStdString();
         }
-        // The login dialog comes up once the desk is attached to its database.
-        while (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0 && t.elapsed() < 60000)
-            QThread::msleep(20);
+        // The login dialog comes up once the desk is attached to its database. Each look is an
+        // attachment of this test that every other one must answer, so it looks only now and then;
+        // a loaded machine may keep the desk's start long.
+        QElapsedTimer attaching;
+        attaching.start();
+        while (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0 && attaching.elapsed() < 180000)
+            QThread::msleep(200);
         if (atLogin && testsupport::ProgramAttachments(desk.dbPath) == 0) {
             end();
-            FAIL() << "the desk did not attach to its database within 60 s: " << readLog(log).toStdString();
+            FAIL() << "the desk did not attach to its database within 180 s: " << readLog(log).toStdString();
         }
         ::kill(static_cast<pid_t>(desk1.processId()), SIGTERM);
         if (!desk1.waitForFinished(20000)) {

@@ -186,21 +186,26 @@ struct Office {
     // The accounts, a person with a licence fee and a decree in each penalty base of far more than
     // the runs pay, the kinds of fine, the remote model's partidas and the number ranges.
     void fill() {
-        QStringList accounts;
-        for (const auto& [ans, name, har] :
-             std::vector<std::tuple<const char*, const char*, int>>{{"5011", "Каса", 1},
-                                                                    {"7041", "Приходи от глоби", 0},
-                                                                    {"7042", "Приходи от НП", 0},
-                                                                    {"7043", "Приходи от глоби НАП", 0},
-                                                                    {"7045", "Приходи от услуги", 0},
-                                                                    {"7048", "Приходи от такси", 0}})
-            accounts
-                << QStringLiteral(
-                       "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '%1', '', '%1', "
-                       "'%2', %3)")
-                       .arg(QLatin1String(ans), QString::fromUtf8(name))
-                       .arg(har);
-        Exec(connection[Main], accounts);
+        {
+            fb::Database db;
+            db.open(tp::Params(connection[Main]));
+            fb::Transaction tr(db);
+            fb::TransactionGuard guard(tr);
+            for (const auto& [ans, name, har] :
+                 std::vector<std::tuple<const char*, const char*, int>>{{"5011", "Каса", 1},
+                                                                        {"7041", "Приходи от глоби", 0},
+                                                                        {"7042", "Приходи от НП", 0},
+                                                                        {"7043", "Приходи от глоби НАП", 0},
+                                                                        {"7045", "Приходи от услуги", 0},
+                                                                        {"7048", "Приходи от такси", 0}})
+                fb::Query(tr, QStringLiteral("insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values "
+                                             "('00', :ANS, '', :ANS, :NAME, :HAR)"))
+                    .bind(QStringLiteral("ANS"), fb::Value(QString::fromLatin1(ans)))
+                    .bind(QStringLiteral("NAME"), fb::Value(QString::fromUtf8(name)))
+                    .bind(QStringLiteral("HAR"), fb::Value(har))
+                    .exec();
+            guard.commit();
+        }
         Exec(
             connection[Main],
             {QStringLiteral(
@@ -306,15 +311,16 @@ struct Office {
 
     // The documents of a family in the desk's database (by the revenue account of their lines),
     // and what they add up to.
-    static QString familyDocuments(const char* revenue, const char* what) {
-        return QStringLiteral(
-                   "select %1 from NORDERS n where exists (select 1 from OPER o where o.ORDER_ID = "
-                   "n.ORDER_ID and (o.KTANS = '%2' or o.DTANS = '%2'))")
-            .arg(QLatin1String(what), QLatin1String(revenue));
+    // `what` is one of the two aggregates below, chosen by the test.
+    double familyDocuments(const char* revenue, const char* what) const {
+        return tp::ReadScalar(connection[Main],
+                              QStringLiteral("select %1 from NORDERS n where exists (select 1 from OPER o where "
+                                             "o.ORDER_ID = n.ORDER_ID and (o.KTANS = :ANS or o.DTANS = :ANS))")
+                                  .arg(QLatin1String(what)),
+                              {{QStringLiteral("ANS"), fb::Value(QString::fromLatin1(revenue))}})
+            .toDouble();
     }
-    int documents(const char* revenue) const {
-        return int(N(connection[Main], familyDocuments(revenue, "count(*)")));
-    }
+    int documents(const char* revenue) const { return int(familyDocuments(revenue, "count(*)")); }
     int documents(Family f) const { return documents(Of(f).revenue); }
 
     // Every document of the family in each of its databases or in none: the payment rows of the
@@ -322,8 +328,7 @@ struct Office {
     // against the documents of the desk's database.
     void expectWhole(Family f) const {
         const double docs = documents(f);
-        const double paid =
-            N(connection[Main], familyDocuments(Of(f).revenue, "coalesce(sum(n.AMAUNT_TOTAL), 0)"));
+        const double paid = familyDocuments(Of(f).revenue, "coalesce(sum(n.AMAUNT_TOTAL), 0)");
         const auto rows = [&](Db db, const char* table) {
             const QString where = QStringLiteral(" from %1").arg(QLatin1String(table));
             EXPECT_EQ(N(connection[db], QStringLiteral("select count(*)") + where), docs)
@@ -368,16 +373,14 @@ struct Office {
     // every turnover and balance, every document whole, every counter's numbers used once without a
     // gap (document ids, references, cash orders, the invoice range).
     QStringList ledgerFaults() const {
-        const auto ofFamilies = [](const char* list) {
-            return QStringLiteral(
-                       "exists (select 1 from OPER o where o.ORDER_ID = n.ORDER_ID and (o.KTANS in "
-                       "(%1) or o.DTANS in (%1)))")
-                .arg(QLatin1String(list));
-        };
         ledgertest::LedgerCheck check;
         // A licence line names the fee, not a partida; models 1 and remote keep no OperM.
-        check.partidaDocuments = QStringLiteral("not ") + ofFamilies("'7048'");
-        check.operMDocuments = QStringLiteral("not ") + ofFamilies("'7042', '7043'");
+        check.partidaDocuments = QStringLiteral(
+            "not exists (select 1 from OPER o where o.ORDER_ID = n.ORDER_ID and (o.KTANS = '7048' or "
+            "o.DTANS = '7048'))");
+        check.operMDocuments = QStringLiteral(
+            "not exists (select 1 from OPER o where o.ORDER_ID = n.ORDER_ID and (o.KTANS in ('7042', '7043') "
+            "or o.DTANS in ('7042', '7043')))");
         check.budgetPartidaDocuments = QStringLiteral("n.KLI_ID > 0");
         check.series.push_back(
             {QStringLiteral("invoice number"), QStringLiteral("select cast(INVNUM as integer) from INVOICES"),
