@@ -113,6 +113,9 @@ TDatam::TDatam() {
     // configuration or anything else is read.
     InstallLimboRecovery();
     db.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
+    db.setOnReconnectFailed([](fb::Database&, const fb::Error& e) {
+        WriteLog(QStringLiteral("DB reconnecting failed ") + e.engineText());
+    });
     if (!db.isConnected())
         ConnectAdminDatabase();
     if (db.isConnected() && !AppTerminated()) {

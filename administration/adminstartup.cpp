@@ -31,23 +31,24 @@ int RunAdminProgram() {
     QApplication::setApplicationDisplayName(QString());
     QApplication::setApplicationName(QStringLiteral("Kelmit"));
     // A termination signal ends the program through the same shut-down as "Изход".
-    fb::handleTerminationSignals([] {
-        AppTerminate();
-        QApplication::closeAllWindows();
-    });
+    EndOnTerminationSignal();
     std::unique_ptr<TDatam> datam;
+    std::unique_ptr<TfrmMainf> mainWindow;
     {
-        // The engine may keep an attachment waiting without end: the start says so.
+        // The engine may keep a call waiting without end, the attachment or a read of the start:
+        // the start says so, up to its first window.
         const ScopedStartWait wait;
         datam = std::make_unique<TDatam>();
+        if (!AppTerminated())
+            mainWindow = std::make_unique<TfrmMainf>();
     }
     int rc = 0;
-    if (!AppTerminated()) {
-        auto mainWindow = std::make_unique<TfrmMainf>();
+    if (mainWindow) {
         mainWindow->show();
         if (!AppTerminated())
             rc = QApplication::exec();
     }
+    mainWindow.reset();
     datam.reset();
     return rc;
 }

@@ -595,20 +595,31 @@ bool PreparePosting(const QString& refusal, const std::function<void(fb::Transac
         return false;
     }
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-    tr.start();
     try {
+        tr.start();
         prepare(tr);
+        tr.commit();
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         return false;
     } catch (const fb::Error& e) {
-        // A row the reads meet in limbo, waiting for a database out of reach: refused as the
-        // posting would refuse it.
-        if (!ledger::ShowInLimboRefusal(e))
+        // A row the reads meet in limbo, waiting for a database out of reach, or a server gone:
+        // refused as the posting would refuse it.
+        if (!ledger::ShowInLimboRefusal(e) && !ledger::ShowServerUnreachableRefusal(e))
             throw;
         return false;
     }
-    tr.commit();
+    return true;
+}
+
+bool ReadServerDate(QDate& date) {
+    try {
+        date = Datam->ServerDate();
+    } catch (const fb::Error& e) {
+        if (!ledger::ShowServerUnreachableRefusal(e))
+            throw;
+        return false;
+    }
     return true;
 }
 
@@ -638,7 +649,8 @@ void FillPaymentPrintRecords(const TDeskPaymentInput& in) {
 
 std::optional<TPaymentPosted> PostPayment(TDeskPaymentInput& in, const TFeeTotals& totals,
                                           const QString& basis, const TPaymentFamily& family) {
-    in.serverDate = Datam->ServerDate();
+    if (!ReadServerDate(in.serverDate))
+        return std::nullopt;
     const QString refusal = family.refusal();
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);

@@ -287,8 +287,12 @@ bool ConfirmCloseWithRows(int counter);
 
 // The refusals a payment's posting finds before anything is written: the accounts it was given
 // (`refusal`), then what `prepare` reads in a read-only transaction of its own, a row in limbo
-// among them (ledger::ShowInLimboRefusal). Each is told to the user; false when refused.
+// among them (ledger::ShowInLimboRefusal) and a server out of reach
+// (ledger::ShowServerUnreachableRefusal). Each is told to the user; false when refused.
 bool PreparePosting(const QString& refusal, const std::function<void(fb::Transaction&)>& prepare);
+// The server's date of a press into `date`; false, with the posting's refusal shown, when the
+// server cannot be reached (ledger::ShowServerUnreachableRefusal).
+bool ReadServerDate(QDate& date);
 
 // The print dialog of a posted document.
 void ShowPostedDocumentPrint(const ledger::PostedDocument& posted, bool taxable, int paymentKind,

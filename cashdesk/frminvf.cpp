@@ -355,7 +355,8 @@ void TfrmInvF::ShowRows() {
 
 void TfrmInvF::PostFeeInvoice() {
     TFeeDocument doc;
-    doc.serverDate = Datam->ServerDate();
+    if (!desk::ReadServerDate(doc.serverDate))
+        return;
     if (!recipient->chosen()) {
         ShowWarning(feetexts::kChoosePerson);
         return;

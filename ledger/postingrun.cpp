@@ -37,9 +37,17 @@ const QString kServerUnreachableText = QStringLiteral(
 
 bool PostingMonthsOpen(int postingMonth) {
     const int current = sys::today().month();
-    if (!Datam->IsMonthOpen(current, WorkYear) ||
-        (postingMonth != current && !Datam->IsMonthOpen(postingMonth, WorkYear))) {
-        ShowWarning(kClosedMonthText);
+    try {
+        // The first statement after the server came back connects again by itself (the data
+        // layer); one that finds no server ends the press before anything is written.
+        if (!Datam->IsMonthOpen(current, WorkYear) ||
+            (postingMonth != current && !Datam->IsMonthOpen(postingMonth, WorkYear))) {
+            ShowWarning(kClosedMonthText);
+            return false;
+        }
+    } catch (const fb::Error& e) {
+        if (!ShowServerUnreachableRefusal(e))
+            throw;
         return false;
     }
     return true;
@@ -247,6 +255,13 @@ bool ShowInLimboRefusal(const fb::Error& e) {
     return text.has_value();
 }
 
+bool ShowServerUnreachableRefusal(const fb::Error& e) {
+    if (!e.isConnectionLost())
+        return false;
+    ShowError(kServerUnreachableText);
+    return true;
+}
+
 std::optional<PostedDocument> PostDocumentInteractive(
     DocumentHeader& header, const std::vector<Article>& articles, int month, const PostingProfile& profile,
     const PostingDialogue& dialogue, const std::function<void(Poster&, DocumentHeader&)>& numbering,
@@ -272,17 +287,8 @@ std::optional<PostedDocument> PostDocumentInteractive(
         // An earlier failure left the desk without its connection.
         Datam->Reconnect();
     }
-    try {
-        // The first statement after the server came back connects again by itself (the data
-        // layer); one that finds no server ends the press before anything is written.
-        if (profile.testMonthOpen && !PostingMonthsOpen(month))
-            return std::nullopt;
-    } catch (const fb::Error& e) {
-        if (!e.isConnectionLost())
-            throw;
-        ShowError(kServerUnreachableText);
+    if (profile.testMonthOpen && !PostingMonthsOpen(month))
         return std::nullopt;
-    }
     if (dialogue.confirm && !ConfirmYesNo(dialogue.confirmText))
         return std::nullopt;
 
@@ -416,8 +422,11 @@ std::optional<PostedDocument> PostDocumentInteractive(
             } catch (...) {
             }
         }
-        ShowError(dialogue.withErrorText ? JoinSentences(dialogue.failureText, ErrorText(failure))
-                                         : dialogue.failureText);
+        // A lost connection's own text would say once more that nothing was written, and
+        // would send the user to wait for a server that is back: the failure text says it all.
+        ShowError(dialogue.withErrorText && !IsConnectionLost(failure)
+                      ? JoinSentences(dialogue.failureText, ErrorText(failure))
+                      : dialogue.failureText);
         if (dialogue.passErrorOn)
             std::rethrow_exception(failure);
         return std::nullopt;

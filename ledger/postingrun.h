@@ -23,7 +23,8 @@ struct PostingDialogue {
     QString failureText = QStringLiteral(
         "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете бутона за "
         "осчетоводяване отново!");
-    // The failure text is followed by the error's own text, as a sentence of its own.
+    // The failure text is followed by the error's own text, as a sentence of its own (not that
+    // of a lost connection, which would say again that nothing was written).
     bool withErrorText = false;
     bool passErrorOn = false;  // the fee invoice passes the error on to its caller
     // A refusal of the rules (RuleError) met inside the transaction (an invoice number range
@@ -67,6 +68,10 @@ QString JoinSentences(const QString& first, const QString& second);
 std::optional<QString> InLimboRefusalText(const fb::Error& e);
 // The same refusal shown as a warning; false for another error.
 bool ShowInLimboRefusal(const fb::Error& e);
+// A lost connection met by the reads before a posting's write transaction (the server went away
+// and could not be reached again): shown as the posting's refusal, kServerUnreachableText, as an
+// error; false for another error.
+bool ShowServerUnreachableRefusal(const fb::Error& e);
 
 // What became of a posting under `token` whose connection broke: connects the data module
 // again and looks the token up (for the writes that run their own transaction).
@@ -74,7 +79,8 @@ PostingOutcome ResolveLostPosting(const QString& token, std::optional<StoredDocu
 
 // True when the posting may go on: the current calendar month and the posting month of
 // the financial year are open (a window opened before a month end and used after it
-// must not post into the closed month). Shows the warning otherwise.
+// must not post into the closed month). Shows the warning otherwise, or the posting's refusal
+// when the server cannot be reached (ShowServerUnreachableRefusal).
 bool PostingMonthsOpen(int postingMonth);
 
 // Posts in the data module's write transaction. Returns the document, or nothing when

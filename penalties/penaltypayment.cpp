@@ -410,8 +410,7 @@ TLockedDecree LockDecree(fb::Transaction& tr, const TPenaltyModel& model, bool d
 
 // The refusal of a payment that what remains of the decree no longer covers.
 QString PaidMeanwhileText(const TPenaltyRow& r) {
-    return texts::kPaidMeanwhile.arg(r.number, r.dateText, FormatSum(r.imposed), FormatSum(r.paid),
-                                     FormatSum(r.remaining));
+    return texts::kPaidMeanwhile.arg(r.number, r.dateText, FormatSum(r.remaining));
 }
 
 TDTRec WithoutDebitPartida(TDTRec accounts) {
@@ -732,7 +731,8 @@ std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, con
                                                  TPenaltyPaymentInput in, const TPenaltyRows& rows,
                                                  fb::Database& penaltyDb,
                                                  std::optional<TRemotePenaltyTarget> remote) {
-    in.serverDate = Datam->ServerDate();
+    if (!desk::ReadServerDate(in.serverDate))
+        return std::nullopt;
     const QString refusal = PenaltyPaymentRefusal(in, rows, model);
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
@@ -765,6 +765,10 @@ void ConnectPenaltyDatabase(fb::Database& db, const TPenaltyKind& kind) {
     // licences database's is, and the log says so.
     db.setOnReconnected(
         [](fb::Database& d) { WriteLog(QStringLiteral("Penalty DB reconnected: ") + d.params().database); });
+    db.setOnReconnectFailed([](fb::Database& d, const fb::Error& e) {
+        WriteLog(QStringLiteral("Penalty DB ") + d.params().database +
+                 QStringLiteral(" reconnecting failed ") + e.engineText());
+    });
     db.open(params);
     RecoverLimboOnConnect(params);
 }
@@ -775,6 +779,10 @@ void ConnectRemoteDatabase(fb::Database& db, const QString& database) {
     const fb::ConnectParams params = RemotePenaltyParams(database);
     db.setOnReconnected(
         [](fb::Database& d) { WriteLog(QStringLiteral("Remote DB reconnected: ") + d.params().database); });
+    db.setOnReconnectFailed([](fb::Database& d, const fb::Error& e) {
+        WriteLog(QStringLiteral("Remote DB ") + d.params().database +
+                 QStringLiteral(" reconnecting failed ") + e.engineText());
+    });
     db.open(params);
     RecoverLimboOnConnect(params);
 }

@@ -50,11 +50,12 @@ inline const QString kDbUnreachable = QStringLiteral(
 inline const QString kDecreeGone =
     QStringLiteral("Наказателното постановление вече не е на лицето в базата данни на глобите: %1");
 // What remains of the decree, read under its lock, does not cover the document's rows any more:
-// another desk took a payment of it since the rows were composed. Not the row dialog's warning:
-// the cashier asked for no more than was due.
+// another desk took a payment of it since the rows were composed, perhaps of a part only (%1/%2
+// the decree, %3 what is left to pay). Not the row dialog's warning: the cashier asked for no more
+// than was due.
 inline const QString kPaidMeanwhile = QStringLiteral(
-    "Наказателно постановление N: %1/%2 вече е платено от друго работно място: дължима сума %3 - платена "
-    "сума %4 остатък=%5. Плащането не е осчетоводено.");
+    "Наказателно постановление N: %1/%2 е платено или променено от друго работно място: остават за "
+    "плащане %3. Плащането не е осчетоводено.");
 inline const QString kPostingFailed = QStringLiteral(
     "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете повторно бутона за "
     "осчетоводяване");

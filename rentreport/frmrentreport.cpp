@@ -18,6 +18,7 @@
 
 #include "foundation/base/messages.h"
 #include "foundation/base/toolbox.h"
+#include "foundation/base/ulog.h"
 #include "foundation/data/basedbtr.h"
 #include "foundation/data/limborecovery.h"
 #include "foundation/shell/startwait.h"
@@ -57,6 +58,19 @@ std::optional<qint64> WaitForEventPumping(TBaseDb_Thread& worker, const std::fun
     request();
     while (!answered) loop.exec(QEventLoop::ExcludeUserInputEvents);
     return count;
+}
+
+// A start's read that failed while the server answers, with what the user is told.
+struct UnreadAtStart {
+    fb::Error error;
+    QString text;
+};
+
+QString UnreadKindsText(const fb::Error& e) {
+    return QStringLiteral(
+               "Видовете наемни отношения (таблица VIDNA) не могат да бъдат прочетени:\n%1\n"
+               "Програмата ще бъде затворена.")
+        .arg(e.message());
 }
 
 // Shows the progress window for a run and hides it however the run ends.
@@ -115,19 +129,30 @@ TfrmMainF::TfrmMainF(const rentrep::ReportIni& ini, QWidget* parent) : QDialog(p
     rbModel1->setObjectName(QStringLiteral("rbModel1"));
     rbModel0->setChecked(true);
 
-    ReadAtStart(db_, [this] {
-        {
-            fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
-            FillComboFromQuery(cbKind, tr, QStringLiteral("select CODE, NAME from VIDNA order by CODE"), {},
-                               QStringLiteral("CODE"), QStringLiteral("NAME"));
+    bool readingKinds = false;
+    try {
+        ReadAtStart(db_, [&] {
+            {
+                readingKinds = true;
+                fb::Transaction tr(db_, fb::Isolation::ReadCommittedNoWait);
+                FillComboFromQuery(cbKind, tr, QStringLiteral("select CODE, NAME from VIDNA order by CODE"),
+                                   {}, QStringLiteral("CODE"), QStringLiteral("NAME"));
+                tr.commitIfActive();
+                readingKinds = false;
+            }
+            // The configuration row as last committed: a desk's commit over several databases that
+            // waits for one out of reach keeps its invoice numbers in limbo (see TDatam's start).
+            fb::Transaction tr(db_, fb::Isolation::ReadPastLimbo);
+            owner_ = rentrep::LoadOwnerHeader(tr);
             tr.commitIfActive();
-        }
-        // The configuration row as last committed: a desk's commit over several databases that
-        // waits for one out of reach keeps its invoice numbers in limbo (see TDatam's start).
-        fb::Transaction tr(db_, fb::Isolation::ReadPastLimbo);
-        owner_ = rentrep::LoadOwnerHeader(tr);
-        tr.commitIfActive();
-    });
+        });
+    } catch (const fb::Error& e) {
+        // The server went away (or a termination signal shut the connection under the read): the
+        // start ends as a failed connection does.
+        if (e.isConnectionLost() || fb::terminationSignalled())
+            throw;
+        throw UnreadAtStart{e, readingKinds ? UnreadKindsText(e) : UnreadConfigurationText(e)};
+    }
 
     auto* kind = new QGridLayout;
     kind->addWidget(new QLabel(QStringLiteral("Наемно отношение"), this), 0, 0);
@@ -278,19 +303,38 @@ int RunRentReportProgram() {
         return 1;
     }
     const rentrep::ReportIni ini = rentrep::ReadReportIni(path);
+    SetLogFileName(ini.logFileName);
+    SetLogBuffered(false);
+    // A termination signal ends the program as its exit does.
+    EndOnTerminationSignal();
     // Whatever a death or a cut link left in limbo is decided at each attachment, before the
     // report reads anything.
     InstallLimboRecovery();
     const auto recovery = qScopeGuard([] { InstallLimboRecovery(false); });
     std::unique_ptr<TfrmMainF> window;
     try {
-        // The engine may keep an attachment waiting without end: the start says so.
+        // The engine may keep a call waiting without end, the attachment or a read of the start:
+        // the start says so, up to the window.
         const ScopedStartWait wait;
         window = std::make_unique<TfrmMainF>(ini);
+    } catch (const UnreadAtStart& u) {
+        // The settings are right: what the start reads cannot be read.
+        WriteLog(QStringLiteral("Start-up read failed again: ") + u.error.engineText());
+        ShowError(u.text);
+        return 1;
     } catch (const fb::Error& e) {
+        WriteLog(QStringLiteral("DB connecting failed ") + e.engineText());
+        // Interrupted by a termination signal: nobody is there to read a message.
+        if (fb::terminationSignalled()) {
+            WriteLog(QStringLiteral("Start ended by a termination signal"));
+            return 1;
+        }
         ShowError(e.message());
         return 1;
     }
+    // A termination signal during the start: the window is not shown.
+    if (fb::terminationSignalled())
+        return 0;
     CreateFGauge();
     CreateUanimatedGaugeF();
     ui::execDialog(*window);

@@ -113,6 +113,7 @@ ReportIni ReadReportIni(const QString& path) {
     r.connectionString = BuildConnectionString(r.kindProtocol, r.serverName, r.databaseName, r.databaseName);
     r.user = ini.readString(kSection, QStringLiteral("user_name")).trimmed();
     r.password = ini.readString(kSection, QStringLiteral("Password"));
+    r.logFileName = ini.readString(kSection, QStringLiteral("LogFileName"), DefaultLogFileName()).trimmed();
     if (r.user.isEmpty()) {
         r.user = kDefaultUser;
         r.password = kDefaultPassword;

@@ -37,6 +37,7 @@ struct ReportIni {
     int kindProtocol = -1;
     QString connectionString;  // by the protocol, as the other programs build it
     QString user, password;    // the file's, or the system's default login
+    QString logFileName;       // the log the desk writes ("Selvaro.log" beside the program)
     fb::ConnectParams params() const { return {connectionString, user, password}; }
 };
 ReportIni ReadReportIni(const QString& path);

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the programs and the tests need, when missing.
 set -euo pipefail
 PACKAGES=(
-    cmake ninja-build g++ lld ccache pkg-config clang-format
+    cmake ninja-build g++ ccache pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev qt6-translations-l10n
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
     libgtest-dev googletest

@@ -20,6 +20,7 @@
 #include "foundation/base/inifile.h"
 #include "foundation/base/rulerror.h"
 #include "foundation/options/frmdbreg.h"
+#include "foundation/shell/startwait.h"
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/ui/recordingui.h"
@@ -28,6 +29,7 @@
 #include "tests/support/lostconnection.h"
 #include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
+#include "tests/support/stoppedholder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -569,6 +571,63 @@ TEST(AdminService, ALockOfARunningCloseIsNotReleased) {
     }
     EXPECT_FALSE(d.trWrite.isActive());
     EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from LOCKTAX")).toInt(), 1);
+}
+
+// ---------------------------------------------------------------- a start the engine keeps waiting
+
+using testsupport::StoppedHolder;
+
+using testsupport::HoldingName;
+using testsupport::kHoldings;
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A program of this computer stopped inside the engine holds the start's attachment, or, once it
+// wrote the configuration row, the start's reads after the attachment: the window says that the
+// start waits, then that the database does not answer, with the button that ends the program.
+// Nothing is written meanwhile, and once the holder is gone the start goes on with the configuration
+// the holder wrote.
+TEST(AdminStartup, AStartTheEngineKeepsWaitingSaysSoAndEndsWhenAsked) {
+    for (const StoppedHolder::Holding holding : kHoldings) {
+        SCOPED_TRACE(HoldingName(holding));
+        admintest::AdminFixture f(false);
+        const QString iniPath = f.folder() + QStringLiteral("/Selvaro.ini");
+        const QByteArray iniBefore = readFile(iniPath);
+        StoppedHolder holder(f.dbPath(), holding);
+        ASSERT_TRUE(holder.stopped());
+        ui::ScopedRecordingUi ui;
+        QByteArray iniAtEnd;
+        const testsupport::HeldStartSeen seen = testsupport::RunHeldStart(
+            holder, [&] { f.connect(); }, [&] { iniAtEnd = readFile(iniPath); });
+        EXPECT_EQ(seen.texts, (QStringList{StartWaitingText(f.dbPath()), StartStalledText(f.dbPath())}));
+        EXPECT_EQ(seen.attachedBeforeStall, holding == StoppedHolder::ConfigurationRow);
+        EXPECT_EQ(seen.ends, 1);
+        EXPECT_TRUE(seen.holderEnded) << "the stopped program did not end once let go";
+        EXPECT_EQ(iniAtEnd, iniBefore);
+        EXPECT_TRUE(ui->messages.isEmpty()) << ui->lastText().toStdString();
+        EXPECT_TRUE(ui->shownDialogs.isEmpty());
+        EXPECT_FALSE(AppTerminated());
+        EXPECT_TRUE(f.datam().db.isConnected());
+        if (holding == StoppedHolder::ConfigurationRow) {
+            EXPECT_EQ(f.datam().InstitutionConfig.RInstitution, StoppedHolder::writtenInstitution());
+        }
+    }
+}
+
+// The program itself, started while the holder is stopped: its log says that the database does not
+// answer, and a termination signal ends it though its call still waits inside the engine; nothing
+// is written, and nothing of the holder's work is lost.
+TEST(AdminStartup, TheProgramWaitingForTheEngineEndsOnATerminationSignal) {
+    for (const StoppedHolder::Holding holding : kHoldings) {
+        SCOPED_TRACE(HoldingName(holding));
+        admintest::AdminFixture f(false);
+        const QString folder = testsupport::DeskProgramFolder(f.folder(), QStringLiteral("Kelmit"));
+        ASSERT_FALSE(folder.isEmpty());
+        testsupport::ExpectHeldProgramEndsOnSignal(folder, QStringLiteral("Kelmit"), f.dbPath(), holding);
+    }
 }
 
 }  // namespace

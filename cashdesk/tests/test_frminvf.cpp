@@ -15,8 +15,10 @@
 #include "cashdesk/invoicerow.h"
 #include "cashdesk/tests/feefixture.h"
 #include "ledger/postingrun.h"
+#include "platform/fb/service.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
+#include "tests/support/lostconnection.h"
 
 namespace {
 
@@ -198,6 +200,59 @@ TEST_F(InvoiceFormTest, PostingRefusals) {
         EXPECT_TRUE(rec->shownDialogs.isEmpty());
         EXPECT_EQ(documents(), 0);
         f.reset();
+    }
+}
+
+// The server gone in the reads before the posting's write transaction (the closed-month test, or
+// the reads of the posting once its accounts were chosen): the window's own refusal, which says so
+// and that nothing was written, never an escape to the application's last handler; once the
+// server is back the same document posts once.
+TEST_F(InvoiceFormTest, AServerGoneBeforeThePostingIsThePressesRefusal) {
+    fb::Service service(QStringLiteral("service_mgr"), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    const auto serverGone = [&] {
+        testsupport::DropAttachment(datam->db);
+        service.shutDown(dbPath, 0);  // and no connection is let in again
+    };
+    struct Case {
+        const char* where;
+        bool atMonthTest;
+    } cases[] = {{"the closed-month test", true}, {"the reads of the posting", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int before = documents();
+        rec->dialogHandlers.clear();
+        // A row free of VAT: a cash order alone may post it.
+        auto f = form({rowOf(feetest::kExempt, 1)});
+        choosePerson(*f);
+        f->AddRowClick();
+        rec->messages.clear();
+        rec->shownDialogs.clear();
+        if (c.atMonthTest) {
+            serverGone();
+        } else {
+            rec->dialogHandlers.push_back([&](QDialog& d) {
+                auto& a = static_cast<TfrmInvDTF&>(d);
+                a.rbPkoOnly->setChecked(true);
+                a.btnOk->click();
+                serverGone();
+                return a.result();
+            });
+        }
+        try {
+            f->btnPost->click();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "escaped: " << e.what();
+        }
+        ASSERT_EQ(rec->texts(), QStringList{ledger::kServerUnreachableText});
+        EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
+        EXPECT_EQ(rec->shownDialogs.size(), c.atMonthTest ? 0 : 1);
+
+        service.bringOnline(dbPath);
+        EXPECT_EQ(documents(), before);
+        answerAccounts(kDocPkoOnly);
+        rec->dialogHandlers.push_back([](QDialog&) { return int(QDialog::Rejected); });  // the print
+        f->btnPost->click();
+        EXPECT_EQ(documents(), before + 1) << rec->lastText().toStdString();
     }
 }
 

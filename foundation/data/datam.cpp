@@ -68,8 +68,15 @@ TDatam::TDatam() {
     InstallLimboRecovery();
     // The desk outlives its server: an attachment that broke connects again at its next use.
     db.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
+    db.setOnReconnectFailed([](fb::Database&, const fb::Error& e) {
+        WriteLog(QStringLiteral("DB reconnecting failed ") + e.engineText());
+    });
     IBDatabaselic.setOnReconnected([](fb::Database& lic) {
         WriteLog(QStringLiteral("Licences DB reconnected: ") + lic.params().database);
+    });
+    IBDatabaselic.setOnReconnectFailed([](fb::Database& lic, const fb::Error& e) {
+        WriteLog(QStringLiteral("Licences DB ") + lic.params().database +
+                 QStringLiteral(" reconnecting failed ") + e.engineText());
     });
     if (!db.isConnected())
         ConnectDatabase();
@@ -320,7 +327,7 @@ bool OutsideDatabaseAnswers(fb::Database* db) {
         db->open(params);
     } catch (const fb::Error& e) {
         WriteLog(QStringLiteral("DB ") + params.database + QStringLiteral(" not reconnected: ") +
-                 e.message());
+                 e.engineText());
         return false;
     }
     WriteLog(QStringLiteral("DB ") + params.database + QStringLiteral(" reconnected"));

@@ -58,27 +58,26 @@ int RunDeskProgram() {
     QApplication::setApplicationName(kAppTitle);
 
     RegisterStartupWindows();
-    // A termination signal ends the program through the same shut-down as "Изход".
-    // The request is remembered, not only sent to a running loop: the signal may be taken
-    // while no loop runs yet (splash, connection), and the login must then not wait for input.
-    fb::handleTerminationSignals([] {
-        AppTerminate();
-        QApplication::closeAllWindows();
-    });
+    // A termination signal ends the program through the same shut-down as "Изход"; the login
+    // then does not wait for input.
+    EndOnTerminationSignal();
     // A desk that died between the two phases of a commit over several databases left its
     // transaction in limbo: the data module resolves it as its first step after each
     // attachment, before the configuration or anything else is read.
     std::unique_ptr<TDatam> datam;
-    {
-        // The engine may keep an attachment waiting without end: the start says so.
-        const ScopedStartWait wait;
-        datam = std::make_unique<TDatam>();
-    }
     std::unique_ptr<TfrmMainf> mainWindow;
     int rc = 0;
-    if (!AppTerminated()) {
-        mainWindow = std::make_unique<TfrmMainf>();
-        for (auto& w : longLived()) w.first();
+    {
+        // The engine may keep a call waiting without end, the attachment or a read of the start:
+        // the start says so, up to its first window (the login).
+        const ScopedStartWait wait;
+        datam = std::make_unique<TDatam>();
+        if (!AppTerminated()) {
+            mainWindow = std::make_unique<TfrmMainf>();
+            for (auto& w : longLived()) w.first();
+        }
+    }
+    if (mainWindow) {
         splash.reset();
         mainWindow->show();
         if (!AppTerminated())

@@ -10,12 +10,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "foundation/base/application.h"
 #include "foundation/base/ulog.h"
 
 QString StartWaitingText(const QString& database) {
@@ -43,6 +47,8 @@ TfrmStartWait::TfrmStartWait(const QString& database, QWidget* parent)
     setObjectName(QStringLiteral("frmStartWait"));
     setWindowTitle(QCoreApplication::applicationName());
     setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The start's other windows wait with it.
+    setWindowModality(Qt::ApplicationModal);
     lbText = new QLabel(StartWaitingText(database), this);
     lbText->setObjectName(QStringLiteral("lbText"));
     lbText->setWordWrap(true);
@@ -82,47 +88,72 @@ void TfrmStartWait::reject() {
         emit endRequested();
 }
 
+void EndOnTerminationSignal() {
+    fb::handleTerminationSignals([] {
+        AppTerminate();
+        QApplication::closeAllWindows();
+    });
+}
+
 namespace {
 
-// How long a termination signal leaves the attachment to fail by itself.
+// How long a termination signal leaves the call to fail by itself.
 constexpr int kSignalGraceMs = 3000;
+// How long a call may take before the window's thread answers its own events meanwhile: most of a
+// start's calls take less, and the start goes on as if they were made on its own thread.
+constexpr int kQuickMs = 100;
 
 void endProcess() {
     WriteLog(QStringLiteral("Start ended while waiting for the database"));
     FlushLog();
-    // The attachment waits inside the engine on another thread: the usual shut-down would wait
-    // with it.
+    // The call waits inside the engine on another thread: the usual shut-down would wait with it.
     ::_exit(1);
 }
+
+// A call made on a thread of its own, which the window's thread waits for.
+struct OffThreadCall {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    bool waitFor(int ms) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::milliseconds(ms), [this] { return done; });
+    }
+};
 
 }  // namespace
 
 ScopedStartWait::ScopedStartWait(Times times, std::function<void()> endProgram)
     : times_(times), endProgram_(endProgram ? std::move(endProgram) : std::function<void()>(endProcess)) {
-    runner_ = std::make_unique<fb::ScopedAttachRunner>(
-        [this](const fb::ConnectParams& params, std::function<void()> attach) {
-            run(params, std::move(attach));
-        });
+    runner_ = std::make_unique<fb::ScopedEngineRunner>(
+        [this](const fb::ConnectParams& params, const std::function<void()>& call) { run(params, call); });
 }
 
 ScopedStartWait::~ScopedStartWait() = default;
 
-void ScopedStartWait::run(const fb::ConnectParams& params, std::function<void()> attach) {
-    // Another thread's attachment (a worker's) has no window to keep answering.
+void ScopedStartWait::run(const fb::ConnectParams& params, const std::function<void()>& call) {
+    // Another thread's call (a worker's) has no window to keep answering.
     if (!qApp || QThread::currentThread() != qApp->thread()) {
-        attach();
+        call();
         return;
     }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread([attach = std::move(attach), done] {
-        attach();
-        done->store(true);
-    }).detach();
+    QElapsedTimer waited;
+    waited.start();
+    OffThreadCall state;
+    std::thread caller([&] {
+        call();
+        {
+            const std::lock_guard<std::mutex> guard(state.lock);
+            state.done = true;
+        }
+        state.changed.notify_all();
+    });
+    const auto joined = qScopeGuard([&] { caller.join(); });
+    if (state.waitFor(kQuickMs))
+        return;
 
     // A loop of its own rather than a nested event loop: a quit of the application (its last
     // window closed by a termination signal) would end that one while the call still waits.
-    QElapsedTimer waited;
-    waited.start();
     std::unique_ptr<TfrmStartWait> window;
     bool stalled = false;
     bool endAsked = false;
@@ -133,15 +164,15 @@ void ScopedStartWait::run(const fb::ConnectParams& params, std::function<void()>
         endAsked = true;
         endProgram_();
     };
-    while (!done->load()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done->load())
-            break;
-        QThread::msleep(10);
-        // A termination signal fails an attachment being made: the start then ends through its own
-        // shut-down. One the engine keeps waiting ends here, but only once the wait counts as gone on
-        // too long: an attachment merely slow (a busy machine) may be inside the engine's shared
-        // lock table, and a process ended there would leave it held for the other programs.
+    while (!state.waitFor(10)) {
+        // The user's input waits until the window is there, which then keeps it from the others:
+        // nothing of the start is run again meanwhile.
+        QCoreApplication::processEvents(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents,
+                                        20);
+        // A termination signal fails a call being made: the start then ends through its own
+        // shut-down. One the engine keeps waiting ends here, but only once the wait counts as gone
+        // on too long: a call merely slow (a busy machine) may be inside the engine's shared lock
+        // table, and a process ended there would leave it held for the other programs.
         if (fb::terminationSignalled()) {
             if (!signalled.isValid())
                 signalled.start();

@@ -1,8 +1,9 @@
 #pragma once
-// While a program starts, its attachments to the database are made off the window's thread, so
-// that a start the engine keeps waiting never stands without a window: after a moment a window says
-// that the program waits for the database, and when the wait goes on, what may hold it and that all
-// programs of the system on this computer must be closed, with a button that ends the program.
+// While a program starts, from its first attachment to its first window, its calls of the engine
+// (the attachments and the start's reads) are made off the window's thread, so that a start the
+// engine keeps waiting never stands without a window: after a moment a window says that the program
+// waits for the database, and when the wait goes on, what may hold it and that all programs of the
+// system on this computer must be closed, with a button that ends the program.
 
 #include <QDialog>
 #include <QString>
@@ -13,6 +14,12 @@
 
 class QLabel;
 class QPushButton;
+
+// A termination signal (a session's end, a service stopping the program) ends the program through
+// the same shut-down as its exit. The request is remembered (AppTerminated), not only sent to a
+// running loop: the signal may be taken while no loop runs yet (the splash, the connection), and
+// the first window must then not wait for input. Each program calls it before its first attachment.
+void EndOnTerminationSignal();
 
 // "The program waits for the database" and the text once the wait has gone on too long (for a
 // database of the program's own engine: another program of this computer may have stopped inside
@@ -48,18 +55,18 @@ struct StartWaitTimes {
 class ScopedStartWait {
   public:
     using Times = StartWaitTimes;
-    // `endProgram` ends the program when the user asks (or a termination signal has come) while an
-    // attachment still waits and the wait counts as gone on too long: by default it writes the log
-    // and ends the process at once, since the waiting call cannot be taken back from the engine. A
-    // test's own returns, and the wait goes on.
+    // `endProgram` ends the program when the user asks (or a termination signal has come) while a
+    // call of the engine still waits and the wait counts as gone on too long: by default it writes
+    // the log and ends the process at once, since the waiting call cannot be taken back from the
+    // engine. A test's own returns, and the wait goes on.
     explicit ScopedStartWait(Times times = Times(), std::function<void()> endProgram = {});
     ~ScopedStartWait();
     ScopedStartWait(const ScopedStartWait&) = delete;
     ScopedStartWait& operator=(const ScopedStartWait&) = delete;
 
   private:
-    void run(const fb::ConnectParams& params, std::function<void()> attach);
+    void run(const fb::ConnectParams& params, const std::function<void()>& call);
     Times times_;
     std::function<void()> endProgram_;
-    std::unique_ptr<fb::ScopedAttachRunner> runner_;
+    std::unique_ptr<fb::ScopedEngineRunner> runner_;
 };

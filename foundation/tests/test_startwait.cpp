@@ -1,26 +1,25 @@
 // A start that the embedded engine keeps waiting (another program of this computer stopped inside
-// the engine, holding what the attachment needs) never stands without a window: it says that it
-// waits, then what may hold it, and ends when the user asks; once the other program is gone, the
-// start goes on.
+// the engine, holding what the attachment or the start's reads need) never stands without a window:
+// it says that it waits, then what may hold it, and ends when the user asks or a termination signal
+// comes; once the other program is gone, the start goes on.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 #include "foundation/data/datam.h"
 #include "foundation/shell/startwait.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
 #include "tests/support/programfolder.h"
+#include "tests/support/stoppedholder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -30,129 +29,67 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Waits until `done` holds or the deadline passes; the result of `done`.
-template <class Done>
-bool waitFor(Done done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) QThread::msleep(20);
-    return done();
-}
+using testsupport::StoppedHolder;
 
-// A process of this computer that attached to the database through the embedded engine, made a
-// transaction and was then stopped (SIGSTOP): every new attachment of the lock table waits for it.
-class StoppedHolder {
-  public:
-    explicit StoppedHolder(const QString& database) {
-        p_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p_.start(QStringLiteral(ZV_FBPEER), {QStringLiteral("hold"), database});
-        QByteArray said;
-        QElapsedTimer t;
-        t.start();
-        while (!said.contains("held") && p_.state() != QProcess::NotRunning && t.elapsed() < 30000) {
-            p_.waitForReadyRead(200);
-            said += p_.readAllStandardOutput();
-        }
-        if (said.contains("held"))
-            stopped_ = ::kill(static_cast<pid_t>(p_.processId()), SIGSTOP) == 0;
-    }
-    ~StoppedHolder() { release(); }
-    bool stopped() const { return stopped_; }
-    // Lets it go on and end, as a program closed by its user; true when it ended by itself in time
-    // (its detachment went through the lock table: nothing of it is left held there).
-    bool release() {
-        if (p_.state() == QProcess::NotRunning)
-            return ended_;
-        ::kill(static_cast<pid_t>(p_.processId()), SIGCONT);
-        p_.closeWriteChannel();
-        ended_ = p_.waitForFinished(30000) && p_.exitStatus() == QProcess::NormalExit && p_.exitCode() == 0;
-        if (!ended_) {
-            // Left alone it keeps the lock table held; killed alone it may leave it held for ever
-            // while this test's own attachment waits there. Every process of the lock table goes
-            // together, as in a power cut: the holder, then this test program, failing.
-            std::fprintf(stderr,
-                         "FAILED: the stopped program did not end once let go; it and this test end\n");
-            std::fflush(stderr);
-            ::kill(static_cast<pid_t>(p_.processId()), SIGKILL);
-            std::_Exit(1);
-        }
-        return ended_;
-    }
-
-    // Killed with every other process of the lock table; only while the test keeps no attachment.
-    void kill() {
-        p_.kill();
-        p_.waitForFinished(10000);
-    }
-
-  private:
-    QProcess p_;
-    bool stopped_ = false;
-    bool ended_ = false;
-};
+// What a start waits for, held: its attachment, or its reads after it (the configuration row that
+// a program stopped meanwhile had written).
+using testsupport::HoldingName;
+using testsupport::kHoldings;
 
 // The start of the desk's data module while the holder is stopped: the window says that the start
 // waits, then the text of a wait gone on too long with the button that ends the program; pressed,
 // the program would end (here the test's own ending lets the holder go instead), and nothing was
-// written meanwhile: no connection dialog, the settings file as it was. The start then goes on,
-// and the next start needs no window.
+// written meanwhile: no connection dialog, the settings file as it was. The start then goes on
+// (with the configuration as the stopped program wrote it), and the next start needs no window.
 TEST(StartWait, AStartTheEngineKeepsWaitingSaysSoAndEndsWhenAsked) {
-    testsupport::DeskFixture::Options o;
-    o.connect = false;
-    testsupport::DeskFixture desk(o);
-    const QString iniPath = desk.folder + QStringLiteral("/Selvaro.ini");
-    const QByteArray iniBefore = readFile(iniPath);
-    StoppedHolder holder(desk.dbPath);
-    ASSERT_TRUE(holder.stopped());
+    for (const StoppedHolder::Holding holding : kHoldings) {
+        SCOPED_TRACE(HoldingName(holding));
+        testsupport::DeskFixture::Options o;
+        o.connect = false;
+        testsupport::DeskFixture desk(o);
+        const QString iniPath = desk.folder + QStringLiteral("/Selvaro.ini");
+        const QByteArray iniBefore = readFile(iniPath);
+        StoppedHolder holder(desk.dbPath, holding);
+        ASSERT_TRUE(holder.stopped());
 
-    ui::ScopedRecordingUi rec;
-    QStringList seen;
-    int ends = 0;
-    bool endedInTime = false;
-    QByteArray iniAtEnd;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* f = qobject_cast<TfrmStartWait*>(w);
-            if (!f || !f->isVisible())
-                continue;
-            if (seen.isEmpty() || seen.last() != f->lbText->text())
-                seen << f->lbText->text();
-            if (f->btnEnd->isVisible() && ends == 0)
-                f->btnEnd->click();
+        ui::ScopedRecordingUi rec;
+        QByteArray iniAtEnd;
+        const testsupport::HeldStartSeen seen = testsupport::RunHeldStart(
+            holder, [&] { desk.connect(); }, [&] { iniAtEnd = readFile(iniPath); });
+        EXPECT_EQ(seen.texts, (QStringList{StartWaitingText(desk.dbPath), StartStalledText(desk.dbPath)}));
+        EXPECT_EQ(seen.attachedBeforeStall, holding == StoppedHolder::ConfigurationRow);
+        EXPECT_EQ(seen.ends, 1);
+        EXPECT_TRUE(seen.holderEnded) << "the stopped program did not end once let go";
+        EXPECT_EQ(iniAtEnd, iniBefore);
+        EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+        EXPECT_TRUE(rec->shownDialogs.isEmpty());
+        ASSERT_TRUE(desk.datam().db.isConnected());
+        if (holding == StoppedHolder::ConfigurationRow) {
+            EXPECT_EQ(InstitutionConfig.RInstitution, StoppedHolder::writtenInstitution());
         }
-    });
-    watch.start();
-    {
-        const ScopedStartWait wait({50, 400}, [&] {
-            ++ends;
-            iniAtEnd = readFile(iniPath);
-            endedInTime = holder.release();
-        });
-        desk.connect();
-    }
-    watch.stop();
-    EXPECT_EQ(seen, (QStringList{StartWaitingText(desk.dbPath), StartStalledText(desk.dbPath)}));
-    EXPECT_EQ(ends, 1);
-    EXPECT_TRUE(endedInTime) << "the stopped program did not end once let go";
-    EXPECT_EQ(iniAtEnd, iniBefore);
-    EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
-    EXPECT_TRUE(rec->shownDialogs.isEmpty());
-    EXPECT_TRUE(desk.datam().db.isConnected());
 
-    desk.disconnect();
-    seen.clear();
-    watch.start();
-    {
-        // A busy machine may still make it wait a moment; nothing holds it any more.
-        const ScopedStartWait wait({50, 30000}, [&] { ++ends; });
-        desk.connect();
+        desk.disconnect();
+        QStringList again;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TfrmStartWait*>(w); f && f->isVisible())
+                    again << f->lbText->text();
+        });
+        watch.start();
+        int ends = 0;
+        {
+            // A busy machine may still make it wait a moment; nothing holds it any more.
+            const ScopedStartWait wait({50, 30000}, [&] { ++ends; });
+            desk.connect();
+        }
+        watch.stop();
+        EXPECT_FALSE(again.contains(StartStalledText(desk.dbPath)))
+            << again.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ends, 0);
+        EXPECT_TRUE(desk.datam().db.isConnected());
     }
-    watch.stop();
-    EXPECT_FALSE(seen.contains(StartStalledText(desk.dbPath))) << seen.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ends, 1);
-    EXPECT_TRUE(desk.datam().db.isConnected());
 }
 
 // The texts name the database; a file of the program's own engine names the other programs of this
@@ -183,56 +120,47 @@ TEST(StartWait, TheStalledTextNamesWhatMayHoldTheStart) {
     }
 }
 
-// The desk program itself: started while the holder is stopped, it says in its log that it waits,
-// and a termination signal ends it though its attachment still waits inside the engine; nothing is
-// written. Once the holder is gone, the next start reaches the login and ends through its own
-// shut-down.
+// The desk program itself, started while the holder is stopped: its log says that it waits and then
+// that the database does not answer, and a termination signal ends it though its call still waits
+// inside the engine; nothing is written, and nothing of the stopped program's work is lost. Once the
+// holder is gone, the next start reaches the login and ends through its own shut-down.
 TEST(StartWait, TheDeskProgramWaitingForTheEngineEndsAndStartsAgainOnceTheHolderIsGone) {
-    testsupport::DeskFixture::Options o;
-    o.connect = false;
-    testsupport::DeskFixture desk(o);
-    const QString folder = testsupport::DeskProgramFolder(desk.folder);
-    ASSERT_FALSE(folder.isEmpty());
-    const QString log = folder + QStringLiteral("/Selvaro.log");
-    const QByteArray iniBefore = readFile(folder + QStringLiteral("/Selvaro.ini"));
-    const auto start = [&](QProcess& p) { return testsupport::StartDeskProgram(p, folder); };
-    const auto logSays = [&](const char* text) {
-        return QString::fromUtf8(readFile(log)).contains(QString::fromUtf8(text));
-    };
+    for (const StoppedHolder::Holding holding : kHoldings) {
+        SCOPED_TRACE(HoldingName(holding));
+        testsupport::DeskFixture::Options o;
+        o.connect = false;
+        testsupport::DeskFixture desk(o);
+        const QString folder = testsupport::DeskProgramFolder(desk.folder);
+        ASSERT_FALSE(folder.isEmpty());
+        const QString log = folder + QStringLiteral("/Selvaro.log");
+        const auto logSays = [&](const char* text) {
+            return QString::fromUtf8(readFile(log)).contains(QString::fromUtf8(text));
+        };
+        testsupport::ExpectHeldProgramEndsOnSignal(folder, QStringLiteral("Zorvan"), desk.dbPath, holding);
 
-    StoppedHolder holder(desk.dbPath);
-    ASSERT_TRUE(holder.stopped());
-    {
+        QFile::remove(log);
         QProcess zorvan;
-        ASSERT_TRUE(start(zorvan));
-        EXPECT_TRUE(waitFor([&] { return logSays("Waiting for the database"); }, 30000))
-            << readFile(log).constData();
-        ::kill(static_cast<pid_t>(zorvan.processId()), SIGTERM);
-        const bool ended = zorvan.waitForFinished(30000);
-        if (!ended) {
-            // Every process of the lock table goes together, the desk with the holder.
-            zorvan.kill();
-            holder.kill();
-            zorvan.waitForFinished(10000);
+        ASSERT_TRUE(testsupport::StartDeskProgram(zorvan, folder));
+        // The login dialog comes up once the desk is attached and has read its configuration. A
+        // loaded machine may take long to start the program: what is waited for is the attachment,
+        // looked for now and then, and the deadline only keeps a start that never comes from
+        // waiting without end.
+        const QDeadlineTimer deadline(180000);
+        bool attached = false;
+        while (!attached && zorvan.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            attached = testsupport::ProgramAttachments(desk.dbPath) > 0;
+            if (!attached)
+                QThread::msleep(200);
         }
-        ASSERT_TRUE(ended) << "the waiting desk did not end";
-        EXPECT_EQ(zorvan.exitCode(), 1);
-        EXPECT_TRUE(logSays("Start ended while waiting for the database")) << readFile(log).constData();
-        EXPECT_FALSE(logSays("Database Disconneted"));
+        EXPECT_TRUE(attached) << readFile(log).constData();
+        if (zorvan.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(zorvan.processId()), SIGTERM);
+        ASSERT_TRUE(zorvan.state() == QProcess::NotRunning || zorvan.waitForFinished(60000))
+            << "the desk did not end";
+        EXPECT_TRUE(logSays("== Database Disconneted")) << readFile(log).constData();
+        // It may have waited a moment on a busy machine, never as long as a held start.
+        EXPECT_FALSE(logSays("The database does not answer"));
     }
-    EXPECT_EQ(readFile(folder + QStringLiteral("/Selvaro.ini")), iniBefore);
-    ASSERT_TRUE(holder.release()) << "the stopped program did not end once let go";
-
-    QFile::remove(log);
-    QProcess zorvan;
-    ASSERT_TRUE(start(zorvan));
-    // The login dialog comes up once the desk is attached and has read its configuration.
-    EXPECT_TRUE(waitFor([&] { return testsupport::ProgramAttachments(desk.dbPath) > 0; }, 30000));
-    ::kill(static_cast<pid_t>(zorvan.processId()), SIGTERM);
-    ASSERT_TRUE(zorvan.waitForFinished(30000)) << "the desk did not end";
-    EXPECT_TRUE(logSays("== Database Disconneted")) << readFile(log).constData();
-    // It may have waited a moment on a busy machine, never as long as a held start.
-    EXPECT_FALSE(logSays("The database does not answer"));
 }
 
 }  // namespace

@@ -119,15 +119,23 @@ TEST_F(PostingTokenTest, ASecondPressOfAPostedDocumentPostsNothingAndShowsItsNum
 }
 
 // The connection breaks in the middle of the posting: the desk connects again, finds that
-// nothing was written, says so, and the next press posts the document once.
+// nothing was written, says so once (a family that shows the error's own text too shows the
+// failure text alone: the lost connection's would say it again), and the next press posts the
+// document once.
 TEST_F(PostingTokenTest, ALostConnectionBeforeTheCommitIsReportedAsNotWrittenAndTheNextPressPostsOnce) {
-    for (Kind kind : {Kind::FeeInvoice, Kind::CashOrder, Kind::ManualEntry}) {
-        SCOPED_TRACE(KindName(kind));
+    const struct {
+        Kind kind;
+        bool withErrorText;
+    } cases[] = {{Kind::FeeInvoice, false}, {Kind::CashOrder, false}, {Kind::ManualEntry, false},
+                 {Kind::FeeInvoice, true},  {Kind::CashOrder, true},  {Kind::ManualEntry, true}};
+    for (const auto& [kind, withErrorText] : cases) {
+        SCOPED_TRACE(std::string(KindName(kind)) + (withErrorText ? " with the error's text" : ""));
         const int before = documents();
         ledgertest::DeskDocument doc = document(kind);
         const ledgertest::DeskDocument kept = doc;
         const auto numbering = doc.numbering();
         ledger::PostingDialogue d = doc.dialogue();
+        d.withErrorText = withErrorText;
         rec->messages.clear();
         bool escaped = false;
         try {

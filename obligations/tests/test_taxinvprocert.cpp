@@ -278,7 +278,7 @@ TEST_F(TaxInvProTest, RemovalRefusalsAndRemoval) {
     }
     // The removal writes no document and leaves the books as they were.
     datam->trWrite.start();
-    invprorev::RemoveInvoice(datam->trWrite, id);
+    invprorev::RemoveInvoice(datam->trWrite, *read());
     datam->trWrite.commit();
     EXPECT_FALSE(read().has_value());
     EXPECT_EQ(List().size(), 2u);

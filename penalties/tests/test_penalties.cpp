@@ -821,7 +821,6 @@ TEST_F(PenaltyTest, TheCeilingOfADecreeHoldsPerRowPerSumAndInsideTheTransaction)
     // The refusal names the decree and what remains of it as read under the lock.
     EXPECT_EQ(rec->lastText(),
               penalty::texts::kPaidMeanwhile.arg(QStringLiteral("НП-15"), QStringLiteral("03.02.2026"),
-                                                 QStringLiteral("100.00"), QStringLiteral("60.00"),
                                                  QStringLiteral("40.00")));
     expectNothingPosted();
     EXPECT_EQ(p0->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 10")).toDouble(), 60.0);
@@ -833,17 +832,17 @@ TEST_F(PenaltyTest, TheCeilingOfADecreeHoldsPerRowPerSumAndInsideTheTransaction)
     ASSERT_TRUE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value())
         << rec->lastText().toStdString();
     EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
-    EXPECT_EQ(rec->lastText(), penalty::texts::kPaidMeanwhile.arg(
-                                   QStringLiteral("15"), QStringLiteral("03.02.2026"),
-                                   QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00")));
+    EXPECT_EQ(rec->lastText(),
+              penalty::texts::kPaidMeanwhile.arg(QStringLiteral("15"), QStringLiteral("03.02.2026"),
+                                                 QStringLiteral("0.00")));
     EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID where NP_ID = 20")).toInt(), 1);
     EXPECT_EQ(p1->scalar(QStringLiteral("select PAIDSUMA from NP where ID = 20")).toDouble(), 0.0);
     p1->exec(QStringLiteral("delete from NPPAID"));
     p1->exec(QStringLiteral("update NP set PAIDSUMA = 60 where ID = 20"));
     EXPECT_FALSE(pay(TPenaltyModel::Model1(), kKind1, full, kDocPkoOnly, 1, &p1->db).has_value());
-    EXPECT_EQ(rec->lastText(), penalty::texts::kPaidMeanwhile.arg(
-                                   QStringLiteral("15"), QStringLiteral("03.02.2026"),
-                                   QStringLiteral("60.00"), QStringLiteral("60.00"), QStringLiteral("0.00")));
+    EXPECT_EQ(rec->lastText(),
+              penalty::texts::kPaidMeanwhile.arg(QStringLiteral("15"), QStringLiteral("03.02.2026"),
+                                                 QStringLiteral("0.00")));
     EXPECT_EQ(p1->scalar(QStringLiteral("select count(*) from NPPAID")).toInt(), 0);
 }
 

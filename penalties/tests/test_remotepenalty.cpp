@@ -351,7 +351,6 @@ TEST_F(RemotePenaltyTest, WhatCannotBeBookedInAllThreeIsRefusedAndNothingIsWritt
          [&] { pen->exec(QStringLiteral("update NP set PAIDSUMA = 40 where ID = 21")); },
          [&] { pen->exec(QStringLiteral("update NP set PAIDSUMA = 10 where ID = 21")); }, target(), nullptr,
          penalty::texts::kPaidMeanwhile.arg(QStringLiteral("16"), QStringLiteral("05.02.2026"),
-                                            QStringLiteral("40.00"), QStringLiteral("40.00"),
                                             QStringLiteral("0.00"))},
         {"a remote account removed once the checks passed",
          [&] {

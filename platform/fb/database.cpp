@@ -16,10 +16,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <type_traits>
 
 #include "platform/fb/codec.h"
+#include "platform/fb/enginecall.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/statementclock.h"
@@ -245,63 +247,17 @@ isc_db_handle attachNow(const ConnectParams& params) {
 }
 
 QMutex g_runnerLock;
-AttachRunner& attachRunner() {
-    static AttachRunner runner;
+// Set only while a program starts: the calls of the engine ask for the runner only then.
+std::atomic<bool> g_runnerSet{false};
+EngineRunner& engineRunner() {
+    static EngineRunner runner;
     return runner;
 }
 
-// An attachment made through the runner: its result, or, when the wait was given up, nobody's.
-struct PendingAttach {
-    QMutex lock;
-    isc_db_handle handle = 0;
-    std::optional<Error> error;
-    bool abandoned = false;
-};
-
-void detachQuietly(isc_db_handle h) {
-    ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &h);
-}
-
 isc_db_handle attach(const ConnectParams& params) {
-    AttachRunner runner;
-    {
-        QMutexLocker guard(&g_runnerLock);
-        runner = attachRunner();
-    }
-    if (!runner)
-        return attachNow(params);
-    auto pending = std::make_shared<PendingAttach>();
-    try {
-        runner(params, [pending, params] {
-            isc_db_handle h = 0;
-            std::optional<Error> error;
-            try {
-                h = attachNow(params);
-            } catch (const Error& e) {
-                error = e;
-            }
-            QMutexLocker guard(&pending->lock);
-            if (pending->abandoned) {
-                if (h)
-                    detachQuietly(h);
-                return;
-            }
-            pending->handle = h;
-            pending->error = std::move(error);
-        });
-    } catch (...) {
-        QMutexLocker guard(&pending->lock);
-        pending->abandoned = true;
-        if (pending->handle)
-            detachQuietly(pending->handle);
-        pending->handle = 0;
-        throw;
-    }
-    QMutexLocker guard(&pending->lock);
-    if (pending->error)
-        throw *pending->error;
-    return pending->handle;
+    isc_db_handle h = 0;
+    RunEngineCall(params, [&] { h = attachNow(params); });
+    return h;
 }
 
 // The server's number of the attachment (0 when it does not say).
@@ -322,15 +278,40 @@ qint64 serverAttachmentOf(isc_db_handle& h) {
 constexpr int kLostAttachmentEndMs = 10000;
 }  // namespace
 
-ScopedAttachRunner::ScopedAttachRunner(AttachRunner runner) {
+ScopedEngineRunner::ScopedEngineRunner(EngineRunner runner) {
     QMutexLocker guard(&g_runnerLock);
-    saved_ = std::move(attachRunner());
-    attachRunner() = std::move(runner);
+    saved_ = std::move(engineRunner());
+    engineRunner() = std::move(runner);
+    g_runnerSet = static_cast<bool>(engineRunner());
 }
 
-ScopedAttachRunner::~ScopedAttachRunner() {
+ScopedEngineRunner::~ScopedEngineRunner() {
     QMutexLocker guard(&g_runnerLock);
-    attachRunner() = std::move(saved_);
+    engineRunner() = std::move(saved_);
+    g_runnerSet = static_cast<bool>(engineRunner());
+}
+
+void RunEngineCall(const ConnectParams& params, const std::function<void()>& call) {
+    EngineRunner runner;
+    if (g_runnerSet) {
+        QMutexLocker guard(&g_runnerLock);
+        runner = engineRunner();
+    }
+    if (!runner) {
+        call();
+        return;
+    }
+    // Made perhaps on another thread: what it throws comes back to the caller.
+    std::exception_ptr failure;
+    runner(params, [&] {
+        try {
+            call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool IsEmbeddedConnection(const QString& connection) {
@@ -461,6 +442,8 @@ void Database::ensureAlive() {
     try {
         h = attach(params_);
     } catch (const Error& e) {
+        if (onReconnectFailed_)
+            onReconnectFailed_(*this, e);
         if (e.isConnectionLost())
             throw;
         // Whatever else refused it, the program's connection is gone: the caller reads it as
@@ -484,7 +467,7 @@ void Database::close() {
         return;
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
-    const ISC_STATUS rc = isc_detach_database(status, &h);
+    const ISC_STATUS rc = EngineStatus(params_, [&] { return isc_detach_database(status, &h); });
     handle_ = 0;
     // Perhaps not let go on the server's side (see letLostGo): the next attachment to the
     // database ends it.

@@ -8,6 +8,8 @@
 
 namespace fb {
 
+class Error;
+
 // A client-library handle (attachment, transaction, statement, blob).
 using Handle = unsigned int;
 
@@ -64,6 +66,12 @@ class Database {
     // Called after each reconnection made by ensureAlive (a log line; the limbo of an outside
     // database). Not called by open().
     void setOnReconnected(std::function<void(Database&)> hook) { onReconnected_ = std::move(hook); }
+    // Called when a reconnection of ensureAlive fails, with the error of that attempt as the engine
+    // gave it (a log line: what its caller meets is told as a lost connection, and the caller may
+    // know only the error of the statement that found the connection gone).
+    void setOnReconnectFailed(std::function<void(Database&, const Error&)> hook) {
+        onReconnectFailed_ = std::move(hook);
+    }
     // The parameters of the last open, whether or not it succeeded.
     const ConnectParams& params() const { return params_; }
     int dialect() const { return 1; }
@@ -98,6 +106,7 @@ class Database {
     bool lost_ = false;
     ConnectParams params_;
     std::function<void(Database&)> onReconnected_;
+    std::function<void(Database&, const Error&)> onReconnectFailed_;
 };
 
 // Runs `hook` after every attachment the program makes, by an open or by a reconnection, before
@@ -105,23 +114,27 @@ class Database {
 // One for the process; empty removes it.
 void SetOnEveryAttachment(std::function<void(Database&)> hook);
 
-// Makes the engine's call of an attachment: `attach` makes it. A program's start sets one that
-// makes the call off its window's thread and keeps a window answering meanwhile: on the embedded
-// engine the call may wait without end (a program of this computer stopped inside the engine holds
-// the lock table that all of them share). `attach` needs nothing of its caller's and lets go of its
-// own attachment when the wait was given up. The runner returns once `attach` has run; it throws
-// (or ends the program) when the wait is given up.
-using AttachRunner = std::function<void(const ConnectParams& params, std::function<void()> attach)>;
-class ScopedAttachRunner {
+// Makes the engine's calls that may wait: an attachment and the requests on it (a prepare, an
+// execution, a fetch, a transaction's start and end, a blob's read or write, the service manager's
+// list of the transactions in limbo); `call` makes one. A program's start sets a runner that makes
+// the calls of its window's thread off that thread and keeps a window answering meanwhile: on the
+// embedded engine a call may wait without end (a program of this computer stopped inside the
+// engine holds the lock table that all of them share, or a page the call needs). `call` may use
+// its caller's stack: the runner returns only once `call` has run (or ends the program).
+using EngineRunner = std::function<void(const ConnectParams& params, const std::function<void()>& call)>;
+class ScopedEngineRunner {
   public:
-    explicit ScopedAttachRunner(AttachRunner runner);
-    ~ScopedAttachRunner();
-    ScopedAttachRunner(const ScopedAttachRunner&) = delete;
-    ScopedAttachRunner& operator=(const ScopedAttachRunner&) = delete;
+    explicit ScopedEngineRunner(EngineRunner runner);
+    ~ScopedEngineRunner();
+    ScopedEngineRunner(const ScopedEngineRunner&) = delete;
+    ScopedEngineRunner& operator=(const ScopedEngineRunner&) = delete;
 
   private:
-    AttachRunner saved_;
+    EngineRunner saved_;
 };
+// Makes `call` through the runner set, at once when none is; what `call` throws is thrown here.
+// `params` name the database the call waits for.
+void RunEngineCall(const ConnectParams& params, const std::function<void()>& call);
 
 // True when the connection string names a database that the program's own engine opens (a file
 // of this computer, no server in between).

@@ -14,6 +14,7 @@
 
 #include "platform/fb/codec.h"
 #include "platform/fb/database.h"
+#include "platform/fb/enginecall.h"
 #include "platform/fb/error.h"
 #include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
@@ -381,7 +382,10 @@ void prepareImpl(Query::Impl* d, Transaction& tr, const QString& sql) {
         throw Error::fromRequest(status, d->db.handlePtr());
     const QByteArray text = toWin1251(d->parsedSql);
     d->out = allocSqlda(20);
-    if (isc_dsql_prepare(status, tr.handlePtr(), &d->stmt, 0, text.constData(), kDialect, d->out.get())) {
+    if (EngineStatus(d->db.params(), [&] {
+            return isc_dsql_prepare(status, tr.handlePtr(), &d->stmt, 0, text.constData(), kDialect,
+                                    d->out.get());
+        })) {
         Error e = Error::fromRequest(status, d->db.handlePtr());
         isc_dsql_free_statement(status, &d->stmt, DSQL_drop);
         d->stmt = 0;
@@ -445,13 +449,17 @@ namespace {
 QString readBlobText(Query::Impl* d, Transaction& tr, ISC_QUAD id) {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
-    if (isc_open_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr))
+    const ConnectParams& params = d->db.params();
+    if (EngineStatus(params, [&] {
+            return isc_open_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr);
+        }))
         throw Error::fromRequest(status, d->db.handlePtr());
     QByteArray bytes;
     char segment[8192];
     unsigned short got = 0;
     for (;;) {
-        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof segment, segment);
+        const ISC_STATUS rc = EngineStatus(
+            params, [&] { return isc_get_segment(status, &blob, &got, sizeof segment, segment); });
         if (rc == 0 || status[1] == isc_segment) {
             bytes.append(segment, got);
             continue;
@@ -470,17 +478,21 @@ ISC_QUAD writeBlob(Query::Impl* d, Transaction& tr, const QByteArray& bytes) {
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    if (isc_create_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr))
+    const ConnectParams& params = d->db.params();
+    if (EngineStatus(params, [&] {
+            return isc_create_blob2(status, d->db.handlePtr(), tr.handlePtr(), &blob, &id, 0, nullptr);
+        }))
         throw Error::fromRequest(status, d->db.handlePtr());
     for (qsizetype off = 0; off < bytes.size(); off += 32000) {
         const auto len = static_cast<unsigned short>(std::min<qsizetype>(32000, bytes.size() - off));
-        if (isc_put_segment(status, &blob, len, bytes.constData() + off)) {
+        if (EngineStatus(params,
+                         [&] { return isc_put_segment(status, &blob, len, bytes.constData() + off); })) {
             Error e = Error::fromRequest(status, d->db.handlePtr());
             isc_cancel_blob(status, &blob);
             throw e;
         }
     }
-    if (isc_close_blob(status, &blob))
+    if (EngineStatus(params, [&] { return isc_close_blob(status, &blob); }))
         throw Error::fromRequest(status, d->db.handlePtr());
     return id;
 }
@@ -774,14 +786,17 @@ void Query::execOnce() {
     ISC_STATUS_ARRAY status;
     XSQLDA* in = nIn > 0 ? d_->in.get() : nullptr;
     if (isSelect && !d_->oneRow) {
-        if (isc_dsql_execute(status, tr_.handlePtr(), &d_->stmt, kDialect, in))
+        if (EngineStatus(d_->db.params(),
+                         [&] { return isc_dsql_execute(status, tr_.handlePtr(), &d_->stmt, kDialect, in); }))
             throw statementError(status, tr_);
         d_->cursorOpen = true;
         d_->fetched = 0;
         return;
     }
     XSQLDA* out = d_->out->sqld > 0 ? d_->out.get() : nullptr;
-    if (isc_dsql_execute2(status, tr_.handlePtr(), &d_->stmt, kDialect, in, out))
+    if (EngineStatus(d_->db.params(), [&] {
+            return isc_dsql_execute2(status, tr_.handlePtr(), &d_->stmt, kDialect, in, out);
+        }))
         throw statementError(status, tr_);
     if (out) {
         loadRow(d_.get(), tr_);
@@ -793,7 +808,8 @@ bool Query::fetchRow() {
     // A selectable block or procedure does its work as its rows are fetched.
     const StatementTimer timer(sql_);
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS rc = isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get());
+    const ISC_STATUS rc = EngineStatus(
+        d_->db.params(), [&] { return isc_dsql_fetch(status, &d_->stmt, kDialect, d_->out.get()); });
     if (rc == 100) {
         close();
         return false;

@@ -259,7 +259,9 @@ QString ServiceManagerOf(const QString& connection, QString* databaseName) {
 std::vector<LimboTransaction> ListLimbo(const ConnectParams& params) {
     QString name;
     const QString manager = ServiceManagerOf(params.database, &name);
-    return Service(manager, params.user, params.password).listLimbo(name);
+    std::vector<LimboTransaction> list;
+    RunEngineCall(params, [&] { list = Service(manager, params.user, params.password).listLimbo(name); });
+    return list;
 }
 
 }  // namespace fb

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/fb/enginecall.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/statementclock.h"
@@ -307,8 +308,10 @@ void Transaction::startOnce() {
     for (Transaction* part : parts()) {
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = 0;
-        if (isc_start_transaction(status, &h, 1, part->db_.handlePtr(),
-                                  static_cast<unsigned short>(tpb.size()), tpb.data())) {
+        if (EngineStatus(part->db_.params(), [&] {
+                return isc_start_transaction(status, &h, 1, part->db_.handlePtr(),
+                                             static_cast<unsigned short>(tpb.size()), tpb.data());
+            })) {
             const Error error = Error::fromRequest(status, part->db_.handlePtr());
             abandon();
             throw error;
@@ -349,7 +352,7 @@ void Transaction::commit() {
     const StatementTimer timer(kCommit);
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
-    if (isc_commit_transaction(status, &h)) {
+    if (EngineStatus(db_.params(), [&] { return isc_commit_transaction(status, &h); })) {
         const Error e = Error::fromRequest(status, db_.handlePtr());
         if (!e.isConnectionLost())
             throw e;
@@ -386,7 +389,7 @@ void Transaction::commitTwoPhase() {
         step(TwoPhaseStep::BeforePrepare, i);
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = all[i]->handle_;
-        if (isc_prepare_transaction(status, &h)) {
+        if (EngineStatus(all[i]->db_.params(), [&] { return isc_prepare_transaction(status, &h); })) {
             // Nothing is decided yet: the whole is rolled back (a partner that prepared and
             // cannot be reached follows the desk's database, which then never committed).
             const Error error = Error::fromRequest(status, all[i]->db_.handlePtr());
@@ -399,7 +402,7 @@ void Transaction::commitTwoPhase() {
     {
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = handle_;
-        if (isc_commit_transaction(status, &h)) {
+        if (EngineStatus(db_.params(), [&] { return isc_commit_transaction(status, &h); })) {
             const Error error = Error::fromRequest(status, db_.handlePtr());
             // A lost connection leaves it unknown whether the decision was taken: the prepared
             // partners wait for the recovery, which reads it in the desk's database. Any other
@@ -421,7 +424,7 @@ void Transaction::commitTwoPhase() {
         step(TwoPhaseStep::BeforeCommit, i);
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = all[i]->handle_;
-        if (isc_commit_transaction(status, &h))
+        if (EngineStatus(all[i]->db_.params(), [&] { return isc_commit_transaction(status, &h); }))
             all[i]->db_.markLost();
         all[i]->handle_ = 0;
         step(TwoPhaseStep::AfterCommit, i);
@@ -448,7 +451,7 @@ void Transaction::commitRetaining() {
     }
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
-    if (isc_commit_retaining(status, &h)) {
+    if (EngineStatus(db_.params(), [&] { return isc_commit_retaining(status, &h); })) {
         const Error e = Error::fromRequest(status, db_.handlePtr());
         if (!e.isConnectionLost())
             throw e;
@@ -475,7 +478,8 @@ void Transaction::rollback() {
         isc_tr_handle h = part->handle_;
         if (!h)
             continue;
-        const ISC_STATUS rc = isc_rollback_transaction(status, &h);
+        const ISC_STATUS rc =
+            EngineStatus(part->db_.params(), [&] { return isc_rollback_transaction(status, &h); });
         part->handle_ = 0;  // a failed rollback still ends the transaction for this program
         if (rc && !failed)
             failed = Error::fromRequest(status, part->db_.handlePtr());
@@ -497,7 +501,7 @@ void Transaction::abandon() noexcept {
         isc_tr_handle h = part->handle_;
         if (!h)
             continue;
-        if (isc_rollback_transaction(status, &h)) {
+        if (EngineStatus(part->db_.params(), [&] { return isc_rollback_transaction(status, &h); })) {
             // The attachment may already be gone; the next use connects again.
             if (Error::fromRequest(status, part->db_.handlePtr()).isConnectionLost())
                 part->db_.markLost();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/fb/enginecall.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -97,7 +98,10 @@ void makeObject(Database& db, const JournalObject& object) {
         tr.ensureStarted();
         // Run as it is: the procedure's body names its own parameters.
         ISC_STATUS_ARRAY status;
-        if (isc_dsql_execute_immediate(status, db.handlePtr(), tr.handlePtr(), 0, object.sql, 1, nullptr))
+        if (EngineStatus(db.params(), [&] {
+                return isc_dsql_execute_immediate(status, db.handlePtr(), tr.handlePtr(), 0, object.sql, 1,
+                                                  nullptr);
+            }))
             throw Error::fromStatus(status);
         guard.commit();
         if (journalObjectHook())
@@ -192,9 +196,12 @@ void ResolveInLimbo(Database& db, qint64 id, bool commit) {
     for (int i = 0; i < length; ++i) number[i] = static_cast<char>((id >> (8 * i)) & 0xff);
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = 0;
-    if (isc_reconnect_transaction(status, db.handlePtr(), &h, length, number))
+    if (EngineStatus(db.params(),
+                     [&] { return isc_reconnect_transaction(status, db.handlePtr(), &h, length, number); }))
         throw Error::fromStatus(status);
-    const ISC_STATUS rc = commit ? isc_commit_transaction(status, &h) : isc_rollback_transaction(status, &h);
+    const ISC_STATUS rc = EngineStatus(db.params(), [&] {
+        return commit ? isc_commit_transaction(status, &h) : isc_rollback_transaction(status, &h);
+    });
     if (rc)
         throw Error::fromStatus(status);
 }
@@ -400,7 +407,9 @@ bool readCount(Database& db, isc_tr_handle& tr, const char* sql, long& count) {
     out->sqlvar[0].sqldata = reinterpret_cast<char*>(&n);
     out->sqlvar[0].sqlind = &isNull;
     ISC_STATUS_ARRAY status;
-    if (isc_dsql_exec_immed2(status, db.handlePtr(), &tr, 0, sql, 1, nullptr, out))
+    if (EngineStatus(db.params(), [&] {
+            return isc_dsql_exec_immed2(status, db.handlePtr(), &tr, 0, sql, 1, nullptr, out);
+        }))
         return false;
     count = n;
     return true;
@@ -413,14 +422,17 @@ bool holdsIntents(Database& db) {
                          isc_tpb_nowait};
     ISC_STATUS_ARRAY status;
     isc_tr_handle tr = 0;
-    if (isc_start_transaction(status, &tr, 1, db.handlePtr(), static_cast<unsigned short>(sizeof tpb), tpb))
+    if (EngineStatus(db.params(), [&] {
+            return isc_start_transaction(status, &tr, 1, db.handlePtr(),
+                                         static_cast<unsigned short>(sizeof tpb), tpb);
+        }))
         return true;  // the recovery finds out
     long tables = 0, intents = 0;
     bool any = true;
     if (readCount(db, tr, "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TPC_INTENT'",
                   tables))
         any = tables > 0 && (!readCount(db, tr, "select count(*) from TPC_INTENT", intents) || intents > 0);
-    isc_rollback_transaction(status, &tr);
+    EngineStatus(db.params(), [&] { return isc_rollback_transaction(status, &tr); });
     return any;
 }
 

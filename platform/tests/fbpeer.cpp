@@ -86,18 +86,21 @@ int dieDeskPrepared(int argc, char** argv) {
     return 0;
 }
 
-// "hold DATABASE": attaches, starts and commits a transaction (which leaves the database's header
-// page in this process's cache under its lock), says "held" and keeps the attachment until its
-// standard input ends. Stopped meanwhile (SIGSTOP), it holds every other process of the
-// database's embedded lock table that needs that page: a test's means of a program stopped
+// "hold DATABASE [STATEMENT]": attaches, starts and commits a transaction (which leaves the
+// database's header page in this process's cache under its lock), running the statement in it
+// when given (the pages it wrote stay in the cache too), says "held" and keeps the attachment
+// until its standard input ends. Stopped meanwhile (SIGSTOP), it holds every other process of the
+// database's embedded lock table that needs those pages: a test's means of a program stopped
 // inside the engine.
-int hold(char** argv) {
+int hold(int argc, char** argv) {
     try {
         fb::Database db;
         db.open({QString::fromLocal8Bit(argv[2]), QStringLiteral("SYSDBA"), QStringLiteral("masterkey")});
         fb::Transaction tr(db);
         tr.start();
         fb::Query(tr, QStringLiteral("select count(*) from RDB$DATABASE")).scalar();
+        if (argc == 4)
+            fb::Query(tr, QString::fromUtf8(argv[3])).exec();
         tr.commit();
         QTextStream(stdout) << "held" << Qt::endl;
         char c;
@@ -113,8 +116,8 @@ int hold(char** argv) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "hold")
-        return hold(argv);
+    if ((argc == 3 || argc == 4) && QByteArray(argv[1]) == "hold")
+        return hold(argc, argv);
     if ((argc == 7 || (argc == 8 && QByteArray(argv[7]) == "alone")) && QByteArray(argv[1]) == "prepared-sql")
         return dieDeskPrepared(argc, argv);
     if ((argc == 7 || argc == 9) && QByteArray(argv[1]) == "twophase-sql")

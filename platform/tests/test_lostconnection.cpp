@@ -166,6 +166,27 @@ TEST(LostConnection, AConnectionRejectedAtTheFirstOpenIsALostConnection) {
     }
     EXPECT_FALSE(db.isConnected());
     EXPECT_GE(listener.accepted(), 1);
+
+    // Rejected again at the reconnection of its next use: told as a lost connection, and the
+    // reconnection's own error, the engine's rejection, reaches the log's hook.
+    std::vector<fb::Error> failed;
+    db.setOnReconnectFailed([&](fb::Database& of, const fb::Error& e) {
+        EXPECT_EQ(&of, &db);
+        failed.push_back(e);
+    });
+    db.markLost();
+    try {
+        db.ensureAlive();
+        ADD_FAILURE() << "reconnected through a listener that rejects every connection";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.isConnectionLost());
+        EXPECT_EQ(e.message(), fb::kConnectionLostText);
+    }
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_TRUE(failed[0].hasCode(isc_connect_reject));
+    EXPECT_TRUE(failed[0].engineText().contains(QStringLiteral("rejected")))
+        << failed[0].engineText().toStdString();
+    EXPECT_TRUE(db.isLost());
 }
 
 }  // namespace

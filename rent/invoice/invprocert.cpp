@@ -290,6 +290,8 @@ ledger::PostedDocument PostInvoicePayment(ledger::Poster& poster, const TCertifi
                 const bool found = lock.next();
                 const bool free = found && lock.value(0).toInt() == 0 && lock.value(1).toInt() == 1;
                 lock.close();
+                if (!found)
+                    throw RuleError(kRemovedMeanwhile.arg(row.invNum.trimmed()));
                 if (!free)
                     throw RuleError(kTaken.arg(row.invNum.trimmed()));
             }

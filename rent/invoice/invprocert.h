@@ -34,6 +34,11 @@ inline const QString kTaken =
     QStringLiteral("Документ N: %1 вече е платен или анулиран от друго работно място");
 // The invoice is no longer there: another desk removed it since its list was read.
 inline const QString kGone = QStringLiteral("Фактурата вече е премахната от друго работно място");
+// The same, told by a certification of several invoices, which names the one removed.
+inline const QString kRemovedMeanwhile =
+    QStringLiteral("Документ N: %1 вече е премахнат от друго работно място");
+// A removal that lost to a certification at another desk: unpaid when it was read, paid now.
+inline const QString kPaidMeanwhile = QStringLiteral("Документ N: %1 вече е платен от друго работно място");
 
 // One row of the list: an InvPro row with its kind's name and the tick.
 struct TInvProRow {
@@ -111,7 +116,7 @@ using TCreditOf = std::function<TCreditAccounts(fb::Transaction&, const TInvProR
 
 // The one posting of a certification: the payment document, one credit article per ticked
 // invoice on the accounts `creditOf` gives it, the VAT article, and every ticked invoice
-// claimed (kTaken) and marked paid. `c.contractId` is not used.
+// claimed (kTaken, kRemovedMeanwhile) and marked paid. `c.contractId` is not used.
 ledger::PostedDocument PostInvoicePayment(ledger::Poster& poster, const TCertification& c,
                                           const TPayer& payer, const TCreditOf& creditOf);
 
@@ -121,8 +126,8 @@ QString TickedRefusal(const std::vector<TInvProRow>& rows);
 // Builds and posts the payment document; an active transaction is required. Reads the
 // contract's accounts and partidas, and locks each ticked invoice, inside it. A credit
 // account that cannot be read refuses (RuleError kBadCredit); an invoice paid or annulled
-// meanwhile refuses (RuleError kTaken). Returns the document with its orders number; a
-// certification whose token is stored already is returned as it was posted.
+// meanwhile refuses (RuleError kTaken), one removed meanwhile too (kRemovedMeanwhile). Returns the document
+// with its orders number; a certification whose token is stored already is returned as it was posted.
 ledger::PostedDocument PostCertification(ledger::Poster& poster, const TCertification& c);
 
 // No account-pair turnover, no closed-month test, partidas raised on the credit side.

@@ -317,7 +317,8 @@ void TCertificationWindow::CertifyClick() {
         warning = e.message();
     } catch (const fb::Error& e) {
         posted.reset();
-        error = kFailed + e.message();
+        // A lost connection's own text would say again that nothing was written.
+        error = e.isConnectionLost() ? kFailed : kFailed + e.message();
         if (e.isConnectionLost())
             ResolveLost(c.token, posted, error);
     }
@@ -394,8 +395,7 @@ void TCertificationWindow::N1Click() {
         return;
     try {
         // One transaction: a failed removal leaves the invoice as it was.
-        fb::RunWriteTransaction(Datam->trWrite,
-                                [&](int) { invprorev::RemoveInvoice(Datam->trWrite, inv->id()); });
+        fb::RunWriteTransaction(Datam->trWrite, [&](int) { invprorev::RemoveInvoice(Datam->trWrite, *inv); });
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         LoadCertificationList();
@@ -468,7 +468,7 @@ void TCertificationWindow::PostInvoiceReversal(invprorev::TInvoicePosting::Kind 
         warning = e.message();
     } catch (const fb::Error& e) {
         posted.reset();
-        error = posting.FailureText() + e.message();
+        error = e.isConnectionLost() ? posting.FailureText() : posting.FailureText() + e.message();
         if (e.isConnectionLost())
             ResolveLost(posting.header.token, posted, error);
     }

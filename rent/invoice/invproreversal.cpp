@@ -205,20 +205,23 @@ QString RemovalRefusal(const TInvoiceRecord& r, const TEmplRights& rights) {
     return QString();
 }
 
-void RemoveInvoice(fb::Transaction& tr, int id) {
+void RemoveInvoice(fb::Transaction& tr, const TInvoiceRecord& read) {
     // Held to the commit, so a certification at another desk waits for the removal or fails;
     // decided by the state read under the lock.
-    const std::optional<TLockedState> s = LockInvoice(tr, id);
+    const std::optional<TLockedState> s = LockInvoice(tr, read.id());
     if (!s)
         throw RuleError(invpro::kGone);
+    // Paid since it was read: another desk has just certified it.
+    const QString paid =
+        read.Int(QStringLiteral("ISPAID")) >= 1 ? kPaidNotRemovable : invpro::kPaidMeanwhile.arg(s->number);
     if (s->isPaid >= 1)
-        throw RuleError(kPaidNotRemovable);
+        throw RuleError(paid);
     if (s->byHand > 0)
         throw RuleError(kByHand);
     fb::Query del(tr, QStringLiteral("delete from INVPRO where ID = :id and ISPAID = 0"));
-    del.bind(QStringLiteral("id"), id).exec();
+    del.bind(QStringLiteral("id"), read.id()).exec();
     if (del.rowsAffected() != 1)
-        throw RuleError(kPaidNotRemovable);
+        throw RuleError(paid);
 }
 
 // ---------------------------------------------------------------- annulment

@@ -79,9 +79,10 @@ std::optional<TInvoiceRecord> ReadInvoice(fb::Transaction& tr, int id);
 
 // The refusal of removing the row as it was read, or empty.
 QString RemovalRefusal(const TInvoiceRecord& r, const TEmplRights& rights);
-// Deletes the invoice when it is still there (invpro::kGone), unpaid and not issued by hand
-// (RuleError with the refusal otherwise). Nothing is posted: its VAT document stays.
-void RemoveInvoice(fb::Transaction& tr, int id);
+// Deletes the invoice `read` when it is still there (invpro::kGone), unpaid and not issued by
+// hand (RuleError with the refusal otherwise: one paid since it was read, invpro::kPaidMeanwhile).
+// Nothing is posted: its VAT document stays.
+void RemoveInvoice(fb::Transaction& tr, const TInvoiceRecord& read);
 
 // ---------------------------------------------------------------- annulment
 

@@ -375,9 +375,9 @@ void TfrmInvProF::RemoveClick() {
     const int id = list_.value(row, QStringLiteral("ID")).toInt();
     if (id == 0)
         return;
-    const QString refusal =
-        invreg::RemovalRefusal(EmplRights.CanDelete, list_.value(row, QStringLiteral("ISPAID")).toInt(),
-                               list_.value(row, QStringLiteral("CREATEBYHAND")).toInt());
+    const int isPaid = list_.value(row, QStringLiteral("ISPAID")).toInt();
+    const QString refusal = invreg::RemovalRefusal(EmplRights.CanDelete, isPaid,
+                                                   list_.value(row, QStringLiteral("CREATEBYHAND")).toInt());
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
         return;
@@ -385,7 +385,7 @@ void TfrmInvProF::RemoveClick() {
     if (!ConfirmDlg(invreg::kConfirmRemoval))
         return;
     try {
-        invreg::RemoveInvPro(id);
+        invreg::RemoveInvPro(id, isPaid);
     } catch (const RuleError& e) {
         ShowWarning(e.message());
         LoadList();

@@ -118,16 +118,21 @@ QString RemovalRefusal(int canDelete, int isPaid, int createByHand) {
     return QString();
 }
 
-void RemoveInvPro(int id) {
-    fb::RunWriteTransaction(Datam->trWrite, [id](int) {
+void RemoveInvPro(int id, int isPaidAsRead) {
+    fb::RunWriteTransaction(Datam->trWrite, [id, isPaidAsRead](int) {
         fb::Transaction& tr = Datam->trWrite;
         // The row as it stands now: another desk may have certified it since the list was read.
-        fb::Query check(tr,
-                        QStringLiteral("select ISPAID, CREATEBYHAND from InvPro where ID = :id with lock"));
+        fb::Query check(
+            tr, QStringLiteral("select ISPAID, CREATEBYHAND, INVNUM from InvPro where ID = :id with lock"));
         check.bind(QStringLiteral("id"), id).exec();
         if (!check.next())
             throw RuleError(kGone);
-        const QString refusal = RemovalRefusal(1, check.value(0).toInt(), check.value(1).toInt());
+        const int isPaid = check.value(0).toInt();
+        QString refusal = RemovalRefusal(1, isPaid, check.value(1).toInt());
+        // Unpaid as the list read it: another desk has just certified it.
+        if (isPaid >= 1 && isPaidAsRead < 1)
+            refusal = invpro::kPaidMeanwhile.arg(
+                check.value(2).isNull() ? QString() : check.value(2).toString().trimmed());
         check.close();
         if (!refusal.isEmpty())
             throw RuleError(refusal);

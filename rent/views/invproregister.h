@@ -74,7 +74,8 @@ QString RemovalRefusal(int canDelete, int isPaid, int createByHand);
 
 // Deletes the invoice in the data module's write transaction, checking again inside it that it
 // is still unpaid and of the monthly creation; only the invoice row goes. A refusal throws
-// RuleError (kPaid, kByHand, kGone) and changes nothing; a failure of the database passes on.
-void RemoveInvPro(int id);
+// RuleError (kPaid, kByHand, kGone, and invpro::kPaidMeanwhile for one paid since the list read
+// it with `isPaidAsRead`) and changes nothing; a failure of the database passes on.
+void RemoveInvPro(int id, int isPaidAsRead);
 
 }  // namespace invreg

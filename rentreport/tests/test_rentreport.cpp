@@ -1,22 +1,30 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QThread>
 
 #include "closing/tests/revenuefixture.h"
+#include "foundation/base/application.h"
 #include "foundation/base/inifile.h"
 #include "foundation/data/limborecovery.h"
+#include "foundation/shell/startwait.h"
 #include "foundation/tests/desktest.h"
 #include "platform/fb/error.h"
+#include "platform/fb/query.h"
+#include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
 #include "platform/sys/system.h"
@@ -29,6 +37,7 @@
 #include "tests/support/keyboard.h"
 #include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
+#include "tests/support/stoppedholder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -431,6 +440,166 @@ TEST(RentReportStart, AServerKilledAtRandomMomentsOfTheStartShowsNoEngineText) {
         server, "Drusel's start", [&] { sys::setProgramFolder(folder); }, [] { return KilledDruselStart(); },
         testsupport::StartupKills(21));
     sys::setProgramFolder(QString());
+}
+
+// A read of the start that fails while the server answers (no connection lost): the program ends
+// with the system's text naming what it could not read, the engine's words inside it, and no
+// window; never with the engine's words alone.
+TEST(RentReportStart, AReadThatFailsWhileTheServerAnswersEndsWithTheSystemsText) {
+    const QString database = testsupport::freshDatabase(QStringLiteral("drusel-unread"));
+    sys::setProgramFolder(DruselFolder(QStringLiteral("drusel-unread"), database));
+    const auto back = qScopeGuard([] { sys::setProgramFolder(QString()); });
+    ResetAppTerminated();
+    struct Seen {
+        int rc;
+        QStringList texts, dialogs;
+    };
+    const auto start = [] {
+        ui::ScopedRecordingUi rec;
+        const int rc = drusel::RunRentReportProgram();
+        return Seen{rc, rec->texts(), rec->shownDialogs};
+    };
+    {
+        // The kinds of rent relation, refused by the engine at each read.
+        const fb::ScopedBeforeRequestHook refused([](const QString& request) {
+            if (request.startsWith(QStringLiteral("prepare ")) && request.contains(QStringLiteral("VIDNA")))
+                throw fb::Error(QStringLiteral("no permission for SELECT access to TABLE VIDNA"), -551);
+        });
+        const Seen seen = start();
+        EXPECT_EQ(seen.rc, 1);
+        EXPECT_EQ(seen.texts,
+                  QStringList{QStringLiteral(
+                      "Видовете наемни отношения (таблица VIDNA) не могат да бъдат прочетени:\n"
+                      "no permission for SELECT access to TABLE VIDNA\nПрограмата ще бъде затворена.")});
+        EXPECT_TRUE(seen.dialogs.isEmpty());
+    }
+    {
+        // The configuration: its view reads a procedure that raises an exception.
+        fb::Database db;
+        db.open(testsupport::connectParams(database));
+        for (const char* sql :
+             {"create exception E_CFG_UNREAD 'the configuration is out of reach'",
+              "create procedure P_CFG_UNREAD returns (X integer) as begin exception E_CFG_UNREAD; suspend; "
+              "end",
+              "drop view VIEWCFG", "create view VIEWCFG (RINSTITUTION) as select X from P_CFG_UNREAD"}) {
+            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+            tr.start();
+            fb::Query(tr, QString::fromLatin1(sql)).exec();
+            tr.commit();
+        }
+    }
+    const Seen seen = start();
+    EXPECT_EQ(seen.rc, 1);
+    ASSERT_EQ(seen.texts.size(), 1) << seen.texts.join(QLatin1Char('\n')).toStdString();
+    const QString& text = seen.texts[0];
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Конфигурационният запис на институцията (таблица Cfg) не може да бъде прочетен:\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("the configuration is out of reach"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Програмата ще бъде затворена."))) << text.toStdString();
+    EXPECT_TRUE(seen.dialogs.isEmpty());
+}
+
+using testsupport::StoppedHolder;
+
+using testsupport::HoldingName;
+using testsupport::kHoldings;
+
+// A program of this computer stopped inside the engine holds the report's attachment, or, once it
+// wrote the configuration row, the start's reads after the attachment: the window says that the
+// start waits, then that the database does not answer, with the button that ends the program.
+// Nothing is shown besides, and once the holder is gone the window reads the owner's line the holder
+// wrote.
+TEST(RentReportStart, AStartTheEngineKeepsWaitingSaysSoAndEndsWhenAsked) {
+    for (const StoppedHolder::Holding holding : kHoldings) {
+        SCOPED_TRACE(HoldingName(holding));
+        rentrep::ReportIni ini;
+        ini.databaseName = ini.connectionString = testsupport::freshDatabase(QStringLiteral("drusel-held"));
+        ini.user = QStringLiteral("SYSDBA");
+        ini.password = QStringLiteral("masterkey");
+        StoppedHolder holder(ini.connectionString, holding);
+        ASSERT_TRUE(holder.stopped());
+        ui::ScopedRecordingUi rec;
+        std::unique_ptr<drusel::TfrmMainF> window;
+        const testsupport::HeldStartSeen seen =
+            testsupport::RunHeldStart(holder, [&] { window = std::make_unique<drusel::TfrmMainF>(ini); });
+        const QString path = ini.connectionString;
+        EXPECT_EQ(seen.texts, (QStringList{StartWaitingText(path), StartStalledText(path)}));
+        EXPECT_EQ(seen.attachedBeforeStall, holding == StoppedHolder::ConfigurationRow);
+        EXPECT_EQ(seen.ends, 1);
+        EXPECT_TRUE(seen.holderEnded) << "the stopped program did not end once let go";
+        EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+        ASSERT_TRUE(window);
+        if (holding == StoppedHolder::ConfigurationRow) {
+            EXPECT_TRUE(window->ownerHeader().startsWith(StoppedHolder::writtenInstitution()))
+                << window->ownerHeader().toStdString();
+        }
+    }
+}
+
+// The program itself, started while the holder is stopped: its log says that the database does not
+// answer, and a termination signal ends it though its call still waits inside the engine; nothing
+// of the holder's work is lost.
+TEST(RentReportStart, TheProgramWaitingForTheEngineEndsOnATerminationSignal) {
+    for (const StoppedHolder::Holding holding : kHoldings) {
+        SCOPED_TRACE(HoldingName(holding));
+        testsupport::DeskFixture::Options o;
+        o.connect = false;
+        testsupport::DeskFixture desk(o);
+        const QString folder = testsupport::DeskProgramFolder(desk.folder, QStringLiteral("Drusel"));
+        ASSERT_FALSE(folder.isEmpty());
+        testsupport::ExpectHeldProgramEndsOnSignal(folder, QStringLiteral("Drusel"), desk.dbPath, holding);
+    }
+}
+
+// The tests' server stops answering (SIGSTOP) before the program connects: the start says in its log
+// that it waits, and a termination signal ends it, its log saying so (the signal fails the waiting
+// connection, or, when the call keeps waiting, ends the program once the wait counts as gone on too
+// long).
+TEST(RentReportStart, AStartWaitingForAServerThatDoesNotAnswerEndsOnATerminationSignal) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString database = server.connectionString(server.freshDatabase(QStringLiteral("druselpaused")));
+    const QString folder = testsupport::scratchDir() + QStringLiteral("/drusel-paused");
+    QDir(folder).removeRecursively();
+    ASSERT_FALSE(testsupport::CopyProgramInto(folder, QStringLiteral("Drusel")).isEmpty());
+    const QString log = folder + QStringLiteral("/Selvaro.log");
+    IniFile f;
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), database);
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+    f.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"), log);
+    ASSERT_TRUE(f.save(folder + QStringLiteral("/Selvaro.ini")));
+
+    const auto serverPid = static_cast<pid_t>(server.pid());
+    ASSERT_EQ(::kill(serverPid, SIGSTOP), 0);
+    const auto answering = qScopeGuard([serverPid] { ::kill(serverPid, SIGCONT); });
+    QProcess drusel;
+    ASSERT_TRUE(testsupport::StartDeskProgram(drusel, folder, QStringLiteral("Drusel")));
+    const QString waiting = QStringLiteral("Waiting for the database");
+    const QDeadlineTimer deadline(180000);
+    while (!testsupport::ReadProgramLog(log).contains(waiting) && drusel.state() != QProcess::NotRunning &&
+           !deadline.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(testsupport::ReadProgramLog(log).contains(waiting))
+        << testsupport::ReadProgramLog(log).toStdString();
+    if (drusel.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(drusel.processId()), SIGTERM);
+    const bool ended = drusel.state() == QProcess::NotRunning || drusel.waitForFinished(60000);
+    if (!ended) {
+        // Nothing of the program is in a lock table of this computer: the server's is in its process.
+        drusel.kill();
+        drusel.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the program did not end within a minute of the termination signal";
+    EXPECT_EQ(drusel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(drusel.exitCode(), 1);
+    const QString said = testsupport::ReadProgramLog(log);
+    EXPECT_TRUE(said.contains(QStringLiteral("Start ended while waiting for the database")) ||
+                said.contains(QStringLiteral("Start ended by a termination signal")))
+        << said.toStdString();
 }
 
 }  // namespace

@@ -43,12 +43,13 @@ inline QString CopyProgramInto(const QString& folder, const QString& program) {
     return target;
 }
 
-// The desk program run from a folder of its own, "prog" under the desk fixture's folder: its settings
-// file is the fixture's, with the log beside the program ("Selvaro.log"). The folder; empty when
-// the program or its settings could not be written.
-inline QString DeskProgramFolder(const QString& deskFolder) {
+// The desk program (or another program of the system) run from a folder of its own, "prog" under
+// the desk fixture's folder: its settings file is the fixture's, with the log beside the program
+// ("Selvaro.log"). The folder; empty when the program or its settings could not be written.
+inline QString DeskProgramFolder(const QString& deskFolder,
+                                 const QString& program = QStringLiteral("Zorvan")) {
     const QString folder = deskFolder + QStringLiteral("/prog");
-    if (CopyProgramInto(folder, QStringLiteral("Zorvan")).isEmpty())
+    if (CopyProgramInto(folder, program).isEmpty())
         return QString();
     IniFile ini(deskFolder + QStringLiteral("/Selvaro.ini"));
     ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("LogFileName"),
@@ -56,15 +57,17 @@ inline QString DeskProgramFolder(const QString& deskFolder) {
     return ini.save(folder + QStringLiteral("/Selvaro.ini")) ? folder : QString();
 }
 
-// Starts the desk program of `folder` offscreen, on the engine's configuration beside it.
-inline bool StartDeskProgram(QProcess& p, const QString& folder) {
+// Starts the desk program of `folder` (or the program named) offscreen, on the engine's
+// configuration beside it.
+inline bool StartDeskProgram(QProcess& p, const QString& folder,
+                             const QString& program = QStringLiteral("Zorvan")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("FIREBIRD"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(folder + QStringLiteral("/Zorvan"), {});
-    return p.waitForStarted(10000);
+    p.start(folder + QLatin1Char('/') + program, {});
+    return p.waitForStarted(30000);
 }
 
 // The programs attached to the database, this look's own attachment not counted.

@@ -3,6 +3,7 @@
 //   prep pay KIND DECREE        the payment in full of what remains of the decree, as a cash order,
 //                               through the payment's posting with the user (KIND 20: model 0,
 //                               22: model 1)
+//   prep pay-part KIND DECREE SUM   the same of SUM only
 //   prep pay-remote DECREE PENALTYDB REMOTEDB   the same in the remote model, of its base "ЗДП" on
 //                               the penalty database named, booked again in the remote database named
 //   prep annul MODEL INVOICE    "Анулирай документа" of the annulment window of the invoice row
@@ -45,8 +46,8 @@ testsupport::TRaceAction Press(std::shared_ptr<penalty::TPenaltyPosting> posting
     };
 }
 
-testsupport::TRaceAction PreparePayment(int kindId, int decree) {
-    return Press(penaltyrace::PrepareFullPayment(KindOf(kindId), decree, false));
+testsupport::TRaceAction PreparePayment(int kindId, int decree, double amount = 0) {
+    return Press(penaltyrace::PrepareFullPayment(KindOf(kindId), decree, false, std::nullopt, amount));
 }
 
 // The remote model's base and remote accounting database are connected once, by their names.
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
         [](const QStringList& args) -> testsupport::TRaceAction {
             if (args.size() == 4 && args.at(0) == QLatin1String("pay-remote"))
                 return PrepareRemotePayment(args.at(1).toInt(), args.at(2), args.at(3));
+            if (args.size() == 4 && args.at(0) == QLatin1String("pay-part"))
+                return PreparePayment(args.at(1).toInt(), args.at(2).toInt(), args.at(3).toDouble());
             if (args.size() == 3 && args.at(0) == QLatin1String("pay"))
                 return PreparePayment(args.at(1).toInt(), args.at(2).toInt());
             if (args.size() == 3)

@@ -89,12 +89,12 @@ inline std::unique_ptr<TRaceKind> ConnectRaceKind(int kindId) {
     return k;
 }
 
-// The payment in full of what remains of `decree`, as a cash order (`invoice` false) or an
-// invoice with its cash order, prepared; RuleError when the window would not take the decree.
-// `remote` set: the remote model's payment, crediting the base's budget partida.
+// The payment of `amount` of `decree` (what remains of it when 0), as a cash order (`invoice`
+// false) or an invoice with its cash order, prepared; RuleError when the window would not take the
+// decree. `remote` set: the remote model's payment, crediting the base's budget partida.
 inline std::unique_ptr<penalty::TPenaltyPosting> PrepareFullPayment(
     TRaceKind& k, int decree, bool invoice,
-    std::optional<penalty::TRemotePenaltyTarget> remote = std::nullopt) {
+    std::optional<penalty::TRemotePenaltyTarget> remote = std::nullopt, double amount = 0) {
     const penalty::TPenaltyModel& model = remote ? penalty::TPenaltyModel::Remote() : ModelOfKind(k.kind.id);
     std::optional<penalty::TPenaltyRow> row;
     {
@@ -111,10 +111,10 @@ inline std::unique_ptr<penalty::TPenaltyPosting> PrepareFullPayment(
     if (!nothing.isEmpty())
         throw RuleError(nothing);
     penalty::TPenaltyRows rows;
-    rows.AddFromTemp(
-        penalty::PenaltyRowTemp(k.kind, penalty::RowText(model, *row), QString(), 1, row->remaining, false, 0,
-                                remote ? QString::number(remote->localPartida) : QString()),
-        decree);
+    rows.AddFromTemp(penalty::PenaltyRowTemp(k.kind, penalty::RowText(model, *row), QString(), 1,
+                                             amount > 0 ? amount : row->remaining, false, 0,
+                                             remote ? QString::number(remote->localPartida) : QString()),
+                     decree);
 
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
     tr.start();

@@ -210,10 +210,11 @@ class PenaltyRace : public ::testing::Test {
         return p;
     }
 
-    // Rounds of one action: `make` makes the row and gives both desks' arguments, `check` checks the
-    // round's row once both answered.
+    // Rounds of one action: `make` makes the row and gives both desks' arguments (desk A's alone when
+    // `argsB` gives desk B's, after `make`), `check` checks the round's row once both answered.
     void race(const char* name, const std::function<QStringList()>& make,
-              const std::function<void(const testsupport::TRaceRound&)>& check) {
+              const std::function<void(const testsupport::TRaceRound&)>& check,
+              const std::function<QStringList()>& argsB = {}) {
         int rounds = 0, winners = 0, losers = 0;
         QStringList loserTexts;
         for (bool held : {false, true}) {
@@ -224,7 +225,7 @@ class PenaltyRace : public ::testing::Test {
                                  .arg(held ? QStringLiteral("held") : QStringLiteral("free"))
                                  .toStdString());
                 const QStringList args = make();
-                const testsupport::TRaceRound round = desks->race(args, args, held);
+                const testsupport::TRaceRound round = desks->race(args, argsB ? argsB() : args, held);
                 ++rounds;
                 winners += round.winners();
                 EXPECT_TRUE(round.oneWinnerOneLoser()) << round.describe();
@@ -309,8 +310,7 @@ TEST_F(PenaltyRace, TheSameDecreePaidInFullAtTwoDesksIsPaidOnce) {
                 // what is left of it; not the row dialog's warning of a sum above the due one.
                 const QString paidMeanwhile = penalty::texts::kPaidMeanwhile.arg(
                     (kind == kKind0 ? QStringLiteral("НП-") : QString()) + QString::number(decree),
-                    QStringLiteral("03.02.2026"), QStringLiteral("50.00"), QStringLiteral("50.00"),
-                    QStringLiteral("0.00"));
+                    QStringLiteral("03.02.2026"), QStringLiteral("0.00"));
                 EXPECT_EQ(round.loserText().toStdString(),
                           (ledger::PostingDialogue().confirmText + QStringLiteral(" | ") + paidMeanwhile)
                               .toStdString());
@@ -334,6 +334,56 @@ TEST_F(PenaltyRace, TheSameDecreePaidInFullAtTwoDesksIsPaidOnce) {
                           kind == kKind0 ? 50.0 : 0.0);
             });
     }
+    expectLedgerClean();
+}
+
+// One desk pays 20.00 of a decree of 50.00, the other the whole: one of them posts, and the other
+// is told, whole, what is left to pay after the winner's payment (30.00, or nothing).
+TEST_F(PenaltyRace, APartOfADecreePaidAtAnotherDeskLeavesTheRestToPay) {
+    int partWon = 0, wholeWon = 0;
+    for (const auto& [name, kind] :
+         {std::pair{"model 0 part against whole", kKind0}, std::pair{"model 1 part against whole", kKind1}}) {
+        int decree = 0;
+        race(
+            name,
+            [&, kind = kind] {
+                decree = newDecree(kind);
+                return QStringList{QStringLiteral("pay-part"), QString::number(kind), QString::number(decree),
+                                   QStringLiteral("20")};
+            },
+            [&, kind = kind](const testsupport::TRaceRound& round) {
+                const testsupport::Params d{{QStringLiteral("d"), decree}};
+                const bool partFirst = round.answers[0].startsWith(QLatin1String("won"));
+                (partFirst ? partWon : wholeWon) += 1;
+                const QString number =
+                    (kind == kKind0 ? QStringLiteral("НП-") : QString()) + QString::number(decree);
+                EXPECT_EQ(
+                    round.loserText().toStdString(),
+                    (ledger::PostingDialogue().confirmText + QStringLiteral(" | ") +
+                     QStringLiteral("Наказателно постановление N: %1/03.02.2026 е платено или променено от "
+                                    "друго работно място: остават за плащане %2. Плащането не е "
+                                    "осчетоводено.")
+                         .arg(number, partFirst ? QStringLiteral("30.00") : QStringLiteral("0.00")))
+                        .toStdString());
+                // Only the winner's payment.
+                EXPECT_EQ(
+                    count(penOf(kind), QStringLiteral("select count(*) from NPPAID where NP_ID = :d"), d), 1);
+                EXPECT_EQ(scalar(penOf(kind),
+                                 QStringLiteral("select sum(PAIDSUMA) from NPPAID where NP_ID = :d"), d)
+                              .toDouble(),
+                          partFirst ? 20.0 : 50.0);
+                EXPECT_EQ(
+                    count(main,
+                          QStringLiteral("select count(*) from NORDERS where REGID = :d and REGTYPE = :k"),
+                          {{QStringLiteral("d"), decree}, {QStringLiteral("k"), kind}}),
+                    1);
+            },
+            [&, kind = kind] {
+                return QStringList{QStringLiteral("pay"), QString::number(kind), QString::number(decree)};
+            });
+    }
+    std::cout << "[          ] the part paid first " << partWon << " times, the whole " << wholeWon
+              << " times\n";
     expectLedgerClean();
 }
 

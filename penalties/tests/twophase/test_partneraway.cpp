@@ -313,11 +313,12 @@ struct Office {
     // and what they add up to.
     // `what` is one of the two aggregates below, chosen by the test.
     double familyDocuments(const char* revenue, const char* what) const {
-        return tp::ReadScalar(connection[Main],
-                              QStringLiteral("select %1 from NORDERS n where exists (select 1 from OPER o where "
-                                             "o.ORDER_ID = n.ORDER_ID and (o.KTANS = :ANS or o.DTANS = :ANS))")
-                                  .arg(QLatin1String(what)),
-                              {{QStringLiteral("ANS"), fb::Value(QString::fromLatin1(revenue))}})
+        return tp::ReadScalar(
+                   connection[Main],
+                   QStringLiteral("select %1 from NORDERS n where exists (select 1 from OPER o where "
+                                  "o.ORDER_ID = n.ORDER_ID and (o.KTANS = :ANS or o.DTANS = :ANS))")
+                       .arg(QLatin1String(what)),
+                   {{QStringLiteral("ANS"), fb::Value(QString::fromLatin1(revenue))}})
             .toDouble();
     }
     int documents(const char* revenue) const { return int(familyDocuments(revenue, "count(*)")); }

@@ -1,9 +1,9 @@
 // Two desks on one server doing the same thing at the same moment, round after round, with the
 // desks' write turn free and held: the storno of one invoice's payment, the annulment of one
-// invoice, the creation of the monthly invoice of one close document, two releases of the lock
-// of a close left behind in Kelmit, and a release against a close that is starting. Exactly one
-// desk succeeds each round, the other is told why in the system's words and writes nothing,
-// and the books add up at the end.
+// invoice, the certification of one invoice against its removal, the creation of the monthly
+// invoice of one close document, two releases of the lock of a close left behind in Kelmit, and a
+// release against a close that is starting. Exactly one desk succeeds each round, the other is
+// told why in the system's words and writes nothing, and the books add up at the end.
 
 #include <gtest/gtest.h>
 
@@ -265,6 +265,44 @@ TEST_F(InvoiceRace, RemovalOfOneInvoiceIsMadeOnce) {
             return QStringList{u("unregister"), QString::number(invoices[size_t(round)])};
         });
     EXPECT_EQ(Count("select count(*) from INVPRO"), 0);
+}
+
+// The certification of one invoice at desk A against its removal at desk B, from the
+// certification window in even rounds and from the register of monthly invoices in odd ones: the
+// loser is told, by the invoice's number, what the other desk has just done to it.
+TEST_F(InvoiceRace, CertificationAgainstRemovalOfOneInvoiceLeavesOneOfThem) {
+    std::vector<int> invoices;
+    for (int i = 0; i < 2 * kRounds; ++i) invoices.push_back(Invoice(i, QDate(WorkYear, today.month(), 1)));
+    ASSERT_TRUE(StartDesks());
+    const int documents = Count("select count(*) from NORDERS");
+    int certified = 0;
+    RaceRounds(
+        *desks, "certification against removal of one invoice", 0,
+        [&](int round) {
+            return QStringList{u("certify"), QString::number(contract),
+                               QString::number(invoices[size_t(round)])};
+        },
+        [&](int round, const testsupport::TRaceRound& r) {
+            const int id = invoices[size_t(round)];
+            const bool paid = r.answers[0].startsWith(QLatin1String("won"));
+            certified += paid ? 1 : 0;
+            // Not the window's refusal of a row it read paid, nor of one paid or annulled.
+            EXPECT_EQ(r.loserText(), (paid ? u("Документ N: %1 вече е платен от друго работно място")
+                                           : u("Документ N: %1 вече е премахнат от друго работно място"))
+                                         .arg(Number(round)));
+            EXPECT_EQ(Count("select count(*) from INVPRO where ID = :id", {{u("id"), id}}), paid ? 1 : 0);
+            EXPECT_EQ(Count("select count(*) from INVPRO i join NORDERS n on n.ORDER_ID = i.ORDER_ID_P where "
+                            "i.ID = :id and i.ISPAID = 1",
+                            {{u("id"), id}}),
+                      paid ? 1 : 0);
+            EXPECT_EQ(Count("select count(*) from NORDERS"), documents + certified);
+        },
+        [&](int round) {
+            return QStringList{round % 2 == 0 ? u("remove") : u("unregister"),
+                               QString::number(invoices[size_t(round)])};
+        });
+    std::cout << "[          ] certified " << certified << " of " << 2 * kRounds << " invoices\n";
+    ExpectBooksSound(db());
 }
 
 TEST_F(InvoiceRace, MonthlyInvoiceOfOneCloseDocumentIsCreatedOnce) {

@@ -221,25 +221,29 @@ TEST_F(InvProReversalTest, RemovalDeletesOnlyAnUnpaidInvoiceNotIssuedByHand) {
         {"annulled and unpaid", annulled, rights, QString()},
     };
     const int documents = Documents();
+    const invprorev::TInvoiceRecord unpaidAsRead = Record(unpaid);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(invprorev::RemovalRefusal(Record(c.id), c.rights), c.refusal);
+        const invprorev::TInvoiceRecord read = Record(c.id);
+        EXPECT_EQ(invprorev::RemovalRefusal(read, c.rights), c.refusal);
         if (c.rights.CanDelete == 0)
             continue;
-        EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, c.id); }), c.refusal);
+        EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, read); }), c.refusal);
         EXPECT_EQ(d->count(u("select count(*) from INVPRO where ID = :id"), {{u("id"), c.id}}),
                   c.refusal.isEmpty() ? 0 : 1);
     }
     // The VAT document of the removed invoice stays.
     EXPECT_EQ(Documents(), documents);
-    // Gone meanwhile, or paid meanwhile since the row was read: refused inside the transaction.
-    EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, unpaid); }), invpro::kGone);
+    // Gone meanwhile, or paid meanwhile since the row was read: refused inside the transaction,
+    // the latter as another desk's payment, by the invoice's number.
+    EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, unpaidAsRead); }),
+              invpro::kGone);
     const int later = Invoice({u("0000000205"), thisMonth});
     const invprorev::TInvoiceRecord read = Record(later);
     d->exec(u("update INVPRO set ISPAID = 1 where ID = :id"), {{u("id"), later}});
     EXPECT_TRUE(invprorev::RemovalRefusal(read, rights).isEmpty());
-    EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, later); }),
-              invprorev::kPaidNotRemovable);
+    EXPECT_EQ(Refusal([&](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, read); }),
+              invpro::kPaidMeanwhile.arg(u("0000000205")));
     EXPECT_EQ(d->count(u("select count(*) from INVPRO where ID = :id"), {{u("id"), later}}), 1);
 }
 

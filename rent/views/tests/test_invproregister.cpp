@@ -246,14 +246,18 @@ TEST(InvProRegisterTest, RemovalChecksTheInvoiceAgainAndDeletesOnlyIt) {
     // Another desk certifies invoice 4 and removes invoice 5 after the list was read.
     d.exec("update INVPRO set ISPAID = 1 where ID = 4");
     d.exec("delete from INVPRO where ID = 5");
+    // Paid as the list read it keeps the window's refusal; paid since, another desk's payment.
     struct Case {
         int id;
         QString refusal;
-    } cases[] = {{2, invreg::kPaid}, {3, invreg::kByHand}, {4, invreg::kPaid}, {5, invreg::kGone}};
+    } cases[] = {{2, invreg::kPaid},
+                 {3, invreg::kByHand},
+                 {4, invpro::kPaidMeanwhile.arg(u("0000000404"))},
+                 {5, invreg::kGone}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         try {
-            invreg::RemoveInvPro(c.id);
+            invreg::RemoveInvPro(c.id, before.value(c.id - 1, u("ISPAID")).toInt());
             ADD_FAILURE() << "removed";
         } catch (const RuleError& e) {
             EXPECT_EQ(e.message(), c.refusal);
@@ -261,7 +265,7 @@ TEST(InvProRegisterTest, RemovalChecksTheInvoiceAgainAndDeletesOnlyIt) {
         EXPECT_FALSE(Datam->trWrite.isActive());
     }
     EXPECT_EQ(d.count("select count(*) from INVPRO"), 4);
-    invreg::RemoveInvPro(1);
+    invreg::RemoveInvPro(1, 0);
     EXPECT_EQ(RegDesk::Ids(d.Load(u("41"))), (std::vector<int>{2, 3, 4}));
     // The kind stays marked as invoiced for the month.
     EXPECT_EQ(d.desk.scalar(u("select I11 from VIDNA where CODE = 41")).toString().trimmed(),

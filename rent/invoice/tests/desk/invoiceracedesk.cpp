@@ -4,6 +4,7 @@
 //   prep annul ID       the annulment of invoice ID as "Анулиране" chooses and runs it
 //   prep remove ID      the removal of invoice ID from the certification window
 //   prep unregister ID  the removal of invoice ID from the register of monthly invoices
+//   prep certify C ID   "Заверка" of invoice ID alone in the list of contract C, paid in cash
 //   prep create ID      the creation of the monthly invoice of contract ID (kind 5) for this month
 //   prep release        Kelmit's release of the lock of the rent close, confirmed
 //   prep take           the start of a rent close: its lock taken, and held until the next "prep"
@@ -19,10 +20,12 @@
 #include "foundation/data/employee.h"
 #include "foundation/data/globalrecords.h"
 #include "ledger/posting.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/transaction.h"
 #include "platform/fb/writeretry.h"
 #include "platform/sys/clock.h"
 #include "rent/close/closelock.h"
+#include "rent/invoice/invprocert.h"
 #include "rent/invoice/invproreversal.h"
 #include "rent/invoice/rentinvoicecreation.h"
 #include "rent/views/invproregister.h"
@@ -116,29 +119,69 @@ TRaceAction Annulment(int id) {
 // The removal from the certification window: refused by what was read, then removed in the
 // write transaction.
 TRaceAction Removal(int id) {
-    const QString refusal = invprorev::RemovalRefusal(ReadRow(id), EmplRights);
+    const invprorev::TInvoiceRecord inv = ReadRow(id);
+    const QString refusal = invprorev::RemovalRefusal(inv, EmplRights);
     if (!refusal.isEmpty())
         throw RuleError(refusal);
-    return WritePress([id](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, id); },
+    return WritePress([inv](fb::Transaction& tr) { invprorev::RemoveInvoice(tr, inv); },
                       QStringLiteral("removed %1").arg(id));
 }
 
 // The removal from the register window, which runs its own write transaction.
 TRaceAction Unregister(int id) {
     const invprorev::TInvoiceRecord inv = ReadRow(id);
-    const QString refusal = invreg::RemovalRefusal(EmplRights.CanDelete, inv.Int(QStringLiteral("ISPAID")),
-                                                   inv.Int(QStringLiteral("CREATEBYHAND")));
+    const int isPaid = inv.Int(QStringLiteral("ISPAID"));
+    const QString refusal =
+        invreg::RemovalRefusal(EmplRights.CanDelete, isPaid, inv.Int(QStringLiteral("CREATEBYHAND")));
     if (!refusal.isEmpty())
         throw RuleError(refusal);
-    return [id] {
+    return [id, isPaid] {
         const qsizetype before = Rec->messages.size();
         try {
-            invreg::RemoveInvPro(id);
+            invreg::RemoveInvPro(id, isPaid);
         } catch (const RuleError& e) {
             ShowWarning(e.message());
             return TRaceOutcome{false, testsupport::ShownSince(*Rec, before)};
         }
         return TRaceOutcome{true, QStringLiteral("removed %1").arg(id)};
+    };
+}
+
+// The certification window's "Заверка" of the one invoice ticked in the contract's list of unpaid
+// invoices, with the cash accounts chosen: one write transaction, a refusal shown as a warning.
+TRaceAction Certification(int contract, int id) {
+    invpro::TCertification c;
+    {
+        fb::Transaction read(Datam->db, fb::Isolation::ReadCommittedNoWait);
+        fb::TransactionGuard guard(read);
+        for (invpro::TInvProRow& row : invpro::LoadCertificationList(read, contract, {}))
+            if (row.id == id && invpro::ToggleTick(row))
+                c.ticked.push_back(row);
+        guard.commit();
+    }
+    if (c.ticked.empty())
+        throw RuleError(QStringLiteral("invoice %1 is not in the list").arg(id));
+    c.contractId = contract;
+    c.documentDate = c.serverDate = sys::today();
+    c.month = sys::today().month();
+    c.accounts.KindPaiment = 0;
+    c.accounts.DtCode = 501;
+    c.accounts.DtSins = QStringLiteral("501");
+    c.accounts.DtAns = QStringLiteral("5011");
+    c.accounts.DtSubAns = QStringLiteral("1");
+    c.accounts.DdsCode = 453;
+    c.accounts.Osn = QStringLiteral("Платена сума");
+    c.token = ledger::NewPostingToken();
+    return [c, id] {
+        const qsizetype before = Rec->messages.size();
+        try {
+            ledger::Poster poster(Datam->trWrite, ledger::PostingContext::Current());
+            fb::RunWriteTransaction(Datam->trWrite, [&](int) { invpro::PostCertification(poster, c); });
+        } catch (const RuleError& e) {
+            ShowWarning(e.message());
+            return TRaceOutcome{false, testsupport::ShownSince(*Rec, before)};
+        }
+        return TRaceOutcome{true, QStringLiteral("certified %1").arg(id)};
     };
 }
 
@@ -214,6 +257,8 @@ TRaceAction Prepare(const QStringList& args) {
         return Removal(id);
     if (what == QLatin1String("unregister"))
         return Unregister(id);
+    if (what == QLatin1String("certify"))
+        return Certification(id, args.value(2).toInt());
     if (what == QLatin1String("create"))
         return Creation(id);
     if (what == QLatin1String("release"))
