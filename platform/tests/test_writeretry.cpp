@@ -89,6 +89,8 @@ TEST_F(WriteRetryTest, BodyIsRepeatedWholeOnlyOnTransientConflictsWithinTheBound
         std::function<long(int attempt)> error;  // 0: the attempt succeeds
         int minAttempts, maxAttempts;
         bool commits;
+        // The turn's length: long where the case must not run out of it on a loaded machine.
+        int turnMs = 30000;
     } cases[] = {
         {"no conflict", always(0), 1, 1, true},
         // Another desk's commit: repeated at once, without counting against the attempts.
@@ -98,12 +100,13 @@ TEST_F(WriteRetryTest, BodyIsRepeatedWholeOnlyOnTransientConflictsWithinTheBound
         // The first attempt, which waits for nothing, only sends the desk to the turn: it does
         // not count against the attempts.
         {"twin row every time", always(isc_unique_key_violation), 4, 4, false},
-        {"commits of others for longer than a turn", always(isc_update_conflict), 5, 100000, false},
+        {"commits of others for longer than a turn", always(isc_update_conflict), 5, 100000, false, 300},
         {"other error", always(isc_foreign_key), 1, 1, false},
     };
     int commits = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        policy.turnMs = c.turnMs;
         fb::Transaction tr(db);  // snapshot, waiting without limit, until the routine runs
         int attempts = 0, repeats = 0;
         bool failed = false;
