@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,8 +22,11 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
+#include <QUuid>
+#include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -76,6 +80,11 @@ void LogRun(const QString& what, const ToolRun& run) {
 
 FreeSpaceProbe& Probe() {
     static FreeSpaceProbe probe;
+    return probe;
+}
+
+MonitoringProbe& Monitor() {
+    static MonitoringProbe probe;
     return probe;
 }
 
@@ -337,9 +346,18 @@ QString OwnerText(const struct stat& st) {
            QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
 }
 
-// Gives `file` the owner, group and mode of `model`; false, with the log saying why, when it
-// cannot (a user other than root cannot give a file away). `owner` is the model's, as text.
-bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner) {
+// "A, B и C"
+QString ListOf(const QStringList& parts) {
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + u(" и ") + parts.last();
+}
+
+// Gives `file` the owner, group and mode of `model`, each only where it differs: only root may give
+// a file away, only a member of a group give it that group, only the file's owner change its mode.
+// False, with `missing` naming what could not be given and the log why. `owner` is the model's, as
+// text.
+bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner, QString* missing) {
     const QByteArray m = QFile::encodeName(model);
     const QByteArray f = QFile::encodeName(file);
     struct stat want {};
@@ -355,22 +373,37 @@ bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner)
                  QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
+    const QString was = OwnerText(have);
+    QStringList failed;
+    const auto refused = [&](const QString& what, const QString& part) {
+        WriteLog(QStringLiteral("Restore: the restored file (%1) not given %2 of %3: %4")
+                     .arg(was, what, *owner, QString::fromLocal8Bit(strerror(errno))));
+        failed << part;
+    };
+    if (have.st_uid != want.st_uid && ::chown(f.constData(), want.st_uid, gid_t(-1)) != 0)
+        refused(QStringLiteral("the owner"), u("собственика ") + UserName(want.st_uid));
+    if (have.st_gid != want.st_gid && ::chown(f.constData(), uid_t(-1), want.st_gid) != 0)
+        refused(QStringLiteral("the group"), u("групата ") + GroupName(want.st_gid));
+    // After the owner and group: a change of either may clear the set-id bits.
     const mode_t mode = want.st_mode & 07777;
-    if ((have.st_uid != want.st_uid || have.st_gid != want.st_gid) &&
-        ::chown(f.constData(), want.st_uid, want.st_gid) != 0) {
-        WriteLog(QStringLiteral("Restore: the restored file not given to %1 (it is %2): %3")
-                     .arg(*owner, OwnerText(have), QString::fromLocal8Bit(strerror(errno))));
-        return false;
-    }
-    // After the owner: a change of owner may clear the set-id bits.
-    if (::chmod(f.constData(), mode) != 0) {
-        WriteLog(QStringLiteral("Restore: the restored file not given the mode of %1: %2")
-                     .arg(*owner, QString::fromLocal8Bit(strerror(errno))));
+    if (::stat(f.constData(), &have) == 0 && (have.st_mode & 07777) != mode &&
+        ::chmod(f.constData(), mode) != 0)
+        refused(QStringLiteral("the mode"),
+                u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0')));
+    if (!failed.isEmpty()) {
+        *missing = ListOf(failed);
         return false;
     }
     if (::stat(f.constData(), &have) != 0 || have.st_uid != want.st_uid || have.st_gid != want.st_gid ||
         (have.st_mode & 07777) != mode) {
         WriteLog(QStringLiteral("Restore: the restored file is %1, not %2").arg(OwnerText(have), *owner));
+        if (have.st_uid != want.st_uid)
+            failed << u("собственика ") + UserName(want.st_uid);
+        if (have.st_gid != want.st_gid)
+            failed << u("групата ") + GroupName(want.st_gid);
+        if ((have.st_mode & 07777) != mode || failed.isEmpty())
+            failed << u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
+        *missing = ListOf(failed);
         return false;
     }
     WriteLog(QStringLiteral("Restore: the restored file given %1 as the database had").arg(*owner));
@@ -453,15 +486,57 @@ QString NoWriteRight(const QString& user, bool serverUser, const QString& where)
            where;
 }
 
-// The mode of a backup of the database: the database's read and write bits, the group's only
-// while the file has the database's group too (another group's members may not read the data).
-// An unknown database gets the owner's alone.
-mode_t BackupMode(const struct stat* database, const struct stat& file) {
+// The access lists of files and folders (POSIX ACLs, kept by the kernel in these attributes).
+constexpr char kAccessList[] = "system.posix_acl_access";
+constexpr char kDefaultList[] = "system.posix_acl_default";
+
+// An error that says there is no list: none on the file, or a file system without lists.
+bool NoList(int error) {
+    return error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Whether the file or folder has an access list beyond its mode (a list that says only what the
+// mode says is not kept).
+bool HasAccessList(const QByteArray& path) {
+    return ::getxattr(path.constData(), kAccessList, nullptr, 0) > 0;
+}
+
+// Whether every member of the database file's group may read it: the group's bits let it, and every
+// folder on the way lets each member pass, whatever other group the folder has. A file or folder
+// with an access list says no, its mode not telling who may.
+bool GroupMayRead(const QString& database, const struct stat& db) {
+    if (!(db.st_mode & S_IRGRP))
+        return false;
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(database).constData(), real))
+        return false;
+    const QByteArray path(real);
+    if (HasAccessList(path))
+        return false;
+    for (qsizetype cut = path.lastIndexOf('/');; cut = path.lastIndexOf('/', cut - 1)) {
+        const QByteArray folder = cut <= 0 ? QByteArrayLiteral("/") : path.left(cut);
+        struct stat st {};
+        if (::stat(folder.constData(), &st) != 0 || HasAccessList(folder))
+            return false;
+        // A member may be the folder's owner or in its group, or be one of its others.
+        const mode_t pass = st.st_gid == db.st_gid ? S_IXUSR | S_IXGRP : S_IXUSR | S_IXGRP | S_IXOTH;
+        if ((st.st_mode & pass) != pass)
+            return false;
+        if (cut <= 0)
+            return true;
+    }
+}
+
+// The mode of a backup of the database: never open to others (a folder on the way may close the
+// database to them); the database's bits for the owner; the group's only while the file has the
+// database's group and every member of it may read the database. An unknown database gets the
+// owner's alone.
+mode_t BackupMode(const struct stat* database, bool groupMayRead, const struct stat& file) {
     if (!database)
         return 0600;
-    mode_t mode = database->st_mode & 0666;
-    if (file.st_gid != database->st_gid)
-        mode &= ~mode_t(0060);
+    mode_t mode = database->st_mode & 0600;
+    if (groupMayRead && file.st_gid == database->st_gid)
+        mode |= database->st_mode & 0060;
     return mode;
 }
 
@@ -480,15 +555,12 @@ QString ClosedFolderOnTheWay(const QString& path) {
     }
 }
 
-// The database file as the engine opened it: a server's alias, or a name this program may not
-// see, leads to the file. `answered` tells whether the engine was asked; the name of the settings
-// when it was not.
-QString DatabaseFile(const DbConnectionSettings& c, bool* answered = nullptr) {
-    if (answered)
-        *answered = false;
+// The file of the database a name leads to (a path or the server's alias), as the engine that
+// opened it names it; empty, with the engine's words in `why`, when the name opens no database.
+QString EngineFileOf(const DbConnectionSettings& c, const QString& name, QString* why) {
     try {
         fb::Database db;
-        db.open(Params(c, c.databaseName));
+        db.open(Params(c, name));
         fb::Transaction tr(db, fb::Isolation::ReadCommitted);
         tr.start();
         const QString file = fb::Query(tr, QStringLiteral("select MON$DATABASE_NAME from MON$DATABASE"))
@@ -496,27 +568,203 @@ QString DatabaseFile(const DbConnectionSettings& c, bool* answered = nullptr) {
                                  .toString()
                                  .trimmed();
         tr.commit();
-        if (!file.isEmpty()) {
-            if (answered)
-                *answered = true;
-            return file;
-        }
+        return file;
     } catch (const fb::Error& e) {
-        WriteLog(QStringLiteral("The database's file not asked of the engine: ") + e.engineText());
+        *why = e.engineText();
+        return QString();
     }
+}
+
+// The database file as the engine opened it: a server's alias, or a name this program may not
+// see, leads to the file. `answered` tells whether the engine was asked; the name of the settings
+// when it was not.
+QString DatabaseFile(const DbConnectionSettings& c, bool* answered = nullptr) {
+    QString why;
+    const QString file = EngineFileOf(c, c.databaseName, &why);
+    if (answered)
+        *answered = !file.isEmpty();
+    if (!file.isEmpty())
+        return file;
+    WriteLog(QStringLiteral("The database's file not asked of the engine: ") + why);
     return c.databaseName;
 }
 
+// Whether a file of this computer is a database of the engine, by its first page: a header page
+// (type 1) of a page size the engine knows and an on-disk structure of its family. Only a regular
+// file is read (opening a pipe would wait); one this program may not read says no.
+bool LooksLikeADatabase(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char page[20] = {};
+    const ssize_t n = ::pread(fd, page, sizeof page, 0);
+    ::close(fd);
+    if (n != ssize_t(sizeof page) || page[0] != 1)
+        return false;
+    const unsigned size = qFromLittleEndian<quint16>(page + 16);
+    const unsigned ods = qFromLittleEndian<quint16>(page + 18);
+    return size >= 1024 && size <= 32768 && (size & (size - 1)) == 0 && (ods & 0x8000);
+}
+
+// The refusal of a backup into a file that is a database: the one backed up (`database`, the file
+// the engine names; `db` its file here, compared by device and inode; or the engine naming the same
+// file for the target) or another; empty when it is neither. `local`: the paths are this computer's.
+// `askEngine`: the engine is asked what the target names (the server's alias, a file this program
+// may not read).
+QString BackupOverADatabase(const DbConnectionSettings& c, const QString& target, const QString& database,
+                            const struct stat* db, bool local, bool askEngine) {
+    const QString choose = u(". Изберете друго име на архивния файл. Архивът не е направен.");
+    const auto itself = [&] {
+        WriteLog(QStringLiteral("Backup: the file %1 is the database %2").arg(target, database));
+        return u("Файлът ") + target + u(" е самата база данни, която се архивира") +
+               (database != target ? u(" (") + database + u(")") : QString()) + choose;
+    };
+    const auto another = [&](const QString& file) {
+        WriteLog(QStringLiteral("Backup: the file %1 is the database %2").arg(target, file));
+        return u("Файлът ") + target + u(" е база данни") +
+               (!file.isEmpty() && file != target ? u(" (") + file + u(")") : QString()) + choose;
+    };
+    const auto same = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    };
+    struct stat st {};
+    const bool here = local && ::stat(QFile::encodeName(target).constData(), &st) == 0;
+    if (here && db && same(st, *db))
+        return itself();
+    if (here && LooksLikeADatabase(target))
+        return another(QString());
+    // A file that is not a regular one is no database; one that is and that this program could not
+    // read, or a name that no file here has, may be one to the engine.
+    if (!askEngine || (here && !S_ISREG(st.st_mode)))
+        return QString();
+    QString why;
+    const QString file = EngineFileOf(c, target, &why);
+    if (file.isEmpty())
+        return QString();
+    struct stat named {};
+    if (file == database ||
+        (local && db && ::stat(QFile::encodeName(file).constData(), &named) == 0 && same(named, *db)))
+        return itself();
+    return another(file);
+}
+
+// The access list of a folder of this program's user that one other user may enter and write in
+// too, and nobody else: in the kernel's form (a version, then each entry's tag, permissions and id,
+// in the order of their tags).
+QByteArray FolderListFor(uid_t other) {
+    struct Entry {
+        quint16 tag;
+        quint16 perm;
+        quint32 id;
+    };
+    const quint32 none = 0xffffffffu;
+    const Entry entries[] = {
+        {0x01, 7, none},   // the owner
+        {0x02, 7, other},  // the other user
+        {0x04, 0, none},   // the folder's group
+        {0x10, 7, none},   // the mask
+        {0x20, 0, none},   // the others
+    };
+    QByteArray list(4 + 8 * qsizetype(std::size(entries)), '\0');
+    uchar* p = reinterpret_cast<uchar*>(list.data());
+    qToLittleEndian<quint32>(2, p);
+    p += 4;
+    for (const Entry& e : entries) {
+        qToLittleEndian<quint16>(e.tag, p);
+        qToLittleEndian<quint16>(e.perm, p + 2);
+        qToLittleEndian<quint32>(e.id, p + 4);
+        p += 8;
+    }
+    return list;
+}
+
+// The folder beside the database that the restore's copy is made in, removed when the scope ends:
+// made by this program's user, closed to everyone but the copy's writer (the server's user, given it
+// by an access list or, when this program runs as root, as its owner). The database folder's
+// default list does not reach into it. A file system without access lists lets the writer pass as
+// one of the others, who may not list the folder and cannot guess the copy's name.
+class RestoreFolder {
+  public:
+    RestoreFolder(const QString& live, const Writer& writer) {
+        for (int tries = 0; tries < 100 && path_.isEmpty(); ++tries) {
+            const QString name = RestoreFolderBeside(live);
+            if (::mkdir(QFile::encodeName(name).constData(), 0700) == 0)
+                path_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (path_.isEmpty() || !closeTo(writer)) {
+            error_ = path_.isEmpty() && errno == 0 ? EEXIST : errno;
+            WriteLog(QStringLiteral("Restore: no folder of its own made beside %1: %2")
+                         .arg(live, QString::fromLocal8Bit(strerror(error_))));
+            remove();
+        }
+    }
+    ~RestoreFolder() { remove(); }
+    RestoreFolder(const RestoreFolder&) = delete;
+    RestoreFolder& operator=(const RestoreFolder&) = delete;
+    // Empty when the folder could not be made (errno in error()).
+    const QString& path() const { return path_; }
+    int error() const { return error_; }
+
+  private:
+    bool closeTo(const Writer& writer) {
+        const QByteArray p = QFile::encodeName(path_);
+        if ((::removexattr(p.constData(), kDefaultList) != 0 && !NoList(errno)) ||
+            (::removexattr(p.constData(), kAccessList) != 0 && !NoList(errno)) ||
+            ::chmod(p.constData(), 0700) != 0)
+            return false;
+        if (writer.known && writer.uid == ::geteuid())
+            return true;
+        if (writer.known && ::geteuid() == 0)
+            return ::chown(p.constData(), writer.uid, gid_t(-1)) == 0;
+        if (writer.known) {
+            const QByteArray list = FolderListFor(writer.uid);
+            if (::setxattr(p.constData(), kAccessList, list.constData(), size_t(list.size()), 0) == 0)
+                return true;
+            if (!NoList(errno))
+                return false;
+        }
+        WriteLog(QStringLiteral("Restore: the folder %1 lets %2 pass as one of the others")
+                     .arg(path_, writer.known ? writer.name() : QStringLiteral("the server's user")));
+        return ::chmod(p.constData(), 0703) == 0;
+    }
+    void remove() {
+        if (path_.isEmpty())
+            return;
+        if (::rmdir(QFile::encodeName(path_).constData()) != 0)
+            WriteLog(QStringLiteral("Restore: the folder %1 not removed: %2")
+                         .arg(path_, QString::fromLocal8Bit(strerror(errno))));
+        path_.clear();
+    }
+    QString path_;
+    int error_ = 0;
+};
+
 // Makes the backup's file, empty, before a byte of the backup is in it: this program's user's
-// alone, then given the database file's owner and group where this program may give them (the
-// group alone, to a member of it) and the mode BackupMode gives, so that it is never more open
-// than the database. An unknown database leaves it this program's user's alone. -1, with errno,
-// when it cannot be made.
-int MakeBackupFile(const QString& file, const struct stat* database) {
+// alone, without the access list a default list of its folder gave it (a mode given later would
+// open that list to its users), then given the database file's owner and group where this program
+// may give them (the group alone, to a member of it) and the mode BackupMode gives, so that it is
+// never readable by a user who cannot read the database. An unknown database leaves it this
+// program's user's alone. -1, with errno, when it cannot be made.
+int MakeBackupFile(const QString& file, const struct stat* database, bool groupMayRead) {
     const QByteArray f = QFile::encodeName(file);
     const int fd = ::open(f.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
+    const auto fail = [&] {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(f.constData());
+        errno = error;
+        return -1;
+    };
+    if (::fremovexattr(fd, kAccessList) != 0 && !NoList(errno))
+        return fail();
     if (database && ::fchown(fd, database->st_uid, database->st_gid) != 0) {
         const int error = errno;
         struct stat own {};
@@ -527,13 +775,8 @@ int MakeBackupFile(const QString& file, const struct stat* database) {
     }
     // After the owner: a change of owner may clear the set-id bits.
     struct stat have {};
-    if (::fstat(fd, &have) != 0 || ::fchmod(fd, BackupMode(database, have)) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(f.constData());
-        errno = error;
-        return -1;
-    }
+    if (::fstat(fd, &have) != 0 || ::fchmod(fd, BackupMode(database, groupMayRead, have)) != 0)
+        return fail();
     return fd;
 }
 
@@ -553,6 +796,11 @@ bool WriteAll(int fd, QByteArrayView piece) {
 // "Потребителят nobody, с който работи програмата, няма право " + what
 QString NoRight(const QString& user, const QString& what) {
     return u("Потребителят ") + user + u(", с който работи програмата, няма право ") + what;
+}
+
+// A backup that the disk of its folder had no room for (nothing of it is left).
+QString NoRoomForBackup(const QString& folder) {
+    return u("Няма достатъчно място на диска в папката ") + folder + u(". Архивът не е направен.");
 }
 
 }  // namespace
@@ -636,6 +884,12 @@ QProcessEnvironment GbakEnvironment(const QString& user, const QString& password
     return env;
 }
 
+QString RestoreFolderBeside(const QString& databaseName) {
+    const qsizetype dot = databaseName.lastIndexOf(QLatin1Char('.'));
+    return FreeNameBeside(dot < nameStart(databaseName) ? databaseName : databaseName.left(dot),
+                          QStringLiteral("_restore"));
+}
+
 QString FreeNameBeside(const QString& databaseName, const QString& tag) {
     const qsizetype start = nameStart(databaseName);
     qsizetype dot = databaseName.lastIndexOf(QLatin1Char('.'));
@@ -653,6 +907,10 @@ void SetFreeSpaceProbe(FreeSpaceProbe probe) {
     Probe() = std::move(probe);
 }
 
+void SetMonitoringProbe(MonitoringProbe probe) {
+    Monitor() = std::move(probe);
+}
+
 QString RestoreMessage(const RestoreOutcome& outcome) {
     const QString unchanged = u(" Базата данни не е променена.");
     switch (outcome.result) {
@@ -665,6 +923,10 @@ QString RestoreMessage(const RestoreOutcome& outcome) {
         case RestoreResult::Unreadable:
             return u("Архивният файл е повреден или не може да бъде прочетен.") + unchanged;
         case RestoreResult::InUse:
+            if (outcome.detail.isEmpty())
+                return u("Базата данни се ползва от други програми (сървърът на базата данни не съобщава "
+                         "кои). Затворете ги и опитайте отново.") +
+                       unchanged;
             return u("Базата данни се ползва от: ") + outcome.detail +
                    u(". Затворете тези програми и опитайте отново.") + unchanged;
         case RestoreResult::Permission:
@@ -674,11 +936,10 @@ QString RestoreMessage(const RestoreOutcome& outcome) {
                        u(".") + unchanged;
             return u("Няма право за запис в папката на базата данни ") + outcome.detail + u(".") + unchanged;
         case RestoreResult::Ownership:
-            return u("Възстановената база данни не може да получи собственика, групата и правата на файла, "
-                     "който заменя (") +
-                   outcome.detail +
-                   u("), а без тях сървърът на базата данни може да не успее да я отвори. Изпълнете "
-                     "възстановяването като потребител, който има право да ги даде (например root).") +
+            return u("Възстановената база данни не може да получи ") + outcome.missing +
+                   u(" на файла, който заменя (") + outcome.detail +
+                   u("), а без това сървърът на базата данни може да не успее да я отвори. Изпълнете "
+                     "възстановяването като потребител, който има това право (например root).") +
                    unchanged;
         case RestoreResult::DatabaseFolderClosed:
             return NoRight(outcome.user, u("за достъп до папката ") + outcome.detail +
@@ -828,41 +1089,52 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
         return {RestoreResult::NoRoom, QString()};
     }
 
-    // The restored file is made by the server (or by the tool, embedded): its user makes it in
-    // the folder.
+    // The restored file is made by the server (or by the tool, embedded), as its user.
     const Writer writer = WriterOf(c);
-    if (writer.known && !UserMayWrite(writer.uid, folder)) {
-        WriteLog(QStringLiteral("Restore: %1 may not write in %2").arg(writer.name(), folder));
-        return {RestoreResult::Permission, folder, writer.name(), writer.server};
-    }
 
     // Out of use before the restore, so that nobody commits work that the backup would then
-    // replace. Attached programs are named and nothing is cut.
+    // replace; nothing is cut. The engine decides: its full shutdown lets nobody in and fails while
+    // any program stays attached, whether or not its monitoring lists it (a program stopped, a
+    // monitoring that does not answer); the monitoring names them.
     // The service manager of the named server is given the path as that server reads it: the
     // server form ("srv:path") names a database to a client, and the manager refuses it.
     const QString serverLive = c.databaseName;
+    const auto attachedNow = [&c] {
+        try {
+            return Monitor() ? Monitor()(c) : AttachedPrograms(c);
+        } catch (const fb::Error& e) {
+            WriteLog(QStringLiteral("Restore: the engine's monitoring not read: ") + e.engineText());
+            return QStringList();
+        }
+    };
+    QStringList attached = attachedNow();
+    if (!attached.isEmpty())
+        return {RestoreResult::InUse, attached.join(QStringLiteral(", "))};
     try {
-        const QStringList attached = AttachedPrograms(c);
-        if (!attached.isEmpty())
-            return {RestoreResult::InUse, attached.join(QStringLiteral(", "))};
         fb::Service(ServiceManager(c), c.userName, c.password).shutDown(serverLive, 2);
     } catch (const fb::Error& e) {
         // The engine's own words: the cause, which the user's text does not name.
         WriteLog(QStringLiteral("Restore: the database was not taken out of use: ") + e.engineText());
-        QStringList attached;
-        try {
-            attached = AttachedPrograms(c);
-        } catch (const fb::Error& again) {
-            WriteLog(again.engineText());
-        }
+        attached = attachedNow();
         if (!attached.isEmpty())
             return {RestoreResult::InUse, attached.join(QStringLiteral(", "))};
+        if (fb::Service::refusedForAttachments(e))
+            return {RestoreResult::InUse, QString()};
         return {RestoreResult::Failed, QString()};
     }
     BackOnline online(c, serverLive);
 
-    // Restored once, into a name no file has; the tool never replaces a file.
-    const QString trial = TrialDatabasePath(live);
+    // Restored once, into a folder of its own beside the database that only the copy's writer may
+    // enter besides this program's user: the copy is never more open than the database while it
+    // is written and checked, and takes the database's owner, group and mode before it leaves.
+    RestoreFolder place(live, writer);
+    if (place.path().isEmpty()) {
+        if (ErrnoFault(place.error()) == RestoreResult::Permission)
+            return {RestoreResult::Permission, folder, self, false};
+        return {ErrnoFault(place.error()), QString()};
+    }
+    const QString trial = place.path() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128) +
+                          QStringLiteral(".") + QFileInfo(live).suffix();
     // The tool reads the backup file on this computer, as the checks above did, and has the
     // named server make the database (which is then the server's user's, as a file it made).
     const ToolRun run =
@@ -887,9 +1159,12 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     // The restored file is the server's to open as the old one was: the same owner, group and
     // mode (the tool made it as the user running it, or as the server's user).
     QString owner;
-    if (!GiveOwnerAndMode(live, trial, &owner)) {
+    QString missing;
+    if (!GiveOwnerAndMode(live, trial, &owner, &missing)) {
         RemoveOwnFile(trial);
-        return {RestoreResult::Ownership, owner};
+        RestoreOutcome refused{RestoreResult::Ownership, owner};
+        refused.missing = missing;
+        return refused;
     }
 
     // The swap: the old file aside, the new one in its place, the old one back on any failure.
@@ -947,6 +1222,12 @@ void RunBackupElsewhere(const DbConnectionSettings& c, const QString& backupFile
         return;
     }
     WarnOfANamedServer();
+    // The server's own paths: only the engine can tell what the target names there.
+    const QString refusal = BackupOverADatabase(c, backupFile, DatabaseFile(c), nullptr, false, true);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
     const ToolRun run = RunAndWait(gbak,
                                    BackupArguments(ServerPath(c.kindProtocol, c.serverName, c.databaseName),
                                                    ServerPath(c.kindProtocol, c.serverName, backupFile)),
@@ -954,6 +1235,8 @@ void RunBackupElsewhere(const DbConnectionSettings& c, const QString& backupFile
     LogRun(QStringLiteral("Backup into ") + backupFile, run);
     if (run.exitCode == 0 && !run.output.contains(QStringLiteral("gbak: ERROR")))
         ShowInfo(u("Процеса завърши"));
+    else if (ToolFault(run.output) == RestoreResult::NoRoom)
+        ShowError(NoRoomForBackup(backupFile.left(std::max<qsizetype>(nameStart(backupFile) - 1, 0))));
     else
         ShowError(u("Процеса завърши с грешка! Опитайте отново или се обадете на автора"));
 }
@@ -1010,19 +1293,27 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
         WriteLog(QStringLiteral("Backup: the database's file %1 not seen (%2): the backup is this program's "
                                 "user's alone")
                      .arg(database, QString::fromLocal8Bit(strerror(errno))));
+    // A backup never takes the place of the database it copies, nor of another database.
+    QString refusal = BackupOverADatabase(c, backupFile, database, known ? &db : nullptr, true, true);
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return;
+    }
     // Written under a name of its own while it grows; the chosen name is given only to a
     // complete backup, so a broken one never looks whole (or takes the place of a good one).
     QString partial = backupFile + QStringLiteral(".incomplete");
     for (int n = 1; QFileInfo::exists(partial); ++n)
         partial = backupFile + QStringLiteral(".incomplete") + QString::number(n);
-    const int fd = MakeBackupFile(partial, known ? &db : nullptr);
+    const int fd = MakeBackupFile(partial, known ? &db : nullptr, known && GroupMayRead(database, db));
     if (fd < 0) {
         const int error = errno;
         WriteLog(QStringLiteral("Backup: the file %1 not made: %2")
                      .arg(partial, QString::fromLocal8Bit(strerror(error))));
-        ShowError(ErrnoFault(error) == RestoreResult::Permission
+        const RestoreResult fault = ErrnoFault(error);
+        ShowError(fault == RestoreResult::Permission
                       ? NoWriteRight(self, false, u("папката ") + folder) + notMade
-                      : failed);
+                  : fault == RestoreResult::NoRoom ? NoRoomForBackup(folder)
+                                                   : failed);
         return;
     }
     qint64 bytes = 0;
@@ -1056,12 +1347,26 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
         done = false;
     }
     if (done && ::fsync(fd) != 0) {
+        writeError = errno;
         WriteLog(QStringLiteral("Backup: the file not written to the disk: ") +
                  QString::fromLocal8Bit(strerror(errno)));
         done = false;
     }
-    done = ::close(fd) == 0 && done;
-    QString refusal = failed;
+    if (::close(fd) != 0 && done) {
+        writeError = errno;
+        WriteLog(QStringLiteral("Backup: the file not closed: ") + QString::fromLocal8Bit(strerror(errno)));
+        done = false;
+    }
+    refusal =
+        writeError && ErrnoFault(writeError) == RestoreResult::NoRoom ? NoRoomForBackup(folder) : failed;
+    // The chosen name checked again just before it is taken: a database may have come to it meanwhile.
+    if (done) {
+        const QString over = BackupOverADatabase(c, backupFile, database, known ? &db : nullptr, true, false);
+        if (!over.isEmpty()) {
+            refusal = over;
+            done = false;
+        }
+    }
     // rename(2) replaces an older backup of the same name in one step.
     if (done &&
         ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(backupFile).constData()) != 0) {

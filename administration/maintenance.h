@@ -58,15 +58,21 @@ QProcessEnvironment GbakEnvironment(const QString& user, const QString& password
 // A name beside the database that no file has yet: the database's name with the tag and, when
 // that is taken, a number ("main_restore.fdb", "main_restore1.fdb", ...).
 QString FreeNameBeside(const QString& databaseName, const QString& tag);
-// The file a backup is restored into before it takes the database's place.
-inline QString TrialDatabasePath(const QString& databaseName) {
-    return FreeNameBeside(databaseName, QStringLiteral("_restore"));
-}
+// The folder beside the database that a backup is restored into before the copy takes the
+// database's place: the database's name without its extension, with "_restore" and, when that is
+// taken, a number ("main_restore", "main_restore1", ...).
+QString RestoreFolderBeside(const QString& databaseName);
 
 // The space left on the disk of a folder. Tests put a disk of their own size in its place;
 // an empty function gives the disk's own.
 using FreeSpaceProbe = std::function<qint64(const QString& folder)>;
 void SetFreeSpaceProbe(FreeSpaceProbe probe);
+
+// The programs attached to the database as the engine's monitoring lists them (AttachedPrograms).
+// Tests put a monitoring of their own in its place (one that lists nothing, or fails, as one that
+// does not answer); an empty function gives the engine's.
+using MonitoringProbe = std::function<QStringList(const DbConnectionSettings& c)>;
+void SetMonitoringProbe(MonitoringProbe probe);
 
 // How a restore ended; every outcome but Done leaves the database as it was.
 enum class RestoreResult {
@@ -74,15 +80,16 @@ enum class RestoreResult {
     NoRoom,                // no room on the disk for the restored copy
     NotOurs,               // the backup is not of this system's database
     Unreadable,            // the backup is damaged or cannot be read
-    InUse,                 // programs are attached to the database (named in the detail)
+    InUse,                 // programs are attached to the database (named in the detail; empty when the
+                           // engine refuses to take it out of use and its monitoring names none)
     Permission,            // no right to write in the database's folder (named in the detail)
     NotHere,               // the database file is not on this computer
     DatabaseFolderClosed,  // this program's user may not enter a folder on the way to the database
                            // (the folder in the detail, the database's file in `file`)
     BackupFolderClosed,    // nor one on the way to the backup (the backup in `file`)
     BackupNotReadable,     // nor read the backup (`file`; its folder in the detail)
-    Ownership,             // the restored file cannot be given the owner, group and mode of the file it
-                           // replaces (named in the detail)
+    Ownership,             // the restored file cannot be given the owner, group or mode of the file it
+                           // replaces (the file's in the detail, what could not be given in `missing`)
     Failed,                // anything else: the general message
 };
 struct RestoreOutcome {
@@ -95,16 +102,20 @@ struct RestoreOutcome {
     bool serverUser = false;
     // The file that the refusal is about, where the detail names its folder.
     QString file;
+    // Ownership: what the restored file could not be given ("собственика firebird и правата 0640").
+    QString missing;
 };
 // The message of an outcome.
 QString RestoreMessage(const RestoreOutcome& outcome);
 
 // The restore without the user: the database's file found as the engine names it (a server's alias
 // leads to it; a folder on the way that this program's user may not enter is named with that
-// user), the backup's right to be read checked, the database taken out of use (refused while any program is
-// attached), the backup restored once into a new file beside it and checked (it opens, it is
-// this system's database, its page size) and given the owner, group and mode of the file it
-// replaces (the server may run under a user of its own: refused, nothing changed, when they
+// user), the backup's right to be read checked, the database taken out of use by the engine's
+// shutdown (refused while any program is attached, whether or not the engine's monitoring lists
+// it), the backup restored once into a new file in a folder beside the database that only the
+// file's writer may enter (RestoreFolderBeside), checked (it opens, it is this system's database,
+// its page size) and given the owner, group and mode of the file it replaces, each only where it
+// differs (the server may run under a user of its own: refused, nothing changed, naming what
 // cannot be given), then the files swapped by renaming; the old file is removed only once the
 // new one opens. The data module's connection must be closed.
 RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gbak, const QString& backupFile);
@@ -121,15 +132,18 @@ QString AttachmentText(const QString& process, const QString& address, int pid, 
                        const QString& user, const QDateTime& since, int enginePid = 0);
 
 // "Create Backup Arhive" with the settings of the data module: the warning for a named server,
-// the backup, and its result. A database on this computer (embedded, or through a server here)
-// is backed up by its service manager, which sends the backup to this program: the program writes
-// the file, one it made itself before the first byte with the database file's owner (where it may
-// give it), group (where it may) and mode, so that the file is never more open than the
-// database, whoever runs the program and however the settings name the database. A folder this
-// program's user may not enter or write in is named with that user. A server on another computer
-// writes the file there, with the tool (missing: said so). The file is written under a temporary
-// name that takes the chosen one only when the backup is complete, so a broken backup never
-// looks whole.
+// the backup, and its result. A file that is the database itself (by any path, link or the
+// server's alias) or another database is refused before anything is written, naming it. A
+// database on this computer (embedded, or through a server here) is backed up by its service
+// manager, which sends the backup to this program: the program writes the file, one it made itself
+// before the first byte with the database file's owner (where it may give it), group (where it
+// may) and mode, never open to others and to the group only where all of it may read the database
+// (BackupMode), so that the file is never readable by a user who cannot read the database,
+// whoever runs the program, however the settings name the database and whatever default access
+// list the folder has. A folder this program's user may not enter or write in is named with that
+// user, a disk that has no room with its folder. A server on another computer writes the file
+// there, with the tool (missing: said so). The file is written under a temporary name that takes
+// the chosen one only when the backup is complete, so a broken backup never looks whole.
 void RunBackup(TDatam& dm, const QString& backupFile);
 // "Restore Database": the extension, the missing tool, the confirmation, the connection closed
 // and reopened in every case, ReplaceDatabase, and the message of its outcome.

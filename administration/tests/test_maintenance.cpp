@@ -134,7 +134,11 @@ TEST(Maintenance, BackupThenChangesThenRestoreGivesTheBackedUpData) {
     ASSERT_EQ(ui->texts(),
               (QStringList{u("Потвърдете възтановяването на базата от архивен файл ") + d.backup, u(kDone)}));
     EXPECT_TRUE(d.f.datam().db.isConnected());
-    EXPECT_FALSE(QFileInfo::exists(admin::TrialDatabasePath(d.f.dbPath())));
+    // Nothing of the restore is left beside the database.
+    EXPECT_TRUE(QDir(QFileInfo(d.f.dbPath()).absolutePath())
+                    .entryList({QStringLiteral("*_restore*"), QStringLiteral("*_old*")},
+                               QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
     const Digest restored = d.digest();
     EXPECT_EQ(restored.rows, atBackup.rows);
     EXPECT_EQ(restored.pageSize, 8192);
@@ -188,8 +192,8 @@ TEST(Maintenance, ServerFormsOfThePathsAndTheToolsArguments) {
         admin::GbakEnvironment(QStringLiteral("SYSDBA"), QStringLiteral("secret"));
     EXPECT_EQ(env.value(QStringLiteral("ISC_PASSWORD")), QStringLiteral("secret"));
     EXPECT_EQ(env.value(QStringLiteral("ISC_USER")), QStringLiteral("SYSDBA"));
-    EXPECT_EQ(admin::TrialDatabasePath(db), QStringLiteral("d:\\db\\main_restore.gdb"));
-    EXPECT_EQ(admin::TrialDatabasePath(QStringLiteral("/a.b/main")), QStringLiteral("/a.b/main_restore"));
+    EXPECT_EQ(admin::RestoreFolderBeside(db), QStringLiteral("d:\\db\\main_restore"));
+    EXPECT_EQ(admin::RestoreFolderBeside(QStringLiteral("/a.b/main")), QStringLiteral("/a.b/main_restore"));
 }
 
 // The server of the settings is this computer's in every way its name may be written: its paths

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -237,10 +240,10 @@ TEST(Restore, EachCaseReplacesTheDatabaseWholeOrLeavesItAsItWas) {
          // The embedded tool makes the file as this program's user.
          u("Потребителят ") + UserName(::geteuid()) +
              u(", с който работи програмата, няма право за запис в папката на базата данни ")},
-        {"a file already named like the trial",
+        {"a file already named like the restore's folder",
          [](Office& o, std::function<void()>& undo) {
-             const QString taken = admin::TrialDatabasePath(o.live);
-             EXPECT_EQ(QFileInfo(taken).fileName(), QStringLiteral("office_restore.fdb"));
+             const QString taken = admin::RestoreFolderBeside(o.live);
+             EXPECT_EQ(QFileInfo(taken).fileName(), QStringLiteral("office_restore"));
              QFile t(taken);
              EXPECT_TRUE(t.open(QIODevice::WriteOnly));
              t.write("somebody's file");
@@ -378,14 +381,15 @@ TEST(Restore, TheRestoredFileKeepsTheOwnerGroupAndModeOfTheDatabase) {
             EXPECT_EQ(TakeDigest(o.live), o.atBackup);
             EXPECT_TRUE(ReadLog(o.f.folder()).contains(u("given %1:").arg(UserName(c.owner.uid))));
         } else {
+            // The restore's own copy takes the mode; only root may give it away.
             const QString owner = u("%1:%2, 0640").arg(UserName(c.owner.uid), GroupName(c.owner.gid));
-            EXPECT_EQ(text, u("Възстановената база данни не може да получи собственика, групата и правата на "
-                              "файла, който заменя (") +
-                                owner +
-                                u("), а без тях сървърът на базата данни може да не успее да я отвори. "
-                                  "Изпълнете възстановяването като потребител, който има право да ги даде "
-                                  "(например root).") +
-                                u(kUnchanged));
+            EXPECT_EQ(text,
+                      u("Възстановената база данни не може да получи собственика ") + UserName(c.owner.uid) +
+                          u(" и групата ") + GroupName(c.owner.gid) + u(" на файла, който заменя (") + owner +
+                          u("), а без това сървърът на базата данни може да не успее да я отвори. "
+                            "Изпълнете възстановяването като потребител, който има това право (например "
+                            "root).") +
+                          u(kUnchanged));
             EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
         }
         EXPECT_NO_THROW(o.exec(QStringLiteral("update CFG set ID = ID")));
@@ -499,7 +503,7 @@ TEST(Restore, ADeskThatComesDuringTheRestoreIsKeptOut) {
     bool tried = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (tried || QDir(o.dataDir).entryList({QStringLiteral("office_restore*")}, QDir::Files).isEmpty())
+        if (tried || QDir(o.dataDir + QStringLiteral("/office_restore")).entryList(QDir::Files).isEmpty())
             return;
         tried = true;
         try {
@@ -566,8 +570,8 @@ TEST(Backup, ABrokenBackupNeverTakesTheNameOfAWholeOne) {
         FileSizeLimit full(2 << 20);
         ui::ScopedRecordingUi ui;
         admin::RunBackup(o.f.datam(), o.backup);
-        EXPECT_EQ(ui->texts(),
-                  QStringList{u("Процеса завърши с грешка! Опитайте отново или се обадете на автора")});
+        EXPECT_EQ(ui->texts(), QStringList{u("Няма достатъчно място на диска в папката ") + o.f.folder() +
+                                           u(". Архивът не е направен.")});
     }
     EXPECT_TRUE(ReadLog(o.f.folder()).contains(QStringLiteral("File too large")))
         << ReadLog(o.f.folder()).right(2000).toStdString();
@@ -827,7 +831,7 @@ TEST(Backup, TheEmbeddedBackupIsAsPrivateAsTheDatabase) {
         {"nobody's, 0640, the program may not give it away", nobody->pw_uid, nobody->pw_gid, 0640, false,
          mine + u(", 0600")},
         {"root's with nobody's group, 0644, the program may not give it away", 0, nobody->pw_gid, 0644, false,
-         mine + u(", 0604")},
+         mine + u(", 0600")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -848,9 +852,10 @@ TEST(Backup, TheEmbeddedBackupIsAsPrivateAsTheDatabase) {
         const QString log = ReadLog(o.f.folder());
         EXPECT_EQ(OwnerText(o.backup), c.owner.isEmpty() ? OwnerText(o.live) : c.owner)
             << log.right(1500).toStdString();
-        if (!c.mayChown)
+        if (!c.mayChown) {
             EXPECT_TRUE(log.contains(u("Backup: the file not given to %1:").arg(UserName(c.uid))))
                 << log.right(1500).toStdString();
+        }
         EXPECT_EQ(QDir(o.f.folder()).entryList(QDir::Files, QDir::Name), folder);  // nothing beside it
     }
 }
@@ -933,9 +938,10 @@ TEST(Backup, ThroughAServerOfItsOwnUserTheBackupIsAsPrivateAsTheDatabase) {
     }
 }
 
-// The server makes the restored file: a folder its user may not write in is named with that user
-// before anything is changed.
-TEST(Restore, AFolderTheServersUserMayNotWriteInIsNamedWithThatUser) {
+// The server makes the restored file in a folder the restore makes for it in the database's folder:
+// a database's folder that the server's user may not write in is no hindrance, and the database
+// keeps its owner, group and mode.
+TEST(Restore, TheServersUserNeedsNoRightToWriteInTheDatabasesFolder) {
     const passwd* firebird = ::getpwnam("firebird");
     if (::geteuid() != 0 || !firebird)
         GTEST_SKIP() << "needs root and the server's user firebird";
@@ -948,24 +954,26 @@ TEST(Restore, AFolderTheServersUserMayNotWriteInIsNamedWithThatUser) {
         ASSERT_EQ(ui->texts().last(), u("Процеса завърши"))
             << ReadLog(o.f->folder()).right(2000).toStdString();
     }
+    const Digest atBackup = o.digest();
     o.exec(u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
-    const Digest before = o.digest();
     // The database stays the server's; its folder is root's, 0755.
     const QString folder = QFileInfo(o.live).absolutePath();
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     const QStringList files = o.listing();
+    const struct stat before = StatOf(o.live);
     {
         ui::ScopedRecordingUi ui;
         admin::RunRestore(o.f->datam(), o.backup);
-        EXPECT_EQ(ui->lastText(),
-                  u("Потребителят firebird, с който работи сървърът на базата данни, няма право за "
-                    "запис в папката на базата данни ") +
-                      folder + u(".") + u(kUnchanged));
+        EXPECT_EQ(ui->lastText(), u("Процеса завърши")) << ReadLog(o.f->folder()).right(3000).toStdString();
     }
-    EXPECT_EQ(o.digest(), before);
+    EXPECT_EQ(o.digest(), atBackup);
     EXPECT_EQ(o.shutdownMode(), 0);
     EXPECT_EQ(o.listing(), files);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    const struct stat after = StatOf(o.live);
+    EXPECT_EQ(OwnerText(after), OwnerText(before));
+    EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_TRUE(o.f->datam().db.isConnected());
 }
 
@@ -1425,6 +1433,517 @@ TEST(Backup, RefusalsToAnOrdinaryUserNameTheUserAndTheFolder) {
         EXPECT_EQ(o.digest(), before);
         EXPECT_EQ(o.shutdownMode(), 0);
         EXPECT_EQ(o.listing(), files);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a target that is a database
+
+QString OverTheDatabase(const QString& target, const QString& live) {
+    return u("Файлът ") + target + u(" е самата база данни, която се архивира") +
+           (target != live ? u(" (") + live + u(")") : QString()) +
+           u(". Изберете друго име на архивния файл. Архивът не е направен.");
+}
+
+// A backup whose file is the database itself, by whatever name, or another database, is refused
+// before anything is written, naming the file: the database is the same file (its inode and size)
+// with the same rows, and nothing is made beside the target. Embedded and through a server.
+TEST(Backup, ATargetThatIsADatabaseIsRefusedBeforeAnythingIsWritten) {
+    struct Target {
+        const char* name;
+        QString target;
+        QString message;
+        QString settings;  // the database's name in the settings; empty: its path
+    };
+    // The cases of an office whose database is `live` in `data`, its program folder `folder`.
+    const auto targets = [](const QString& live, const QString& folder, bool server) {
+        const QString data = QFileInfo(live).absolutePath();
+        const QString link = folder + QStringLiteral("/link.fdb");
+        const QString hard = folder + QStringLiteral("/hard.fdb");
+        QFile::remove(link);
+        QFile::remove(hard);
+        EXPECT_TRUE(QFile::link(live, link));
+        EXPECT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(hard).constData()), 0);
+        const QString other = testsupport::freshExternalDatabase(QStringLiteral("licences"));
+        std::vector<Target> list = {
+            {"its path", live, OverTheDatabase(live, live), QString()},
+            {"a path through ..", data + QStringLiteral("/../data/office.fdb"),
+             OverTheDatabase(data + QStringLiteral("/../data/office.fdb"), live), QString()},
+            {"a symbolic link", link, OverTheDatabase(link, live), QString()},
+            {"a hard link", hard, OverTheDatabase(hard, live), QString()},
+            {"another database", other,
+             u("Файлът ") + other +
+                 u(" е база данни. Изберете друго име на архивния файл. Архивът не е направен."),
+             QString()},
+        };
+        if (server) {
+            list.push_back({"the server's alias", QStringLiteral("office_alias"),
+                            OverTheDatabase(QStringLiteral("office_alias"), live), QString()});
+            list.push_back({"its path, the settings naming the server's alias", live,
+                            OverTheDatabase(live, live), QStringLiteral("office_alias")});
+        }
+        return list;
+    };
+    struct State {
+        qint64 size;
+        ino_t inode;
+        Digest rows;
+        bool operator==(const State&) const = default;
+    };
+    // Each target refused with its message; the database and the target's folder as they were.
+    const auto refuseEach = [&](admintest::AdminFixture& f, const QString& live, bool server,
+                                const std::function<Digest()>& digest) {
+        const QString folder = f.folder();
+        const auto state = [&] {
+            const struct stat st = StatOf(live);
+            return State{qint64(st.st_size), st.st_ino, digest()};
+        };
+        const State before = state();
+        const QString name = f.datam().settings.db.databaseName;
+        for (const Target& t : targets(live, folder, server)) {
+            SCOPED_TRACE(t.name);
+            f.datam().settings.db.databaseName = t.settings.isEmpty() ? name : t.settings;
+            const QString around =
+                QFileInfo(t.target).isRelative() ? folder : QFileInfo(t.target).absolutePath();
+            const QStringList files = QDir(around).entryList(QDir::AllEntries | QDir::Hidden, QDir::Name);
+            ui::ScopedRecordingUi ui;
+            admin::RunBackup(f.datam(), t.target);
+            ASSERT_FALSE(ui->texts().isEmpty());
+            EXPECT_EQ(ui->texts().last(), t.message) << ReadLog(folder).right(2000).toStdString();
+            EXPECT_EQ(state(), before);
+            EXPECT_EQ(QDir(around).entryList(QDir::AllEntries | QDir::Hidden, QDir::Name), files);
+        }
+        f.datam().settings.db.databaseName = name;
+    };
+    {
+        SCOPED_TRACE("embedded");
+        Office o;
+        refuseEach(o.f, o.live, false, [&] { return TakeDigest(o.live); });
+    }
+    {
+        SCOPED_TRACE("through a server");
+        ServerOffice o;
+        if (!o.started)
+            GTEST_SKIP() << "no Firebird server";
+        o.exec(
+            u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('На гишето', 1, 'DESK', 'd')"));
+        o.server.addAlias(QStringLiteral("office_alias"), o.live);
+        refuseEach(*o.f, o.live, true, [&] { return o.digest(); });
+    }
+}
+
+// ---------------------------------------------------------------- a disk that fills
+
+// A backup onto a disk that fills says so, naming the folder, and leaves nothing of it.
+TEST(Backup, ABackupOntoAFullDiskSaysSoNamingTheFolderAndLeavesNothing) {
+    Office o;
+    const QString disk = o.f.folder() + QStringLiteral("/small");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    // A file system of 64 KB: the office's backup is far larger.
+    if (::mount("zvtest", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system may be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(disk)};
+    const Digest before = TakeDigest(o.live);
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f.datam(), disk + QStringLiteral("/office.gbk"));
+        EXPECT_EQ(ui->texts(), QStringList{u("Няма достатъчно място на диска в папката ") + disk +
+                                           u(". Архивът не е направен.")});
+    }
+    EXPECT_TRUE(QDir(disk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(ReadLog(o.f.folder()).contains(QStringLiteral("No space left on device")))
+        << ReadLog(o.f.folder()).right(2000).toStdString();
+    EXPECT_EQ(TakeDigest(o.live), before);
+}
+
+// ---------------------------------------------------------------- a monitoring that does not answer
+
+// The programs attached as a monitoring of the test's own lists them while the scope lives.
+class ScopedMonitoring {
+  public:
+    explicit ScopedMonitoring(admin::MonitoringProbe probe) { admin::SetMonitoringProbe(std::move(probe)); }
+    ~ScopedMonitoring() { admin::SetMonitoringProbe({}); }
+    ScopedMonitoring(const ScopedMonitoring&) = delete;
+    ScopedMonitoring& operator=(const ScopedMonitoring&) = delete;
+};
+
+// Whether programs are attached is the engine's to decide: a monitoring that lists nothing, or
+// fails, never lets a restore replace a database a program is attached to. The program goes on in
+// the database, which is the same file. Embedded and through a server.
+TEST(Restore, AProgramAttachedKeepsTheDatabaseWhenTheMonitoringDoesNotAnswer) {
+    const QString text = u("Базата данни се ползва от други програми (сървърът на базата данни не съобщава "
+                           "кои). Затворете ги и опитайте отново.") +
+                         u(kUnchanged);
+    struct Monitoring {
+        const char* name;
+        admin::MonitoringProbe probe;
+    };
+    const std::vector<Monitoring> monitorings = {
+        {"listing nothing", [](const auto&) { return QStringList(); }},
+        {"failing",
+         [](const auto&) -> QStringList { throw fb::Error(QStringLiteral("no monitoring of attachments")); }},
+    };
+    // A desk attached to `live` through `params` while the restore of `backup` runs.
+    const auto refused = [&](admintest::AdminFixture& f, const QString& live, const fb::ConnectParams& params,
+                             const QString& backup, const std::function<QStringList()>& listing) {
+        const QStringList files = listing();
+        for (const Monitoring& m : monitorings) {
+            SCOPED_TRACE(m.name);
+            const ino_t inode = StatOf(live).st_ino;
+            fb::Database desk;
+            desk.open(params);
+            {
+                ScopedMonitoring monitoring(m.probe);
+                ui::ScopedRecordingUi ui;
+                admin::RunRestore(f.datam(), backup);
+                EXPECT_EQ(ui->lastText(), text) << ReadLog(f.folder()).right(2000).toStdString();
+            }
+            fb::Transaction tr(desk, fb::Isolation::ReadCommitted);
+            tr.start();
+            fb::Query(tr, u("update EMPL set NAME = 'На гишето' where SHORTUNAME = 'AFTER'")).exec();
+            tr.commit();
+            desk.close();
+            EXPECT_EQ(StatOf(live).st_ino, inode);
+            EXPECT_EQ(listing(), files);
+            fb::Database later;
+            later.open(params);
+            fb::Transaction read(later, fb::Isolation::ReadCommitted);
+            read.start();
+            EXPECT_EQ(fb::Query(read, QStringLiteral("select NAME from EMPL where SHORTUNAME = 'AFTER'"))
+                          .scalar()
+                          .toString(),
+                      u("На гишето"));
+            read.commit();
+            EXPECT_TRUE(f.datam().db.isConnected());
+        }
+    };
+    {
+        SCOPED_TRACE("embedded");
+        Office o;
+        refused(o.f, o.live, testsupport::connectParams(o.live), o.backup, [&] { return o.listing(); });
+    }
+    {
+        SCOPED_TRACE("through a server");
+        ServerOffice o;
+        if (!o.started)
+            GTEST_SKIP() << "no Firebird server";
+        {
+            ui::ScopedRecordingUi ui;
+            admin::RunBackup(o.f->datam(), o.backup);
+            ASSERT_EQ(ui->texts().last(), u("Процеса завърши"));
+        }
+        o.exec(u(
+            "insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
+        refused(*o.f, o.live, o.params(), o.backup, [&] { return o.listing(); });
+        EXPECT_EQ(o.shutdownMode(), 0);
+    }
+}
+
+// ---------------------------------------------------------------- an ordinary administrator
+
+// An ordinary user of the computer (not root, not the server's user) with the rights a restore
+// needs (the database's folder its own and the server's group's, the backup readable) restores
+// through the office's server of its own user: the database replaced whole, its owner, group and
+// mode as before, nothing changed that was as it should be.
+TEST(Restore, AnOrdinaryUserWithTheRightsRestoresThroughTheServerOfAnotherUser) {
+    const std::optional<Account> firebird = AccountOf("firebird");
+    const std::optional<Account> ordinary = AccountOf(kOrdinaryUser);
+    if (::geteuid() != 0 || !firebird || !ordinary)
+        GTEST_SKIP() << "needs root, the server's user firebird and the user " << kOrdinaryUser;
+    const QString user = QString::fromLatin1(kOrdinaryUser);
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    o.exec(
+        u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('Преди архива', 1, 'BEFORE', 'b')"));
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f->datam(), o.backup);
+        ASSERT_EQ(ui->texts().last(), u("Процеса завърши"));
+    }
+    const Digest atBackup = o.digest();
+    o.exec(QStringLiteral("delete from EMPL where SHORTUNAME = 'BEFORE'"));
+    o.exec(u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
+    ASSERT_NE(o.digest(), atBackup);
+    // The database firebird:firebird 0660 in a folder of the user's and the server's group's, 0770.
+    const QString data = QFileInfo(o.live).absolutePath();
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), ordinary->uid, firebird->gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0770), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(o.live).constData(), 0660), 0);
+    const QString shelf = o.f->folder() + QStringLiteral("/shelf");
+    ASSERT_TRUE(QDir().mkpath(shelf));
+    ASSERT_EQ(::chmod(QFile::encodeName(shelf).constData(), 0755), 0);
+    const QString backup = shelf + QStringLiteral("/office.gbk");
+    ASSERT_TRUE(QFile::copy(o.backup, backup));
+    ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+    const struct stat before = StatOf(o.live);
+    const QStringList files = o.listing();
+    const QString programFolder =
+        ProgramFolderOf(user, o.f->folder() + QStringLiteral("/program"), o.live, o.server.port());
+    // The test's own program lets go of the database: the restore of that user is alone.
+    o.f->datam().CloseAdminDatabase();
+    const ProgramRun run = RunProgramAs(user, programFolder, QStringLiteral("restore"), backup);
+    ASSERT_FALSE(run.said.isEmpty()) << run.output.toStdString();
+    const QString log = ReadLog(programFolder);
+    EXPECT_EQ(run.said.last(), u("Процеса завърши")) << log.right(3000).toStdString();
+    EXPECT_EQ(o.digest(), atBackup);
+    EXPECT_EQ(o.shutdownMode(), 0);
+    EXPECT_EQ(o.listing(), files);
+    EXPECT_TRUE(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    const struct stat after = StatOf(o.live);
+    EXPECT_EQ(OwnerText(after), OwnerText(before));
+    EXPECT_NE(after.st_ino, before.st_ino);
+    // Nothing was asked that was already so.
+    EXPECT_FALSE(log.contains(QStringLiteral("not given"))) << log.right(3000).toStdString();
+}
+
+// ---------------------------------------------------------------- users who may not read the database
+
+// A user as the kernel checks its rights: ids that need no account of the computer.
+struct Identity {
+    const char* name;
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// Whether the user may open the file and read it, as the kernel decides (the folders on the way,
+// the file's mode, access lists): asked on the calling thread under the user's file-system ids and
+// groups, then as root again. System calls of its own change this thread alone (the C library
+// would change every thread's groups).
+bool MayRead(const Identity& who, const QByteArray& path) {
+    gid_t saved[256];
+    const long n = ::syscall(SYS_getgroups, 256, saved);
+    ::syscall(SYS_setgroups, who.groups.size(), who.groups.data());
+    ::syscall(SYS_setfsgid, who.gid);
+    ::syscall(SYS_setfsuid, who.uid);
+    bool read = false;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        char c;
+        read = ::read(fd, &c, 1) >= 0;
+        ::close(fd);
+    }
+    ::syscall(SYS_setfsuid, 0);
+    ::syscall(SYS_setfsgid, 0);
+    ::syscall(SYS_setgroups, n < 0 ? 0 : n, saved);
+    return read;
+}
+
+// Every file in the folders and in the folders in them, while the watch runs, tried by each of the
+// users as often as the machine lets it: the files root saw, and those a user could read.
+class ReaderWatch {
+  public:
+    ReaderWatch(const QString& folder, std::vector<Identity> readers)
+        : folder_(QFile::encodeName(folder)), readers_(std::move(readers)), thread_([this] { watch(); }) {}
+    ~ReaderWatch() { stop(); }
+    ReaderWatch(const ReaderWatch&) = delete;
+    ReaderWatch& operator=(const ReaderWatch&) = delete;
+    void stop() {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    const QStringList& seen() const { return seen_; }
+    const QStringList& read() const { return read_; }
+
+  private:
+    static void list(const QByteArray& folder, bool deeper, std::vector<QByteArray>& files) {
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir)
+            return;
+        while (const dirent* e = ::readdir(dir)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+                continue;
+            const QByteArray path = folder + '/' + e->d_name;
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode) && deeper)
+                list(path, false, files);
+            else if (S_ISREG(st.st_mode))
+                files.push_back(path);
+        }
+        ::closedir(dir);
+    }
+    void watch() {
+        while (!done_) {
+            std::vector<QByteArray> files;
+            list(folder_, true, files);
+            for (const QByteArray& path : files) {
+                const QString name = QFile::decodeName(path);
+                if (!seen_.contains(name))
+                    seen_ << name;
+                for (const Identity& who : readers_) {
+                    const QString what = QString::fromUtf8(who.name) + u(": ") + name;
+                    if (MayRead(who, path) && !read_.contains(what))
+                        read_ << what;
+                }
+            }
+            std::this_thread::yield();
+        }
+    }
+    QByteArray folder_;
+    std::vector<Identity> readers_;
+    std::atomic<bool> done_{false};
+    QStringList seen_;
+    QStringList read_;
+    std::thread thread_;
+};
+
+// Gives the folder an access list that lets the user enter and list it, and a default one that
+// gives the user read and write of every file made in it, the mode's rights kept for the others.
+void NameInTheFoldersLists(const QString& folder, uid_t uid) {
+    const struct stat st = StatOf(folder);
+    const auto bits = [&](int shift) { return quint16((st.st_mode >> shift) & 7); };
+    const auto list = [&](quint16 user) {
+        const quint32 none = 0xffffffffu;
+        const struct {
+            quint16 tag, perm;
+            quint32 id;
+        } entries[] = {{0x01, bits(6), none},
+                       {0x02, user, quint32(uid)},
+                       {0x04, bits(3), none},
+                       {0x10, 7, none},
+                       {0x20, bits(0), none}};
+        QByteArray b(4 + 8 * 5, '\0');
+        uchar* p = reinterpret_cast<uchar*>(b.data());
+        qToLittleEndian<quint32>(2, p);
+        p += 4;
+        for (const auto& e : entries) {
+            qToLittleEndian<quint16>(e.tag, p);
+            qToLittleEndian<quint16>(e.perm, p + 2);
+            qToLittleEndian<quint32>(e.id, p + 4);
+            p += 8;
+        }
+        return b;
+    };
+    const QByteArray f = QFile::encodeName(folder);
+    const QByteArray access = list(5);
+    const QByteArray inherited = list(6);
+    ASSERT_EQ(
+        ::setxattr(f.constData(), "system.posix_acl_access", access.constData(), size_t(access.size()), 0), 0)
+        << std::strerror(errno);
+    ASSERT_EQ(::setxattr(f.constData(), "system.posix_acl_default", inherited.constData(),
+                         size_t(inherited.size()), 0),
+              0)
+        << std::strerror(errno);
+}
+
+// The backup and then the restore's copy of the database `live`, whose group is `group`, in each
+// case of its folder's and its own mode, while they are written (under the umask 022 of an
+// office's server): never readable by a user who cannot read the database, whom the watch
+// plays: a user of none of its groups, a member of its group where the database's mode or its
+// folder closes it to the group, a user the folders' default access lists name.
+void ExpectNeverReadableWhileWritten(admintest::AdminFixture& f, const QString& live, gid_t group) {
+    const Identity other{"a user of none of the database's groups", 4243, 4243, {}};
+    const Identity member{"a member of the database's group", 4244, 4244, {group}};
+    const Identity listed{"a user the folders' default access lists name", 4245, 4245, {}};
+    struct Case {
+        const char* name;
+        mode_t mode;
+        mode_t folder;  // the database's folder
+        bool lists;     // the database's folder and the backup's with default access lists
+    };
+    const std::vector<Case> cases = {
+        {"0600 in a folder closed to the others", 0600, 0770, false},
+        {"0640 in a folder closed to the others", 0640, 0770, false},
+        {"0660 in a folder closed to the others", 0660, 0770, false},
+        {"0644 in a folder closed to the others", 0644, 0770, false},
+        {"0640 in a folder closed to its group too", 0640, 0700, false},
+        {"0660 in a folder closed to the others, the folders with default access lists", 0660, 0770, true},
+    };
+    const QString data = QFileInfo(live).absolutePath();
+    const QByteArray file = QFile::encodeName(live);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = f.folder() + QStringLiteral("/backups%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.folder), 0);
+        ASSERT_EQ(::chmod(file.constData(), c.mode), 0);
+        if (c.lists) {
+            NameInTheFoldersLists(data, listed.uid);
+            NameInTheFoldersLists(folder, listed.uid);
+        }
+        std::vector<Identity> readers;
+        for (const Identity& who : {other, member, listed})
+            if (!MayRead(who, file))
+                readers.push_back(who);
+        ASSERT_FALSE(MayRead(other, file));
+        const QString backup = folder + QStringLiteral("/office.gbk");
+        {
+            Umask wide(022);
+            ReaderWatch watch(folder, readers);
+            ui::ScopedRecordingUi ui;
+            admin::RunBackup(f.datam(), backup);
+            watch.stop();
+            ASSERT_FALSE(ui->texts().isEmpty());
+            EXPECT_EQ(ui->texts().last(), u("Процеса завърши"))
+                << ReadLog(f.folder()).right(2000).toStdString();
+            EXPECT_TRUE(watch.read().isEmpty()) << watch.read().join(u("\n")).toStdString();
+            EXPECT_TRUE(watch.seen().contains(backup + QStringLiteral(".incomplete")))
+                << watch.seen().join(u("\n")).toStdString();
+        }
+        const struct stat before = StatOf(live);
+        {
+            Umask wide(022);
+            ReaderWatch watch(data, readers);
+            ui::ScopedRecordingUi ui;
+            admin::RunRestore(f.datam(), backup);
+            watch.stop();
+            EXPECT_EQ(ui->lastText(), u("Процеса завърши")) << ReadLog(f.folder()).right(3000).toStdString();
+            EXPECT_TRUE(watch.read().isEmpty()) << watch.read().join(u("\n")).toStdString();
+            EXPECT_FALSE(watch.seen().filter(data + QStringLiteral("/office_restore/")).isEmpty())
+                << watch.seen().join(u("\n")).toStdString();
+        }
+        const struct stat after = StatOf(live);
+        EXPECT_EQ(OwnerText(after), OwnerText(before));
+        EXPECT_NE(after.st_ino, before.st_ino);
+        if (c.lists)
+            ::removexattr(QFile::encodeName(data).constData(), "system.posix_acl_default");
+    }
+}
+
+TEST(Backup, NeitherTheBackupNorTheRestoresCopyIsEverReadableByAUserWhoCannotReadTheDatabase) {
+    const std::optional<Account> firebird = AccountOf("firebird");
+    const std::optional<Account> daemon = AccountOf("daemon");
+    if (::geteuid() != 0 || !firebird || !daemon)
+        GTEST_SKIP() << "needs root, the server's user firebird and the user daemon";
+    {
+        SCOPED_TRACE("embedded, the database root's with the group of daemon");
+        KeepCurrentDir keepDir;
+        admintest::AdminFixture f(false);
+        f.exec(QString::fromLatin1(kBulkTable));
+        f.exec(QString::fromLatin1(kBulkRows));
+        const QString data = f.folder() + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(data));
+        const QString live = data + QStringLiteral("/office.fdb");
+        ASSERT_TRUE(QFile::rename(f.dbPath(), live));
+        IniFile ini(f.folder() + QStringLiteral("/Selvaro.ini"));
+        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), live);
+        ASSERT_TRUE(ini.save(f.folder() + QStringLiteral("/Selvaro.ini")));
+        f.connect();
+        ASSERT_TRUE(f.datam().db.isConnected());
+        for (const QString& path : {data, live})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, daemon->gid), 0);
+        ExpectNeverReadableWhileWritten(f, live, daemon->gid);
+    }
+    {
+        SCOPED_TRACE("through the office's server of its own user");
+        ServerOffice o(QStringLiteral("firebird"));
+        if (!o.started)
+            GTEST_SKIP() << "no Firebird server";
+        o.exec(QString::fromLatin1(kBulkTable));
+        o.exec(QString::fromLatin1(kBulkRows));
+        ExpectNeverReadableWhileWritten(*o.f, o.live, firebird->gid);
     }
 }
 

@@ -234,6 +234,10 @@ void Service::shutDown(const QString& database, int waitSeconds) {
     run(request);
 }
 
+bool Service::refusedForAttachments(const Error& e) {
+    return e.hasCode(isc_shutfail);
+}
+
 void Service::bringOnline(const QString& database) {
     std::string request;
     request.push_back(isc_action_svc_properties);

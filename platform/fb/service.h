@@ -14,6 +14,8 @@
 
 namespace fb {
 
+class Error;
+
 class Service {
   public:
     // `manager` is "service_mgr" for this computer's engine, else written as a connection
@@ -24,8 +26,11 @@ class Service {
     Service& operator=(const Service&) = delete;
 
     // Full shutdown: no attachment at all is let in afterwards. Attachments still there after
-    // `waitSeconds` make it fail (fb::Error) and leave the database as it was; none is cut.
+    // `waitSeconds` make it fail (fb::Error, refusedForAttachments) and leave the database as it
+    // was; none is cut. The engine counts them itself, whatever its monitoring lists.
     void shutDown(const QString& database, int waitSeconds);
+    // Whether the shutdown's failure was the engine's refusal because attachments stayed.
+    static bool refusedForAttachments(const Error& e);
     // Lets attachments in again.
     void bringOnline(const QString& database);
 
