@@ -1,5 +1,7 @@
 #include "rentreport/frmrentreport.h"
 
+#include <ibase.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,9 +19,11 @@
 #include <QVBoxLayout>
 
 #include "foundation/base/messages.h"
+#include "foundation/base/settings.h"
 #include "foundation/base/toolbox.h"
 #include "foundation/base/ulog.h"
 #include "foundation/data/basedbtr.h"
+#include "foundation/data/datam.h"
 #include "foundation/data/limborecovery.h"
 #include "foundation/shell/startwait.h"
 #include "foundation/viewers/waitwindows.h"
@@ -70,7 +74,7 @@ QString UnreadKindsText(const fb::Error& e) {
     return QStringLiteral(
                "Видовете наемни отношения (таблица VIDNA) не могат да бъдат прочетени:\n%1\n"
                "Програмата ще бъде затворена.")
-        .arg(e.message());
+        .arg(StartReadCause(e));
 }
 
 // Shows the progress window for a run and hides it however the run ends.
@@ -103,6 +107,12 @@ TfrmGaugeF::TfrmGaugeF(QWidget* parent) : QDialog(parent) {
 TfrmMainF::TfrmMainF(const rentrep::ReportIni& ini, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Справка за финансови отношения по наемни отношения"));
     wait_ = std::make_unique<TfrmGaugeF>(this);
+    // The report outlives its server as the other programs do: a broken attachment connects again
+    // at its next use, and the log says how that went.
+    db_.setOnReconnected([](fb::Database&) { WriteLog(QStringLiteral("DB reconnected")); });
+    db_.setOnReconnectFailed([](fb::Database&, const fb::Error& e) {
+        WriteLog(QStringLiteral("DB reconnecting failed ") + e.engineText());
+    });
     db_.open(ini.params());
     if (!ini.connectionString.trimmed().isEmpty()) {
         fb::ConnectParams p = ini.params();
@@ -329,7 +339,16 @@ int RunRentReportProgram() {
             WriteLog(QStringLiteral("Start ended by a termination signal"));
             return 1;
         }
-        ShowError(e.message());
+        // No server answered: the system's text. One that answered and would not open the database
+        // (no such file, the database shut down, the login refused) is told as the other programs
+        // tell it: the connection dialog on the settings file.
+        if (e.isConnectionLost() && !e.hasCode(isc_shutdown)) {
+            ShowError(fb::kConnectionLostText);
+            return 1;
+        }
+        IniSettings settings;
+        ReadIniSettings(path, settings);
+        OfferConnectionSettings(path, settings);
         return 1;
     }
     // A termination signal during the start: the window is not shown.

@@ -29,6 +29,7 @@
 #include "tests/support/lostconnection.h"
 #include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
+#include "tests/support/startreads.h"
 #include "tests/support/stoppedholder.h"
 #include "tests/support/testsupport.h"
 
@@ -343,6 +344,24 @@ TEST(AdminStartup, AConfigurationOfACommitWhoseOutsideDatabaseIsOutOfReachIsDeci
         }
         for (const QString& path : {f.dbPath(), outsidePath})
             EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(path)).empty()) << path.toStdString();
+    }
+}
+
+// The database refuses the start's read of the configuration while it answers: the user the
+// program connects as has no right to read it, or the configuration is damaged. The start says so
+// in the system's words, whole, with what the user can do, offers no connection dialog and ends;
+// the engine's words go to the log.
+TEST(AdminStartup, AConfigurationTheDatabaseRefusesToReadIsToldInTheSystemsWords) {
+    for (const testsupport::StartReadRefusal& r : testsupport::ConfigurationReadRefusals()) {
+        SCOPED_TRACE(r.name);
+        ui::ScopedRecordingUi ui;
+        admintest::AdminFixture f(false);
+        testsupport::RefuseStartRead(r, f.dbPath(), f.folder() + QStringLiteral("/Selvaro.ini"));
+        f.connect();
+        EXPECT_TRUE(AppTerminated());
+        EXPECT_TRUE(ui->shownDialogs.isEmpty());
+        testsupport::ExpectRefusalTold(
+            r, ui->texts(), testsupport::ReadProgramLog(f.folder() + QStringLiteral("/Selvaro.log")));
     }
 }
 

@@ -170,13 +170,17 @@ void TDatam::ConnectionFailed(const fb::Error& e) {
         AppTerminate();
         return;
     }
+    OfferConnectionSettings(iniPath, settings);
+    AppTerminate();
+}
+
+void OfferConnectionSettings(const QString& iniPath, IniSettings& settings) {
     DbConnectionSettings& c = settings.db;
     ShowDBRegDialog(c.serverName, c.databaseName, c.kindServer, c.kindProtocol, settings.logFileName,
                     c.userName, c.password);
     // The new values take effect at the next start; the file is written even after Cancel.
-    WriteIniSettings();
+    WriteIniSettings(iniPath, settings);
     AppMessageBox(QStringLiteral("Моля стартирайте програмата отново"));
-    AppTerminate();
 }
 
 bool TDatam::Reconnect() {
@@ -269,7 +273,18 @@ QString UnreadConfigurationText(const fb::Error& e) {
     return QStringLiteral(
                "Конфигурационният запис на институцията (таблица Cfg) не може да бъде прочетен:\n%1\n"
                "Програмата ще бъде затворена.")
-        .arg(e.message());
+        .arg(StartReadCause(e));
+}
+
+QString StartReadCause(const fb::Error& e) {
+    // The engine's words name objects and statements the user cannot act on: they go to the log.
+    if (e.hasCode(isc_no_priv))
+        return QStringLiteral(
+            "Потребителят, с който програмата се свързва с базата данни, няма право да чете таблицата. "
+            "Обърнете се към администратора на базата данни.");
+    return QStringLiteral(
+        "Базата данни отказа четенето. Причината е записана в Log файла на програмата; обърнете се към "
+        "администратора на базата данни.");
 }
 
 void ReadAtStart(fb::Database& db, const std::function<void()>& reads) {

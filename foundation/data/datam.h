@@ -193,5 +193,10 @@ QString FormatDocumentNumberDelim(qint64 number, const QString& prefix, const QS
 // put in front (whole) until serial and digits reach the width.
 QString ComposeVidNaNumber(const QString& serial, qint64 number, const QString& fill, int width);
 
+// The connection dialog of a start that could not connect, on the settings read from `iniPath`:
+// the settings file is written with the dialog's values (even after Cancel, as they were), and
+// "Моля стартирайте програмата отново" is shown; the caller ends the program.
+void OfferConnectionSettings(const QString& iniPath, IniSettings& settings);
+
 // The one data module of the running program (null before it is created).
 extern TDatam* Datam;

@@ -20,6 +20,10 @@ void InstallLimboRecovery(bool install = true);
 // The message of a start whose configuration cannot be read although the connection was made
 // (the settings are not at fault).
 QString UnreadConfigurationText(const fb::Error& e);
+// What the user can do about a start's read that the database refused while it answers (no right
+// to read the table, or the refusal itself with its cause in the log), in the system's words: the
+// engine's text and the statement go to the log only.
+QString StartReadCause(const fb::Error& e);
 
 // Runs a start's first reads after its connection was made. A failure that is not already a lost
 // connection is decided by whether the server answers a fresh request, not by the client's code (a

@@ -30,6 +30,7 @@
 #include "tests/support/fbserver.h"
 #include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
+#include "tests/support/startreads.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -233,6 +234,28 @@ TEST_F(StartupTest, TheLogNamesWhatTheLimboWaitsForAndNeverTheUnreadDatabaseItse
     };
     for (const Case& c : cases)
         EXPECT_EQ(log.contains(c.line), c.written) << c.line.toStdString() << "\n" << log.toStdString();
+}
+
+// The database refuses the start's read of the configuration while it answers: the user the desk
+// connects as has no right to read it, or the configuration is damaged. The start says so in the
+// system's words, whole, with what the user can do, offers no connection dialog and ends; the
+// engine's words go to the log.
+TEST_F(StartupTest, AConfigurationTheDatabaseRefusesToReadIsToldInTheSystemsWords) {
+    for (const testsupport::StartReadRefusal& r : testsupport::ConfigurationReadRefusals()) {
+        SCOPED_TRACE(r.name);
+        const QString path = databaseWithConfig();
+        writeIni(path);
+        testsupport::RefuseStartRead(r, path, folder + QStringLiteral("/Selvaro.ini"));
+        QFile::remove(logPath);
+        ui::ScopedRecordingUi rec;
+        {
+            TDatam datam;
+            EXPECT_TRUE(AppTerminated());
+        }
+        EXPECT_TRUE(rec->shownDialogs.isEmpty());
+        testsupport::ExpectRefusalTold(r, rec->texts(), readLog(logPath));
+        ResetAppTerminated();
+    }
 }
 
 TEST_F(StartupTest, MissingSettingsFileEndsAfterOfferingTheDialog) {

@@ -222,17 +222,26 @@ Database::~Database() {
 }
 
 namespace {
+// A rejection that comes later than this is a server that did not answer, not one that refused.
+constexpr qint64 kQuickRejectionMs = 2000;
+
 isc_db_handle attachNow(const ConnectParams& params) {
     const StatementTimer timer("attach ", params.database);
     ISC_STATUS_ARRAY status;
     const std::string dpb = buildDpb(params, false);
     const QByteArray name = params.database.toLocal8Bit();
     isc_db_handle h = 0;
+    const QDeadlineTimer quick(kQuickRejectionMs);
     if (isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &h,
                             static_cast<short>(dpb.size()), dpb.data())) {
         const Error e = Error::fromStatus(status);
         if (!e.hasCode(isc_connect_reject))
             throw e;
+        // The client gives the same code when a server took the connection and never answered
+        // (a stopped one) until the connection's time-out ran out: asked again, it would wait as
+        // long once more.
+        if (quick.hasExpired())
+            throw e.asConnectionLost();
         // A server that dies while it takes the connection rejects it as a server that refuses
         // the client would: asked once more, a dead server is not reached at all. Rejected again
         // (something listens there but takes no client), no server is reached either.

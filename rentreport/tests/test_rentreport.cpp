@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -19,11 +20,13 @@
 #include "closing/tests/revenuefixture.h"
 #include "foundation/base/application.h"
 #include "foundation/base/inifile.h"
+#include "foundation/base/ulog.h"
 #include "foundation/data/limborecovery.h"
 #include "foundation/shell/startwait.h"
 #include "foundation/tests/desktest.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 #include "platform/fb/statementclock.h"
 #include "platform/fb/transaction.h"
 #include "platform/rtf/rtftemplate.h"
@@ -35,9 +38,12 @@
 #include "tests/support/cfglimbo.h"
 #include "tests/support/fbserver.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/lostconnection.h"
 #include "tests/support/rejectinglistener.h"
 #include "tests/support/serverkillpoints.h"
+#include "tests/support/startreads.h"
 #include "tests/support/stoppedholder.h"
+#include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -443,61 +449,57 @@ TEST(RentReportStart, AServerKilledAtRandomMomentsOfTheStartShowsNoEngineText) {
 }
 
 // A read of the start that fails while the server answers (no connection lost): the program ends
-// with the system's text naming what it could not read, the engine's words inside it, and no
-// window; never with the engine's words alone.
+// with the system's text naming what it could not read and what the user can do about it, whole,
+// and no window; the engine's words and the statement go to the log only.
 TEST(RentReportStart, AReadThatFailsWhileTheServerAnswersEndsWithTheSystemsText) {
-    const QString database = testsupport::freshDatabase(QStringLiteral("drusel-unread"));
-    sys::setProgramFolder(DruselFolder(QStringLiteral("drusel-unread"), database));
     const auto back = qScopeGuard([] { sys::setProgramFolder(QString()); });
     ResetAppTerminated();
     struct Seen {
         int rc;
         QStringList texts, dialogs;
+        QString log;
     };
-    const auto start = [] {
+    const auto start = [](const QString& folder) {
+        sys::setProgramFolder(folder);
         ui::ScopedRecordingUi rec;
         const int rc = drusel::RunRentReportProgram();
-        return Seen{rc, rec->texts(), rec->shownDialogs};
+        return Seen{rc, rec->texts(), rec->shownDialogs,
+                    testsupport::ReadProgramLog(folder + QStringLiteral("/Selvaro.log"))};
     };
+    std::vector<testsupport::StartReadRefusal> refusals = {
+        {"no right to read the kinds of rent relation",
+         QStringLiteral("VIDNA"),
+         false,
+         testsupport::UnreadKindsMessage(testsupport::kNoRightToReadCause),
+         {QStringLiteral("no permission for SELECT access to TABLE VIDNA"),
+          QStringLiteral("select CODE, NAME from VIDNA order by CODE")}}};
+    for (const testsupport::StartReadRefusal& r : testsupport::ConfigurationReadRefusals())
+        refusals.push_back(r);
+    for (const testsupport::StartReadRefusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const QString database = testsupport::freshDatabase(QStringLiteral("drusel-unread"));
+        const QString folder = DruselFolder(QStringLiteral("drusel-unread"), database);
+        testsupport::RefuseStartRead(r, database, folder + QStringLiteral("/selvaro.ini"));
+        const Seen seen = start(folder);
+        EXPECT_EQ(seen.rc, 1);
+        EXPECT_TRUE(seen.dialogs.isEmpty());
+        testsupport::ExpectRefusalTold(r, seen.texts, seen.log);
+    }
     {
-        // The kinds of rent relation, refused by the engine at each read.
+        SCOPED_TRACE("the kinds refused at each read with a code the system does not know");
+        const QString folder = DruselFolder(QStringLiteral("drusel-unread"),
+                                            testsupport::freshDatabase(QStringLiteral("drusel-unread")));
         const fb::ScopedBeforeRequestHook refused([](const QString& request) {
             if (request.startsWith(QStringLiteral("prepare ")) && request.contains(QStringLiteral("VIDNA")))
-                throw fb::Error(QStringLiteral("no permission for SELECT access to TABLE VIDNA"), -551);
+                throw fb::Error(QStringLiteral("the kinds are out of reach"), -551);
         });
-        const Seen seen = start();
+        const Seen seen = start(folder);
         EXPECT_EQ(seen.rc, 1);
-        EXPECT_EQ(seen.texts,
-                  QStringList{QStringLiteral(
-                      "Видовете наемни отношения (таблица VIDNA) не могат да бъдат прочетени:\n"
-                      "no permission for SELECT access to TABLE VIDNA\nПрограмата ще бъде затворена.")});
         EXPECT_TRUE(seen.dialogs.isEmpty());
+        EXPECT_EQ(seen.texts, QStringList{testsupport::UnreadKindsMessage(testsupport::kReadRefusedCause)});
+        EXPECT_TRUE(seen.log.contains(QStringLiteral("the kinds are out of reach")))
+            << seen.log.toStdString();
     }
-    {
-        // The configuration: its view reads a procedure that raises an exception.
-        fb::Database db;
-        db.open(testsupport::connectParams(database));
-        for (const char* sql :
-             {"create exception E_CFG_UNREAD 'the configuration is out of reach'",
-              "create procedure P_CFG_UNREAD returns (X integer) as begin exception E_CFG_UNREAD; suspend; "
-              "end",
-              "drop view VIEWCFG", "create view VIEWCFG (RINSTITUTION) as select X from P_CFG_UNREAD"}) {
-            fb::Transaction tr(db, fb::Isolation::ReadCommitted);
-            tr.start();
-            fb::Query(tr, QString::fromLatin1(sql)).exec();
-            tr.commit();
-        }
-    }
-    const Seen seen = start();
-    EXPECT_EQ(seen.rc, 1);
-    ASSERT_EQ(seen.texts.size(), 1) << seen.texts.join(QLatin1Char('\n')).toStdString();
-    const QString& text = seen.texts[0];
-    EXPECT_TRUE(text.startsWith(
-        QStringLiteral("Конфигурационният запис на институцията (таблица Cfg) не може да бъде прочетен:\n")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("the configuration is out of reach"))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("Програмата ще бъде затворена."))) << text.toStdString();
-    EXPECT_TRUE(seen.dialogs.isEmpty());
 }
 
 using testsupport::StoppedHolder;
@@ -600,6 +602,138 @@ TEST(RentReportStart, AStartWaitingForAServerThatDoesNotAnswerEndsOnATermination
     EXPECT_TRUE(said.contains(QStringLiteral("Start ended while waiting for the database")) ||
                 said.contains(QStringLiteral("Start ended by a termination signal")))
         << said.toStdString();
+}
+
+// The database cannot be opened though the server (or this computer's engine) answers: its file is
+// missing, or it is shut down. The program tells it as the other programs do: the connection dialog
+// on its settings file (written again as it was when the dialog is cancelled), "Моля стартирайте
+// програмата отново" and its end; never the engine's words, nor that there is no connection with
+// the server. The log has the engine's words.
+TEST(RentReportStart, ADatabaseThatCannotBeOpenedOffersTheConnectionDialog) {
+    testsupport::FirebirdServer server;
+    QString why;
+    const bool served = server.start(&why);
+    struct Case {
+        const char* name;
+        QString database;
+        bool shutDown;
+        QString logged;
+    };
+    std::vector<Case> cases = {
+        {"a file missing", testsupport::scratchDir() + QStringLiteral("/drusel-nosuch.fdb"), false,
+         QStringLiteral("No such file or directory")},
+        {"the database shut down", testsupport::freshDatabase(QStringLiteral("drusel-shut")), true,
+         QStringLiteral("shutdown")},
+    };
+    if (served) {
+        const QString data = QFileInfo(server.freshDatabase(QStringLiteral("drusel-served"))).path();
+        cases.push_back({"a file missing on the server",
+                         server.connectionString(data + QStringLiteral("/nosuch.fdb")), false,
+                         QStringLiteral("No such file or directory")});
+        cases.push_back({"the database shut down on the server",
+                         server.connectionString(server.freshDatabase(QStringLiteral("drusel-shut"))), true,
+                         QStringLiteral("shutdown")});
+    } else {
+        ADD_FAILURE() << "no server for the cases through a server: " << why.toStdString();
+    }
+    const auto back = qScopeGuard([] { sys::setProgramFolder(QString()); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString name;
+        const QString manager = fb::ServiceManagerOf(c.database, &name);
+        if (c.shutDown)
+            fb::Service(manager, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")).shutDown(name, 0);
+        const auto online = qScopeGuard([&] {
+            if (c.shutDown)
+                fb::Service(manager, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")).bringOnline(name);
+        });
+        const QString folder = DruselFolder(QStringLiteral("drusel-unopened"), c.database);
+        sys::setProgramFolder(folder);
+        ui::ScopedRecordingUi rec;
+        EXPECT_EQ(drusel::RunRentReportProgram(), 1);
+        EXPECT_EQ(rec->shownDialogs, QStringList{QStringLiteral("Регистрация на база данни")});
+        EXPECT_EQ(rec->texts(), QStringList{QStringLiteral("Моля стартирайте програмата отново")});
+        EXPECT_EQ(IniFile(folder + QStringLiteral("/selvaro.ini"))
+                      .readString(QStringLiteral("SELVARO"), QStringLiteral("database_name")),
+                  c.database);
+        const QString log = testsupport::ReadProgramLog(folder + QStringLiteral("/Selvaro.log"));
+        EXPECT_TRUE(log.contains(QStringLiteral("DB connecting failed "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+    }
+}
+
+// The report's connection breaks and cannot be made again: the log says why in the engine's words,
+// and once the database is back the next use connects again, the log saying so.
+TEST(RentReportStart, AFailedReconnectionIsLoggedInTheEnginesWords) {
+    const QString database = testsupport::freshDatabase(QStringLiteral("drusel-reconnect"));
+    rentrep::ReportIni ini;
+    ini.databaseName = ini.connectionString = database;
+    ini.user = QStringLiteral("SYSDBA");
+    ini.password = QStringLiteral("masterkey");
+    const QString log = testsupport::scratchDir() + QStringLiteral("/drusel-reconnect.log");
+    QFile::remove(log);
+    SetLogFileName(log);
+    const auto noLog = qScopeGuard([] { SetLogFileName(QString()); });
+    ui::ScopedRecordingUi rec;
+    drusel::TfrmMainF w(ini);
+    testsupport::DropAttachment(w.database());
+    const QString away = database + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(database, away));
+    auto moved = qScopeGuard([&] { QFile::rename(away, database); });
+    w.database().markLost();
+    {
+        fb::Transaction tr(w.database(), fb::Isolation::ReadCommittedNoWait);
+        EXPECT_THROW(tr.start(), fb::Error);
+    }
+    moved.dismiss();
+    ASSERT_TRUE(QFile::rename(away, database));
+    {
+        fb::Transaction tr(w.database(), fb::Isolation::ReadCommittedNoWait);
+        EXPECT_NO_THROW(tr.start());
+        tr.commitIfActive();
+    }
+    const QString said = testsupport::ReadProgramLog(log);
+    EXPECT_TRUE(said.contains(QStringLiteral("DB reconnecting failed I/O error during \"open\" operation")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("DB reconnected"))) << said.toStdString();
+    EXPECT_TRUE(rec->messages.isEmpty()) << rec->lastText().toStdString();
+}
+
+// A desk's commit over its database and a partner database on another server was broken off
+// between its phases, and that server stops answering (SIGSTOP): the recovery at the start's
+// attachments (the window's and the counting worker's) waits for the partner once, no longer than
+// its limit (10 s), and the window opens with nothing said. The partner is reached through a relay
+// that counts the attempts to connect to it; the time allows a loaded machine some seconds beside
+// the limit, well under what a second wait would cost.
+TEST(RentReportStart, APartnerServerThatDoesNotAnswerDelaysTheStartOnceWithinTheRecoverysLimit) {
+    constexpr qint64 kRecoveryLimitMs = 10000;
+    constexpr qint64 kLoadedMachineMs = 8000;
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    const QString partner = QStringLiteral("127.0.0.1/%1:%2")
+                                .arg(relay.port())
+                                .arg(server.freshDatabase(QStringLiteral("drusel-partner")));
+    const QString database = testsupport::freshDatabase(QStringLiteral("drusel-partner"));
+    testsupport::LeaveCfgInLimbo(database, partner, 2027, {});
+    sys::setProgramFolder(DruselFolder(QStringLiteral("drusel-partner"), database));
+    const auto back = qScopeGuard([] { sys::setProgramFolder(QString()); });
+    const auto serverPid = static_cast<pid_t>(server.pid());
+    ASSERT_EQ(::kill(serverPid, SIGSTOP), 0);
+    const auto answering = qScopeGuard([serverPid] { ::kill(serverPid, SIGCONT); });
+    const int before = relay.accepted();
+    ui::ScopedRecordingUi rec;
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(drusel::RunRentReportProgram(), 0);
+    const qint64 ms = took.elapsed();
+    RecordProperty("startMs", static_cast<int>(ms));
+    EXPECT_EQ(relay.accepted() - before, 1) << "attempts to connect to the partner";
+    EXPECT_LT(ms, kRecoveryLimitMs + kLoadedMachineMs);
+    EXPECT_TRUE(rec->texts().isEmpty()) << rec->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rec->shownDialogs.size(), 1);
 }
 
 }  // namespace

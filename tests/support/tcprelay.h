@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -55,6 +56,8 @@ class TcpRelay {
     TcpRelay& operator=(const TcpRelay&) = delete;
 
     int port() const { return port_; }
+    // The connections the relay has taken so far (each attempt of a client to connect).
+    int accepted() const { return accepted_; }
 
     // Closes both sockets of every connection carried now (the server side with a reset) and
     // returns how many there were, once they are closed; -1 when the relay did not answer in time.
@@ -178,6 +181,7 @@ class TcpRelay {
             if (fds[0].revents & POLLIN) {
                 const int desk = ::accept(listen_, nullptr, nullptr);
                 if (desk >= 0) {
+                    ++accepted_;
                     const int server = connectServer();
                     if (server < 0)
                         ::close(desk);
@@ -197,6 +201,7 @@ class TcpRelay {
     bool stop_ = false;
     bool silentServer_ = false;
     int cutsAsked_ = 0, cutsDone_ = 0, lastCut_ = 0;
+    std::atomic<int> accepted_{0};
 };
 
 }  // namespace testsupport
