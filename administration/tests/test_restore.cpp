@@ -1912,39 +1912,41 @@ void ExpectNeverReadableWhileWritten(admintest::AdminFixture& f, const QString& 
     }
 }
 
-TEST(Backup, NeitherTheBackupNorTheRestoresCopyIsEverReadableByAUserWhoCannotReadTheDatabase) {
-    const std::optional<Account> firebird = AccountOf("firebird");
+// Embedded, the database root's with the group of daemon, restored by the tool as root.
+TEST(Backup, EmbeddedNeitherTheBackupNorTheRestoresCopyIsEverReadableByAUserWhoCannotReadTheDatabase) {
     const std::optional<Account> daemon = AccountOf("daemon");
-    if (::geteuid() != 0 || !firebird || !daemon)
-        GTEST_SKIP() << "needs root, the server's user firebird and the user daemon";
-    {
-        SCOPED_TRACE("embedded, the database root's with the group of daemon");
-        KeepCurrentDir keepDir;
-        admintest::AdminFixture f(false);
-        f.exec(QString::fromLatin1(kBulkTable));
-        f.exec(QString::fromLatin1(kBulkRows));
-        const QString data = f.folder() + QStringLiteral("/data");
-        ASSERT_TRUE(QDir().mkpath(data));
-        const QString live = data + QStringLiteral("/office.fdb");
-        ASSERT_TRUE(QFile::rename(f.dbPath(), live));
-        IniFile ini(f.folder() + QStringLiteral("/Selvaro.ini"));
-        ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), live);
-        ASSERT_TRUE(ini.save(f.folder() + QStringLiteral("/Selvaro.ini")));
-        f.connect();
-        ASSERT_TRUE(f.datam().db.isConnected());
-        for (const QString& path : {data, live})
-            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, daemon->gid), 0);
-        ExpectNeverReadableWhileWritten(f, live, daemon->gid);
-    }
-    {
-        SCOPED_TRACE("through the office's server of its own user");
-        ServerOffice o(QStringLiteral("firebird"));
-        if (!o.started)
-            GTEST_SKIP() << "no Firebird server";
-        o.exec(QString::fromLatin1(kBulkTable));
-        o.exec(QString::fromLatin1(kBulkRows));
-        ExpectNeverReadableWhileWritten(*o.f, o.live, firebird->gid);
-    }
+    if (::geteuid() != 0 || !daemon)
+        GTEST_SKIP() << "needs root and the user daemon";
+    KeepCurrentDir keepDir;
+    admintest::AdminFixture f(false);
+    f.exec(QString::fromLatin1(kBulkTable));
+    f.exec(QString::fromLatin1(kBulkRows));
+    const QString data = f.folder() + QStringLiteral("/data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString live = data + QStringLiteral("/office.fdb");
+    ASSERT_TRUE(QFile::rename(f.dbPath(), live));
+    IniFile ini(f.folder() + QStringLiteral("/Selvaro.ini"));
+    ini.writeString(QStringLiteral("SELVARO"), QStringLiteral("database_name"), live);
+    ASSERT_TRUE(ini.save(f.folder() + QStringLiteral("/Selvaro.ini")));
+    f.connect();
+    ASSERT_TRUE(f.datam().db.isConnected());
+    for (const QString& path : {data, live})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, daemon->gid), 0);
+    ExpectNeverReadableWhileWritten(f, live, daemon->gid);
+}
+
+// Through the office's server of its own user, which makes the restore's copy.
+TEST(Backup,
+     ThroughTheServerNeitherTheBackupNorTheRestoresCopyIsEverReadableByAUserWhoCannotReadTheDatabase) {
+    const std::optional<Account> firebird = AccountOf("firebird");
+    if (::geteuid() != 0 || !firebird)
+        GTEST_SKIP() << "needs root and the server's user firebird";
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    o.exec(QString::fromLatin1(kBulkTable));
+    o.exec(QString::fromLatin1(kBulkRows));
+    ExpectNeverReadableWhileWritten(*o.f, o.live, firebird->gid);
 }
 
 }  // namespace
