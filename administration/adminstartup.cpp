@@ -9,6 +9,7 @@
 #include "administration/inputquery.h"
 #include "foundation/base/application.h"
 #include "foundation/base/messages.h"
+#include "foundation/base/ulog.h"
 #include "foundation/shell/startwait.h"
 #include "platform/fb/database.h"
 
@@ -39,11 +40,13 @@ int RunAdminProgram() {
         // the start says so, up to its first window.
         const ScopedStartWait wait;
         datam = std::make_unique<TDatam>();
-        if (!AppTerminated())
+        // A signal taken while no event was answered is known here only by its flag.
+        if (!AppTerminated() && !fb::terminationSignalled())
             mainWindow = std::make_unique<TfrmMainf>();
     }
     int rc = 0;
     if (mainWindow) {
+        WriteLog(QStringLiteral("Start done"));
         mainWindow->show();
         if (!AppTerminated())
             rc = QApplication::exec();

@@ -354,6 +354,7 @@ int RunRentReportProgram() {
     // A termination signal during the start: the window is not shown.
     if (fb::terminationSignalled())
         return 0;
+    WriteLog(QStringLiteral("Start done"));
     CreateFGauge();
     CreateUanimatedGaugeF();
     ui::execDialog(*window);

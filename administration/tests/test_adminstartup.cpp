@@ -649,4 +649,14 @@ TEST(AdminStartup, TheProgramWaitingForTheEngineEndsOnATerminationSignal) {
     }
 }
 
+// The program sent a termination signal at its first window (the access password), many rounds
+// (ZV_FIRSTWINDOW_SIGNALS): it ends through its own shut-down every time.
+TEST(AdminStartup, TheProgramEndsCleanlyOnATerminationSignalAtItsFirstWindow) {
+    admintest::AdminFixture f(false);
+    const QString folder = testsupport::DeskProgramFolder(f.folder(), QStringLiteral("Kelmit"));
+    ASSERT_FALSE(folder.isEmpty());
+    testsupport::ExpectProgramEndsCleanlyOnSignalAtFirstWindow(
+        folder, QStringLiteral("Kelmit"), testsupport::RoundsFrom("ZV_FIRSTWINDOW_SIGNALS", 2));
+}
+
 }  // namespace

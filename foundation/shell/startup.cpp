@@ -6,6 +6,7 @@
 
 #include "foundation/base/application.h"
 #include "foundation/base/messages.h"
+#include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/frmmainf.h"
 #include "foundation/shell/frmsplash.h"
@@ -72,12 +73,14 @@ int RunDeskProgram() {
         // the start says so, up to its first window (the login).
         const ScopedStartWait wait;
         datam = std::make_unique<TDatam>();
-        if (!AppTerminated()) {
+        // A signal taken while no event was answered is known here only by its flag.
+        if (!AppTerminated() && !fb::terminationSignalled()) {
             mainWindow = std::make_unique<TfrmMainf>();
             for (auto& w : longLived()) w.first();
         }
     }
     if (mainWindow) {
+        WriteLog(QStringLiteral("Start done"));
         splash.reset();
         mainWindow->show();
         if (!AppTerminated())

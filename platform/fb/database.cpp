@@ -13,12 +13,14 @@
 #include <QSysInfo>
 #include <QThread>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "platform/fb/codec.h"
 #include "platform/fb/enginecall.h"
@@ -115,44 +117,53 @@ std::function<void()>& signalHandler() {
 
 std::atomic<bool> g_signalled{false};
 
-int shutdownCallback(const int reason, const int mask, void*) {
-    if (!(mask & fb_shut_confirmation) || reason != fb_shutrsn_signal || !signalHandler())
-        return 0;
-    g_signalled = true;
-    // Runs on the library's shutdown thread, which then closes the connections: the
-    // program is asked to end through its own shut-down on the user-interface thread.
-    QMetaObject::invokeMethod(
-        qApp, [] { signalHandler()(); }, Qt::QueuedConnection);
-    return 0;
-}
-}  // namespace
-
-namespace {
-// The client library installs its own signal handlers only at the first attachment; a
-// signal before that would end the program by the default action, without its shut-down.
-// Until then a handler of ours takes the signal and wakes the user-interface thread
-// through a pipe (the only safe thing to do inside a signal handler).
+// The program's own handler takes a termination signal and wakes the user-interface thread
+// through a pipe (the only safe thing to do inside a signal handler), which then asks the program
+// to end through its own shut-down.
 int g_signalPipe[2] = {-1, -1};
 
-extern "C" void earlySignal(int) {
+void wakeForSignal() {
     g_signalled = true;
+    if (g_signalPipe[1] < 0)
+        return;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-void installEarlyHandlers() {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        if (signalHandler())
-            signalHandler()();
-    });
+extern "C" void onTerminationSignal(int) {
+    const int saved = errno;
+    wakeForSignal();
+    errno = saved;
+}
+
+// The client library starts a shutdown of its own on a termination signal (its own handler,
+// installed at its first call, chains to the program's): on a thread of its own it would end
+// every attachment and unload the engine while the program runs on, and a process that ends
+// meanwhile cuts that thread off inside the engine's lock table, held then for every other
+// program of the computer. The program refuses it: only its own shut-down ends the attachments.
+// Runs on the library's thread: touches nothing but the flag and the pipe.
+int refuseSignalShutdown(const int reason, const int, void*) {
+    if (reason != fb_shutrsn_signal)
+        return 0;
+    wakeForSignal();
+    return 1;
+}
+
+void installHandlers() {
+    if (qApp && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+    if (qApp && g_signalPipe[0] >= 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+            char buf[16];
+            while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            if (signalHandler())
+                signalHandler()();
+        });
+    }
     struct sigaction sa {};
-    sa.sa_handler = earlySignal;
+    sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
@@ -165,10 +176,11 @@ void handleTerminationSignals(std::function<void()> onSignal) {
     signalHandler() = std::move(onSignal);
     if (!first)
         return;
-    if (qApp)
-        installEarlyHandlers();
+    // Before the client library's first call, so that its handler, installed then, chains to
+    // this one.
+    installHandlers();
     ISC_STATUS_ARRAY status;
-    fb_shutdown_callback(status, shutdownCallback, fb_shut_confirmation, nullptr);
+    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
 }
 
 bool terminationSignalled() {
@@ -263,9 +275,23 @@ EngineRunner& engineRunner() {
     return runner;
 }
 
+// The program's attachments, whose waiting calls CancelEngineCalls asks the engine to give back.
+QMutex g_liveLock;
+std::vector<isc_db_handle>& liveAttachments() {
+    static std::vector<isc_db_handle> handles;
+    return handles;
+}
+
+void forgetAttachment(isc_db_handle h) {
+    QMutexLocker guard(&g_liveLock);
+    std::erase(liveAttachments(), h);
+}
+
 isc_db_handle attach(const ConnectParams& params) {
     isc_db_handle h = 0;
     RunEngineCall(params, [&] { h = attachNow(params); });
+    QMutexLocker guard(&g_liveLock);
+    liveAttachments().push_back(h);
     return h;
 }
 
@@ -298,6 +324,19 @@ ScopedEngineRunner::~ScopedEngineRunner() {
     QMutexLocker guard(&g_runnerLock);
     engineRunner() = std::move(saved_);
     g_runnerSet = static_cast<bool>(engineRunner());
+}
+
+void CancelEngineCalls() {
+    std::vector<isc_db_handle> handles;
+    {
+        QMutexLocker guard(&g_liveLock);
+        handles = liveAttachments();
+    }
+    for (isc_db_handle h : handles) {
+        // An attachment with no call in the engine answers that there is nothing to cancel.
+        ISC_STATUS_ARRAY status;
+        fb_cancel_operation(status, &h, fb_cancel_raise);
+    }
 }
 
 void RunEngineCall(const ConnectParams& params, const std::function<void()>& call) {
@@ -342,6 +381,7 @@ void Database::letLostGo() {
     // the attachment all the same.
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
+    forgetAttachment(h);
     isc_detach_database(status, &h);
     handle_ = 0;
     rememberLost();
@@ -476,6 +516,7 @@ void Database::close() {
         return;
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
+    forgetAttachment(h);
     const ISC_STATUS rc = EngineStatus(params_, [&] { return isc_detach_database(status, &h); });
     handle_ = 0;
     // Perhaps not let go on the server's side (see letLostGo): the next attachment to the

@@ -554,10 +554,21 @@ TEST(RentReportStart, TheProgramWaitingForTheEngineEndsOnATerminationSignal) {
     }
 }
 
+// The program sent a termination signal at its first window (the report's window), many rounds
+// (ZV_FIRSTWINDOW_SIGNALS): it ends through its own shut-down every time.
+TEST(RentReportStart, TheProgramEndsCleanlyOnATerminationSignalAtItsFirstWindow) {
+    testsupport::DeskFixture::Options o;
+    o.connect = false;
+    testsupport::DeskFixture desk(o);
+    const QString folder = testsupport::DeskProgramFolder(desk.folder, QStringLiteral("Drusel"));
+    ASSERT_FALSE(folder.isEmpty());
+    testsupport::ExpectProgramEndsCleanlyOnSignalAtFirstWindow(
+        folder, QStringLiteral("Drusel"), testsupport::RoundsFrom("ZV_FIRSTWINDOW_SIGNALS", 2));
+}
+
 // The tests' server stops answering (SIGSTOP) before the program connects: the start says in its log
-// that it waits, and a termination signal ends it, its log saying so (the signal fails the waiting
-// connection, or, when the call keeps waiting, ends the program once the wait counts as gone on too
-// long).
+// that it waits, and a termination signal ends it, its log saying so (the connection, waiting in the
+// server, is not given back: the program ends moments after the signal).
 TEST(RentReportStart, AStartWaitingForAServerThatDoesNotAnswerEndsOnATerminationSignal) {
     testsupport::FirebirdServer server;
     QString why;

@@ -14,14 +14,18 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "foundation/shell/startwait.h"
 #include "platform/fb/database.h"
@@ -247,6 +251,100 @@ inline void ExpectHeldProgramEndsOnSignal(const QString& folder, const QString& 
     }
     if (holding == StoppedHolder::ConfigurationRow) {
         EXPECT_EQ(InstitutionOf(dbPath), StoppedHolder::writtenInstitution());
+    }
+}
+
+// A new isql of this computer attaches to `dbPath` through the program's engine and answers within a
+// minute: nothing holds the database's lock table. Killed when it does not answer, which only a
+// test whose other processes of that lock table all ended may ask.
+inline bool IsqlAnswers(const QString& dbPath) {
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                QStringLiteral("-password"), QStringLiteral("masterkey"), dbPath});
+    if (!isql.waitForStarted(30000))
+        return false;
+    isql.write("select count(*) from RDB$DATABASE;\n");
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(60000)) {
+        isql.kill();
+        isql.waitForFinished(10000);
+        return false;
+    }
+    const QByteArray said = isql.readAll();
+    return isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0 && said.contains("COUNT");
+}
+
+// The rounds of a many-round test: `variable` when set, else the suite's `fallback`.
+inline int RoundsFrom(const char* variable, int fallback) {
+    const int n = qEnvironmentVariableIntValue(variable);
+    return n > 0 ? n : fallback;
+}
+
+// Every core of the machine kept busy while it lives, as on a loaded machine.
+class CpuBurner {
+  public:
+    CpuBurner() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile unsigned long x = 0;
+                while (!stop_) x = x + 1;
+            });
+    }
+    ~CpuBurner() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+    CpuBurner(const CpuBurner&) = delete;
+    CpuBurner& operator=(const CpuBurner&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// `program` of `folder` (DeskProgramFolder), started `rounds` times and sent a termination signal at
+// a moment of its first window (its log says that the start is done; the signal comes up to a
+// second later): each time it ends by itself, not by the signal, with the exit code of a program
+// closed by its user, and its log says that the signal ended it.
+inline void ExpectProgramEndsCleanlyOnSignalAtFirstWindow(const QString& folder, const QString& program,
+                                                          int rounds) {
+    const QString log = folder + QStringLiteral("/Selvaro.log");
+    for (int round = 0; round < rounds; ++round) {
+        const int delayMs = static_cast<int>(QRandomGenerator::global()->bounded(1000));
+        SCOPED_TRACE(QStringLiteral("%1, round %2, the signal %3 ms after the start")
+                         .arg(program)
+                         .arg(round + 1)
+                         .arg(delayMs)
+                         .toStdString());
+        QFile::remove(log);
+        QProcess p;
+        ASSERT_TRUE(StartDeskProgram(p, folder, program));
+        const QDeadlineTimer started(180000);
+        while (!ReadProgramLog(log).contains(QStringLiteral("Start done")) &&
+               p.state() != QProcess::NotRunning && !started.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(ReadProgramLog(log).contains(QStringLiteral("Start done")))
+            << ReadProgramLog(log).toStdString();
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        ASSERT_NE(p.state(), QProcess::NotRunning) << ReadProgramLog(log).toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            // Alone in its database's lock table: the test keeps no attachment.
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "the program did not end within a minute of the signal";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by a signal: " << p.exitCode();
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString said = ReadProgramLog(log);
+        EXPECT_TRUE(said.contains(QStringLiteral("Termination signal: the program ends")))
+            << said.toStdString();
+        if (::testing::Test::HasFailure())
+            return;
     }
 }
 
