@@ -460,6 +460,20 @@ void Database::ensureAlive() {
         onReconnected_(*this);
 }
 
+void Database::leavePrepared() noexcept {
+    if (handle_) {
+        ISC_STATUS_ARRAY status;
+        isc_db_handle h = handle_;
+        // A detach the server did not take (a broken link) leaves the attachment to be ended by
+        // the next one, which the recovery then finds in limbo all the same.
+        if (EngineStatus(params_, [&] { return isc_detach_database(status, &h); }))
+            rememberLost();
+        handle_ = 0;
+        serverAttachment_ = 0;
+    }
+    markLost();
+}
+
 void Database::close() {
     const bool wasLost = lost_;
     lost_ = false;
