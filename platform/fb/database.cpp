@@ -464,12 +464,12 @@ void Database::leavePrepared() noexcept {
     if (handle_) {
         ISC_STATUS_ARRAY status;
         isc_db_handle h = handle_;
-        // A detach the server did not take (a broken link) leaves the attachment to be ended by
-        // the next one, which the recovery then finds in limbo all the same.
-        if (EngineStatus(params_, [&] { return isc_detach_database(status, &h); }))
-            rememberLost();
+        EngineStatus(params_, [&] { return isc_detach_database(status, &h); });
         handle_ = 0;
-        serverAttachment_ = 0;
+        // A broken link is let go by the client alone, which may say it is done while the server
+        // keeps the attachment: the next attachment has the server end it if it is still there,
+        // and the recovery then finds the share in limbo all the same.
+        rememberLost();
     }
     markLost();
 }
