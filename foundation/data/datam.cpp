@@ -225,7 +225,7 @@ void reportLimbo(const fb::ConnectParams& params, const fb::LimboOutcome& outcom
     }
     if (!outcome.settled()) {
         for (const fb::LimboTransaction& t : outcome.unresolved)
-            WriteLog(QStringLiteral("Limbo transaction left in ") +
+            WriteLog(QStringLiteral("Limbo transactions left in ") +
                      (t.heldIn.isEmpty() ? params.database : t.heldIn) + QStringLiteral(", waiting for ") +
                      (t.databases.isEmpty() ? QStringLiteral("its next recovery")
                                             : t.databases.join(QStringLiteral(", "))));
