@@ -6,6 +6,7 @@
 
 #include "foundation/base/messages.h"
 #include "foundation/base/rulerror.h"
+#include "foundation/base/ulog.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/monthcolumn.h"
 #include "foundation/viewers/frmrecording.h"
@@ -30,6 +31,10 @@ const QString kOutcomeUnknownText = QStringLiteral(
     "Връзката със сървъра прекъсна и не е известно дали документът е записан! Когато сървърът е отново "
     "достъпен, натиснете бутона за осчетоводяване в същия прозорец: ще бъде установено дали документът е "
     "записан, и той няма да бъде записан втори път.");
+
+const QString kRowsHeldText = QStringLiteral(
+    "Документът не е записан. Данните, които той променя, се ползват в момента от друго работно място. "
+    "Опитайте отново, когато то завърши работата си.");
 
 const QString kServerUnreachableText = QStringLiteral(
     "Няма връзка със сървъра на базата данни! Документът не е записан. Когато сървърът е отново "
@@ -248,6 +253,15 @@ std::optional<QString> InLimboRefusalText(const fb::Error& e) {
     return JoinSentences(kNotWrittenText, e.message());
 }
 
+std::optional<QString> RowsHeldRefusalText(const fb::Error& e) {
+    if (!fb::IsTransientConflict(e))
+        return std::nullopt;
+    // The engine's lines (the deadlock, the other transaction's number, the procedure) are for
+    // the log.
+    WriteLog(QStringLiteral("Posting refused, rows held by another desk: ") + e.engineText());
+    return kRowsHeldText;
+}
+
 bool ShowInLimboRefusal(const fb::Error& e) {
     const std::optional<QString> text = InLimboRefusalText(e);
     if (text)
@@ -405,6 +419,13 @@ std::optional<PostedDocument> PostDocumentInteractive(
         } catch (const fb::Error& e) {
             if (const std::optional<QString> text = InLimboRefusalText(e)) {
                 ShowWarning(*text);
+                if (dialogue.passErrorOn)
+                    throw RuleError(*text);
+                return std::nullopt;
+            }
+            // Another desk held the rows past every repeat: said in the system's words alone.
+            if (const std::optional<QString> text = RowsHeldRefusalText(e)) {
+                ShowError(*text);
                 if (dialogue.passErrorOn)
                     throw RuleError(*text);
                 return std::nullopt;

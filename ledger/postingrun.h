@@ -54,6 +54,9 @@ extern const QString kNoArticlesText;
 extern const QString kOutcomeUnknownText;
 // The server cannot be reached and the connection broke before any commit: nothing was written.
 extern const QString kServerUnreachableText;
+// Another desk held the rows the document changes past every repeat of its write (a lock time-out,
+// a deadlock or an update conflict at the end): nothing was written.
+extern const QString kRowsHeldText;
 
 // Shows a refusal in its own words, each of its messages in a warning box.
 void ShowRefusal(const RuleError& refusal);
@@ -68,6 +71,10 @@ QString JoinSentences(const QString& first, const QString& second);
 std::optional<QString> InLimboRefusalText(const fb::Error& e);
 // The same refusal shown as a warning; false for another error.
 bool ShowInLimboRefusal(const fb::Error& e);
+// A document refused because another desk held its rows past every repeat
+// (fb::IsTransientConflict): kRowsHeldText, the engine's text going to the log; nothing for
+// another error.
+std::optional<QString> RowsHeldRefusalText(const fb::Error& e);
 // A lost connection met by the reads before a posting's write transaction (the server went away
 // and could not be reached again): shown as the posting's refusal, kServerUnreachableText, as an
 // error; false for another error.

@@ -16,6 +16,7 @@
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
+#include "platform/fb/twophase.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/system.h"
@@ -227,27 +228,58 @@ void reportLimbo(const fb::ConnectParams& params, const fb::LimboOutcome& outcom
         return;
     }
     if (!outcome.settled()) {
-        WriteLog(QStringLiteral("Limbo transactions left in ") + params.database +
-                 QStringLiteral(", waiting for ") + outcome.waitsFor());
+        for (const fb::LimboTransaction& t : outcome.unresolved)
+            WriteLog(QStringLiteral("Limbo transactions left in ") +
+                     (t.heldIn.isEmpty() ? params.database : t.heldIn) + QStringLiteral(", waiting for ") +
+                     (t.databases.isEmpty() ? QStringLiteral("its next recovery")
+                                            : t.databases.join(QStringLiteral(", "))));
+        const QString text = LimboLeftText(params.database, outcome);
         // Messages go from the user-interface thread only.
-        if (!QCoreApplication::instance() ||
+        if (text.isEmpty() || !QCoreApplication::instance() ||
             QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         {
             QMutexLocker guard(&g_namedLock);
             const auto it = namedWaits().constFind(params.database);
-            if (it != namedWaits().constEnd() && *it == outcome.waitsFor())
+            if (it != namedWaits().constEnd() && *it == text)
                 return;
-            namedWaits().insert(params.database, outcome.waitsFor());
+            namedWaits().insert(params.database, text);
         }
-        ShowWarning(
-            QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базата данни:\n%2\n"
-                           "Записите ѝ ще бъдат достъпни, когато тя е на разположение.")
-                .arg(params.database, outcome.waitsFor()));
+        ShowWarning(text);
     }
 }
 
 }  // namespace
+
+QString LimboLeftText(const QString& database, const fb::LimboOutcome& outcome) {
+    // The databases that hold one, in the order met, each with what its transactions wait for.
+    QStringList holders;
+    QHash<QString, QStringList> waited;
+    for (const fb::LimboTransaction& t : outcome.unresolved) {
+        if (t.databases.isEmpty())
+            continue;  // decided: its next recovery finishes it, waiting for no other database
+        const QString holder = t.heldIn.isEmpty() ? database : t.heldIn;
+        if (!holders.contains(holder))
+            holders << holder;
+        QStringList& names = waited[holder];
+        for (const QString& name : t.databases)
+            if (!names.contains(name))
+                names << name;
+    }
+    QStringList paragraphs;
+    for (const QString& holder : holders) {
+        const QStringList& names = waited[holder];
+        paragraphs << (names.size() == 1
+                           ? QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базата "
+                                            "данни:\n%2\nЗаписите ѝ ще бъдат достъпни, когато тя е на "
+                                            "разположение.")
+                           : QStringLiteral("В базата данни %1 има незавършена транзакция, която чака базите "
+                                            "данни:\n%2\nЗаписите ѝ ще бъдат достъпни, когато те са на "
+                                            "разположение."))
+                          .arg(holder, names.join(QLatin1Char('\n')));
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}
 
 void RecoverLimboOnConnect(const fb::ConnectParams& params) {
     if (fb::RecoversAtEveryAttachment())
@@ -312,7 +344,9 @@ void InstallLimboRecovery(bool install) {
 }
 
 bool DatabaseAnswers(fb::Database* db) {
-    if (!db || !db->isConnected())
+    // One let go and marked lost (a commit over several databases whose answer was lost leaves
+    // its share prepared that way) is connected again by the start below.
+    if (!db || (!db->isConnected() && !db->isLost()))
         return false;
     try {
         fb::Transaction tr(*db, fb::Isolation::ReadCommittedNoWait);

@@ -47,8 +47,8 @@ struct TOnr {
 // it already and this does nothing.
 void RecoverLimboOnConnect(const fb::ConnectParams& params);
 
-// Whether a database answers now (a statement on its attachment); what it cannot record is not
-// taken.
+// Whether a database answers now (a statement on its attachment, connected again first when it
+// was lost); what it cannot record is not taken.
 bool DatabaseAnswers(fb::Database* db);
 
 // An outside database (licences, penalties, the remote accounting database) that answers now:

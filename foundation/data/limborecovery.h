@@ -8,6 +8,7 @@
 namespace fb {
 class Database;
 class Error;
+struct LimboOutcome;
 }  // namespace fb
 
 // Makes every attachment of the program (the desk's, the licences', each penalty base's, the
@@ -16,6 +17,11 @@ class Error;
 // that waits for a database out of reach is logged and named to the user. Each program's data
 // module installs it before its first connection; `false` removes it.
 void InstallLimboRecovery(bool install = true);
+
+// The warning of the transactions a recovery of `database` left waiting (fb::LimboOutcome): for
+// each database that holds one (a share prepared there, never the desk's own database), the
+// databases it waits for; empty when none waits for another database.
+QString LimboLeftText(const QString& database, const fb::LimboOutcome& outcome);
 
 // The message of a start whose configuration cannot be read although the connection was made
 // (the settings are not at fault).

@@ -6,10 +6,12 @@
 #include "foundation/base/application.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
+#include "foundation/data/limborecovery.h"
 #include "platform/fb/database.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
@@ -293,6 +295,58 @@ TEST(GlobalRecords, PersonIsLoadedOrLeftCleared) {
     EXPECT_EQ(TCust.Rcust_Id, 0);
     EXPECT_EQ(TCust.RONR, QStringLiteral("00"));
     EXPECT_TRUE(TCust.RNAME.isEmpty());
+}
+
+// The warning of what a recovery left waiting names the database that holds each transaction (a
+// share prepared there, never the desk's own database, which is never prepared) and the database
+// it waits for; a share decided whose resolution is only to be tried again is not told; each
+// holder is told once, with what its transactions wait for.
+TEST(LimboWarning, NamesTheDatabaseThatHoldsItAndTheOneItWaitsFor) {
+    const QString main = QStringLiteral("srv:/data/main.fdb"), lic = QStringLiteral("srv:/data/lic.fdb"),
+                  remote = QStringLiteral("far:/data/remote.fdb");
+    const auto held = [](const QString& in, const QStringList& waitsFor) {
+        fb::LimboTransaction t;
+        t.multiDatabase = true;
+        t.partners = 2;
+        t.heldIn = in;
+        t.databases = waitsFor;
+        return t;
+    };
+    const QString licWaits = QStringLiteral(
+        "В базата данни srv:/data/lic.fdb има незавършена транзакция, която чака базата данни:\n"
+        "srv:/data/main.fdb\nЗаписите ѝ ще бъдат достъпни, когато тя е на разположение.");
+    struct Case {
+        const char* name;
+        QString recovered;
+        std::vector<fb::LimboTransaction> left;
+        QString text;
+    } cases[] = {
+        {"recovered from the desk's database", main, {held(lic, {main})}, licWaits},
+        {"recovered from the other database", lic, {held(lic, {main})}, licWaits},
+        {"two shares of one holder", lic, {held(lic, {main}), held(lic, {main})}, licWaits},
+        {"decided, to be tried again", main, {held(lic, {})}, QString()},
+        {"holder not known: the database recovered", lic, {held(QString(), {main})}, licWaits},
+        {"two holders",
+         main,
+         {held(lic, {main}), held(remote, {main})},
+         licWaits +
+             QStringLiteral("\nВ базата данни far:/data/remote.fdb има незавършена транзакция, която чака "
+                            "базата данни:\nsrv:/data/main.fdb\nЗаписите ѝ ще бъдат достъпни, когато тя "
+                            "е на разположение.")},
+        {"one holder waiting for two",
+         lic,
+         {held(lic, {main}), held(lic, {remote})},
+         QStringLiteral(
+             "В базата данни srv:/data/lic.fdb има незавършена транзакция, която чака базите данни:\n"
+             "srv:/data/main.fdb\nfar:/data/remote.fdb\nЗаписите ѝ ще бъдат достъпни, когато те са на "
+             "разположение.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fb::LimboOutcome outcome;
+        outcome.unresolved = c.left;
+        EXPECT_EQ(LimboLeftText(c.recovered, outcome), c.text);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ledger/tests/ledgerfixture.h"
 #include "platform/fb/error.h"
 #include "platform/fb/twophase.h"
+#include "platform/fb/writeretry.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/recordingui.h"
 #include "tests/support/deskfixture.h"
@@ -262,6 +263,89 @@ TEST_F(ErrorPathsTest, ARowInLimboInsideThePostingIsARefusalInItsOwnWords) {
         EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Внимание"));
         EXPECT_FALSE(rec->texts().join(QString()).contains(failure));
     }
+}
+
+// A posting that meets the rows another desk holds (a desk stopped in its commit, holding the
+// counters and balances of its own document) past every repeat is refused in the system's words
+// alone, the whole text, for a family that shows the error's text or not and passed on as a
+// refusal; the engine's lines (the deadlock, the other transaction, the procedure) are never
+// shown. Nothing is written, and once the other desk goes on the next press posts.
+TEST_F(ErrorPathsTest, RowsHeldByAnotherDeskPastEveryRepeatAreToldInTheSystemsWords) {
+    fb::RetryPolicy policy;
+    policy.attempts = 2;
+    policy.lockTimeoutSeconds = 1;
+    policy.pauseMs = 1;
+    policy.turnMs = 2000;
+    const fb::ScopedRetryPolicy quick(policy);
+    const int month = sys::today().month();
+    const auto document = [&] {
+        DocumentHeader h;
+        h.dateO = QDate(WorkYear, month, 1);
+        return h;
+    };
+    // The other desk, stopped in its commit: its document written, not yet committed.
+    fb::Database otherDesk;
+    otherDesk.open(Datam->db.params());
+    fb::Transaction held(otherDesk, fb::Isolation::ReadCommitted);
+    held.start();
+    {
+        DocumentHeader h = document();
+        ledger::Poster poster(held, ledger::PostingContext::Current());
+        poster.postDocument(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 7)}, month,
+                            PostingProfile::ManualEntry());
+    }
+    const QString failure = QStringLiteral(
+        "Грешка при осчетоводяване на документ! Данните не са записани! Можете да натиснете бутона за "
+        "осчетоводяване отново");
+    struct Case {
+        const char* what;
+        bool withErrorText;
+        bool passErrorOn;
+    } cases[] = {{"the failure text alone", false, false},
+                 {"the failure text with the error's", true, false},
+                 {"the error passed on", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec->messages.clear();
+        ledger::PostingDialogue dialogue;
+        dialogue.failureText = failure;
+        dialogue.withErrorText = c.withErrorText;
+        dialogue.passErrorOn = c.passErrorOn;
+        DocumentHeader h = document();
+        const auto post = [&] {
+            return ledger::PostDocumentInteractive(h,
+                                                   {MakeArticle(chart.cash.side(), chart.revenue.side(), 5)},
+                                                   month, PostingProfile::ManualEntry(), dialogue);
+        };
+        if (c.passErrorOn) {
+            try {
+                post();
+                ADD_FAILURE() << "posted";
+            } catch (const RuleError& e) {
+                EXPECT_EQ(e.message(), ledger::kRowsHeldText);
+            }
+        } else {
+            EXPECT_FALSE(post().has_value());
+        }
+        EXPECT_EQ(count("Norders"), 0);
+        ASSERT_FALSE(rec->messages.isEmpty());
+        EXPECT_EQ(rec->lastText(), ledger::kRowsHeldText);
+        EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
+        EXPECT_FALSE(rec->texts().join(QString()).contains(failure));
+    }
+    EXPECT_EQ(ledger::kRowsHeldText,
+              QStringLiteral("Документът не е записан. Данните, които той променя, се ползват в момента от "
+                             "друго работно място. Опитайте отново, когато то завърши работата си."));
+    held.commit();
+    rec->messages.clear();
+    ledger::PostingDialogue dialogue;
+    dialogue.failureText = failure;
+    DocumentHeader h = document();
+    EXPECT_TRUE(ledger::PostDocumentInteractive(h, {MakeArticle(chart.cash.side(), chart.revenue.side(), 5)},
+                                                month, PostingProfile::ManualEntry(), dialogue)
+                    .has_value())
+        << rec->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count("Norders"), 2);
 }
 
 }  // namespace

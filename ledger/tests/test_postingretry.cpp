@@ -150,9 +150,12 @@ class PostingRetryTest : public ::testing::Test {
     double debitOfCash() {
         return desk.scalar(QStringLiteral("select NDEBIT from Ans where CODE = 1")).toDouble();
     }
+    // The posting's failure boxes: the failure text, or the rows another desk held past every
+    // repeat in the system's words.
     int errorBoxes(const ui::RecordingUi& r) {
         int n = 0;
-        for (const auto& m : r.messages) n += m.text.startsWith(kFailureStart) ? 1 : 0;
+        for (const auto& m : r.messages)
+            n += m.text.startsWith(kFailureStart) || m.text == ledger::kRowsHeldText ? 1 : 0;
         return n;
     }
 
@@ -213,6 +216,7 @@ TEST_F(PostingRetryTest, RowHeldPastEveryAttemptFailsOnceAndWritesNothing) {
     EXPECT_GE(attempts, 3);
     EXPECT_LE(attempts, 4);
     EXPECT_EQ(errorBoxes(*rec), 1);
+    EXPECT_EQ(rec->lastText(), ledger::kRowsHeldText);
     EXPECT_EQ(rec->messages.last().caption, QStringLiteral("Грешка"));
     EXPECT_EQ(windows.shown, 1);
     EXPECT_FALSE(desk.datam().trWrite.isActive());

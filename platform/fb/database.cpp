@@ -509,6 +509,20 @@ void Database::ensureAlive() {
         onReconnected_(*this);
 }
 
+void Database::leavePrepared() noexcept {
+    if (handle_) {
+        ISC_STATUS_ARRAY status;
+        isc_db_handle h = handle_;
+        EngineStatus(params_, [&] { return isc_detach_database(status, &h); });
+        handle_ = 0;
+        // A broken link is let go by the client alone, which may say it is done while the server
+        // keeps the attachment: the next attachment has the server end it if it is still there,
+        // and the recovery then finds the share in limbo all the same.
+        rememberLost();
+    }
+    markLost();
+}
+
 void Database::close() {
     const bool wasLost = lost_;
     lost_ = false;

@@ -63,6 +63,12 @@ class Database {
     // of that open (a lost connection) when the server cannot be reached; the attachment then stays lost and
     // the next use tries again. Does nothing when not lost.
     void ensureAlive();
+    // Lets the attachment go with a transaction prepared on it, which the program must neither
+    // commit nor roll back (the decision of its commit over several databases may have been
+    // taken and its answer lost): the server keeps a prepared transaction whose attachment ends,
+    // in limbo, and the recovery decides it by the desk's database. Marked lost: its next use
+    // connects again. Never throws.
+    void leavePrepared() noexcept;
     // Called after each reconnection made by ensureAlive (a log line; the limbo of an outside
     // database). Not called by open().
     void setOnReconnected(std::function<void(Database&)> hook) { onReconnected_ = std::move(hook); }

@@ -404,11 +404,21 @@ void Transaction::commitTwoPhase() {
         isc_tr_handle h = handle_;
         if (EngineStatus(db_.params(), [&] { return isc_commit_transaction(status, &h); })) {
             const Error error = Error::fromRequest(status, db_.handlePtr());
-            // A lost connection leaves it unknown whether the decision was taken: the prepared
-            // partners wait for the recovery, which reads it in the desk's database. Any other
-            // failure leaves the transaction running here: the whole is rolled back.
-            if (!error.isConnectionLost())
+            // Any failure but a lost connection leaves the transaction running here, undecided:
+            // the whole is rolled back. A lost connection leaves it unknown whether the decision
+            // was taken, and from here only the desk database's state decides the partners: none
+            // is rolled back (nor by the guards and destructors that end this transaction, which
+            // find no partner's handle). Each partner's attachment is let go with its share
+            // prepared, in limbo, and the recovery, which reads the desk's database, decides it:
+            // at the reconnection that finds out the outcome, or at the latest at the next start.
+            if (!error.isConnectionLost()) {
                 abandon();
+                throw error;
+            }
+            for (size_t i = 1; i < all.size(); ++i) {
+                all[i]->handle_ = 0;
+                all[i]->db_.leavePrepared();
+            }
             throw error;
         }
         handle_ = 0;
@@ -424,9 +434,11 @@ void Transaction::commitTwoPhase() {
         step(TwoPhaseStep::BeforeCommit, i);
         ISC_STATUS_ARRAY status;
         isc_tr_handle h = all[i]->handle_;
-        if (EngineStatus(all[i]->db_.params(), [&] { return isc_commit_transaction(status, &h); }))
-            all[i]->db_.markLost();
+        const bool failed =
+            EngineStatus(all[i]->db_.params(), [&] { return isc_commit_transaction(status, &h); }) != 0;
         all[i]->handle_ = 0;
+        if (failed)
+            all[i]->db_.leavePrepared();
         step(TwoPhaseStep::AfterCommit, i);
     }
     std::vector<Database*> databases{&db_};

@@ -616,9 +616,19 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
         // time when the desk's database prepared too, was never committed: nothing anywhere was.
         const bool commit = anyCommitted;
         const bool decided = anyCommitted || anyGone || desk.state == PartnerState::InLimbo;
-        bool limboLeft = false;
         bool pending = anyLive;  // a share still run by a living program: its journal is kept
-        LimboTransaction waiting;
+        // Each share left prepared, named by its own database (never the desk's: it is never
+        // prepared) and the databases it waits for.
+        std::vector<LimboTransaction> left;
+        const auto leave = [&](const Partner& p, const QStringList& waitsFor) {
+            LimboTransaction t;
+            t.id = p.tx;
+            t.multiDatabase = true;
+            t.partners = static_cast<int>(intent.names.size());
+            t.databases = waitsFor;
+            t.heldIn = p.name;
+            left.push_back(t);
+        };
         if (decided) {
             for (Partner& p : partners) {
                 if (p.state != PartnerState::InLimbo)
@@ -633,31 +643,26 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
                     } catch (const Error&) {
                         p.state = PartnerState::Unreachable;
                     }
-                    if (p.state == PartnerState::InLimbo || p.state == PartnerState::Unreachable) {
-                        limboLeft = true;
-                        waiting.id = p.tx;
-                        waiting.databases << p.name;
-                    }
+                    // Decided all the same: a share whose database went away waits for nothing
+                    // but that database, whose next recovery finishes it (its journal is kept);
+                    // one still prepared where it answers is tried again by the next recovery.
+                    if (p.state == PartnerState::Unreachable)
+                        unreachable << p.name;
+                    else if (p.state == PartnerState::InLimbo)
+                        leave(p, {});
                     pending = pending || p.state == PartnerState::Live;
                 }
             }
         } else {
-            // The desk's database cannot be reached and no share tells the decision: what is
-            // prepared waits for it.
+            // The desk's database cannot be reached and no share tells the decision: each share
+            // prepared waits for the desk's database, which alone decides it.
             for (const Partner& p : partners) {
-                if (p.state == PartnerState::InLimbo) {
-                    limboLeft = true;
-                    waiting.id = p.tx;
-                }
+                if (p.state == PartnerState::InLimbo)
+                    leave(p, {desk.name});
             }
-            waiting.databases = unreachable;
         }
-        if (limboLeft) {
-            waiting.multiDatabase = true;
-            waiting.partners = static_cast<int>(intent.names.size());
-            if (waiting.databases.isEmpty())
-                waiting.databases = unreachable;
-            outcome.unresolved.push_back(waiting);
+        if (!left.empty()) {
+            outcome.unresolved.insert(outcome.unresolved.end(), left.begin(), left.end());
             continue;
         }
         // Nothing of it is in limbo any more: the journal of a commit that ended in every

@@ -44,12 +44,19 @@ struct LimboTransaction {
     bool multiDatabase = false;
     QStringList databases;  // the databases it waits for
     int partners = 0;       // how many databases take part in it (0: not known)
+    // The database where it is prepared and waits (the recovery's outcome: a share of another
+    // database than the desk's, which is never prepared; empty when not known).
+    QString heldIn;
 };
 
 struct LimboOutcome {
     int resolved = 0;
-    // Left in limbo: another database of the transaction could not be reached or did not
-    // tell its fate. Named by the databases they wait for.
+    // Left in limbo: a share prepared in another database than the desk's, waiting for the desk's
+    // database, which could not be reached and no other share told the decision; or a share
+    // decided whose own resolution failed though its database answers (it waits for none).
+    // Each named by the database that holds it and those it waits for. A decided share whose
+    // database went out of reach is not among them: nothing waits for another database, and the
+    // recovery that reaches it finishes it.
     std::vector<LimboTransaction> unresolved;
     // Set when the database itself could not be read: its name.
     QString failure;

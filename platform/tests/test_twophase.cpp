@@ -22,6 +22,7 @@
 #include "tests/support/fbserver.h"
 #include "tests/support/tcprelay.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/twophasecut.h"
 
 namespace {
 
@@ -428,6 +429,12 @@ TEST_F(TwoPhaseTest, ARowInLimboWaitingForADatabaseAwayIsRefusedNamingItOnce) {
         }
     }
     EXPECT_EQ(fb::ListLimbo(testsupport::connectParams(otherPath)).size(), 1u);
+    // The recovery names the transaction left by the database that holds it, the other one, and
+    // the one it waits for, the main database: never the main database as holding one.
+    const fb::LimboOutcome left = fb::RecoverLimbo(testsupport::connectParams(otherPath));
+    ASSERT_EQ(left.unresolved.size(), 1u);
+    EXPECT_EQ(left.unresolved.front().heldIn, otherPath);
+    EXPECT_EQ(left.unresolved.front().databases, QStringList{mainPath});
     back.dismiss();
     ASSERT_TRUE(QFile::rename(away, mainPath));
     fb::Transaction tr(other, fb::Isolation::ReadCommitted);
@@ -692,6 +699,88 @@ TEST(TwoPhaseCut, TheReconnectionAfterALinkCutInTheCommitLeavesNothingInLimbo) {
                 << connection.toStdString();
             tr.commit();
         }
+    }
+}
+
+// The main database's link cut at the program's end while the server holds the main database's
+// commit (the decision), the commit let go before the cut, at once, 30 ms or 2 s after it. The
+// other database's share is prepared by then and is never rolled back by the program (not by the
+// write transaction's guard, its parameters' restoring or the transaction's end): once the main
+// database is reached again, the recovery gives the other database the main database's value,
+// whatever it is.
+TEST(TwoPhaseHeldCommit, ALostAnswerToTheMainCommitNeverRollsBackTheOtherShare) {
+    namespace tp = testsupport::twophase;
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    fb::RetryPolicy policy = fb::CurrentRetryPolicy();
+    policy.lockTimeoutSeconds = 60;  // the commit waits at the gate until the test opens it
+    const fb::ScopedRetryPolicy longWait(policy);
+    int n = 0;
+    for (const tp::HeldMoment& moment : tp::HeldMoments()) {
+        SCOPED_TRACE(moment.name);
+        ++n;
+        QStringList paths;
+        for (const char* name : {"heldmain", "heldother"}) {
+            paths << server.freshDatabase(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(n));
+            fb::Database db;
+            db.open(testsupport::connectParams(server.connectionString(paths.last())));
+            fb::ScriptRunner(db).run(
+                QStringLiteral("CREATE TABLE T_TWO (ID INTEGER NOT NULL PRIMARY KEY, V INTEGER);\n"
+                               "INSERT INTO T_TWO VALUES (1, 0);\n"));
+        }
+        const QString mainDirect = server.connectionString(paths[0]);
+        const QString otherDirect = server.connectionString(paths[1]);
+        tp::CommitGate gate(mainDirect, false);
+        gate.close();
+        fb::Database main, other;
+        main.open(
+            testsupport::connectParams(QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(paths[0])));
+        other.open(testsupport::connectParams(otherDirect));
+        QString outcome;
+        std::thread desk([&] {
+            try {
+                fb::Transaction tr(main);
+                tr.join(other);
+                fb::RunWriteTransaction(tr, [&](int) {
+                    for (fb::Database* db : {&main, &other})
+                        fb::Query(tr.on(*db), QStringLiteral("update T_TWO set V = 7 where ID = 1")).exec();
+                    fb::Query(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'ZT_TOKEN', 1) "
+                                                 "from RDB$DATABASE"))
+                        .scalar();
+                });
+                outcome = QStringLiteral("committed");
+            } catch (const fb::Error& e) {
+                outcome = e.isAtCommit() ? QStringLiteral("lost at the commit") : e.message();
+            }
+        });
+        const int cuts = tp::CutWhileHeld(gate, relay, moment);
+        desk.join();
+        EXPECT_GE(cuts, 1) << "the commit never waited at the gate";
+        EXPECT_TRUE(outcome == QStringLiteral("committed") || outcome == QStringLiteral("lost at the commit"))
+            << outcome.toStdString();
+        // The program's next use of the main database connects again and ends the lost attachment
+        // (its commit, held or done, decided there); the recovery of the other database follows it.
+        fb::Transaction look(main, fb::Isolation::ReadCommitted);
+        look.start();
+        const int kept = fb::Query(look, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt();
+        look.commit();
+        const fb::LimboOutcome recovered = fb::RecoverLimbo(testsupport::connectParams(otherDirect));
+        EXPECT_TRUE(recovered.settled()) << recovered.waitsFor().toStdString();
+        for (const QString& c : {mainDirect, otherDirect})
+            EXPECT_TRUE(fb::ListLimbo(testsupport::connectParams(c)).empty()) << c.toStdString();
+        fb::Database reader;
+        reader.open(testsupport::connectParams(otherDirect));
+        fb::Transaction tr(reader, fb::Isolation::ReadCommittedNoWait);
+        tr.start();
+        EXPECT_EQ(fb::Query(tr, QStringLiteral("select V from T_TWO where ID = 1")).scalar().toInt(), kept)
+            << "the main database holds " << kept << "; the program said: " << outcome.toStdString();
+        tr.commit();
+        if (outcome == QStringLiteral("committed"))
+            EXPECT_EQ(kept, 7);
+        std::printf("%s: %s, the main database holds %d\n", moment.name, qPrintable(outcome), kept);
     }
 }
 

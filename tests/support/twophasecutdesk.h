@@ -2,7 +2,12 @@
 // What the paying test desks share beside twophasedesk.h for two more moments of a commit over
 // several databases: a desk that lives through the cut of a link during its commit and goes on
 // with its next payment (its attachments recover at every connection, as the programs' data
-// modules make them), and a desk killed after the K-th statement that makes a journal object.
+// modules make them), a desk whose commit the test holds in the server while it cuts the desk's
+// link to its own database, and a desk killed after the K-th statement that makes a journal
+// object.
+//
+// The desk whose commit is held says "hold" before it, then its outcome as the desk program finds
+// it out, and goes on as the desk that lives through a cut does (HoldAndGoOn).
 //
 // The desk that goes on says, on the standard output: "cut" (twophasedesk.h) at the step of the
 // cut, then the outcome of the payment cut ("posted N" or "failed TEXT"), "ready" and waits for
@@ -11,12 +16,14 @@
 // "limbo left in DATABASE: waiting for ...".
 
 #include <QByteArray>
+#include <QScopeGuard>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
 
 #include "foundation/base/rulerror.h"
+#include "ledger/postingtoken.h"
 #include "platform/fb/error.h"
 #include "platform/fb/twophase.h"
 #include "tests/support/twophasedesk.h"
@@ -73,6 +80,79 @@ inline int GoOnAfterTheCut(const CutAt& cut, const std::function<int()>& pay) {
     if (!Await("next"))
         return 1;
     SayOutcome(pay);
+    Say("waiting");
+    return Await("quit") ? 0 : 1;
+}
+
+// The token of the press the test holds at its commit (SayHeldOutcome); the desks' postings carry
+// it when set, as a window's posting carries its document's.
+inline QString& PressToken() {
+    static QString token;
+    return token;
+}
+
+// Runs the payment whose commit the test holds in the server (a commit trigger waiting on a gate)
+// while it cuts the desk's link to its own database, under a token, and says its outcome as the
+// desk program finds it out: "posted N" when the commit answered; after an answer lost at the
+// commit, the desk's database connected again as the data module does it (the lost attachment
+// ended by the new one, the recovery run at it) and the token looked up: "posted N", "failed not
+// written" or "failed unknown". Any other failure: "failed TEXT".
+inline void SayHeldOutcome(fb::Database& main, const std::function<int()>& pay) {
+    PressToken() = ledger::NewPostingToken();
+    const QString token = PressToken();
+    const auto clear = qScopeGuard([] { PressToken().clear(); });
+    try {
+        Say("posted " + QByteArray::number(pay()));
+        return;
+    } catch (const fb::Error& e) {
+        if (!e.isAtCommit()) {
+            Say("failed " + e.message().toUtf8().replace('\n', ' '));
+            return;
+        }
+    } catch (const RuleError& e) {
+        Say("failed " + e.message().toUtf8().replace('\n', ' '));
+        return;
+    }
+    const fb::ConnectParams params = main.params();
+    try {
+        main.close();
+    } catch (const fb::Error&) {
+        // The lost attachment is let go all the same, and ended by the next one.
+    }
+    try {
+        main.open(params);
+    } catch (const fb::Error& e) {
+        Say("failed unknown: " + e.message().toUtf8().replace('\n', ' '));
+        return;
+    }
+    std::optional<ledger::StoredDocument> stored;
+    switch (ledger::LookUpPostingOutcome(main, token, 10, &stored)) {
+        case ledger::PostingOutcome::Written:
+            Say("posted " + QByteArray::number(stored ? stored->doc.orderId : 0));
+            return;
+        case ledger::PostingOutcome::NotWritten:
+            Say("failed not written");
+            return;
+        case ledger::PostingOutcome::Unknown:
+            Say("failed unknown");
+            return;
+    }
+}
+
+// The desk whose payment the test holds at its commit: `prepare` posts what it reverses, if
+// anything, saying nothing; then the held payment (SayHeldOutcome), "ready", on the test's "next"
+// the next payment, "waiting", and it waits for "quit" while it holds its attachments. The
+// recovery at every attachment must be in force before the databases were opened.
+inline int HoldAndGoOn(fb::Database& main, const std::function<void()>& prepare,
+                       const std::function<int()>& held, const std::function<int()>& next) {
+    if (prepare)
+        prepare();
+    Say("hold");
+    SayHeldOutcome(main, held);
+    Say("ready");
+    if (!Await("next"))
+        return 1;
+    SayOutcome(next);
     Say("waiting");
     return Await("quit") ? 0 : 1;
 }

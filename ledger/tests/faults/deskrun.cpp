@@ -89,8 +89,9 @@ DeskLog ReadDeskLog(const QString& path) {
                 else
                     saidNotWritten.insert(w.at(3));
             }
-            // The manual entry's and the fee documents' failure messages.
-            if (w.at(1) != QLatin1String("lost") &&
+            // The manual entry's and the fee documents' failure messages, or the rows another
+            // desk held past every repeat.
+            if (w.at(1) != QLatin1String("lost") && w.at(2) != ledger::kRowsHeldText &&
                 !w.at(2).startsWith(
                     QStringLiteral("Грешка при осчетоводяване на документ! Данните не са записани!")) &&
                 !w.at(2).startsWith(

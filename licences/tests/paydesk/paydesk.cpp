@@ -10,6 +10,9 @@
 //   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR cut-go-on STEP DB   the same, recovering at
 //                                      every attachment, and then pays again on the test's word and
 //                                      waits for its "quit" (twophasecutdesk.h)
+//   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR held [annul]  pays (or annuls a cash order it
+//                                      pays first) under a token, its commit held by the test, then
+//                                      as cut-go-on (twophasecutdesk.h)
 //   zv_licpaydesk MAIN LICENCES FEE CASH REVENUE YEAR die-journal K  pays once, killed after the K-th
 //                                                                   statement that makes a journal object
 //   zv_licpaydesk MAIN LICENCES recover                             recovers the limbo, as a desk's start
@@ -77,6 +80,7 @@ int Annul(fb::Database& main, fb::Database& licDb, int order, bool die) {
         posting.Prepare(read);
         read.commit();
     }
+    posting.header.token = testdesk::PressToken();
     fb::ScopedBetweenPhasesHook hook([die] {
         if (die)
             std::raise(SIGKILL);
@@ -120,6 +124,7 @@ int Pay(fb::Database& main, fb::Database& licDb, const Payment& p, bool die) {
         posting.Prepare(read);
         read.commit();
     }
+    posting.header().token = testdesk::PressToken();
     fb::ScopedBetweenPhasesHook hook([die] {
         if (die)
             std::raise(SIGKILL);
@@ -132,6 +137,25 @@ int Pay(fb::Database& main, fb::Database& licDb, const Payment& p, bool die) {
     testdesk::Say("commit");
     tr.commit();
     return doc.orderId;
+}
+
+// The desk whose payment, or the annulment of a cash order it paid before, the test holds at its
+// commit (twophasecutdesk.h): "held" or "held annul".
+int HoldAndGoOn(int argc, char** argv, const Payment& p) {
+    const bool annul = argc > 8 && QByteArray(argv[8]) == "annul";
+    const testdesk::RecoveryAtEveryAttachment recovery;
+    fb::Database main, licDb;
+    main.open(params(argv[1]));
+    licDb.open(params(argv[2]));
+    int order = 0;
+    return testdesk::HoldAndGoOn(
+        main,
+        [&] {
+            if (annul)
+                order = Pay(main, licDb, p, false);
+        },
+        [&] { return annul ? Annul(main, licDb, order, false) : Pay(main, licDb, p, false); },
+        [&] { return Pay(main, licDb, p, false); });
 }
 
 // The desk that lives through the cut of a link during its commit and goes on with its next
@@ -397,6 +421,8 @@ int Run(int argc, char** argv) {
         const QByteArray mode = argv[7];
         if (mode == "cut-go-on")
             return CutAndGoOn(argc, argv, p);
+        if (mode == "held")
+            return HoldAndGoOn(argc, argv, p);
         if (mode == "die-journal")
             return DieInTheJournal(argc, argv, p);
         fb::Database main, licDb;

@@ -664,6 +664,77 @@ TEST(LicTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEveryTab
     }
 }
 
+// The desk's link to its own database cut (at the desk's end) while the server holds the desk's
+// own commit, the decision, and the commit let go before the cut, at once, tens of milliseconds or
+// seconds after it; for a payment and for the annulment of a cash order. The licences database's
+// share, prepared, is never rolled back by the desk: the desk's database alone decides it. The
+// desk tells what its database holds once connected again, both databases hold the document or
+// neither, never twice, and nothing is in limbo while the desk goes on or after the next start.
+// ZV_HELD_COMMIT_ROUNDS sets the rounds of each moment.
+TEST(LicTwoPhaseHeldCommit, TheDesksCommitHeldWhileItsLinkIsCutIsNeverSplitAndToldTruly) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    const int rounds = tp::HeldRounds(1);
+    tp::HeldFigures figures;
+    int n = 0;
+    for (const bool annul : {false, true}) {
+        for (const tp::HeldMoment& moment : tp::HeldMoments()) {
+            for (int round = 1; round <= rounds; ++round) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, round %3")
+                                 .arg(annul ? QStringLiteral("an annulment") : QStringLiteral("a payment"),
+                                      QLatin1String(moment.name))
+                                 .arg(round)
+                                 .toStdString());
+                LicDatabases dbs;
+                const QString mainPath = server.freshDatabase(QStringLiteral("heldmain%1").arg(++n));
+                dbs.main = server.connectionString(mainPath);
+                dbs.lic =
+                    server.connectionString(testsupport::freshExternalDatabase(QStringLiteral("licences")));
+                dbs.fill();
+                tp::CommitGate gate(dbs.main);
+                gate.close();
+                const QString mainVia = QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(mainPath);
+                QStringList args = dbs.payment(mainVia, dbs.lic) + QStringList{QStringLiteral("held")};
+                if (annul)
+                    args << QStringLiteral("annul");
+                tp::GoingOnDesk desk;
+                ASSERT_TRUE(desk.startHeld(QStringLiteral(ZV_LICPAYDESK), args, [&] {
+                    return tp::CutWhileHeld(gate, relay, moment);
+                })) << desk.said().toStdString();
+                ++figures.rounds;
+                figures.cuts += std::max(desk.cuts(), 0);
+                EXPECT_GE(desk.cuts(), 1) << "the commit never waited at the gate\n"
+                                          << desk.said().toStdString();
+                ASSERT_TRUE(desk.next()) << desk.said().toStdString();
+                EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted ")))
+                    << desk.said().toStdString();
+                tp::CountHeldOutcome(
+                    desk, {dbs.main, dbs.lic}, annul ? 1 : 0, [&] { dbs.expectWhole(); },
+                    [&] { return dbs.documents(); },
+                    [&] { return int(tp::Number(dbs.lic, QStringLiteral("select count(*) from PAIMENTS"))); },
+                    figures);
+                const tp::DeskExit quit = desk.quit();
+                EXPECT_TRUE(quit.ok()) << quit.text();
+                const tp::DeskExit started = tp::RecoverAtStart(
+                    QStringLiteral(ZV_LICPAYDESK), {dbs.main, dbs.lic, QStringLiteral("recover")});
+                EXPECT_TRUE(started.ok()) << "the next start: " << started.text();
+                const QStringList limbo = tp::Limbo({dbs.main, dbs.lic});
+                figures.limbo += limbo.isEmpty() ? 0 : 1;
+                EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+                std::printf("%s, %s: %s; recovered: %s\n", annul ? "annulment" : "payment", moment.name,
+                            qPrintable(desk.cutOutcome()),
+                            qPrintable(desk.recoveries().join(QStringLiteral("; "))));
+            }
+        }
+    }
+    std::printf("licences, the desk's commit held: %s\n", qPrintable(figures.text()));
+    EXPECT_EQ(figures.split + figures.doubled + figures.untrue + figures.limbo, 0)
+        << figures.text().toStdString();
+}
+
 // A desk killed after each statement that makes an object of a journal (the desk's database's,
 // then the licences database's): the office programs then start with no message and, with no
 // other help, the next payment posts, every journal is whole, nothing is in limbo and the books

@@ -20,7 +20,8 @@
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE DECREE PERSON CASH REVENUE YEAR LOCALPARTB REMOTEPARTB
 //                     REMOTEACCOUNT pay|die-between|pay-invoice|loop|cut STEP DB
 //                     |cut-go-on STEP DB|die-journal K   (the last killed after the K-th statement
-//                     that makes a journal object)
+//                     that makes a journal object)|held [annul]   (pays, or annuls a cash order it
+//                     pays first, under a token, its commit held by the test, then as cut-go-on)
 //   zv_penaltypaydesk remote ... annul-invoice|annul-invoice-die-between   annuls the newest valid invoice
 //                     (in the main and the penalty database, killed between the phases)
 //   zv_penaltypaydesk remote MAIN PENALTY REMOTE recover
@@ -169,6 +170,7 @@ int PayRemote(fb::Database& main, fb::Database& penaltyDb, fb::Database& remoteD
         posting.Prepare(read);
         read.commit();
     }
+    posting.header().token = testdesk::PressToken();
     fb::ScopedBetweenPhasesHook hook([die] {
         if (die)
             std::raise(SIGKILL);
@@ -214,6 +216,9 @@ int RemoteDieInTheJournal(int argc, char** argv, const RemotePaymentArgs& a) {
     return 0;
 }
 
+// Defined with the kinds of document below.
+int RemoteHoldAndGoOn(int argc, char** argv, const RemotePaymentArgs& a);
+
 int RemotePayment(int argc, char** argv) {
     if (argc < 6)
         return 2;
@@ -236,6 +241,8 @@ int RemotePayment(int argc, char** argv) {
         return RemoteCutAndGoOn(argc, argv, a);
     if (mode == "die-journal")
         return RemoteDieInTheJournal(argc, argv, a);
+    if (mode == "held")
+        return RemoteHoldAndGoOn(argc, argv, a);
     fb::Database main, penaltyDb, remoteDb;
     main.open(params(argv[2]));
     penaltyDb.open(params(argv[3]));
@@ -433,6 +440,7 @@ int PostReversal(const KindsDesk& d, DocKind kind, int id, bool die) {
     posting.documentDate = kind == DocKind::InvoiceAnnul ? posting.document().invDate : today;
     posting.Prepare(read);
     read.commit();
+    posting.header.token = testdesk::PressToken();
     fb::Transaction tr(*d.main, fb::Isolation::ReadCommitted);
     for (fb::Database* db : posting.family().joined) tr.join(*db);
     tr.start();
@@ -440,6 +448,40 @@ int PostReversal(const KindsDesk& d, DocKind kind, int id, bool die) {
     const ledger::PostedDocument doc = posting.Post(poster);
     CommitDocument(tr, die);
     return doc.orderId;
+}
+
+// The remote model's desk whose payment, or the annulment of a cash order it paid before, the
+// test holds at its commit (twophasecutdesk.h): "held" or "held annul".
+int RemoteHoldAndGoOn(int argc, char** argv, const RemotePaymentArgs& a) {
+    const bool annul = argc > 14 && QByteArray(argv[14]) == "annul";
+    const testdesk::RecoveryAtEveryAttachment recovery;
+    fb::Database main, penaltyDb, remoteDb;
+    main.open(params(argv[2]));
+    penaltyDb.open(params(argv[3]));
+    remoteDb.open(params(argv[4]));
+    const KindsDesk desk{&penalty::TPenaltyModel::Remote(),
+                         21,
+                         &main,
+                         &penaltyDb,
+                         &remoteDb,
+                         a.decree,
+                         a.personId,
+                         a.cash,
+                         a.revenue,
+                         a.year,
+                         a.target};
+    int order = 0;
+    return testdesk::HoldAndGoOn(
+        main,
+        [&] {
+            if (annul)
+                order = PayRemote(main, penaltyDb, remoteDb, a, false);
+        },
+        [&] {
+            return annul ? PostReversal(desk, DocKind::CashOrderAnnul, order, false)
+                         : PayRemote(main, penaltyDb, remoteDb, a, false);
+        },
+        [&] { return PayRemote(main, penaltyDb, remoteDb, a, false); });
 }
 
 // A payment said as its kind's document: "kind NAME", "body", then "posted N".

@@ -790,6 +790,86 @@ TEST(PenaltyTwoPhaseCutGoingOn, WithinTheDesksNextPaymentNothingIsInLimboAndEver
     }
 }
 
+// The remote model's payment, and the annulment of a cash order it paid, with the desk's link to
+// its own database cut (at the desk's end) while the server holds the desk's own commit, the
+// decision, and the commit let go before the cut, at once, tens of milliseconds or seconds after
+// it. The penalty and remote databases' shares, prepared, are never rolled back by the desk: the
+// desk's database alone decides them. The desk tells what its database holds once connected again,
+// all three databases hold the document or none, never twice, and nothing is in limbo while the
+// desk goes on or after the next start. ZV_HELD_COMMIT_ROUNDS sets the rounds of each moment.
+TEST(PenaltyTwoPhaseHeldCommit, TheDesksCommitHeldWhileItsLinkIsCutIsNeverSplitAndToldTruly) {
+    testsupport::FirebirdServer server;
+    QString why;
+    if (!server.start(&why))
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TcpRelay relay(server.port());
+    const int rounds = tp::HeldRounds(1);
+    tp::HeldFigures figures;
+    int n = 0;
+    for (const bool annul : {false, true}) {
+        for (const tp::HeldMoment& moment : tp::HeldMoments()) {
+            for (int round = 1; round <= rounds; ++round) {
+                SCOPED_TRACE(QStringLiteral("remote, %1, %2, round %3")
+                                 .arg(annul ? QStringLiteral("an annulment") : QStringLiteral("a payment"),
+                                      QLatin1String(moment.name))
+                                 .arg(round)
+                                 .toStdString());
+                PenaltyDatabases dbs;
+                dbs.model = Model::Remote;
+                const QStringList paths{
+                    server.freshDatabase(QStringLiteral("heldmain%1").arg(++n)),
+                    testsupport::freshExternalDatabase(PenaltyDatabases::penaltyKind(dbs.model)),
+                    testsupport::freshExternalDatabase(QStringLiteral("remote"))};
+                dbs.main = server.connectionString(paths[0]);
+                dbs.pen = server.connectionString(paths[1]);
+                dbs.remote = server.connectionString(paths[2]);
+                dbs.fill();
+                tp::CommitGate gate(dbs.main);
+                gate.close();
+                const QStringList via{QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(paths[0]),
+                                      QString(), QString()};
+                QStringList args = dbs.payment(via) + QStringList{QStringLiteral("held")};
+                if (annul)
+                    args << QStringLiteral("annul");
+                tp::GoingOnDesk desk;
+                ASSERT_TRUE(desk.startHeld(QStringLiteral(ZV_PENALTYPAYDESK), args, [&] {
+                    return tp::CutWhileHeld(gate, relay, moment);
+                })) << desk.said().toStdString();
+                ++figures.rounds;
+                figures.cuts += std::max(desk.cuts(), 0);
+                EXPECT_GE(desk.cuts(), 1) << "the commit never waited at the gate\n"
+                                          << desk.said().toStdString();
+                ASSERT_TRUE(desk.next()) << desk.said().toStdString();
+                EXPECT_TRUE(desk.nextOutcome().startsWith(QStringLiteral("posted ")))
+                    << desk.said().toStdString();
+                // Payments and cash-order annulments are booked in the remote accounting database too.
+                tp::CountHeldOutcome(
+                    desk, dbs.connections(), annul ? 1 : 0, [&] { dbs.expectWhole(); },
+                    [&] { return dbs.documents(); },
+                    [&] {
+                        return int(tp::Number(dbs.remote, QStringLiteral("select count(*) from NORDERS")));
+                    },
+                    figures);
+                const tp::DeskExit quit = desk.quit();
+                EXPECT_TRUE(quit.ok()) << quit.text();
+                const tp::DeskExit started =
+                    tp::RecoverAtStart(QStringLiteral(ZV_PENALTYPAYDESK),
+                                       dbs.databases() + QStringList{QStringLiteral("recover")});
+                EXPECT_TRUE(started.ok()) << "the next start: " << started.text();
+                const QStringList limbo = tp::Limbo(dbs.connections());
+                figures.limbo += limbo.isEmpty() ? 0 : 1;
+                EXPECT_TRUE(limbo.isEmpty()) << limbo.join(QLatin1Char('\n')).toStdString();
+                std::printf("remote %s, %s: %s; recovered: %s\n", annul ? "annulment" : "payment",
+                            moment.name, qPrintable(desk.cutOutcome()),
+                            qPrintable(desk.recoveries().join(QStringLiteral("; "))));
+            }
+        }
+    }
+    std::printf("remote model, the desk's commit held: %s\n", qPrintable(figures.text()));
+    EXPECT_EQ(figures.split + figures.doubled + figures.untrue + figures.limbo, 0)
+        << figures.text().toStdString();
+}
+
 // The remote model's desk killed after each statement that makes an object of a journal (the
 // desk's database's, the penalty database's, then the remote accounting database's): the office
 // programs then start with no message and, with no other help, the next payment posts, every
