@@ -31,9 +31,8 @@ struct ConnectParams {
 // its own shut-down and detaches cleanly. A signal before the first connection is taken the
 // same way. `onSignal` may run more than once.
 void handleTerminationSignals(std::function<void()> onSignal);
-// True once a termination signal has reached the process. A signal that arrives while a
-// connection is being made fails that connection ("connection shutdown") before `onSignal`
-// can run, so the program asks this before it offers to correct its connection settings.
+// True once a termination signal has reached the process. The program then stays quiet about
+// a call its start's end cancelled, and offers no correction of its connection settings.
 bool terminationSignalled();
 
 class Database {
