@@ -589,6 +589,16 @@ bool ConfirmCloseWithRows(int counter) {
                    .arg(counter));
 }
 
+bool ConfirmCancelRows(int counter, const QString& token) {
+    return ledger::MayLeaveDocument(token, ledger::LeaveDocument::Clear,
+                                    [counter] { return ConfirmCancelRows(counter); });
+}
+
+bool ConfirmCloseWithRows(int counter, const QString& token) {
+    return ledger::MayLeaveDocument(token, ledger::LeaveDocument::Close,
+                                    [counter] { return ConfirmCloseWithRows(counter); });
+}
+
 bool PreparePosting(const QString& refusal, const std::function<void(fb::Transaction&)>& prepare) {
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
@@ -649,21 +659,27 @@ void FillPaymentPrintRecords(const TDeskPaymentInput& in) {
 
 std::optional<TPaymentPosted> PostPayment(TDeskPaymentInput& in, const TFeeTotals& totals,
                                           const QString& basis, const TPaymentFamily& family) {
-    if (!ReadServerDate(in.serverDate))
-        return std::nullopt;
-    const QString refusal = family.refusal();
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
-        return std::nullopt;
-    }
-    if (family.testMonths && !ledger::PostingMonthsOpen(in.month))
-        return std::nullopt;
-    if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, family.subject, basis))
-        return std::nullopt;
-    FillPaymentPrintRecords(in);
-
-    const std::unique_ptr<TPaymentPosting> posting = family.make(TDT);
-    if (!PreparePosting(posting->Refusal(), [&](fb::Transaction& tr) { posting->Prepare(tr); }))
+    // Every refusal of this press before the posting knows whether an earlier press of the same
+    // document may have written it.
+    const ledger::PressScope press(in.token);
+    std::unique_ptr<TPaymentPosting> posting;
+    const bool goOn = ledger::RunBeforePosting([&] {
+        if (!ReadServerDate(in.serverDate))
+            return false;
+        const QString refusal = family.refusal();
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return false;
+        }
+        if (family.testMonths && !ledger::PostingMonthsOpen(in.month))
+            return false;
+        if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, family.subject, basis))
+            return false;
+        FillPaymentPrintRecords(in);
+        posting = family.make(TDT);
+        return PreparePosting(posting->Refusal(), [&](fb::Transaction& tr) { posting->Prepare(tr); });
+    });
+    if (!goOn)
         return std::nullopt;
     posting->header().token = in.token;
     const std::optional<ledger::PostedDocument> posted = family.post(*posting);

@@ -284,6 +284,11 @@ TActionRow MakeActionRow(QDialog* window, const ActionRowOptions& options);
 bool ConfirmCancelRows(int counter);
 // Closing with counted rows: the question whether to drop them; true to close.
 bool ConfirmCloseWithRows(int counter);
+// The same for the document under the window's `token`: while a press of it lost its answer the
+// desk finds out first, and a document that may be written is never called unposted
+// (ledger::MayLeaveDocument).
+bool ConfirmCancelRows(int counter, const QString& token);
+bool ConfirmCloseWithRows(int counter, const QString& token);
 
 // The refusals a payment's posting finds before anything is written: the accounts it was given
 // (`refusal`), then what `prepare` reads in a read-only transaction of its own, a row in limbo

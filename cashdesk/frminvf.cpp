@@ -340,7 +340,7 @@ void TfrmInvF::RemoveRowClick() {
 }
 
 void TfrmInvF::CancelRowsClick() {
-    if (!desk::ConfirmCancelRows(rows_.counter()))
+    if (!desk::ConfirmCancelRows(rows_.counter(), token_.value()))
         return;
     rows_.Clear();
     token_.reset();
@@ -354,44 +354,72 @@ void TfrmInvF::ShowRows() {
 }
 
 void TfrmInvF::PostFeeInvoice() {
+    // Every refusal of this press before the posting knows whether an earlier press of the same
+    // document may have written it.
+    const ledger::PressScope press(token_.value());
+    std::optional<TFeePosting> posting;
+    if (!ledger::RunBeforePosting([&] { return PrepareFeeInvoice(posting); }))
+        return;
+    posting->header.token = token_.take();
+
+    std::optional<ledger::PostedDocument> posted;
+    try {
+        posted = PostFeeDocumentInteractive(*posting);
+    } catch (const RuleError&) {
+        // A refusal found inside the posting (the stock, the numbers) has said why by itself.
+        return;
+    }
+    if (!posted)
+        return;
+    token_.reset();
+    edNumber->setText(posting->number);
+    // TIO and TCust were filled for the printouts.
+    desk::ShowPostedDocumentPrint(*posted, posting->totals().taxable(), posting->document().paymentKind,
+                                  viddocName_, posting->accounts().KindDoc);
+    rows_.Clear();
+    ShowRows();
+    btnNew->setEnabled(true);
+}
+
+bool TfrmInvF::PrepareFeeInvoice(std::optional<TFeePosting>& posting) {
     TFeeDocument doc;
     if (!desk::ReadServerDate(doc.serverDate))
-        return;
+        return false;
     if (!recipient->chosen()) {
         ShowWarning(feetexts::kChoosePerson);
-        return;
+        return false;
     }
     const std::optional<desk::TDeskPerson>& person_ = recipient->person();
     if (!person_) {
         ShowWarning(feetexts::kNoPayer);
-        return;
+        return false;
     }
     if (!chkCash->isChecked() && !chkBank->isChecked()) {
         ShowWarning(feetexts::kChoosePayment);
-        return;
+        return false;
     }
     if (rows_.counter() < 1) {
         ShowWarning(feetexts::kNoRows);
-        return;
+        return false;
     }
     doc.paymentKind = chkCash->isChecked() ? kPayCash : kPayBank;
     const TFeeTotals totals = ComputeFeeTotals(rows_.rows(), InstitutionConfig.RDDSRATE);
     if (totals.items < 0.01) {
         ShowWarning(feetexts::kNegativeSum);
-        return;
+        return false;
     }
     doc.dateText = edDate->text();
     const QString dateRefusal = FeeDateRefusal(doc.dateText, &doc.date);
     if (!dateRefusal.isEmpty()) {
         ShowWarning(dateRefusal);
-        return;
+        return false;
     }
     if (!ledger::PostingMonthsOpen(month_))
-        return;
+        return false;
 
     const QString basis = rows_.rows().empty() ? QString() : rows_.rows().front().name;
     if (PickPostingAccounts(doc.paymentKind, totals.taxable() ? 1 : 0, subject_, basis))
-        return;
+        return false;
 
     FillIOFromInstitution();
     ClearCust();
@@ -420,32 +448,12 @@ void TfrmInvF::PostFeeInvoice() {
     doc.bankId = TBanks.Id;
     doc.rows = rows_.rows();
     doc.lastDefCont = rows_.lastDefCont();
-    TFeePosting posting(std::move(doc), TDT, InstitutionConfig.RDDSRATE);
-    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
-        return;
-    posting.header.token = token_.take();
-
-    std::optional<ledger::PostedDocument> posted;
-    try {
-        posted = PostFeeDocumentInteractive(posting);
-    } catch (const RuleError&) {
-        // A refusal found inside the posting (the stock, the numbers) has said why by itself.
-        return;
-    }
-    if (!posted)
-        return;
-    token_.reset();
-    edNumber->setText(posting.number);
-    // TIO and TCust were filled above for the printouts.
-    desk::ShowPostedDocumentPrint(*posted, posting.totals().taxable(), posting.document().paymentKind,
-                                  viddocName_, posting.accounts().KindDoc);
-    rows_.Clear();
-    ShowRows();
-    btnNew->setEnabled(true);
+    posting.emplace(std::move(doc), TDT, InstitutionConfig.RDDSRATE);
+    return desk::PreparePosting(posting->Refusal(), [&](fb::Transaction& tr) { posting->Prepare(tr); });
 }
 
 void TfrmInvF::done(int result) {
-    if (!desk::ConfirmCloseWithRows(rows_.counter()))
+    if (!desk::ConfirmCloseWithRows(rows_.counter(), token_.value()))
         return;
     rows_.Clear();
     recipient->EndReading();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "cashdesk/deskdocument.h"
 #include "cashdesk/feeinvoice.h"
@@ -133,6 +134,9 @@ class TfrmInvF : public QDialog {
 
   private:
     void ShowRows();
+    // The reads and checks of "Осчетоводи" before the posting: the posting ready, or false with
+    // the user told why.
+    bool PrepareFeeInvoice(std::optional<TFeePosting>& posting);
 
     int subject_;
     int viddocId_;

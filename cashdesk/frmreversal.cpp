@@ -20,6 +20,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "persons/frmrefregisters.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
@@ -276,7 +277,19 @@ void TfrmInvAnF::fill() {
 }
 
 void TfrmInvAnF::ReverseDocument() {
-    if (beforeReverse && !beforeReverse())
+    ledger::RunPress(token_.value(), [this] { Reverse(); });
+}
+
+void TfrmInvAnF::done(int result) {
+    if (!ledger::MayLeaveDocument(token_.value()))
+        return;
+    QDialog::done(result);
+}
+
+void TfrmInvAnF::Reverse() {
+    // After a lost answer the posting finds out first what became of the reversal: the family's
+    // own refusals could not say whether it was written.
+    if (beforeReverse && !ledger::OutcomeUndecided(token_.value()) && !beforeReverse())
         return;
     if (!loaded_ || posted || doc_.lines.empty()) {
         ShowWarning(loaded_ && !doc_.personFound ? reversaltexts::kChoosePerson : reversaltexts::kNoLines);
@@ -294,6 +307,7 @@ void TfrmInvAnF::ReverseDocument() {
                                : (family_.kind == Kind::CashOrderAnnulment ? sys::today() : doc_.invDate);
     posting.notes = edNotes->text();
     posting.applyOsn = edApplyOsn->text();
+    posting.header.token = token_.take();
     {
         fb::Transaction& tr = Datam->trRead;
         tr.commitIfActive();

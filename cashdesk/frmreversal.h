@@ -9,6 +9,7 @@
 
 #include "cashdesk/qproto.h"
 #include "cashdesk/reversal.h"
+#include "ledger/postingtoken.h"
 
 class QCheckBox;
 class QLabel;
@@ -77,7 +78,12 @@ class TfrmInvAnF : public QDialog {
     std::optional<ledger::PostedDocument> posted;
     const TReversedDocument& document() const { return doc_; }
 
+  protected:
+    // A window whose reversal lost its answer finds out, or asks, before it closes.
+    void done(int result) override;
+
   private:
+    void Reverse();
     void load(int id, int kind);
     void fill();
     void stageDone() const;
@@ -87,6 +93,8 @@ class TfrmInvAnF : public QDialog {
     bool loaded_ = false;
     int creditNoteRowId_ = 0;
     LoadStage loadStage_;
+    // The identity of the reversal on the screen: a press after a lost answer never posts it twice.
+    ledger::PostingToken token_;
 };
 
 // The search windows "Търсене на документ": issued fee invoices (opened for a kind of tax

@@ -385,7 +385,9 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
     ledger::ArticleSide debit;
     debitCode_ = ReadAccount(tr, doc_.debitCode, debit) ? debit.codeAns : 0;
     debit.kindPartColumn = paymentKind;
-    if (debitCode_ != 0) {
+    // After a press of this reversal whose answer was lost the balance may be the one that reversal
+    // left: the posting finds out first, and checks the balance again under its lock.
+    if (debitCode_ != 0 && !ledger::OutcomeUndecided(header.token)) {
         const QString refusal = ledger::CreditBalanceRefusal(tr, debitCode_, amounts_.total);
         if (!refusal.isEmpty())
             throw RuleError(refusal);
@@ -429,7 +431,10 @@ void TReversalPosting::Prepare(fb::Transaction& tr) {
     if (amounts_.taxable)
         articles.push_back(ledger::VatArticle(debit, vat, -amounts_.vat, kVatText, family_.kindOper));
 
+    // The identity the caller gave the reversal stays with it.
+    const QString token = header.token;
     header = ledger::DocumentHeader();
+    header.token = token;
     header.refLetters = family_.refLetters;
     header.refSource = ledger::DocumentHeader::RefSource::OrdersNum;
     header.typeO = family_.typeO;

@@ -17,6 +17,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/frmoperlists.h"
+#include "ledger/postingrun.h"
 #include "platform/fb/query.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
@@ -394,6 +395,8 @@ void TfrmManualEntryF::refreshList() {
 }
 
 void TfrmManualEntryF::ResetClick() {
+    if (!ledger::MayLeaveDocument(entry.token.value(), ledger::LeaveDocument::Clear))
+        return;
     entry.Reset();
     dt.group->setEnabled(true);
     kt.group->setEnabled(true);
@@ -531,8 +534,10 @@ void TfrmManualEntryF::PrintClick() {
 }
 
 void TfrmManualEntryF::done(int result) {
-    if (!entry.articles().empty() &&
-        !ConfirmYesNo(QStringLiteral("Имате неосчетоводена операция Да напусна модула?")))
+    if (!ledger::MayLeaveDocument(entry.token.value(), ledger::LeaveDocument::Close, [this] {
+            return entry.articles().empty() ||
+                   ConfirmYesNo(QStringLiteral("Имате неосчетоводена операция Да напусна модула?"));
+        }))
         return;
     closing_ = true;
     entry.ClearArticles();

@@ -40,6 +40,21 @@ const QString kServerUnreachableText = QStringLiteral(
     "Няма връзка със сървъра на базата данни! Документът не е записан. Когато сървърът е отново "
     "достъпен, натиснете бутона за осчетоводяване отново.");
 
+const QString kLeftWrittenText = QStringLiteral(
+    "Документът в този прозорец е записан, въпреки че връзката със сървъра прекъсна при записа му. "
+    "Натиснете бутона за осчетоводяване: ще бъдат показани номерата му и той няма да бъде записан втори "
+    "път.");
+const QString kCloseUndecidedText = QStringLiteral(
+    "Не е известно дали документът в този прозорец е записан: връзката със сървъра прекъсна при записа му "
+    "и сървърът още не е достъпен. Ако затворите прозореца, проверете в регистъра на документите дали "
+    "документът е записан, преди да приемете плащането или да въведете документа отново. Да затворя ли "
+    "прозореца?");
+const QString kClearUndecidedText = QStringLiteral(
+    "Не е известно дали документът в този прозорец е записан: връзката със сървъра прекъсна при записа му "
+    "и сървърът още не е достъпен. Ако се откажете от него, проверете в регистъра на документите дали "
+    "документът е записан, преди да приемете плащането или да въведете документа отново. Да се откажа ли "
+    "от документа?");
+
 bool PostingMonthsOpen(int postingMonth) {
     const int current = sys::today().month();
     try {
@@ -167,6 +182,19 @@ QSet<QString>& Undecided() {
     return tokens;
 }
 
+// How many postings this desk has begun: a press knows whether an error that escaped it came
+// before its posting (RunPress).
+int& PostingsBegun() {
+    static int begun = 0;
+    return begun;
+}
+
+// The token of the press under way (PressScope).
+QString& PressToken() {
+    static QString token;
+    return token;
+}
+
 bool ConnectionAnswers() {
     // A lost attachment is connected again by the start below.
     if (!Datam->db.isConnected() && !Datam->db.isLost())
@@ -272,14 +300,76 @@ bool ShowInLimboRefusal(const fb::Error& e) {
 bool ShowServerUnreachableRefusal(const fb::Error& e) {
     if (!e.isConnectionLost())
         return false;
-    ShowError(kServerUnreachableText);
+    ShowError(ServerUnreachableRefusalText());
     return true;
+}
+
+bool OutcomeUndecided(const QString& token) {
+    return !token.isEmpty() && Undecided().contains(token);
+}
+
+PressScope::PressScope(const QString& token) : saved_(PressToken()) {
+    PressToken() = token;
+}
+
+PressScope::~PressScope() {
+    PressToken() = saved_;
+}
+
+const QString& ServerUnreachableRefusalText() {
+    return OutcomeUndecided(PressToken()) ? kOutcomeUnknownText : kServerUnreachableText;
+}
+
+bool RunBeforePosting(const std::function<bool()>& steps) {
+    try {
+        return steps();
+    } catch (const fb::Error& e) {
+        if (!ShowInLimboRefusal(e) && !ShowServerUnreachableRefusal(e))
+            throw;
+        return false;
+    }
+}
+
+void RunPress(const QString& token, const std::function<void()>& press) {
+    const PressScope scope(token);
+    const int postings = PostingsBegun();
+    try {
+        press();
+    } catch (const fb::Error& e) {
+        if (PostingsBegun() != postings || (!ShowInLimboRefusal(e) && !ShowServerUnreachableRefusal(e)))
+            throw;
+    }
+}
+
+bool MayLeaveDocument(const QString& token, LeaveDocument how) {
+    if (!OutcomeUndecided(token))
+        return true;
+    // A run that makes no document (a mass change) has its token stored alone: found, it is written.
+    switch (Resolve(token, false, nullptr)) {
+        case PostingOutcome::NotWritten:
+            return true;
+        case PostingOutcome::Written:
+            ShowWarning(kLeftWrittenText);
+            return false;
+        case PostingOutcome::Unknown:
+            break;
+    }
+    return ConfirmYesNo(how == LeaveDocument::Close ? kCloseUndecidedText : kClearUndecidedText);
+}
+
+bool MayLeaveDocument(const QString& token, LeaveDocument how, const std::function<bool()>& usualQuestion) {
+    const bool undecided = OutcomeUndecided(token);
+    if (!MayLeaveDocument(token, how))
+        return false;
+    return (undecided && OutcomeUndecided(token)) || !usualQuestion || usualQuestion();
 }
 
 std::optional<PostedDocument> PostDocumentInteractive(
     DocumentHeader& header, const std::vector<Article>& articles, int month, const PostingProfile& profile,
     const PostingDialogue& dialogue, const std::function<void(Poster&, DocumentHeader&)>& numbering,
     const std::function<void(Poster&, const PostedDocument&)>& afterArticles) {
+    const PressScope press(header.token);
+    ++PostingsBegun();
     if (articles.empty()) {
         ShowWarning(kNoArticlesText);
         return std::nullopt;

@@ -320,7 +320,7 @@ void TfrmInvLicF::RemoveRowClick() {
 }
 
 void TfrmInvLicF::CancelClick() {
-    if (!desk::ConfirmCancelRows(rows_.counter()))
+    if (!desk::ConfirmCancelRows(rows_.counter(), token_.value()))
         return;
     Reset();
     edtMol->setText(person_.mol);
@@ -356,7 +356,7 @@ void TfrmInvLicF::PaymentsClick() {
 }
 
 void TfrmInvLicF::done(int result) {
-    if (!desk::ConfirmCloseWithRows(rows_.counter()))
+    if (!desk::ConfirmCloseWithRows(rows_.counter(), token_.value()))
         return;
     rows_.Clear();
     QDialog::done(result);

@@ -284,8 +284,10 @@ void TLicPosting::AfterArticles(ledger::Poster& poster, const ledger::PostedDocu
 }
 
 std::optional<ledger::PostedDocument> PostLicPaymentInteractive(TLicPosting& posting) {
-    // A licences database out of reach refuses the payment before anything is written.
-    if (!OutsideDatabaseAnswers(posting.licDb())) {
+    // A licences database out of reach refuses the payment before anything is written; after a
+    // press whose answer was lost the posting finds out first what became of it, and this refusal
+    // could not say.
+    if (!ledger::OutcomeUndecided(posting.header().token) && !OutsideDatabaseAnswers(posting.licDb())) {
         ShowWarning(texts::kLicDbUnreachable);
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "obligations/taxdocentry.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/uiservice.h"
@@ -97,4 +98,10 @@ void ShowTaxDocEntry(int obligationId, int mode, int side) {
     TfrmAddDocToTaxF f(obligationId, mode, side, QApplication::activeWindow());
     f.Load();
     ui::execDialog(f);
+}
+
+void TfrmAddDocToTaxF::done(int result) {
+    if (!ledger::MayLeaveDocument(documentToken()))
+        return;
+    QDialog::done(result);
 }

@@ -28,6 +28,10 @@ class TfrmAddDocToTaxF : public QDialog, public rentdoc::TDocumentEntryForm {
     QLineEdit* edtPurpose;  // "Вид на операциите "
     QLineEdit* edtSubject;  // "За"
 
+  protected:
+    // A document whose press lost its answer is found out, or asked about, before the window closes.
+    void done(int result) override;
+
   private:
     void Save();
 

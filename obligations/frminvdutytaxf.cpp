@@ -21,6 +21,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "obligations/taxinvoice.h"
 #include "platform/fb/transaction.h"
 #include "platform/grid/gridview.h"
@@ -195,4 +196,10 @@ void TfrmInvDutyTaxF::PostClick() {
     rows_.Clear();
     InvoicePosted(*posted);
     ShowData();
+}
+
+void TfrmInvDutyTaxF::done(int result) {
+    if (!ledger::MayLeaveDocument(token_.value()))
+        return;
+    QDialog::done(result);
 }

@@ -53,6 +53,10 @@ class TfrmInvDutyTaxF : public QDialog, public contractacc::TDutyInvoiceForm {
     QComboBox* cbKindOfduty;
     QPushButton* btnAddRow;
 
+  protected:
+    // A document whose press lost its answer is found out, or asked about, before the window closes.
+    void done(int result) override;
+
   private:
     void ShowRows();
     std::unique_ptr<desk::TRowsGrid> rowsGrid_;

@@ -37,6 +37,7 @@
 #include "foundation/widgets/registerwidgets.h"
 #include "ledger/frmoperlists.h"
 #include "ledger/ledgerreports.h"
+#include "ledger/postingrun.h"
 #include "obligations/frmadddoctotaxf.h"
 #include "obligations/obligation.h"
 #include "obligations/paymentnotice.h"
@@ -1175,11 +1176,30 @@ TfrmAddTaxFreeDtF::TfrmAddTaxFreeDtF(int obligationId, QWidget* parent)
 
 void TfrmAddTaxFreeDtF::MonthChanged() {
     const int m = cbMonth->currentIndex();
+    if (m != month_ && !ledger::MayLeaveDocument(token_.value(), ledger::LeaveDocument::Clear)) {
+        // The accrual of the month chosen before may be written: it stays on the screen.
+        const QSignalBlocker still(cbMonth);
+        cbMonth->setCurrentIndex(month_);
+        return;
+    }
+    month_ = m;
     edOsn->setText(m >= 1 ? taxfreeacc::BasisText(kindName_, m, WorkYear) : QString());
     token_.reset();  // another month is another document
 }
 
+void TfrmAddTaxFreeDtF::done(int result) {
+    if (!ledger::MayLeaveDocument(token_.value()))
+        return;
+    QDialog::done(result);
+}
+
 int TfrmAddTaxFreeDtF::Post() {
+    int orderId = 0;
+    ledger::RunPress(token_.value(), [&] { orderId = PostAccrual(); });
+    return orderId;
+}
+
+int TfrmAddTaxFreeDtF::PostAccrual() {
     taxfreeacc::Accrual a;
     a.obligationId = obligationId_;
     a.month = cbMonth->currentIndex();

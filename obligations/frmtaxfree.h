@@ -218,10 +218,16 @@ class TfrmAddTaxFreeDtF : public QDialog {
     QPushButton* btnPost;
     QPushButton* btnExit;
 
+  protected:
+    // An accrual whose press lost its answer is found out, or asked about, before the form closes.
+    void done(int result) override;
+
   private:
     void MonthChanged();
+    int PostAccrual();
     int obligationId_;
     QString kindName_;
+    int month_ = -1;  // the month whose accrual the form holds
     ledger::PostingToken token_;
 };
 

@@ -349,7 +349,7 @@ void TfrmInvTaxFreeF::RemoveRowClick() {
 }
 
 void TfrmInvTaxFreeF::CancelDealClick() {
-    if (!desk::ConfirmCancelRows(rows_.counter()))
+    if (!desk::ConfirmCancelRows(rows_.counter(), token_.value()))
         return;
     rows_.Clear();
     ResetTaxFreeInvoice();
@@ -411,7 +411,7 @@ void TfrmInvTaxFreeF::UnpaidInvoicesClick() {
 }
 
 void TfrmInvTaxFreeF::done(int result) {
-    if (!desk::ConfirmCloseWithRows(rows_.counter()))
+    if (!desk::ConfirmCloseWithRows(rows_.counter(), token_.value()))
         return;
     rows_.Clear();
     recipient->EndReading();

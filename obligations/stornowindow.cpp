@@ -8,6 +8,7 @@
 
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "platform/grid/gridview.h"
 
 namespace taxstorno {
@@ -119,14 +120,18 @@ void TStornoWindow::StornoClick() {
         token_.reset();
         tokenOrderId_ = orderId;
     }
-    if (Reverse(orderId, token_.take())) {
-        token_.reset();
-        tokenOrderId_ = 0;
-        Load();
-    }
+    ledger::RunPress(token_.value(), [&] {
+        if (Reverse(orderId, token_.take())) {
+            token_.reset();
+            tokenOrderId_ = 0;
+            Load();
+        }
+    });
 }
 
 void TStornoWindow::done(int result) {
+    if (!ledger::MayLeaveDocument(token_.value()))
+        return;
     tr_.commitIfActive();
     QDialog::done(result);
 }

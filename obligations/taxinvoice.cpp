@@ -3,6 +3,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
+#include "ledger/postingrun.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
 
@@ -109,7 +110,21 @@ std::optional<QString> FillRow(const QString& text, double amount, bool chargeVa
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<contractacc::DutyInvoicePosted> PostTaxInvoiceUnscoped(const Input& in);
+
+}  // namespace
+
 std::optional<contractacc::DutyInvoicePosted> PostTaxInvoice(const Input& in) {
+    // The obligation is read before the posting: its refusals know about an earlier press.
+    return ledger::RunPressFor<contractacc::DutyInvoicePosted>(in.token,
+                                                               [&] { return PostTaxInvoiceUnscoped(in); });
+}
+
+namespace {
+
+std::optional<contractacc::DutyInvoicePosted> PostTaxInvoiceUnscoped(const Input& in) {
     contractacc::InvoiceAhead a;
     a.interest = in.kind == Kind::Interest;
     a.refLetter = QStringLiteral("T");
@@ -147,5 +162,7 @@ std::optional<contractacc::DutyInvoicePosted> PostTaxInvoice(const Input& in) {
     };
     return contractacc::PostInvoiceAhead(a);
 }
+
+}  // namespace
 
 }  // namespace taxinv

@@ -510,7 +510,7 @@ void TfrmInvPenaltyF::CancelClick() {
         ShowWarning(texts::kNoRowsToCancel);
         return;
     }
-    if (!desk::ConfirmCancelRows(rows_.counter()))
+    if (!desk::ConfirmCancelRows(rows_.counter(), token_.value()))
         return;
     Clear();
 }
@@ -545,7 +545,7 @@ void TfrmInvPenaltyF::PostClick() {
 }
 
 void TfrmInvPenaltyF::done(int result) {
-    if (!desk::ConfirmCloseWithRows(rows_.counter()))
+    if (!desk::ConfirmCloseWithRows(rows_.counter(), token_.value()))
         return;
     rows_.Clear();
     QDialog::done(result);

@@ -646,7 +646,11 @@ ledger::PostedDocument TPenaltyPosting::Post(ledger::Poster& poster) {
 }
 
 std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPosting& posting) {
-    if (posting.remote()) {
+    const ledger::PressScope press(posting.header().token);
+    // A press after one whose answer was lost finds out first what became of it (the posting
+    // below asks before anything else): a refusal here could not say whether it was written.
+    const bool undecided = ledger::OutcomeUndecided(posting.header().token);
+    if (!undecided && posting.remote()) {
         // Each of the three databases answers now, or nothing is written in any of them. The desk's
         // own connection is taken again when an earlier failure left it without one.
         if (!DatabaseAnswers(&Datam->db))
@@ -662,11 +666,11 @@ std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPost
             ShowWarning(texts::kNoConnection.arg(db ? db->params().database : QString()));
             return std::nullopt;
         }
-    } else if (!OutsideDatabaseAnswers(posting.penaltyDb())) {
+    } else if (!undecided && !OutsideDatabaseAnswers(posting.penaltyDb())) {
         ShowWarning(texts::kDbUnreachable);
         return std::nullopt;
     }
-    if (posting.remote()) {
+    if (posting.remote() && !undecided) {
         // What the settings file names in the remote database is there before anything is written
         // (and is read again inside the posting).
         fb::Transaction tr(*posting.remote()->remoteDb, fb::Isolation::ReadCommittedNoWait);
@@ -731,30 +735,35 @@ std::optional<TPenaltyPosted> PostPenaltyPayment(const TPenaltyModel& model, con
                                                  TPenaltyPaymentInput in, const TPenaltyRows& rows,
                                                  fb::Database& penaltyDb,
                                                  std::optional<TRemotePenaltyTarget> remote) {
-    if (!desk::ReadServerDate(in.serverDate))
-        return std::nullopt;
-    const QString refusal = PenaltyPaymentRefusal(in, rows, model);
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
-        return std::nullopt;
-    }
+    // Every refusal of this press before the posting knows whether an earlier press of the same
+    // document may have written it.
+    const ledger::PressScope press(in.token);
     const TFeeTotals totals = rows.Totals(InstitutionConfig.RDDSRATE);
-    const QString basis = rows.rows().empty() ? QString() : rows.rows().front().name;
-    if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, kind.id, basis))
+    std::optional<TPenaltyPosting> posting;
+    const bool goOn = ledger::RunBeforePosting([&] {
+        if (!desk::ReadServerDate(in.serverDate))
+            return false;
+        const QString refusal = PenaltyPaymentRefusal(in, rows, model);
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return false;
+        }
+        const QString basis = rows.rows().empty() ? QString() : rows.rows().front().name;
+        if (PickPostingAccounts(in.paymentKind, totals.taxable() ? 1 : 0, kind.id, basis))
+            return false;
+        FillPrintRecords(in);
+        posting.emplace(model, kind, in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &penaltyDb, remote);
+        return desk::PreparePosting(posting->Refusal(), [&](fb::Transaction& tr) { posting->Prepare(tr); });
+    });
+    if (!goOn)
         return std::nullopt;
-    FillPrintRecords(in);
-
-    TPenaltyPosting posting(model, kind, in, rows.rows(), TDT, InstitutionConfig.RDDSRATE, &penaltyDb,
-                            remote);
-    if (!desk::PreparePosting(posting.Refusal(), [&](fb::Transaction& tr) { posting.Prepare(tr); }))
-        return std::nullopt;
-    posting.header().token = in.token;
-    const std::optional<ledger::PostedDocument> posted = PostPenaltyPaymentInteractive(posting);
+    posting->header().token = in.token;
+    const std::optional<ledger::PostedDocument> posted = PostPenaltyPaymentInteractive(*posting);
     if (!posted)
         return std::nullopt;
     desk::ShowPostedDocumentPrint(*posted, totals.taxable(), in.paymentKind, in.viddocName,
-                                  posting.invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
-    return TPenaltyPosted{posted->orderId, posting.number()};
+                                  posting->invoice() ? kDocInvoiceAndPko : kDocPkoOnly);
+    return TPenaltyPosted{posted->orderId, posting->number()};
 }
 
 void ConnectPenaltyDatabase(fb::Database& db, const TPenaltyKind& kind) {

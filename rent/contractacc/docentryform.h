@@ -75,6 +75,8 @@ struct TDocumentEntryForm {
     Input TakeInput(int holderId);
     // After a save: the next document gets an identity of its own.
     void DocumentSaved() { token_.reset(); }
+    // The identity of the document on the screen (empty before its first press).
+    const QString& documentToken() const { return token_.value(); }
 
   private:
     void Recompute();

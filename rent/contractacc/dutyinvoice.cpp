@@ -284,7 +284,21 @@ std::optional<DutyInvoicePosted> PostDutyInvoice(const DutyInvoiceInput& in) {
     return PostInvoiceAhead(a);
 }
 
+namespace {
+
+std::optional<DutyInvoicePosted> PostInvoiceAheadUnscoped(const InvoiceAhead& in);
+
+}  // namespace
+
 std::optional<DutyInvoicePosted> PostInvoiceAhead(const InvoiceAhead& in) {
+    // Every refusal of the press before the posting knows whether an earlier press of the same
+    // invoice may have written it.
+    return ledger::RunPressFor<DutyInvoicePosted>(in.token, [&] { return PostInvoiceAheadUnscoped(in); });
+}
+
+namespace {
+
+std::optional<DutyInvoicePosted> PostInvoiceAheadUnscoped(const InvoiceAhead& in) {
     const QDate today = sys::today();
     const bool interest = in.interest;
     const TFeeTotals& amounts = in.totals;
@@ -569,5 +583,7 @@ std::optional<DutyInvoicePosted> PostInvoiceAhead(const InvoiceAhead& in) {
         return std::nullopt;
     return DutyInvoicePosted{*posted, h.invoiceNum, taxable};
 }
+
+}  // namespace
 
 }  // namespace contractacc

@@ -11,6 +11,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "platform/fb/transaction.h"
 #include "platform/ui/uiservice.h"
 #include "rent/contract/deed/dogrent.h"
@@ -83,4 +84,10 @@ void ShowRentDocEntry(int contractId, int side, int subject) {
     TfrmAddDocToRentF f(contractId, side, subject, QApplication::activeWindow());
     f.Load();
     ui::execDialog(f);
+}
+
+void TfrmAddDocToRentF::done(int result) {
+    if (!ledger::MayLeaveDocument(documentToken()))
+        return;
+    QDialog::done(result);
 }

@@ -26,6 +26,10 @@ class TfrmAddDocToRentF : public QDialog, public rentdoc::TDocumentEntryForm {
     QLineEdit* edtPurpose;  // "Въвеждане на задължения към момента"
     QLineEdit* edtSubject;  // "По договора"
 
+  protected:
+    // A document whose press lost its answer is found out, or asked about, before the window closes.
+    void done(int result) override;
+
   private:
     void Save();
     void ShowPanels();

@@ -21,6 +21,7 @@
 #include "foundation/data/datam.h"
 #include "foundation/data/globalrecords.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "persons/frmrefregisters.h"
 #include "platform/ui/uiservice.h"
 
@@ -145,4 +146,10 @@ void TfrmInvDutyF::PostClick() {
         return;
     InvoicePosted(*posted);
     ShowData();
+}
+
+void TfrmInvDutyF::done(int result) {
+    if (!ledger::MayLeaveDocument(token_.value()))
+        return;
+    QDialog::done(result);
 }

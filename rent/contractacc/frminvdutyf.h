@@ -34,6 +34,10 @@ class TfrmInvDutyF : public QDialog, public contractacc::TDutyInvoiceForm {
     QLineEdit* vAmaunt_items;
     QCheckBox* cbHasDds;
 
+  protected:
+    // A document whose press lost its answer is found out, or asked about, before the window closes.
+    void done(int result) override;
+
   private:
     int contractId_;
     bool recalculating_ = false;

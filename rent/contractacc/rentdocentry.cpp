@@ -416,8 +416,26 @@ QString PostedText(const ledger::PostedDocument& doc, const QString& number, QDa
         .arg(number);
 }
 
+namespace {
+
+std::optional<ledger::PostedDocument> SaveRentDocumentUnscoped(const Input& input,
+                                                               const std::function<void()>& reset,
+                                                               const HolderReader& holder);
+
+}  // namespace
+
 std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input, const std::function<void()>& reset,
                                                        const HolderReader& holder) {
+    // The checks read before the posting: their refusals know about an earlier press.
+    return ledger::RunPressFor<ledger::PostedDocument>(
+        input.token, [&] { return SaveRentDocumentUnscoped(input, reset, holder); });
+}
+
+namespace {
+
+std::optional<ledger::PostedDocument> SaveRentDocumentUnscoped(const Input& input,
+                                                               const std::function<void()>& reset,
+                                                               const HolderReader& holder) {
     TRentDocEntry entry(input, holder);
     Refusal refusal;
     {
@@ -455,5 +473,7 @@ std::optional<ledger::PostedDocument> SaveRentDocument(const Input& input, const
         ShowWarning(PostedText(*posted, input.number, sys::today()));
     return posted;
 }
+
+}  // namespace
 
 }  // namespace rentdoc

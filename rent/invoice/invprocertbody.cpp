@@ -269,32 +269,31 @@ void TCertificationWindow::SumTickedInvoices() {
     edTotal->setText(Money(t.total));
 }
 
-void TCertificationWindow::CertifyClick() {
+bool TCertificationWindow::PrepareCertification(TCertification& c) {
     const int current = DBGridEh1->currentRow();
     if (!CertificationAllowed(current))
-        return;
+        return false;
     const QDate serverDate = Datam->ServerDate();
     SumTickedInvoices();
     const TTotals totals = invpro::SumTickedInvoices(rows_);
     if (totals.items < 0.01)
-        return;
+        return false;
     if (!ConfirmYesNo(QStringLiteral("Потвърдете осчетоводяването")))
-        return;
+        return false;
     if (!cbCashe->isChecked() && !cbNoCashe->isChecked()) {
         ShowWarning(kChoosePayment);
-        return;
+        return false;
     }
     const int paymentKind = cbCashe->isChecked() ? 0 : 1;
     const bool taxable = Taxable(totals);
     if (AskInvProAccounts(paymentKind, taxable ? 1 : 0, traits_.accountsKind,
                           CertificationBasis(rows_[size_t(current)])) != 0)
-        return;
+        return false;
     const QString refusal = AccountsRefusal(TDT, taxable);
     if (!refusal.isEmpty()) {
         ShowWarning(refusal);
-        return;
+        return false;
     }
-    TCertification c;
     c.paymentKind = paymentKind;
     c.documentDate = edDate->date();
     c.serverDate = serverDate;
@@ -303,6 +302,16 @@ void TCertificationWindow::CertifyClick() {
     for (const auto& r : rows_)
         if (r.sel)
             c.ticked.push_back(r);
+    return true;
+}
+
+void TCertificationWindow::CertifyClick() {
+    // Every refusal of this press before the posting knows whether an earlier press of the same
+    // certification may have written it.
+    const ledger::PressScope press(token_.value());
+    TCertification c;
+    if (!ledger::RunBeforePosting([&] { return PrepareCertification(c); }))
+        return;
     c.token = token_.take();
 
     std::optional<ledger::PostedDocument> posted;
@@ -363,7 +372,8 @@ void TCertificationWindow::CertifyClick() {
     TCust.Receiver[0] = TCust.RMOL;
     TCust.Receiver[1] = c.documentDate.toString(kDateFormat);
     TCust.Receiver[2] = TCust.RMOL;
-    ShowInvPrnPko(posted->orderId, taxable ? 1 : 0, paymentKind, QString(), 0);
+    ShowInvPrnPko(posted->orderId, Taxable(invpro::SumTickedInvoices(c.ticked)) ? 1 : 0, c.paymentKind,
+                  QString(), 0);
 }
 
 std::optional<invprorev::TInvoiceRecord> TCertificationWindow::CurrentInvoice() {
@@ -380,6 +390,12 @@ std::optional<invprorev::TInvoiceRecord> TCertificationWindow::CurrentInvoice() 
         LoadCertificationList();
     }
     return inv;
+}
+
+void TCertificationWindow::done(int result) {
+    if (!ledger::MayLeaveDocument(token_.value()) || !ledger::MayLeaveDocument(reversalToken_.value()))
+        return;
+    QDialog::done(result);
 }
 
 void TCertificationWindow::N1Click() {
@@ -436,22 +452,30 @@ void TCertificationWindow::PostInvoiceReversal(invprorev::TInvoicePosting::Kind 
     posting.today = sys::today();
     posting.documentDate = edDate->date();
     posting.month = month_;
-    try {
-        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
-        tr.start();
-        posting.Prepare(tr);
-        tr.commit();
-    } catch (const RuleError& e) {
-        ShowWarning(e.message());
+    // Every refusal before the posting knows whether an earlier press of the same reversal may
+    // have written it.
+    const ledger::PressScope press(reversalOf_ == invoice.id() ? reversalToken_.value() : QString());
+    const bool goOn = ledger::RunBeforePosting([&] {
+        try {
+            fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+            tr.start();
+            posting.Prepare(tr);
+            tr.commit();
+        } catch (const RuleError& e) {
+            ShowWarning(e.message());
+            return false;
+        }
+        if (!ConfirmYesNo(posting.ConfirmText()))
+            return false;
+        const QString refusal = posting.Refusal();
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            return false;
+        }
+        return true;
+    });
+    if (!goOn)
         return;
-    }
-    if (!ConfirmYesNo(posting.ConfirmText()))
-        return;
-    const QString refusal = posting.Refusal();
-    if (!refusal.isEmpty()) {
-        ShowWarning(refusal);
-        return;
-    }
     // One reversal of this invoice, whatever the connection does at the commit.
     if (reversalOf_ != invoice.id())
         reversalToken_.reset();

@@ -123,7 +123,15 @@ class TCertificationWindow : public QDialog, public TCertificationBody {
     // The identity of the certification of the ticked invoices: a second press never posts it twice.
     ledger::PostingToken token_;
 
+  protected:
+    // A certification or a reversal whose press lost its answer is found out, or asked about,
+    // before the window closes.
+    void done(int result) override;
+
   private:
+    // The reads and checks of "Осчетоводи" before the posting: `c` ready, or false with the user
+    // told why.
+    bool PrepareCertification(TCertification& c);
     TCertificationTraits traits_;
     // The identity of the reversal of one invoice (reversalOf_) while it is being posted.
     ledger::PostingToken reversalToken_;

@@ -450,7 +450,7 @@ void TfrmInvRentF::AddTrashAmountClick() {
 }
 
 void TfrmInvRentF::CancelClick() {
-    if (!desk::ConfirmCancelRows(rows_.counter()))
+    if (!desk::ConfirmCancelRows(rows_.counter(), token_.value()))
         return;
     Reset();
 }
@@ -542,7 +542,7 @@ void TfrmInvRentF::LixClick() {
 }
 
 void TfrmInvRentF::done(int result) {
-    if (!desk::ConfirmCloseWithRows(rows_.counter()))
+    if (!desk::ConfirmCloseWithRows(rows_.counter(), token_.value()))
         return;
     rows_.Clear();
     tmBlink->stop();

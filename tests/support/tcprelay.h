@@ -3,7 +3,8 @@
 // desk connects to the relay's port, the relay to the server's. `cut` closes both sockets of every
 // connection it carries at that moment, as a broken link would (`cutLeavingServer` the desk's side
 // only, as a link broken near the desk leaves the server unaware); later connections are carried
-// again, so that the next start of the desk reaches the database the same way.
+// again, so that the next start of the desk reaches the database the same way, unless the relay
+// is told to refuse them for a while (`refuse`).
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -66,6 +67,11 @@ class TcpRelay {
     // the relay ends, as a link broken near the desk leaves them, so that the server keeps the
     // desk's attachments and their transactions.
     int cutLeavingServer() { return cutLinks(true); }
+    // While set, every new connection is closed as soon as it is taken (the server out of reach
+    // for the desk, though it runs); connections carried already go on.
+    void refuse(bool on) { refusing_ = on; }
+    // The connections refused so far.
+    int refused() const { return refused_; }
 
   private:
     struct Link {
@@ -180,7 +186,11 @@ class TcpRelay {
             links = std::move(kept);
             if (fds[0].revents & POLLIN) {
                 const int desk = ::accept(listen_, nullptr, nullptr);
-                if (desk >= 0) {
+                if (desk >= 0 && refusing_) {
+                    ++accepted_;
+                    ++refused_;
+                    closeHard(desk);
+                } else if (desk >= 0) {
                     ++accepted_;
                     const int server = connectServer();
                     if (server < 0)
@@ -202,6 +212,8 @@ class TcpRelay {
     bool silentServer_ = false;
     int cutsAsked_ = 0, cutsDone_ = 0, lastCut_ = 0;
     std::atomic<int> accepted_{0};
+    std::atomic<bool> refusing_{false};
+    std::atomic<int> refused_{0};
 };
 
 }  // namespace testsupport

@@ -316,13 +316,18 @@ std::optional<QString> TProvisionPosting::Refusal(fb::Transaction& tr, const Pro
 }
 
 std::optional<ledger::PostedDocument> TProvisionPosting::Post(const ProvisionEntry& e) {
+    // The checks' reads know whether an earlier press of the same document may have written it.
+    const ledger::PressScope press(token_.value());
     std::optional<QString> refusal;
-    {
-        fb::Transaction read(Datam->db, fb::Isolation::ReadCommitted);
-        read.start();
-        refusal = Refusal(read, e);
-        read.abandon();
-    }
+    const bool read = ledger::RunBeforePosting([&] {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        refusal = Refusal(tr, e);
+        tr.abandon();
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
     if (refusal) {
         if (!refusal->isEmpty())
             ShowWarning(*refusal);

@@ -93,6 +93,8 @@ class TProvisionPosting {
     std::optional<ledger::PostedDocument> Post(const ProvisionEntry& entry);
 
     ProvisionKind kind() const { return kind_; }
+    // The identity of the document on the screen (empty before its first press).
+    const QString& token() const { return token_.value(); }
     int partidR() const { return partidR_; }
     int month() const { return month_; }
     const ledger::Article& article() const { return article_; }

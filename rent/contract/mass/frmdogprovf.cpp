@@ -12,6 +12,7 @@
 #include "foundation/base/toolbox.h"
 #include "foundation/data/datam.h"
 #include "foundation/widgets/registerwidgets.h"
+#include "ledger/postingrun.h"
 #include "platform/fb/transaction.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/uiservice.h"
@@ -134,6 +135,12 @@ void TfrmProvPostF::Reset() {
     fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
     fb::TransactionGuard guard(tr);
     posting_.Reset(tr);
+}
+
+void TfrmProvPostF::done(int result) {
+    if (result != QDialog::Accepted && !ledger::MayLeaveDocument(posting_.token()))
+        return;
+    QDialog::done(result);
 }
 
 void TfrmProvPostF::Post() {

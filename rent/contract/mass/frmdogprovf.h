@@ -56,6 +56,10 @@ class TfrmProvPostF : public QDialog {
     QPushButton* btnOk;
     QPushButton* btnExit;
 
+  protected:
+    // A document whose press lost its answer is found out, or asked about, before the window closes.
+    void done(int result) override;
+
   private:
     TProvisionPosting posting_;
 };

@@ -199,7 +199,42 @@ void TfrmRentUpdF::showRows() {
     }
 }
 
+void TfrmRentUpdF::done(int result) {
+    if (!ledger::MayLeaveDocument(token_.value()))
+        return;
+    QDialog::done(result);
+}
+
 void TfrmRentUpdF::BitBtn2Click() {
+    // A read before the run that meets a server gone knows whether an earlier run under the same
+    // request may have been written.
+    ledger::RunPress(token_.value(), [this] { MassChange(); });
+}
+
+namespace {
+
+// After a run whose answer did not come back: false when it was written all the same; otherwise
+// the user is told what is known and the run is over.
+bool RunLost(const std::exception& e, const QString& token) {
+    const auto* failure = dynamic_cast<const fb::Error*>(&e);
+    const ledger::PostingOutcome outcome = failure && failure->isConnectionLost()
+                                               ? ledger::ResolveLostPosting(token, nullptr)
+                                               : ledger::PostingOutcome::NotWritten;
+    if (outcome == ledger::PostingOutcome::Unknown) {
+        ShowError(ledger::kOutcomeUnknownText);
+        return true;
+    }
+    if (outcome == ledger::PostingOutcome::NotWritten) {
+        // The run was rolled back whole: nothing of it stays.
+        ShowError(QStringLiteral("Грешка при запис на данни! актуализациите са отхвърлени!"));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void TfrmRentUpdF::MassChange() {
     rows_.clear();
     hasResult_ = false;
     if (grid)
@@ -222,7 +257,15 @@ void TfrmRentUpdF::BitBtn2Click() {
                     .arg(date, request.to.toString(kDateFormat), word, percentText(request.percent))))
             return;
         progress->setMaximum(count);
-        ApplyPlanChange(Datam->trWrite, request, WorkYear, [this](int done) { step(done); });
+        try {
+            ApplyPlanChange(Datam->trWrite, request, WorkYear, [this](int done) { step(done); });
+        } catch (const fb::Error& e) {
+            // The answer of the commit lost: the run may have been written all the same.
+            if (!e.isConnectionLost())
+                throw;
+            if (RunLost(e, request.token))
+                return;
+        }
         token_.reset();
         progress->setValue(count);
         ShowInfo(QStringLiteral("Актуализацията е извършена"));
@@ -243,19 +286,8 @@ void TfrmRentUpdF::BitBtn2Click() {
         rows_ = ApplyRentChange(Datam->trWrite, request, WorkYear, [this](int done) { step(done); });
     } catch (const std::exception& e) {
         // The answer of the commit lost: the run may have been written all the same.
-        const auto* failure = dynamic_cast<const fb::Error*>(&e);
-        const ledger::PostingOutcome outcome = failure && failure->isConnectionLost()
-                                                   ? ledger::ResolveLostPosting(request.token, nullptr)
-                                                   : ledger::PostingOutcome::NotWritten;
-        if (outcome == ledger::PostingOutcome::Unknown) {
-            ShowError(ledger::kOutcomeUnknownText);
+        if (RunLost(e, request.token))
             return;
-        }
-        if (outcome == ledger::PostingOutcome::NotWritten) {
-            // The run was rolled back whole: nothing of it stays.
-            ShowError(QStringLiteral("Грешка при запис на данни! актуализациите са отхвърлени!"));
-            return;
-        }
     }
     token_.reset();
     progress->setValue(progress->maximum());

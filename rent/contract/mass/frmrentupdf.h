@@ -40,7 +40,13 @@ class TfrmRentUpdF : public QDialog {
     void BitBtn3Click();  // "Само тест"
     void BitBtn4Click();  // "Печат"
 
+  protected:
+    // A run whose answer was lost is found out, or asked about, before the window closes.
+    void done(int result) override;
+
   private:
+    // "Добре" itself, under the window's token.
+    void MassChange();
     // The request as entered, or the refusal shown; false when refused.
     bool collect(MassChangeRequest& request);
     QStringList tickedKindNames() const;
