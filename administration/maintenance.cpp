@@ -355,43 +355,73 @@ QString ListOf(const QStringList& parts) {
 
 // Gives `file` the owner, group and mode of `model`, each only where it differs: only root may give
 // a file away, only a member of a group give it that group, only the file's owner change its mode.
-// False, with `missing` naming what could not be given and the log why. `owner` is the model's, as
-// text.
-bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner, QString* missing) {
+// False, with `missing` naming what could not be given, `why` why (the error of each call that was
+// refused, taken as the call returned) and the log the calls' errors. `owner` is the model's, as text.
+bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner, QString* missing,
+                      QString* why) {
     const QByteArray m = QFile::encodeName(model);
     const QByteArray f = QFile::encodeName(file);
     struct stat want {};
     if (::stat(m.constData(), &want) != 0) {
+        const int error = errno;
         WriteLog(QStringLiteral("Restore: the database's owner not read: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
+                 QString::fromLocal8Bit(strerror(error)));
         return false;
     }
     *owner = OwnerText(want);
     struct stat have {};
     if (::stat(f.constData(), &have) != 0) {
+        const int error = errno;
         WriteLog(QStringLiteral("Restore: the restored file's owner not read: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
+                 QString::fromLocal8Bit(strerror(error)));
         return false;
     }
     const QString was = OwnerText(have);
+    const QString self = UserName(::geteuid());
+    const QString program = u("потребителят ") + self + u(", с който работи програмата, ");
     QStringList failed;
-    const auto refused = [&](const QString& what, const QString& part) {
+    QStringList reasons;
+    enum class Part { Owner, Group, Mode };
+    // Why a call was refused, in the message's words: a refusal of the kernel (EPERM) by the rule that
+    // refused it, any other error by its own text.
+    const auto refused = [&](Part part, int error, const QString& what, const QString& given) {
         WriteLog(QStringLiteral("Restore: the restored file (%1) not given %2 of %3: %4")
-                     .arg(was, what, *owner, QString::fromLocal8Bit(strerror(errno))));
-        failed << part;
+                     .arg(was, what, *owner, QString::fromLocal8Bit(strerror(error))));
+        failed << given;
+        QString reason;
+        if (error != EPERM)
+            reason = QString::fromLocal8Bit(strerror(error));
+        else if (part == Part::Owner)
+            reason = program + u("няма право да дава файлове на друг потребител");
+        else if (have.st_uid != ::geteuid())
+            reason = u("възстановеният файл е на потребителя ") + UserName(have.st_uid) +
+                     u(", а не на потребителя ") + self + u(", с който работи програмата");
+        else if (part == Part::Group)
+            reason = program + u("не е член на групата ") + GroupName(want.st_gid);
+        else
+            reason = QString::fromLocal8Bit(strerror(error));
+        if (!reasons.contains(reason))
+            reasons << reason;
     };
-    if (have.st_uid != want.st_uid && ::chown(f.constData(), want.st_uid, gid_t(-1)) != 0)
-        refused(QStringLiteral("the owner"), u("собственика ") + UserName(want.st_uid));
-    if (have.st_gid != want.st_gid && ::chown(f.constData(), uid_t(-1), want.st_gid) != 0)
-        refused(QStringLiteral("the group"), u("групата ") + GroupName(want.st_gid));
+    if (have.st_uid != want.st_uid && ::chown(f.constData(), want.st_uid, gid_t(-1)) != 0) {
+        const int error = errno;
+        refused(Part::Owner, error, QStringLiteral("the owner"), u("собственика ") + UserName(want.st_uid));
+    }
+    if (have.st_gid != want.st_gid && ::chown(f.constData(), uid_t(-1), want.st_gid) != 0) {
+        const int error = errno;
+        refused(Part::Group, error, QStringLiteral("the group"), u("групата ") + GroupName(want.st_gid));
+    }
     // After the owner and group: a change of either may clear the set-id bits.
     const mode_t mode = want.st_mode & 07777;
+    const QString modeText = u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
     if (::stat(f.constData(), &have) == 0 && (have.st_mode & 07777) != mode &&
-        ::chmod(f.constData(), mode) != 0)
-        refused(QStringLiteral("the mode"),
-                u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0')));
+        ::chmod(f.constData(), mode) != 0) {
+        const int error = errno;
+        refused(Part::Mode, error, QStringLiteral("the mode"), modeText);
+    }
     if (!failed.isEmpty()) {
         *missing = ListOf(failed);
+        *why = reasons.join(QStringLiteral("; "));
         return false;
     }
     if (::stat(f.constData(), &have) != 0 || have.st_uid != want.st_uid || have.st_gid != want.st_gid ||
@@ -402,8 +432,9 @@ bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner,
         if (have.st_gid != want.st_gid)
             failed << u("групата ") + GroupName(want.st_gid);
         if ((have.st_mode & 07777) != mode || failed.isEmpty())
-            failed << u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
+            failed << modeText;
         *missing = ListOf(failed);
+        *why = u("възстановеният файл остана ") + OwnerText(have);
         return false;
     }
     WriteLog(QStringLiteral("Restore: the restored file given %1 as the database had").arg(*owner));
@@ -1124,9 +1155,9 @@ QString RestoreMessage(const RestoreOutcome& outcome) {
             return u("Няма право за запис в папката на базата данни ") + outcome.detail + u(".") + unchanged;
         case RestoreResult::Ownership:
             return u("Възстановената база данни не може да получи ") + outcome.missing +
-                   u(" на файла, който заменя (") + outcome.detail +
-                   u("), а без това сървърът на базата данни може да не успее да я отвори. Изпълнете "
-                     "възстановяването като потребител, който има това право (например root).") +
+                   u(" на файла, който заменя (") + outcome.detail + u(")") +
+                   (outcome.why.isEmpty() ? QString() : u(": ") + outcome.why) +
+                   u(". Изпълнете възстановяването като потребител, който има това право (например root).") +
                    unchanged;
         case RestoreResult::DatabaseFolderClosed:
             return NoRight(outcome.user, u("за достъп до папката ") + outcome.detail +
@@ -1347,10 +1378,12 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     // mode (the tool made it as the user running it, or as the server's user).
     QString owner;
     QString missing;
-    if (!GiveOwnerAndMode(live, trial, &owner, &missing)) {
+    QString why;
+    if (!GiveOwnerAndMode(live, trial, &owner, &missing, &why)) {
         RemoveOwnFile(trial);
         RestoreOutcome refused{RestoreResult::Ownership, owner};
         refused.missing = missing;
+        refused.why = why;
         return refused;
     }
 

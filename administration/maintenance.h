@@ -102,8 +102,11 @@ struct RestoreOutcome {
     bool serverUser = false;
     // The file that the refusal is about, where the detail names its folder.
     QString file;
-    // Ownership: what the restored file could not be given ("собственика firebird и правата 0640").
+    // Ownership: what the restored file could not be given ("собственика firebird и правата 0640"),
+    // and why (the error of each call refused: "потребителят nobody, с който работи програмата, няма
+    // право да дава файлове на друг потребител").
     QString missing;
+    QString why;
 };
 // The message of an outcome.
 QString RestoreMessage(const RestoreOutcome& outcome);

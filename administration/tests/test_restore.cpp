@@ -389,8 +389,12 @@ TEST(Restore, TheRestoredFileKeepsTheOwnerGroupAndModeOfTheDatabase) {
             EXPECT_EQ(text,
                       u("Възстановената база данни не може да получи собственика ") + UserName(c.owner.uid) +
                           u(" и групата ") + GroupName(c.owner.gid) + u(" на файла, който заменя (") + owner +
-                          u("), а без това сървърът на базата данни може да не успее да я отвори. "
-                            "Изпълнете възстановяването като потребител, който има това право (например "
+                          u("): потребителят ") + UserName(0) +
+                          u(", с който работи програмата, няма право да дава файлове на друг потребител; "
+                            "потребителят ") +
+                          UserName(0) + u(", с който работи програмата, не е член на групата ") +
+                          GroupName(c.owner.gid) +
+                          u(". Изпълнете възстановяването като потребител, който има това право (например "
                             "root).") +
                           u(kUnchanged));
             EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
@@ -2191,6 +2195,87 @@ TEST(Backup, AFileOfAnotherUserThatTheProgramCannotReadIsNeverReplaced) {
             << ReadLog(programFolder).right(2000).toStdString();
         EXPECT_EQ(StateOf(file), before);
         EXPECT_EQ(EntriesOf(shared), around);
+    }
+}
+
+// ---------------------------------------------------------------- an ordinary user's restore refused
+
+// An ordinary user restores through the office's server of its own user, which makes the copy as
+// that user (firebird:firebird, 0660): a database of another owner or mode cannot be given them by
+// the ordinary user. The message names what could not be given and why, the log the error of the
+// call; nothing changes.
+TEST(Restore, AnOrdinaryUsersRestoreRefusedForTheOwnerOrTheModeSaysWhatAndWhy) {
+    const std::optional<Account> firebird = AccountOf("firebird");
+    const std::optional<Account> ordinary = AccountOf(kOrdinaryUser);
+    if (::geteuid() != 0 || !firebird || !ordinary)
+        GTEST_SKIP() << "needs root, the server's user firebird and the user " << kOrdinaryUser;
+    const QString user = QString::fromLatin1(kOrdinaryUser);
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f->datam(), o.backup);
+        ASSERT_EQ(ui->texts().last(), u("Процеса завърши"));
+    }
+    o.exec(u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
+    const Digest before = o.digest();
+    // The database's folder the user's and the server's group's, 0770; the backup readable.
+    const QString data = QFileInfo(o.live).absolutePath();
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), ordinary->uid, firebird->gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0770), 0);
+    const QString shelf = o.f->folder() + QStringLiteral("/shelf");
+    ASSERT_TRUE(QDir().mkpath(shelf));
+    ASSERT_EQ(::chmod(QFile::encodeName(shelf).constData(), 0755), 0);
+    const QString backup = shelf + QStringLiteral("/office.gbk");
+    ASSERT_TRUE(QFile::copy(o.backup, backup));
+    ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+    const QString program = u("потребителят ") + user + u(", с който работи програмата");
+    struct Case {
+        const char* name;
+        uid_t uid;
+        mode_t mode;
+        QString missing;
+        QString why;
+        const char* logged;  // the log's words of the refused call
+    };
+    const std::vector<Case> cases = {
+        {"the user's database", ordinary->uid, 0660, u("собственика ") + user,
+         program + u(", няма право да дава файлове на друг потребител"), "not given the owner of "},
+        {"the server's user's database, 0640", firebird->uid, 0640, u("правата 0640"),
+         u("възстановеният файл е на потребителя firebird, а не на потребителя ") + user +
+             u(", с който работи програмата"),
+         "not given the mode of "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(QFile::encodeName(o.live).constData(), c.uid, firebird->gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(o.live).constData(), c.mode), 0);
+        const struct stat was = StatOf(o.live);
+        const QStringList files = o.listing();
+        const QString programFolder = ProgramFolderOf(
+            user, o.f->folder() + QStringLiteral("/program%1").arg(++n), o.live, o.server.port());
+        o.f->datam().CloseAdminDatabase();
+        const ProgramRun run = RunProgramAs(user, programFolder, QStringLiteral("restore"), backup);
+        ASSERT_FALSE(run.said.isEmpty()) << run.output.toStdString();
+        const QString log = ReadLog(programFolder);
+        EXPECT_EQ(run.said.last(), u("Възстановената база данни не може да получи ") + c.missing +
+                                       u(" на файла, който заменя (") + OwnerText(was) + u("): ") + c.why +
+                                       u(". Изпълнете възстановяването като потребител, който има това право "
+                                         "(например root).") +
+                                       u(kUnchanged))
+            << run.said.last().toStdString() << "\n"
+            << log.right(3000).toStdString();
+        const QString refused = QString::fromLatin1(c.logged) + OwnerText(was) + u(": ") +
+                                QString::fromLocal8Bit(std::strerror(EPERM));
+        EXPECT_TRUE(log.contains(refused)) << refused.toStdString() << "\n" << log.right(3000).toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral(": Success"))) << log.right(3000).toStdString();
+        EXPECT_EQ(o.digest(), before);
+        EXPECT_EQ(o.shutdownMode(), 0);
+        EXPECT_EQ(o.listing(), files);
+        EXPECT_EQ(OwnerText(o.live), OwnerText(was));
+        EXPECT_EQ(StatOf(o.live).st_ino, was.st_ino);
     }
 }
 
