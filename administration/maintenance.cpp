@@ -355,43 +355,73 @@ QString ListOf(const QStringList& parts) {
 
 // Gives `file` the owner, group and mode of `model`, each only where it differs: only root may give
 // a file away, only a member of a group give it that group, only the file's owner change its mode.
-// False, with `missing` naming what could not be given and the log why. `owner` is the model's, as
-// text.
-bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner, QString* missing) {
+// False, with `missing` naming what could not be given, `why` why (the error of each call that was
+// refused, taken as the call returned) and the log the calls' errors. `owner` is the model's, as text.
+bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner, QString* missing,
+                      QString* why) {
     const QByteArray m = QFile::encodeName(model);
     const QByteArray f = QFile::encodeName(file);
     struct stat want {};
     if (::stat(m.constData(), &want) != 0) {
+        const int error = errno;
         WriteLog(QStringLiteral("Restore: the database's owner not read: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
+                 QString::fromLocal8Bit(strerror(error)));
         return false;
     }
     *owner = OwnerText(want);
     struct stat have {};
     if (::stat(f.constData(), &have) != 0) {
+        const int error = errno;
         WriteLog(QStringLiteral("Restore: the restored file's owner not read: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
+                 QString::fromLocal8Bit(strerror(error)));
         return false;
     }
     const QString was = OwnerText(have);
+    const QString self = UserName(::geteuid());
+    const QString program = u("потребителят ") + self + u(", с който работи програмата, ");
     QStringList failed;
-    const auto refused = [&](const QString& what, const QString& part) {
+    QStringList reasons;
+    enum class Part { Owner, Group, Mode };
+    // Why a call was refused, in the message's words: a refusal of the kernel (EPERM) by the rule that
+    // refused it, any other error by its own text.
+    const auto refused = [&](Part part, int error, const QString& what, const QString& given) {
         WriteLog(QStringLiteral("Restore: the restored file (%1) not given %2 of %3: %4")
-                     .arg(was, what, *owner, QString::fromLocal8Bit(strerror(errno))));
-        failed << part;
+                     .arg(was, what, *owner, QString::fromLocal8Bit(strerror(error))));
+        failed << given;
+        QString reason;
+        if (error != EPERM)
+            reason = QString::fromLocal8Bit(strerror(error));
+        else if (part == Part::Owner)
+            reason = program + u("няма право да дава файлове на друг потребител");
+        else if (have.st_uid != ::geteuid())
+            reason = u("възстановеният файл е на потребителя ") + UserName(have.st_uid) +
+                     u(", а не на потребителя ") + self + u(", с който работи програмата");
+        else if (part == Part::Group)
+            reason = program + u("не е член на групата ") + GroupName(want.st_gid);
+        else
+            reason = QString::fromLocal8Bit(strerror(error));
+        if (!reasons.contains(reason))
+            reasons << reason;
     };
-    if (have.st_uid != want.st_uid && ::chown(f.constData(), want.st_uid, gid_t(-1)) != 0)
-        refused(QStringLiteral("the owner"), u("собственика ") + UserName(want.st_uid));
-    if (have.st_gid != want.st_gid && ::chown(f.constData(), uid_t(-1), want.st_gid) != 0)
-        refused(QStringLiteral("the group"), u("групата ") + GroupName(want.st_gid));
+    if (have.st_uid != want.st_uid && ::chown(f.constData(), want.st_uid, gid_t(-1)) != 0) {
+        const int error = errno;
+        refused(Part::Owner, error, QStringLiteral("the owner"), u("собственика ") + UserName(want.st_uid));
+    }
+    if (have.st_gid != want.st_gid && ::chown(f.constData(), uid_t(-1), want.st_gid) != 0) {
+        const int error = errno;
+        refused(Part::Group, error, QStringLiteral("the group"), u("групата ") + GroupName(want.st_gid));
+    }
     // After the owner and group: a change of either may clear the set-id bits.
     const mode_t mode = want.st_mode & 07777;
+    const QString modeText = u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
     if (::stat(f.constData(), &have) == 0 && (have.st_mode & 07777) != mode &&
-        ::chmod(f.constData(), mode) != 0)
-        refused(QStringLiteral("the mode"),
-                u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0')));
+        ::chmod(f.constData(), mode) != 0) {
+        const int error = errno;
+        refused(Part::Mode, error, QStringLiteral("the mode"), modeText);
+    }
     if (!failed.isEmpty()) {
         *missing = ListOf(failed);
+        *why = reasons.join(QStringLiteral("; "));
         return false;
     }
     if (::stat(f.constData(), &have) != 0 || have.st_uid != want.st_uid || have.st_gid != want.st_gid ||
@@ -402,8 +432,9 @@ bool GiveOwnerAndMode(const QString& model, const QString& file, QString* owner,
         if (have.st_gid != want.st_gid)
             failed << u("групата ") + GroupName(want.st_gid);
         if ((have.st_mode & 07777) != mode || failed.isEmpty())
-            failed << u("правата ") + QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
+            failed << modeText;
         *missing = ListOf(failed);
+        *why = u("възстановеният файл остана ") + OwnerText(have);
         return false;
     }
     WriteLog(QStringLiteral("Restore: the restored file given %1 as the database had").arg(*owner));
@@ -455,11 +486,10 @@ Writer WriterOf(const DbConnectionSettings& c) {
     return w;
 }
 
-// Whether a user may make files in a folder, by the folder's mode; the superuser when the mode
+// Whether a user may make files in a folder (`st`), by the folder's mode; the superuser when the mode
 // lets anybody write (as FolderWritable).
-bool UserMayWrite(uid_t uid, const QString& folder) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+bool UserMayWrite(uid_t uid, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode))
         return false;
     if (uid == 0)
         return (st.st_mode & 0222) != 0;
@@ -589,20 +619,11 @@ QString DatabaseFile(const DbConnectionSettings& c, bool* answered = nullptr) {
     return c.databaseName;
 }
 
-// Whether a file of this computer is a database of the engine, by its first page: a header page
-// (type 1) of a page size the engine knows and an on-disk structure of its family. Only a regular
-// file is read (opening a pipe would wait); one this program may not read says no.
-bool LooksLikeADatabase(const QString& path) {
-    const QByteArray p = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(p.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+// Whether the file open for reading is a database of the engine, by its first page: a header page
+// (type 1) of a page size the engine knows and an on-disk structure of its family.
+bool HeaderOfADatabase(int fd) {
     unsigned char page[20] = {};
     const ssize_t n = ::pread(fd, page, sizeof page, 0);
-    ::close(fd);
     if (n != ssize_t(sizeof page) || page[0] != 1)
         return false;
     const unsigned size = qFromLittleEndian<quint16>(page + 16);
@@ -610,46 +631,131 @@ bool LooksLikeADatabase(const QString& path) {
     return size >= 1024 && size <= 32768 && (size & (size - 1)) == 0 && (ods & 0x8000);
 }
 
-// The refusal of a backup into a file that is a database: the one backed up (`database`, the file
-// the engine names; `db` its file here, compared by device and inode; or the engine naming the same
-// file for the target) or another; empty when it is neither. `local`: the paths are this computer's.
-// `askEngine`: the engine is asked what the target names (the server's alias, a file this program
-// may not read).
-QString BackupOverADatabase(const DbConnectionSettings& c, const QString& target, const QString& database,
-                            const struct stat* db, bool local, bool askEngine) {
-    const QString choose = u(". Изберете друго име на архивния файл. Архивът не е направен.");
-    const auto itself = [&] {
-        WriteLog(QStringLiteral("Backup: the file %1 is the database %2").arg(target, database));
-        return u("Файлът ") + target + u(" е самата база данни, която се архивира") +
-               (database != target ? u(" (") + database + u(")") : QString()) + choose;
-    };
-    const auto another = [&](const QString& file) {
-        WriteLog(QStringLiteral("Backup: the file %1 is the database %2").arg(target, file));
-        return u("Файлът ") + target + u(" е база данни") +
-               (!file.isEmpty() && file != target ? u(" (") + file + u(")") : QString()) + choose;
-    };
-    const auto same = [](const struct stat& a, const struct stat& b) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    };
-    struct stat st {};
-    const bool here = local && ::stat(QFile::encodeName(target).constData(), &st) == 0;
-    if (here && db && same(st, *db))
-        return itself();
-    if (here && LooksLikeADatabase(target))
-        return another(QString());
-    // A file that is not a regular one is no database; one that is and that this program could not
-    // read, or a name that no file here has, may be one to the engine.
-    if (!askEngine || (here && !S_ISREG(st.st_mode)))
-        return QString();
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A descriptor closed when the scope ends.
+class ScopedFd {
+  public:
+    explicit ScopedFd(int fd) : fd_(fd) {}
+    ~ScopedFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+const char* const kChooseAnother = ". Изберете друго име на архивния файл. Архивът не е направен.";
+const char* const kFailed = "Процеса завърши с грешка! Опитайте отново или се обадете на автора";
+
+QString OverItself(const QString& target, const QString& database) {
+    WriteLog(QStringLiteral("Backup: the file %1 is the database %2").arg(target, database));
+    return u("Файлът ") + target + u(" е самата база данни, която се архивира") +
+           (database != target ? u(" (") + database + u(")") : QString()) + u(kChooseAnother);
+}
+
+QString OverAnother(const QString& target, const QString& file) {
+    WriteLog(QStringLiteral("Backup: the file %1 is the database %2").arg(target, file));
+    return u("Файлът ") + target + u(" е база данни") +
+           (!file.isEmpty() && file != target ? u(" (") + file + u(")") : QString()) + u(kChooseAnother);
+}
+
+// The refusal of a backup into a name that the engine opens as a database: the one backed up
+// (`database`, the file the engine names; or, `local`, the same device and inode as `db`) or
+// another; empty when the engine opens no database by the name.
+QString EngineSaysADatabase(const DbConnectionSettings& c, const QString& target, const QString& database,
+                            const struct stat* db, bool local) {
     QString why;
     const QString file = EngineFileOf(c, target, &why);
     if (file.isEmpty())
         return QString();
     struct stat named {};
     if (file == database ||
-        (local && db && ::stat(QFile::encodeName(file).constData(), &named) == 0 && same(named, *db)))
-        return itself();
-    return another(file);
+        (local && db && ::stat(QFile::encodeName(file).constData(), &named) == 0 && SameFile(named, *db)))
+        return OverItself(target, database);
+    return OverAnother(target, file);
+}
+
+// A backup's target as this program finds it in the folder it opened: the entry of the name (a
+// link not followed) and the file the name leads to (a link followed).
+struct TargetLook {
+    bool present = false;   // the folder has an entry of the name
+    struct stat entry {};   // the entry itself
+    bool reached = false;   // the name leads to a file here
+    struct stat file {};    // that file
+    int readError = 0;      // a regular file that this program could not open for reading: why
+    bool database = false;  // its first page is a database's
+};
+
+// One look at the name in the folder; false when its entry changed meanwhile. Only a regular file
+// is opened (opening a pipe would wait), and only the one the look's entry is.
+bool LookOnce(int dir, const QByteArray& name, TargetLook* look) {
+    *look = TargetLook();
+    if (::fstatat(dir, name.constData(), &look->entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return true;
+    look->present = true;
+    look->reached = ::fstatat(dir, name.constData(), &look->file, 0) == 0;
+    if (look->reached && S_ISREG(look->file.st_mode)) {
+        const ScopedFd fd(::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (fd.get() < 0)
+            look->readError = errno;
+        else if (::fstat(fd.get(), &opened) != 0 || !SameFile(opened, look->file))
+            return false;
+        else
+            look->database = HeaderOfADatabase(fd.get());
+    }
+    struct stat again {};
+    if (::fstatat(dir, name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(again, look->entry))
+        return false;
+    // An entry that is no link is the file looked at.
+    return S_ISLNK(look->entry.st_mode) || !look->reached || SameFile(look->entry, look->file);
+}
+
+// The refusal of a backup into the name `name` of the folder `dir` opened (`target` as the user
+// wrote it) that is a database: the one backed up (`database`, the file the engine names; `db` its
+// file here, compared by device and inode; or the engine naming the same file for the target) or
+// another (its header page, or the engine opening it); or a file that neither this program nor the
+// engine may read, which may be another user's database. Empty when it is none of them; `look`
+// tells what the folder has of the name. `askEngine`: the engine is asked what the target names
+// where this program cannot tell (the server's alias, a file it may not read).
+QString BackupOverADatabase(const DbConnectionSettings& c, int dir, const QByteArray& name,
+                            const QString& target, const QString& database, const struct stat* db,
+                            bool askEngine, TargetLook* look) {
+    bool steady = false;
+    for (int tries = 0; tries < 10 && !steady; ++tries) steady = LookOnce(dir, name, look);
+    if (!steady) {
+        WriteLog(QStringLiteral("Backup: the file %1 changed each time it was looked at").arg(target));
+        return u(kFailed);
+    }
+    if (look->reached && db && SameFile(look->file, *db))
+        return OverItself(target, database);
+    if (look->reached && look->database)
+        return OverAnother(target, QString());
+    // A file that is not a regular one is no database, nor one read whose first page is not a
+    // database's.
+    if (look->reached && (!S_ISREG(look->file.st_mode) || look->readError == 0))
+        return QString();
+    // A file this program may not read, or a name that leads to no file here (none, a link to
+    // nothing or into a folder closed to this program, the server's alias), may be one to the engine.
+    if (askEngine) {
+        const QString refusal = EngineSaysADatabase(c, target, database, db, true);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    if (!look->reached || look->readError == 0)
+        return QString();
+    WriteLog(QStringLiteral("Backup: the file %1 (%2) is not read: %3")
+                 .arg(target, OwnerText(look->file), QString::fromLocal8Bit(strerror(look->readError))));
+    return u("Файлът ") + target +
+           u(" не може да бъде прочетен от програмата и може да е база данни на друг потребител") +
+           u(kChooseAnother);
 }
 
 // The access list of a folder of this program's user that one other user may enter and write in
@@ -745,21 +851,43 @@ class RestoreFolder {
     int error_ = 0;
 };
 
-// Makes the backup's file, empty, before a byte of the backup is in it: this program's user's
-// alone, without the access list a default list of its folder gave it (a mode given later would
-// open that list to its users), then given the database file's owner and group where this program
-// may give them (the group alone, to a member of it) and the mode BackupMode gives, so that it is
-// never readable by a user who cannot read the database. An unknown database leaves it this
-// program's user's alone. -1, with errno, when it cannot be made.
-int MakeBackupFile(const QString& file, const struct stat* database, bool groupMayRead) {
-    const QByteArray f = QFile::encodeName(file);
-    const int fd = ::open(f.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// Removes the entry `name` of the folder `dir` when it is still the file of ours `own`, saying so in
+// the log when it stays (`shown` names it).
+void RemoveOwnEntry(int dir, const QByteArray& name, const struct stat& own, const QString& shown) {
+    struct stat st {};
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        WriteLog(
+            QStringLiteral("File not removed: %1: %2").arg(shown, QString::fromLocal8Bit(strerror(errno))));
+        return;
+    }
+    if (!SameFile(st, own)) {
+        WriteLog(QStringLiteral("File not removed: %1 is no longer this program's file").arg(shown));
+        return;
+    }
+    if (::unlinkat(dir, name.constData(), 0) != 0)
+        WriteLog(
+            QStringLiteral("File not removed: %1: %2").arg(shown, QString::fromLocal8Bit(strerror(errno))));
+}
+
+// Makes the backup's file `name` in the folder `dir`, empty, before a byte of the backup is in it: a
+// new file (never one that was there, nor a link's), this program's user's alone, without the access
+// list a default list of its folder gave it (a mode given later would open that list to its users),
+// then given the database file's owner and group where this program may give them (the group alone,
+// to a member of it) and the mode BackupMode gives, so that it is never readable by a user who cannot
+// read the database. An unknown database leaves it this program's user's alone. -1, with errno,
+// when it cannot be made; `made` the file made.
+int MakeBackupFile(int dir, const QByteArray& name, const struct stat* database, bool groupMayRead,
+                   struct stat* made) {
+    const int fd =
+        ::openat(dir, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     const auto fail = [&] {
         const int error = errno;
+        struct stat own {};
+        if (::fstat(fd, &own) == 0)
+            RemoveOwnEntry(dir, name, own, QFile::decodeName(name));
         ::close(fd);
-        ::unlink(f.constData());
         errno = error;
         return -1;
     };
@@ -774,10 +902,100 @@ int MakeBackupFile(const QString& file, const struct stat* database, bool groupM
         ::fchown(fd, uid_t(-1), database->st_gid);
     }
     // After the owner: a change of owner may clear the set-id bits.
-    struct stat have {};
-    if (::fstat(fd, &have) != 0 || ::fchmod(fd, BackupMode(database, groupMayRead, have)) != 0)
+    if (::fstat(fd, made) != 0 || ::fchmod(fd, BackupMode(database, groupMayRead, *made)) != 0)
         return fail();
     return fd;
+}
+
+// How the finished backup took its name.
+struct Naming {
+    bool done = false;
+    QString refusal;  // the check's refusal; empty with `error` for a failure
+    int error = 0;
+};
+
+// Gives the finished backup, the entry `partial` of the folder `dir`, the name `name`, which `check`
+// looks at again just before (its refusal, or nothing and the entry it looked at). A name that no
+// file has is taken without replacing a file that came meanwhile; a file that has it is replaced only
+// when it is the entry checked: the two swap names in one step, the one that left is looked at, and a
+// file that came in between gets its name back and is checked in its turn. So nothing but the file
+// checked is ever replaced, whatever comes to the name.
+Naming NameBackup(int dir, const QByteArray& partial, const QByteArray& name,
+                  const std::function<QString(TargetLook*)>& check) {
+    const auto failed = [](int error) { return Naming{false, QString(), error}; };
+    for (int tries = 0; tries < 10; ++tries) {
+        TargetLook look;
+        const QString over = check(&look);
+        if (!over.isEmpty())
+            return {false, over, 0};
+        if (!look.present) {
+            if (::renameat2(dir, partial.constData(), dir, name.constData(), RENAME_NOREPLACE) == 0)
+                return {true};
+            int error = errno;
+            if (error == EINVAL || error == ENOSYS) {
+                // A file system without the flag: a second link never replaces a file either.
+                if (::linkat(dir, partial.constData(), dir, name.constData(), 0) == 0) {
+                    if (::unlinkat(dir, partial.constData(), 0) != 0)
+                        WriteLog(
+                            QStringLiteral("Backup: the name %1 not taken off: %2")
+                                .arg(QFile::decodeName(partial), QString::fromLocal8Bit(strerror(errno))));
+                    return {true};
+                }
+                error = errno;
+            }
+            if (error == EEXIST)
+                continue;
+            return failed(error);
+        }
+        // A folder or a device never gives its name to a backup.
+        if (!S_ISREG(look.entry.st_mode) && !S_ISLNK(look.entry.st_mode))
+            return failed(S_ISDIR(look.entry.st_mode) ? EISDIR : EEXIST);
+        if (::renameat2(dir, partial.constData(), dir, name.constData(), RENAME_EXCHANGE) == 0) {
+            struct stat left {};
+            if (::fstatat(dir, partial.constData(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
+                SameFile(left, look.entry)) {
+                // The file replaced: the older backup (or the link) checked.
+                if (::unlinkat(dir, partial.constData(), 0) != 0)
+                    WriteLog(QStringLiteral("Backup: the file replaced not removed (%1): %2")
+                                 .arg(QFile::decodeName(partial), QString::fromLocal8Bit(strerror(errno))));
+                return {true};
+            }
+            if (::renameat2(dir, partial.constData(), dir, name.constData(), RENAME_EXCHANGE) != 0) {
+                const int error = errno;
+                WriteLog(QStringLiteral("Backup: a file that came to the name %1 is left as %2: %3")
+                             .arg(QFile::decodeName(name), QFile::decodeName(partial),
+                                  QString::fromLocal8Bit(strerror(error))));
+                return failed(error);
+            }
+            WriteLog(QStringLiteral("Backup: another file came to the name %1; looked at again")
+                         .arg(QFile::decodeName(name)));
+            continue;
+        }
+        int error = errno;
+        if (error == ENOENT)
+            continue;
+        if (error == EINVAL || error == ENOSYS) {
+            // A file system that cannot swap: the file replaced only when it is the one checked,
+            // looked at just before.
+            struct stat now {};
+            if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !SameFile(now, look.entry))
+                continue;
+            if (::renameat(dir, partial.constData(), dir, name.constData()) == 0)
+                return {true};
+            error = errno;
+        }
+        return failed(error);
+    }
+    WriteLog(QStringLiteral("Backup: the name %1 changed each time it was to be taken")
+                 .arg(QFile::decodeName(name)));
+    return failed(0);
+}
+
+// The folder a descriptor holds, as the kernel names it now; `shown` when it cannot tell.
+QString FolderOf(int dir, const QString& shown) {
+    const QString path = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(dir)).symLinkTarget();
+    return path.isEmpty() ? shown : path;
 }
 
 // Writes the whole piece; false, with errno, when the file takes no more.
@@ -937,9 +1155,9 @@ QString RestoreMessage(const RestoreOutcome& outcome) {
             return u("Няма право за запис в папката на базата данни ") + outcome.detail + u(".") + unchanged;
         case RestoreResult::Ownership:
             return u("Възстановената база данни не може да получи ") + outcome.missing +
-                   u(" на файла, който заменя (") + outcome.detail +
-                   u("), а без това сървърът на базата данни може да не успее да я отвори. Изпълнете "
-                     "възстановяването като потребител, който има това право (например root).") +
+                   u(" на файла, който заменя (") + outcome.detail + u(")") +
+                   (outcome.why.isEmpty() ? QString() : u(": ") + outcome.why) +
+                   u(". Изпълнете възстановяването като потребител, който има това право (например root).") +
                    unchanged;
         case RestoreResult::DatabaseFolderClosed:
             return NoRight(outcome.user, u("за достъп до папката ") + outcome.detail +
@@ -1160,10 +1378,12 @@ RestoreOutcome ReplaceDatabase(const DbConnectionSettings& c, const QString& gba
     // mode (the tool made it as the user running it, or as the server's user).
     QString owner;
     QString missing;
-    if (!GiveOwnerAndMode(live, trial, &owner, &missing)) {
+    QString why;
+    if (!GiveOwnerAndMode(live, trial, &owner, &missing, &why)) {
         RemoveOwnFile(trial);
         RestoreOutcome refused{RestoreResult::Ownership, owner};
         refused.missing = missing;
+        refused.why = why;
         return refused;
     }
 
@@ -1223,7 +1443,7 @@ void RunBackupElsewhere(const DbConnectionSettings& c, const QString& backupFile
     }
     WarnOfANamedServer();
     // The server's own paths: only the engine can tell what the target names there.
-    const QString refusal = BackupOverADatabase(c, backupFile, DatabaseFile(c), nullptr, false, true);
+    const QString refusal = EngineSaysADatabase(c, backupFile, DatabaseFile(c), nullptr, false);
     if (!refusal.isEmpty()) {
         ShowError(refusal);
         return;
@@ -1259,24 +1479,28 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
     // in a folder where only its own user's right counts.
     const QString notMade = u(". Архивът не е направен.");
     const QString folder = QFileInfo(backupFile).absolutePath();
+    const QByteArray name = QFile::encodeName(QFileInfo(backupFile).fileName());
     const QString self = UserName(::geteuid());
+    // The folder opened once: the checks, the file, its name and its removal all work in it, so that
+    // no link on its path that changes meanwhile leads any of them into another folder.
+    const ScopedFd dir(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    const int seen = ::stat(QFile::encodeName(folder).constData(), &st) == 0 ? 0 : errno;
-    if (seen != 0 || !S_ISDIR(st.st_mode)) {
+    const int seen = dir.get() < 0 ? errno : ::fstat(dir.get(), &st) == 0 ? 0 : errno;
+    if (seen != 0) {
         const QString closed = seen == EACCES ? ClosedFolderOnTheWay(backupFile) : QString();
-        WriteLog(
-            QStringLiteral("Backup: the folder %1 not seen: %2")
-                .arg(folder, seen ? QString::fromLocal8Bit(strerror(seen)) : QStringLiteral("not a folder")));
+        WriteLog(QStringLiteral("Backup: the folder %1 not seen: %2")
+                     .arg(folder, seen == ENOTDIR ? QStringLiteral("not a folder")
+                                                  : QString::fromLocal8Bit(strerror(seen))));
         ShowError(closed.isEmpty() ? u("Папката ") + folder + u(" не съществува") + notMade
                                    : NoRight(self, u("за достъп до папката ") + closed) + notMade);
         return;
     }
-    if (!UserMayWrite(::geteuid(), folder)) {
+    if (!UserMayWrite(::geteuid(), st)) {
         WriteLog(QStringLiteral("Backup: the folder %1 is not writable by this program's user").arg(folder));
         ShowError(NoWriteRight(self, false, u("папката ") + folder) + notMade);
         return;
     }
-    const QString failed = u("Процеса завърши с грешка! Опитайте отново или се обадете на автора");
+    const QString failed = u(kFailed);
     std::unique_ptr<fb::Service> service;
     try {
         service = std::make_unique<fb::Service>(ServiceManager(c), c.userName, c.password);
@@ -1294,21 +1518,33 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
                                 "user's alone")
                      .arg(database, QString::fromLocal8Bit(strerror(errno))));
     // A backup never takes the place of the database it copies, nor of another database.
-    QString refusal = BackupOverADatabase(c, backupFile, database, known ? &db : nullptr, true, true);
+    const auto over = [&](bool askEngine, TargetLook* look) {
+        return BackupOverADatabase(c, dir.get(), name, backupFile, database, known ? &db : nullptr, askEngine,
+                                   look);
+    };
+    TargetLook look;
+    QString refusal = over(true, &look);
     if (!refusal.isEmpty()) {
         ShowError(refusal);
         return;
     }
     // Written under a name of its own while it grows; the chosen name is given only to a
     // complete backup, so a broken one never looks whole (or takes the place of a good one).
-    QString partial = backupFile + QStringLiteral(".incomplete");
-    for (int n = 1; QFileInfo::exists(partial); ++n)
-        partial = backupFile + QStringLiteral(".incomplete") + QString::number(n);
-    const int fd = MakeBackupFile(partial, known ? &db : nullptr, known && GroupMayRead(database, db));
+    QByteArray partial;
+    struct stat own {};
+    int fd = -1;
+    for (int n = 0; fd < 0 && n < 1000; ++n) {
+        partial = name + ".incomplete" + (n ? QByteArray::number(n) : QByteArray());
+        fd = MakeBackupFile(dir.get(), partial, known ? &db : nullptr, known && GroupMayRead(database, db),
+                            &own);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    const QString shown = folder + QLatin1Char('/') + QFile::decodeName(partial);
     if (fd < 0) {
         const int error = errno;
         WriteLog(QStringLiteral("Backup: the file %1 not made: %2")
-                     .arg(partial, QString::fromLocal8Bit(strerror(error))));
+                     .arg(shown, QString::fromLocal8Bit(strerror(error))));
         const RestoreResult fault = ErrnoFault(error);
         ShowError(fault == RestoreResult::Permission
                       ? NoWriteRight(self, false, u("папката ") + folder) + notMade
@@ -1341,7 +1577,7 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
     service.reset();
     if (writeError)
         WriteLog(QStringLiteral("Backup: the file %1 not written: %2")
-                     .arg(partial, QString::fromLocal8Bit(strerror(writeError))));
+                     .arg(shown, QString::fromLocal8Bit(strerror(writeError))));
     if (done && bytes == 0) {
         WriteLog(QStringLiteral("Backup: the server sent nothing"));
         done = false;
@@ -1349,44 +1585,45 @@ void RunBackup(TDatam& dm, const QString& backupFile) {
     if (done && ::fsync(fd) != 0) {
         writeError = errno;
         WriteLog(QStringLiteral("Backup: the file not written to the disk: ") +
-                 QString::fromLocal8Bit(strerror(errno)));
+                 QString::fromLocal8Bit(strerror(writeError)));
         done = false;
     }
     if (::close(fd) != 0 && done) {
         writeError = errno;
-        WriteLog(QStringLiteral("Backup: the file not closed: ") + QString::fromLocal8Bit(strerror(errno)));
+        WriteLog(QStringLiteral("Backup: the file not closed: ") +
+                 QString::fromLocal8Bit(strerror(writeError)));
         done = false;
     }
     refusal =
         writeError && ErrnoFault(writeError) == RestoreResult::NoRoom ? NoRoomForBackup(folder) : failed;
-    // The chosen name checked again just before it is taken: a database may have come to it meanwhile.
+    // The chosen name checked again just before it is taken (a database may have come to it
+    // meanwhile), and given only in place of the file checked.
     if (done) {
-        const QString over = BackupOverADatabase(c, backupFile, database, known ? &db : nullptr, true, false);
-        if (!over.isEmpty()) {
-            refusal = over;
+        const Naming named =
+            NameBackup(dir.get(), partial, name, [&](TargetLook* l) { return over(false, l); });
+        if (!named.done) {
+            if (!named.refusal.isEmpty()) {
+                refusal = named.refusal;
+            } else if (named.error) {
+                WriteLog(QStringLiteral("Backup: not renamed to ") + backupFile + QStringLiteral(": ") +
+                         QString::fromLocal8Bit(strerror(named.error)));
+                if (ErrnoFault(named.error) == RestoreResult::Permission)
+                    refusal = NoRight(self, u("да замени файла ") + backupFile) + notMade;
+            }
             done = false;
         }
     }
-    // rename(2) replaces an older backup of the same name in one step.
-    if (done &&
-        ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(backupFile).constData()) != 0) {
-        const int error = errno;
-        WriteLog(QStringLiteral("Backup: not renamed to ") + backupFile + QStringLiteral(": ") +
-                 QString::fromLocal8Bit(strerror(error)));
-        if (ErrnoFault(error) == RestoreResult::Permission)
-            refusal = NoRight(self, u("да замени файла ") + backupFile) + notMade;
-        done = false;
-    }
     if (!done) {
-        RemoveOwnFile(partial);
+        RemoveOwnEntry(dir.get(), partial, own, shown);
         ShowError(refusal);
         return;
     }
     struct stat made {};
-    ::stat(QFile::encodeName(backupFile).constData(), &made);
-    WriteLog(QStringLiteral("Backup: %1 bytes into %2; the file is %3, the database %4")
+    ::fstatat(dir.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW);
+    WriteLog(QStringLiteral("Backup: %1 bytes into %2, in the folder %3; the file is %4, the database %5")
                  .arg(bytes)
-                 .arg(backupFile, OwnerText(made), known ? OwnerText(db) : QStringLiteral("unknown")));
+                 .arg(backupFile, FolderOf(dir.get(), folder), OwnerText(made),
+                      known ? OwnerText(db) : QStringLiteral("unknown")));
     ShowInfo(u("Процеса завърши"));
 }
 

@@ -102,8 +102,11 @@ struct RestoreOutcome {
     bool serverUser = false;
     // The file that the refusal is about, where the detail names its folder.
     QString file;
-    // Ownership: what the restored file could not be given ("собственика firebird и правата 0640").
+    // Ownership: what the restored file could not be given ("собственика firebird и правата 0640"),
+    // and why (the error of each call refused: "потребителят nobody, с който работи програмата, няма
+    // право да дава файлове на друг потребител").
     QString missing;
+    QString why;
 };
 // The message of an outcome.
 QString RestoreMessage(const RestoreOutcome& outcome);
@@ -133,7 +136,8 @@ QString AttachmentText(const QString& process, const QString& address, int pid, 
 
 // "Create Backup Arhive" with the settings of the data module: the warning for a named server,
 // the backup, and its result. A file that is the database itself (by any path, link or the
-// server's alias) or another database is refused before anything is written, naming it. A
+// server's alias) or another database is refused before anything is written, naming it, and so is
+// one that neither this program nor the engine may read (it may be another user's database). A
 // database on this computer (embedded, or through a server here) is backed up by its service
 // manager, which sends the backup to this program: the program writes the file, one it made itself
 // before the first byte with the database file's owner (where it may give it), group (where it
@@ -143,7 +147,10 @@ QString AttachmentText(const QString& process, const QString& address, int pid, 
 // list the folder has. A folder this program's user may not enter or write in is named with that
 // user, a disk that has no room with its folder. A server on another computer writes the file
 // there, with the tool (missing: said so). The file is written under a temporary name that takes
-// the chosen one only when the backup is complete, so a broken backup never looks whole.
+// the chosen one only when the backup is complete, so a broken backup never looks whole. The
+// backup's folder is opened once and every step works in it (the checks, the file, its name, its
+// removal), so that no link on its path that changes meanwhile takes any of them elsewhere; the
+// name replaces nothing but the file checked just before.
 void RunBackup(TDatam& dm, const QString& backupFile);
 // "Restore Database": the extension, the missing tool, the confirmation, the connection closed
 // and reopened in every case, ReplaceDatabase, and the message of its outcome.

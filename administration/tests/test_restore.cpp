@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +31,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -386,8 +389,12 @@ TEST(Restore, TheRestoredFileKeepsTheOwnerGroupAndModeOfTheDatabase) {
             EXPECT_EQ(text,
                       u("Възстановената база данни не може да получи собственика ") + UserName(c.owner.uid) +
                           u(" и групата ") + GroupName(c.owner.gid) + u(" на файла, който заменя (") + owner +
-                          u("), а без това сървърът на базата данни може да не успее да я отвори. "
-                            "Изпълнете възстановяването като потребител, който има това право (например "
+                          u("): потребителят ") + UserName(0) +
+                          u(", с който работи програмата, няма право да дава файлове на друг потребител; "
+                            "потребителят ") +
+                          UserName(0) + u(", с който работи програмата, не е член на групата ") +
+                          GroupName(c.owner.gid) +
+                          u(". Изпълнете възстановяването като потребител, който има това право (например "
                             "root).") +
                           u(kUnchanged));
             EXPECT_EQ(TakeDigest(o.live), o.beforeRestore);
@@ -1947,6 +1954,329 @@ TEST(Backup,
     o.exec(QString::fromLatin1(kBulkTable));
     o.exec(QString::fromLatin1(kBulkRows));
     ExpectNeverReadableWhileWritten(*o.f, o.live, firebird->gid);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a link on the way that changes
+
+// Switches the link `link` between two folders as fast as the machine lets it until stopped: the
+// link and a spare one beside it swapped in one step (renameat2 with RENAME_EXCHANGE), or a new
+// link renamed over it.
+class LinkSwitcher {
+  public:
+    enum class Way { Swapped, PutAnew };
+    LinkSwitcher(const QString& link, const QString& first, const QString& second, Way way)
+        : link_(QFile::encodeName(link)),
+          spare_(link_ + ".spare"),
+          targets_{QFile::encodeName(first), QFile::encodeName(second)},
+          way_(way) {
+        ::unlink(link_.constData());
+        ::unlink(spare_.constData());
+        EXPECT_EQ(::symlink(targets_[0].constData(), link_.constData()), 0);
+        EXPECT_EQ(::symlink(targets_[1].constData(), spare_.constData()), 0);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LinkSwitcher() { stop(); }
+    LinkSwitcher(const LinkSwitcher&) = delete;
+    LinkSwitcher& operator=(const LinkSwitcher&) = delete;
+    // The switches made.
+    long stop() {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return switches_;
+    }
+
+  private:
+    void run() {
+        for (long n = 1; !done_; ++n) {
+            if (way_ == Way::Swapped) {
+                if (::renameat2(AT_FDCWD, link_.constData(), AT_FDCWD, spare_.constData(), RENAME_EXCHANGE) ==
+                    0)
+                    ++switches_;
+            } else {
+                ::unlink(spare_.constData());
+                if (::symlink(targets_[n % 2].constData(), spare_.constData()) == 0 &&
+                    ::rename(spare_.constData(), link_.constData()) == 0)
+                    ++switches_;
+            }
+            std::this_thread::yield();
+        }
+    }
+    QByteArray link_;
+    QByteArray spare_;
+    QByteArray targets_[2];
+    Way way_;
+    std::atomic<bool> done_{false};
+    std::atomic<long> switches_{0};
+    std::thread thread_;
+};
+
+// The entries of a folder with their inodes.
+QStringList EntriesOf(const QString& folder) {
+    QStringList entries;
+    for (const QString& name : QDir(folder).entryList(
+             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &st);
+        entries << QStringLiteral("%1 %2").arg(name).arg(st.st_ino);
+    }
+    return entries;
+}
+
+// The files a backup writes while it grows, anywhere in the folder and the folders in it.
+QStringList PartialFilesIn(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName().contains(QStringLiteral(".incomplete")))
+            found << path;
+    }
+    return found;
+}
+
+// A backup into "ways/via/<the database's name>", while another process keeps switching the link
+// "via" between a folder for backups and the database's folder: the folder the program opened holds
+// everything it does. The database stays the same file with the same rows, nothing comes to its
+// folder, no file that grows is left anywhere; the program says it is done only when the backup is
+// in the folder for backups, and otherwise that the file is the database. Embedded and through a
+// server, the link swapped with another or put anew; ZV_BACKUP_RACE_ROUNDS backups each (6 unless
+// set).
+TEST(Backup, ALinkOnTheWayThatChangesDuringTheBackupNeverLeadsItOutOfTheFolderItOpened) {
+    const int asked = qEnvironmentVariableIntValue("ZV_BACKUP_RACE_ROUNDS");
+    const int rounds = asked > 0 ? asked : 6;
+    const struct {
+        const char* name;
+        LinkSwitcher::Way way;
+    } ways[] = {{"the link swapped with another", LinkSwitcher::Way::Swapped},
+                {"the link put anew", LinkSwitcher::Way::PutAnew}};
+    const auto race = [&](admintest::AdminFixture& f, const QString& live,
+                          const std::function<Digest()>& digest) {
+        const QString data = QFileInfo(live).absolutePath();
+        const QString name = QFileInfo(live).fileName();
+        const QString backups = f.folder() + QStringLiteral("/backups");
+        const QString way = f.folder() + QStringLiteral("/ways");
+        ASSERT_TRUE(QDir().mkpath(backups));
+        ASSERT_TRUE(QDir().mkpath(way));
+        const QString target = way + QStringLiteral("/via/") + name;
+        const ino_t inode = StatOf(live).st_ino;
+        const Digest before = digest();
+        const QStringList dataBefore = EntriesOf(data);
+        for (const auto& w : ways) {
+            SCOPED_TRACE(w.name);
+            long switches = 0;
+            int done = 0;
+            for (int round = 0; round < rounds; ++round) {
+                SCOPED_TRACE(round);
+                QStringList said;
+                {
+                    LinkSwitcher switcher(way + QStringLiteral("/via"), backups, data, w.way);
+                    ui::ScopedRecordingUi ui;
+                    admin::RunBackup(f.datam(), target);
+                    switches += switcher.stop();
+                    said = ui->texts();
+                }
+                ASSERT_FALSE(said.isEmpty());
+                const QString log = ReadLog(f.folder()).right(2000);
+                EXPECT_EQ(StatOf(live).st_ino, inode);
+                EXPECT_EQ(EntriesOf(data), dataBefore);
+                EXPECT_TRUE(PartialFilesIn(f.folder()).isEmpty())
+                    << PartialFilesIn(f.folder()).join(u("\n")).toStdString() << "\n"
+                    << log.toStdString();
+                const QStringList made =
+                    QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+                if (said.last() == u("Процеса завърши")) {
+                    ++done;
+                    EXPECT_EQ(made, QStringList{name}) << made.join(u(" ")).toStdString();
+                    EXPECT_GT(QFileInfo(backups + QLatin1Char('/') + name).size(), 0);
+                } else {
+                    EXPECT_EQ(said.last(), OverTheDatabase(target, live)) << said.last().toStdString() << "\n"
+                                                                          << log.toStdString();
+                    EXPECT_TRUE(made.isEmpty()) << made.join(u(" ")).toStdString();
+                }
+                QFile::remove(backups + QLatin1Char('/') + name);
+            }
+            // The link changed while the backups ran, not once between them.
+            EXPECT_GT(switches, rounds);
+            std::cout << w.name << ": " << done << " of " << rounds << " backups done, " << rounds - done
+                      << " refused, " << switches << " switches of the link\n";
+        }
+        EXPECT_EQ(digest(), before);
+    };
+    {
+        SCOPED_TRACE("embedded");
+        Office o;
+        race(o.f, o.live, [&] { return TakeDigest(o.live); });
+    }
+    {
+        SCOPED_TRACE("through a server");
+        ServerOffice o;
+        if (!o.started)
+            GTEST_SKIP() << "no Firebird server";
+        race(*o.f, o.live, [&] { return o.digest(); });
+    }
+}
+
+// ---------------------------------------------------------------- another user's file
+
+// The file of the bytes and inode it has.
+struct FileState {
+    ino_t inode = 0;
+    QByteArray hash;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return {StatOf(path).st_ino, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)};
+}
+
+// A program of an ordinary user, embedded, backs up into a file of another user that it may not read
+// in a folder where it may write: neither it nor its engine can tell what the file is, which may be
+// that user's database. Refused naming the file; the file and its folder as they were.
+TEST(Backup, AFileOfAnotherUserThatTheProgramCannotReadIsNeverReplaced) {
+    const std::optional<Account> ordinary = AccountOf(kOrdinaryUser);
+    if (::geteuid() != 0 || !ordinary)
+        GTEST_SKIP() << "needs root and the user " << kOrdinaryUser;
+    const QString theOrdinary = QString::fromLatin1(kOrdinaryUser);
+    KeepCurrentDir keepDir;
+    admintest::AdminFixture f(false);
+    const QString data = f.folder() + QStringLiteral("/data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString live = data + QStringLiteral("/office.fdb");
+    ASSERT_TRUE(QFile::rename(f.dbPath(), live));
+    // The ordinary user's folder, where another user (an id of no account) keeps files of its own.
+    const QString shared = f.folder() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    for (const QString& path : {data, live, shared})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), ordinary->uid, ordinary->gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0755), 0);
+    const uid_t other = 4246;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> make;
+    };
+    const std::vector<Case> cases = {
+        {"its database",
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::copy(testsupport::freshExternalDatabase(QStringLiteral("licences")), file));
+         }},
+        {"a file that is no database",
+         [](const QString& file) {
+             QFile text(file);
+             ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+             text.write("the other user's notes\n");
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = shared + QStringLiteral("/theirs%1.fdb").arg(++n);
+        c.make(file);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), other, other), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+        const FileState before = StateOf(file);
+        const QStringList around = EntriesOf(shared);
+        const QString programFolder =
+            ProgramFolderOf(theOrdinary, f.folder() + QStringLiteral("/program%1").arg(n), live, 0);
+        const ProgramRun run = RunProgramAs(theOrdinary, programFolder, QStringLiteral("backup"), file);
+        ASSERT_FALSE(run.said.isEmpty()) << run.output.toStdString();
+        EXPECT_EQ(run.said.last(), u("Файлът ") + file +
+                                       u(" не може да бъде прочетен от програмата и може да е база данни на "
+                                         "друг потребител. Изберете друго име на архивния файл. Архивът не е "
+                                         "направен."))
+            << run.said.last().toStdString() << "\n"
+            << ReadLog(programFolder).right(2000).toStdString();
+        EXPECT_EQ(StateOf(file), before);
+        EXPECT_EQ(EntriesOf(shared), around);
+    }
+}
+
+// ---------------------------------------------------------------- an ordinary user's restore refused
+
+// An ordinary user restores through the office's server of its own user, which makes the copy as
+// that user (firebird:firebird, 0660): a database of another owner or mode cannot be given them by
+// the ordinary user. The message names what could not be given and why, the log the error of the
+// call; nothing changes.
+TEST(Restore, AnOrdinaryUsersRestoreRefusedForTheOwnerOrTheModeSaysWhatAndWhy) {
+    const std::optional<Account> firebird = AccountOf("firebird");
+    const std::optional<Account> ordinary = AccountOf(kOrdinaryUser);
+    if (::geteuid() != 0 || !firebird || !ordinary)
+        GTEST_SKIP() << "needs root, the server's user firebird and the user " << kOrdinaryUser;
+    const QString user = QString::fromLatin1(kOrdinaryUser);
+    ServerOffice o(QStringLiteral("firebird"));
+    if (!o.started)
+        GTEST_SKIP() << "no Firebird server";
+    {
+        ui::ScopedRecordingUi ui;
+        admin::RunBackup(o.f->datam(), o.backup);
+        ASSERT_EQ(ui->texts().last(), u("Процеса завърши"));
+    }
+    o.exec(u("insert into EMPL (NAME, ACCESSLV, SHORTUNAME, PASSW) values ('След архива', 1, 'AFTER', 'a')"));
+    const Digest before = o.digest();
+    // The database's folder the user's and the server's group's, 0770; the backup readable.
+    const QString data = QFileInfo(o.live).absolutePath();
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), ordinary->uid, firebird->gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0770), 0);
+    const QString shelf = o.f->folder() + QStringLiteral("/shelf");
+    ASSERT_TRUE(QDir().mkpath(shelf));
+    ASSERT_EQ(::chmod(QFile::encodeName(shelf).constData(), 0755), 0);
+    const QString backup = shelf + QStringLiteral("/office.gbk");
+    ASSERT_TRUE(QFile::copy(o.backup, backup));
+    ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+    const QString program = u("потребителят ") + user + u(", с който работи програмата");
+    struct Case {
+        const char* name;
+        uid_t uid;
+        mode_t mode;
+        QString missing;
+        QString why;
+        const char* logged;  // the log's words of the refused call
+    };
+    const std::vector<Case> cases = {
+        {"the user's database", ordinary->uid, 0660, u("собственика ") + user,
+         program + u(", няма право да дава файлове на друг потребител"), "not given the owner of "},
+        {"the server's user's database, 0640", firebird->uid, 0640, u("правата 0640"),
+         u("възстановеният файл е на потребителя firebird, а не на потребителя ") + user +
+             u(", с който работи програмата"),
+         "not given the mode of "},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(QFile::encodeName(o.live).constData(), c.uid, firebird->gid), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(o.live).constData(), c.mode), 0);
+        const struct stat was = StatOf(o.live);
+        const QStringList files = o.listing();
+        const QString programFolder = ProgramFolderOf(
+            user, o.f->folder() + QStringLiteral("/program%1").arg(++n), o.live, o.server.port());
+        o.f->datam().CloseAdminDatabase();
+        const ProgramRun run = RunProgramAs(user, programFolder, QStringLiteral("restore"), backup);
+        ASSERT_FALSE(run.said.isEmpty()) << run.output.toStdString();
+        const QString log = ReadLog(programFolder);
+        EXPECT_EQ(run.said.last(), u("Възстановената база данни не може да получи ") + c.missing +
+                                       u(" на файла, който заменя (") + OwnerText(was) + u("): ") + c.why +
+                                       u(". Изпълнете възстановяването като потребител, който има това право "
+                                         "(например root).") +
+                                       u(kUnchanged))
+            << run.said.last().toStdString() << "\n"
+            << log.right(3000).toStdString();
+        const QString refused = QString::fromLatin1(c.logged) + OwnerText(was) + u(": ") +
+                                QString::fromLocal8Bit(std::strerror(EPERM));
+        EXPECT_TRUE(log.contains(refused)) << refused.toStdString() << "\n" << log.right(3000).toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral(": Success"))) << log.right(3000).toStdString();
+        EXPECT_EQ(o.digest(), before);
+        EXPECT_EQ(o.shutdownMode(), 0);
+        EXPECT_EQ(o.listing(), files);
+        EXPECT_EQ(OwnerText(o.live), OwnerText(was));
+        EXPECT_EQ(StatOf(o.live).st_ino, was.st_ino);
+    }
 }
 
 }  // namespace
