@@ -10,6 +10,7 @@
 #include "foundation/base/settings.h"
 #include "foundation/data/datam.h"
 #include "foundation/shell/mainmenu.h"
+#include "ledger/postingrun.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
 #include "platform/fb/transaction.h"
@@ -116,6 +117,11 @@ bool TPenaltyReversalDatabases::ConnectRemoteBase(int orderId, int kind) {
         penalty::ReadRemoteSides(tr, base.target.remotePartida, base.target.remoteAccount);
     } catch (const RuleError& e) {
         ShowWarning(e.message());
+        return false;
+    } catch (const fb::Error& e) {
+        // A row another desk's commit left waiting: refused as the posting would refuse it.
+        if (!ledger::ShowInLimboRefusal(e))
+            throw;
         return false;
     }
     tr.commit();

@@ -680,6 +680,11 @@ std::optional<ledger::PostedDocument> PostPenaltyPaymentInteractive(TPenaltyPost
         } catch (const RuleError& e) {
             ShowWarning(e.message());
             return std::nullopt;
+        } catch (const fb::Error& e) {
+            // A row another desk's commit left waiting: refused as the posting would refuse it.
+            if (!ledger::ShowInLimboRefusal(e))
+                throw;
+            return std::nullopt;
         }
         tr.commit();
     }

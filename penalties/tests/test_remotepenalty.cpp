@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 
 #include "cashdesk/deskdocument.h"
 #include "cashdesk/tests/feefixture.h"
@@ -29,9 +31,13 @@
 #include "platform/fb/query.h"
 #include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
+#include "platform/fb/twophase.h"
 #include "platform/grid/gridview.h"
 #include "platform/sys/clock.h"
+#include "tests/support/deskfixture.h"
+#include "tests/support/fbserver.h"
 #include "tests/support/keyboard.h"
+#include "tests/support/tcprelay.h"
 
 namespace {
 
@@ -932,4 +938,265 @@ TEST_F(RemotePenaltyReversalTest, TheWindowAnnulsWithEnterFromTheSettingsFile) {
     RemotePenaltyIniPath = saved;
 }
 
+// ---------------------------------------------------------------- another desk's commit in limbo
+
+// Two desks on the tests' server. The first reached the desk's database through a relay of its
+// own computer (a connection string of its own) and was killed between the phases of a remote
+// payment: the desk's database committed it, the penalty and the remote accounting databases hold
+// their shares prepared, and the relay is gone, so that nobody reaches the desk's database by the
+// name the commit's journal gives it. This desk reaches every database by its own names.
+class RemotePenaltyLimboTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QString why;
+        if (!server.start(&why))
+            GTEST_SKIP() << why.toStdString();
+        mainPath = server.freshDatabase(QStringLiteral("limbomain"));
+        main = server.connectionString(mainPath);
+        pen = server.connectionString(testsupport::freshExternalDatabase(QStringLiteral("penalty1")));
+        remote = server.connectionString(testsupport::freshExternalDatabase(QStringLiteral("remote")));
+        desk = std::make_unique<testsupport::DeskFixture>(
+            testsupport::DeskFixture::Options{.connect = false, .database = main});
+        for (const char* sql :
+             {"insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '5011', '', '5011', 'Каса', "
+              "1)",
+              "insert into Ans (ONR, SINS, SUBANS, ANS, NAME, HAR) values ('00', '7041', '', '7041', "
+              "'Приходи', 0)",
+              "insert into CUSTOMERS (CUST_ID, EGN, BULSTAT, NAME) values (1, '', '', 'Платец')"})
+            desk->exec(QString::fromUtf8(sql));
+        cash = desk->scalar(QStringLiteral("select CODE from Ans where ANS = '5011'")).toInt();
+        fees = desk->scalar(QStringLiteral("select CODE from Ans where ANS = '7041'")).toInt();
+        desk->exec(QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (5, :a, '00', 'Глоби')"),
+                   {{QStringLiteral("a"), fees}});
+        execIn(pen, {QStringLiteral("insert into CUSTOMERS (CUST_ID, NAME) values (1, 'Платец')"),
+                     QStringLiteral("insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values "
+                                    "(10, 1, 1, 100, 0)"),
+                     QStringLiteral("insert into NP (ID, NPNUM, CUST_ID, SUMATOPAY, PAIDSUMA) values "
+                                    "(11, 2, 1, 100, 0)")});
+        execIn(remote, {QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR, PARTID) "
+                                       "values (7, '00', '7000', '', '7000', 'Глоби', 1, 1)"),
+                        QStringLiteral("insert into ANS (CODE, ONR, SINS, SUBANS, ANS, NAME, HAR) values "
+                                       "(8, '00', '7001', '', '7001', 'Приходи', 0)"),
+                        QStringLiteral("insert into PARTB (ID, CODEANS, ONR, NAME) values (3, 7, '00', "
+                                       "'Глоби')")});
+        // This desk is at work before the first desk's payment: its start found nothing to decide.
+        desk->connect();
+        ASSERT_TRUE(Datam->db.isConnected()) << rec->lastText().toStdString();
+        CurUserId = 1;
+        penDb.open(testsupport::connectParams(pen));
+        remoteDb.open(testsupport::connectParams(remote));
+        // The annulment window reads the base and the remote database from the settings file.
+        savedIniPath = RemotePenaltyIniPath;
+        IniFile ini;
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_zdp_db"), pen);
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Remote_main_db"), remote);
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("user_name"), QStringLiteral("SYSDBA"));
+        ini.writeString(QStringLiteral("RemoteDb"), QStringLiteral("Password"), QStringLiteral("masterkey"));
+        ini.writeInteger(QStringLiteral("LocalPenalty"), QStringLiteral("zdp_id"), kLocalPartida);
+        ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rzdp_id"), kRemotePartida);
+        ini.writeInteger(QStringLiteral("Rpenalty"), QStringLiteral("rzdp_7_id"), kRemoteAccount);
+        RemotePenaltyIniPath = desk->folder + QStringLiteral("/RemotePenalty.ini");
+        ASSERT_TRUE(ini.save(RemotePenaltyIniPath));
+    }
+    void TearDown() override {
+        CurUserId = 0;
+        if (!savedIniPath.isNull())
+            RemotePenaltyIniPath = savedIniPath;
+        Tremote_penalty = TRemotePenalty{};
+        penDb.close();
+        remoteDb.close();
+        desk.reset();
+    }
+
+    static void execIn(const QString& connection, const QStringList& statements) {
+        fb::Database db;
+        db.open(testsupport::connectParams(connection));
+        fb::Transaction tr(db);
+        tr.start();
+        for (const QString& sql : statements) fb::Query(tr, sql).exec();
+        tr.commit();
+    }
+    static int countIn(const QString& connection, const QString& sql) {
+        fb::Database db;
+        db.open(testsupport::connectParams(connection));
+        fb::Transaction tr(db, fb::Isolation::ReadCommitted);
+        tr.start();
+        return fb::Query(tr, sql).scalar().toInt();
+    }
+
+    // The first desk's payment of decree 10 through the relay, killed between the phases; false
+    // when it was not.
+    bool killFirstDeskBetweenThePhases() {
+        testsupport::TcpRelay relay(server.port());
+        viaRelay = QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(mainPath);
+        QProcess first;
+        first.start(
+            QStringLiteral(ZV_PENALTYPAYDESK),
+            {QStringLiteral("remote"), viaRelay, pen, remote, QStringLiteral("10"), QStringLiteral("1"),
+             QString::number(cash), QString::number(fees), QString::number(WorkYear), QStringLiteral("5"),
+             QStringLiteral("3"), QStringLiteral("8"), QStringLiteral("die-between")});
+        if (!first.waitForStarted(60000))
+            return false;
+        const qint64 pid = first.processId();
+        const bool finished = first.waitForFinished(180000);
+        const QString said =
+            QString::fromLocal8Bit(first.readAllStandardOutput() + first.readAllStandardError());
+        EXPECT_TRUE(finished && first.exitStatus() == QProcess::CrashExit) << said.toStdString();
+        // The server lets go of the dead desk's attachments: their shares wait in limbo, run by no
+        // program.
+        QDeadlineTimer deadline(60000);
+        for (fb::Database* db : {&penDb, &remoteDb}) {
+            for (;;) {
+                fb::Transaction tr(*db, fb::Isolation::ReadCommitted);
+                tr.start();
+                const int left =
+                    fb::Query(
+                        tr, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PID = :p"))
+                        .bind(QStringLiteral("p"), static_cast<int>(pid))
+                        .scalar()
+                        .toInt();
+                tr.commit();
+                if (left == 0)
+                    break;
+                if (deadline.hasExpired())
+                    return false;
+                QThread::msleep(20);
+            }
+        }
+        return finished && first.exitStatus() == QProcess::CrashExit;
+    }
+
+    // A press of the payment window paying 20.00 of decree 11 of the same base.
+    std::optional<ledger::PostedDocument> pay() {
+        TPenaltyKind kind;
+        kind.id = kKind;
+        kind.name = penalty::texts::kRemoteCaption;
+        kind.isEnabled = 1;
+        kind.accR7 = fees;
+        penalty::TPenaltyRows rows;
+        rows.AddFromTemp(penalty::PenaltyRowTemp(kind, QStringLiteral("Платена сума по док.N: 2"), QString(),
+                                                 1, 20, false, 0, QString::number(kLocalPartida)),
+                         11);
+        penalty::TPenaltyPaymentInput in;
+        in.penaltyPersonId = 1;
+        in.custId = 1;
+        in.name = QStringLiteral("Платец");
+        in.date = QDate(WorkYear, sys::today().month(), 1);
+        in.dateText = in.date.toString(QStringLiteral("dd.MM.yyyy"));
+        in.month = in.date.month();
+        in.serverDate = sys::today();
+        in.lastDecree = 11;
+        in.paymentKind = kPayCash;
+        TDTRec dt;
+        dt.KindDoc = kDocPkoOnly;
+        dt.KindPaiment = kPayCash;
+        dt.DtCode = cash;
+        dt.DtAns = dt.DtSins = QStringLiteral("5011");
+        penalty::TPenaltyPosting posting(
+            TPenaltyModel::Remote(), kind, in, rows.rows(), dt, 0, &penDb,
+            penalty::TRemotePenaltyTarget{kLocalPartida, kRemotePartida, kRemoteAccount, &remoteDb});
+        try {
+            {
+                fb::Transaction tr(Datam->db, fb::Isolation::ReadCommittedNoWait);
+                tr.start();
+                posting.Prepare(tr);
+                tr.commit();
+            }
+            return penalty::PostPenaltyPaymentInteractive(posting);
+        } catch (const std::exception& e) {
+            // A database error or a refusal the press did not show itself.
+            ADD_FAILURE() << "escaped the press: " << e.what();
+        }
+        return std::nullopt;
+    }
+    // A press of the annulment window of the cash order `order` (what escapes a window's press
+    // reaches the application's last handler, which shows it as a message of its own).
+    bool annul(int order) {
+        TfrmPkoAnPenaltyRemotePlvF w(order);
+        testsupport::typeIntoFields(w, {QString()});
+        return w.posted.has_value();
+    }
+    // The documents of the desk's database, read on the desk's own attachment: a new one would
+    // run the recovery first.
+    int deskDocuments() {
+        fb::Transaction tr(Datam->db, fb::Isolation::ReadCommitted);
+        tr.start();
+        const int n = fb::Query(tr, QStringLiteral("select count(*) from NORDERS")).scalar().toInt();
+        tr.commit();
+        return n;
+    }
+    size_t limboIn(const QString& connection) {
+        return fb::ListLimbo(testsupport::connectParams(connection)).size();
+    }
+
+    testsupport::FirebirdServer server;
+    ui::ScopedRecordingUi rec;
+    std::unique_ptr<testsupport::DeskFixture> desk;
+    QString mainPath, main, pen, remote, viaRelay, savedIniPath;
+    int cash = 0, fees = 0;
+    fb::Database penDb, remoteDb;
+};
+
+// The remote reads before the posting of a payment and of a cash order's annulment meet the share
+// the first desk left in limbo: each press is refused as the posting refuses a row in limbo, in a
+// warning, naming the desk's database as this desk names it (never by the first desk's relay),
+// and writes nothing; once the next start's recovery has decided the share by the desk's
+// database, the next press of each posts in the three.
+TEST_F(RemotePenaltyLimboTest,
+       AShareInLimboMetByTheRemoteReadsRefusesThePressNamingTheDesksDatabaseAsThisDeskDoes) {
+    const std::optional<ledger::PostedDocument> paid = pay();
+    ASSERT_TRUE(paid.has_value()) << rec->lastText().toStdString();
+    ASSERT_TRUE(killFirstDeskBetweenThePhases());
+    ASSERT_EQ(limboIn(main), 0u);
+    ASSERT_EQ(limboIn(pen), 1u);
+    ASSERT_EQ(limboIn(remote), 1u);
+    const int documents = deskDocuments();
+    ASSERT_EQ(documents, 2);  // this desk's payment and the first desk's
+
+    const struct {
+        const char* name;
+        std::function<bool()> press;
+    } presses[] = {
+        {"a payment", [&] { return pay().has_value(); }},
+        {"a cash order's annulment", [&] { return annul(paid->orderId); }},
+    };
+    const QString refusal =
+        ledger::JoinSentences(QStringLiteral("Документът не е записан."), fb::InLimboText({main}, 3));
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        rec->messages.clear();
+        EXPECT_FALSE(p.press());
+        ASSERT_FALSE(rec->messages.isEmpty());
+        EXPECT_EQ(rec->messages.last().icon, ui::Icon::Warning);
+        EXPECT_EQ(rec->lastText().toStdString(), refusal.toStdString());
+        for (const QString& text : rec->texts()) EXPECT_FALSE(text.contains(viaRelay)) << text.toStdString();
+        EXPECT_FALSE(Datam->trWrite.isActive());
+        EXPECT_EQ(deskDocuments(), documents);
+        EXPECT_EQ(limboIn(pen), 1u);
+        EXPECT_EQ(limboIn(remote), 1u);
+    }
+
+    // The desk program's next start decides the share by the desk's database: the first desk's
+    // payment is whole in the three, and nothing of the refused presses is anywhere.
+    desk->disconnect();
+    desk->connect();
+    ASSERT_TRUE(Datam->db.isConnected()) << rec->lastText().toStdString();
+    for (const QString& c : {main, pen, remote}) EXPECT_EQ(limboIn(c), 0u) << c.toStdString();
+    EXPECT_EQ(desk->scalar(QStringLiteral("select count(*) from NORDERS")).toInt(), 2);
+    EXPECT_EQ(countIn(pen, QStringLiteral("select count(*) from NPPAID where NP_ID = 10")), 1);
+    EXPECT_EQ(countIn(pen, QStringLiteral("select count(*) from NPPAID where NP_ID = 11")), 1);
+    EXPECT_EQ(countIn(remote, QStringLiteral("select count(*) from NORDERS")), 2);
+
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        rec->messages.clear();
+        EXPECT_TRUE(p.press()) << rec->lastText().toStdString();
+    }
+    EXPECT_EQ(desk->scalar(QStringLiteral("select count(*) from NORDERS")).toInt(), 4);
+    EXPECT_EQ(countIn(pen, QStringLiteral("select count(*) from NPPAID where NP_ID = 11")), 3);
+    EXPECT_EQ(
+        countIn(pen, QStringLiteral("select cast(sum(PAIDSUMA) as integer) from NPPAID where NP_ID = 11")),
+        20);
+    EXPECT_EQ(countIn(remote, QStringLiteral("select count(*) from NORDERS")), 4);
+}
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/fb/enginecall.h"
 #include "platform/fb/error.h"
 #include "platform/fb/query.h"
+#include "platform/fb/service.h"
 #include "platform/fb/transaction.h"
 
 namespace fb {
@@ -67,6 +68,25 @@ QSet<quint64>& journalAttachments() {
 std::map<QString, ConnectParams>& knownConnections() {
     static std::map<QString, ConnectParams> known;
     return known;
+}
+
+// The connection strings the program itself connected by, the recoveries' own left out: the
+// names it gives its databases.
+QStringList& ownConnections() {
+    static QStringList own;
+    return own;
+}
+
+// The recoveries this thread is running: their own attachments and reads are not recovered.
+thread_local int t_recovering = 0;
+
+// Whether a database's name on its server is a file's full path ("/data/main.fdb",
+// "C:\data\main.fdb"): an alias or a relative name may stand for another file on another server.
+bool IsFullPath(const QString& file) {
+    if (file.startsWith(QLatin1Char('/')))
+        return true;
+    return file.size() > 3 && file[0].isLetter() && file[1] == QLatin1Char(':') &&
+           (file[2] == QLatin1Char('\\') || file[2] == QLatin1Char('/'));
 }
 
 std::function<void(Database&, const JournalObject&)>& journalObjectHook() {
@@ -186,6 +206,29 @@ void RememberConnection(const ConnectParams& params) {
     ConnectParams kept = params;
     kept.forcedWrites.reset();
     knownConnections()[params.database] = kept;
+    if (t_recovering == 0 && !params.database.isEmpty() && !ownConnections().contains(params.database))
+        ownConnections() << params.database;
+}
+
+QString NameInThisProgram(const QString& name, const QStringList& own) {
+    if (own.contains(name))
+        return name;
+    QString file;
+    ServiceManagerOf(name, &file);
+    if (!IsFullPath(file))
+        return name;
+    QString found;
+    for (const QString& candidate : own) {
+        QString candidateFile;
+        ServiceManagerOf(candidate, &candidateFile);
+        if (candidateFile != file)
+            continue;
+        // The same path by two names of this program's may be two servers' files: not sure.
+        if (!found.isEmpty())
+            return name;
+        found = candidate;
+    }
+    return found.isEmpty() ? name : found;
 }
 
 void ResolveInLimbo(Database& db, qint64 id, bool commit) {
@@ -356,9 +399,6 @@ QString LimboOutcome::waitsFor() const {
 // reaches it, and its journal kept till then; only while the desk's database itself cannot be
 // reached and no share tells the decision do the prepared shares wait, naming it.
 namespace {
-
-// The recoveries this thread is running: their own attachments and reads are not recovered.
-thread_local int t_recovering = 0;
 
 struct RecoveringHere {
     RecoveringHere() { ++t_recovering; }
@@ -539,6 +579,13 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
         outcome.failure = params.database;
         return outcome;
     }
+    // What it leaves waiting is named as this program names the databases, not as the desk that
+    // made the commit did (another server's port, a relay).
+    QStringList own;
+    {
+        QMutexLocker guard(&journalLock());
+        own = ownConnections();
+    }
     // Each partner database is attached once for the whole run; one out of reach is not tried
     // again in it.
     std::map<QString, std::unique_ptr<Database>> attached;
@@ -625,8 +672,8 @@ LimboOutcome RecoverLimbo(const ConnectParams& params) {
             t.id = p.tx;
             t.multiDatabase = true;
             t.partners = static_cast<int>(intent.names.size());
-            t.databases = waitsFor;
-            t.heldIn = p.name;
+            for (const QString& name : waitsFor) t.databases << NameInThisProgram(name, own);
+            t.heldIn = NameInThisProgram(p.name, own);
             left.push_back(t);
         };
         if (decided) {

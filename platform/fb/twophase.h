@@ -137,6 +137,14 @@ void ForgetTwoPhase(const std::vector<Database*>& databases, const QString& toke
 // connected to is reached with those of the database it reads).
 void RememberConnection(const ConnectParams& params);
 
+// The name this program gives a database that a commit's journal names `name`, by the connection
+// string of the desk that made the commit (through another server name or port, a relay): the one
+// of `own`, the connection strings this program connected by, that surely names the same database
+// (the same full file path after the server and its port, which no other of `own` gives); `name`
+// itself when this program connected by it, or when that is not sure (an alias, a relative name,
+// a path two of `own` give). The recovery names what it leaves waiting so.
+QString NameInThisProgram(const QString& name, const QStringList& own);
+
 // Resolves the transaction `id`, prepared in the attached database and left there in limbo:
 // reconnects to it and commits or rolls it back.
 void ResolveInLimbo(Database& db, qint64 id, bool commit);

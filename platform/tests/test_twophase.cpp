@@ -513,6 +513,53 @@ TEST(LimboOutcome, WaitsForTheDatabasesOfTheUnresolvedOnlyEachOnce) {
     }
 }
 
+// A database another desk's journal names by that desk's connection string is named as this
+// program names it when it is surely the same file: the same full path after the server and its
+// port, given by one of this program's connections alone; otherwise as the journal names it.
+TEST(NameInThisProgram, TakesThisProgramsNameOfTheSameFileOnlyWhenSure) {
+    const QStringList own{QStringLiteral("127.0.0.1/3050:/srv/db/main.fdb"),
+                          QStringLiteral("srv:/srv/db/fines.fdb"),
+                          QStringLiteral("/local/remote.fdb"),
+                          QStringLiteral("srv:C:\\DB\\ACC.FDB"),
+                          QStringLiteral("srv:penalties"),
+                          QStringLiteral("a:/data/x.fdb"),
+                          QStringLiteral("b/3051:/data/x.fdb")};
+    const QString main = own[0], fines = own[1], remote = own[2], acc = own[3];
+    struct Case {
+        const char* name;
+        QString journal, named;
+    } cases[] = {
+        {"this program's own name", fines, fines},
+        {"through a relay's port", QStringLiteral("127.0.0.1/3051:/srv/db/main.fdb"), main},
+        {"another server name", QStringLiteral("deskpc:/srv/db/main.fdb"), main},
+        {"a server's service name", QStringLiteral("srv/gds_db:/srv/db/main.fdb"), main},
+        {"a plain path of a server's file", QStringLiteral("/srv/db/fines.fdb"), fines},
+        {"a server's name of a local file", QStringLiteral("srv:/local/remote.fdb"), remote},
+        {"a drive's path through a port", QStringLiteral("other/3051:C:\\DB\\ACC.FDB"), acc},
+        {"a plain drive's path", QStringLiteral("C:\\DB\\ACC.FDB"), acc},
+        {"another file", QStringLiteral("srv:/srv/db/other.fdb"), QStringLiteral("srv:/srv/db/other.fdb")},
+        {"a path in other letters", QStringLiteral("srv:/srv/db/MAIN.fdb"),
+         QStringLiteral("srv:/srv/db/MAIN.fdb")},
+        {"the same alias on another port", QStringLiteral("relay/3052:penalties"),
+         QStringLiteral("relay/3052:penalties")},
+        {"an alias of a path of this program's", QStringLiteral("srv:main"), QStringLiteral("srv:main")},
+        {"a path two servers of this program's give", QStringLiteral("relay/3052:/data/x.fdb"),
+         QStringLiteral("relay/3052:/data/x.fdb")},
+        {"one of those by its own name", own[6], own[6]},
+        {"an address in brackets", QStringLiteral("[::1]/3051:/srv/db/main.fdb"),
+         QStringLiteral("[::1]/3051:/srv/db/main.fdb")},
+        {"a URL", QStringLiteral("inet://srv:3051//srv/db/main.fdb"),
+         QStringLiteral("inet://srv:3051//srv/db/main.fdb")},
+        {"nothing", QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fb::NameInThisProgram(c.journal, own), c.named);
+    }
+    EXPECT_EQ(fb::NameInThisProgram(QStringLiteral("127.0.0.1/3051:/srv/db/main.fdb"), {}),
+              QStringLiteral("127.0.0.1/3051:/srv/db/main.fdb"));
+}
+
 // A program that recovers at every attachment finds nothing in limbo once it has opened a
 // database, before its first statement.
 TEST_F(TwoPhaseTest, EveryAttachmentRecoversBeforeItsFirstStatement) {
