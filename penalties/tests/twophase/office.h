@@ -383,6 +383,28 @@ inline QString PostDeskCashOrder(const Office& o) {
     return posting.number.trimmed();
 }
 
+// The licence payment's one row: 25.00 of the fee 1, credited to `revenue`.
+inline lic::TLicRows LicenceRows(int revenue) {
+    TLicSettings settings;
+    settings.AccByLic = revenue;
+    lic::TLicRows rows;
+    rows.AddFromTemp(lic::LicRowTemp(settings, lic::LicPart::Fee, 25, QStringLiteral("Год. такса"), false, 0),
+                     1, lic::LicPart::Fee);
+    return rows;
+}
+
+// The licence payment's payer and date, as the window fills them.
+inline lic::TLicPaymentInput LicenceInput(QDate date) {
+    lic::TLicPaymentInput in;
+    in.custId = 1;
+    in.name = QStringLiteral("Платец");
+    in.date = date;
+    in.dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
+    in.month = date.month();
+    in.cash = true;
+    return in;
+}
+
 // The family's payment pressed as its window posts it, its outside databases given as the window
 // holds them (attached once, let go since): the warnings shown. The desk program's data module must
 // be running (the remote model asks it for the desk's database).
@@ -396,19 +418,9 @@ inline QStringList PressPayment(const Office& o, Family f, std::array<fb::Databa
     dt.DtAns = dt.DtSins = QStringLiteral("5011");
     const int revenue = o.code(Of(f).revenue).toInt();
     if (f == Family::Licence) {
-        TLicSettings settings;
-        settings.AccByLic = revenue;
-        lic::TLicRows rows;
-        rows.AddFromTemp(
-            lic::LicRowTemp(settings, lic::LicPart::Fee, 25, QStringLiteral("Год. такса"), false, 0), 1,
-            lic::LicPart::Fee);
-        lic::TLicPaymentInput in;
-        in.custId = 1;
-        in.name = QStringLiteral("Платец");
-        in.date = date;
-        in.dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
+        const lic::TLicRows rows = LicenceRows(revenue);
+        lic::TLicPaymentInput in = LicenceInput(date);
         in.serverDate = sys::today();
-        in.month = date.month();
         lic::TLicPosting posting(in, rows.rows(), dt, 0, &outside[Lic]);
         lic::PostLicPaymentInteractive(posting);
         return rec->texts();

@@ -165,20 +165,9 @@ TEST_P(LostAnswer, EveryPressWhileTheServerIsAwaySaysTheOutcomeIsUnknownAndTheFi
     for (Db db : {PenR, Remote}) outside[db].open(tp::Params(o.connection[db]));
     const QString code7043 = o.code("7043"), code7048 = o.code("7048");
     const auto payLicence = [&](const QString& token) {
-        TLicSettings settings;
-        settings.AccByLic = code7048.toInt();
-        lic::TLicRows rows;
-        rows.AddFromTemp(
-            lic::LicRowTemp(settings, lic::LicPart::Fee, 25, QStringLiteral("Год. такса"), false, 0), 1,
-            lic::LicPart::Fee);
-        lic::TLicPaymentInput in;
-        in.custId = 1;
-        in.name = QStringLiteral("Платец");
-        in.dateText = dateText;
-        in.month = date.month();
-        in.cash = true;
+        lic::TLicPaymentInput in = LicenceInput(date);
         in.token = token;
-        return lic::PostLicPayment(in, rows).has_value();
+        return lic::PostLicPayment(in, LicenceRows(code7048.toInt())).has_value();
     };
     std::unique_ptr<TfrmInvF> feeWindow;
     std::unique_ptr<TfrmPkoAnLicF> annulWindow;
