@@ -704,6 +704,10 @@ std::optional<ledger::PostedDocument> PostReversalInteractive(TReversalPosting& 
     }
     dialogue.successText = [&posting, cashOrder](const ledger::PostedDocument& doc,
                                                  const ledger::DocumentHeader& h) {
+        // A reversal found by its token was numbered by the press that wrote it: its number is the
+        // one it was stored with.
+        if (posting.number.isEmpty())
+            posting.number = h.invoiceNum.trimmed();
         const QString& pattern = !posting.family().postedText.isEmpty() ? posting.family().postedText
                                  : cashOrder                            ? reversaltexts::kPkoPosted
                                                                         : reversaltexts::kPosted;

@@ -314,6 +314,17 @@ TEST_P(LostAnswer, EveryPressWhileTheServerIsAwaySaysTheOutcomeIsUnknownAndTheFi
     EXPECT_EQ(Count(back, kPostedPrefix), 1) << back.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(NotWrittenClaims(back).isEmpty()) << back.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(documents(), before + 1) << "written twice";
+    // Told with the number the document was stored with.
+    const QString number =
+        tp::ReadScalar(o.connection[Main], QStringLiteral("select INVOICE_NUM from NORDERS "
+                                                          "where ORDER_ID = (select max(ORDER_ID) "
+                                                          "from NORDERS)"))
+            .toString()
+            .trimmed();
+    EXPECT_FALSE(number.isEmpty());
+    for (const QString& t : back)
+        if (t.startsWith(kPostedPrefix))
+            EXPECT_TRUE(t.contains(number)) << t.toStdString() << " does not name " << number.toStdString();
     if (kind == Kind::FeeInvoice)
         EXPECT_EQ(feeWindow->rows().counter(), 0) << "the posted rows are still on the screen";
 
