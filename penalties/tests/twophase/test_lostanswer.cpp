@@ -120,16 +120,29 @@ TEST_P(LostAnswer, EveryPressWhileTheServerIsAwaySaysTheOutcomeIsUnknownAndTheFi
         o.file[db] = testsupport::freshExternalDatabase(QLatin1String(kinds[db]));
     for (int db = Main; db < kDbs; ++db) o.connection[db] = server_->connectionString(o.file[db]);
     o.fill();
-    Exec(o.connection[Main],
-         {QStringLiteral("insert into T_RVID (ID, F_INI, NAME) values (1, 'ЕООД', 'Еднолично дружество')"),
-          QStringLiteral(
-              "insert into Customers (CUST_ID, ONR, CUSTTYPE, EGN, BULSTAT, NAME, ADDR, RVID, MOL, CUSTNUM) "
-              "values (2, '00', 1, '%1', '115012340', 'Дунав', 'ул. Главна 1', 1, 'Петър Петров', '')")
-              .arg(kEgn),
-          QStringLiteral("insert into DefCont (ID, ONR, CODEANS, ARTICLE_ID, NAME, PART, PRICE, PRICE_HIGH, "
-                         "PRICE_EXPRESS, DDSDEAL, HASEXPIREDDATE, HASAMOUNT, AMOUNT, PART_ID, KINDPART_ID) "
-                         "values (1, '00', %1, 0, 'Скица', '', 25, 0, 0, 0, 0, 0, 0, 0, 0)")
-              .arg(o.code(kDeskRevenue))});
+    // The fee window's person and catalogue item.
+    {
+        fb::Database db;
+        db.open(tp::Params(o.connection[Main]));
+        fb::Transaction tr(db);
+        fb::TransactionGuard guard(tr);
+        fb::Query(tr, QStringLiteral(
+                          "insert into T_RVID (ID, F_INI, NAME) values (1, 'ЕООД', 'Еднолично дружество')"))
+            .exec();
+        fb::Query(tr, QStringLiteral(
+                          "insert into Customers (CUST_ID, ONR, CUSTTYPE, EGN, BULSTAT, NAME, ADDR, RVID, "
+                          "MOL, CUSTNUM) values (2, '00', 1, :egn, '115012340', 'Дунав', 'ул. Главна 1', 1, "
+                          "'Петър Петров', '')"))
+            .bind(QStringLiteral("egn"), kEgn)
+            .exec();
+        fb::Query(tr, QStringLiteral(
+                          "insert into DefCont (ID, ONR, CODEANS, ARTICLE_ID, NAME, PART, PRICE, PRICE_HIGH, "
+                          "PRICE_EXPRESS, DDSDEAL, HASEXPIREDDATE, HASAMOUNT, AMOUNT, PART_ID, KINDPART_ID) "
+                          "values (1, '00', :code, 0, 'Скица', '', 25, 0, 0, 0, 0, 0, 0, 0, 0)"))
+            .bind(QStringLiteral("code"), o.code(kDeskRevenue).toInt())
+            .exec();
+        guard.commit();
+    }
     tp::CommitGate gate(o.connection[Main]);
     testsupport::TcpRelay relay(server_->port());
     const QString viaRelay = QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(o.file[Main]);
